@@ -1,0 +1,1 @@
+# Libraries of the Debian packages that scripts/setup installs.

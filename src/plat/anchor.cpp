@@ -1,0 +1,1 @@
+int velmor_core_anchor() { return 0; }
