@@ -1,0 +1,24 @@
+// The run log: "velmor.log" in the log folder, a text file that only grows.
+//
+// One entry is one line: the local date and time "2024/03/05 09:07:03", the cp932 full-width colon
+// (bytes 0x81 0x46), the entry's text, then whatever the writer adds and the newline. Writers open
+// the log, write the stamp with log_write_line, finish the line themselves and close it; the
+// simulation's alarm reports and the script runner keep it open across many lines. Writing while
+// the log is closed (or could not be opened) does nothing.
+#pragma once
+
+#include <cstdio>
+
+// The open run log, or null.
+extern FILE* g_run_log;
+// The folder of the run log (empty: the current folder).
+extern char g_dir_log[256];
+
+void log_open();
+// Writes the stamp and text, with no newline.
+void log_write_line(const char* text);
+void log_close();
+
+// A whole entry (stamp, text, newline): written into the open log, or the log is opened and closed
+// around it. Safe on any thread; the platform layer's notes and headless messages come here.
+void log_entry(const char* text);

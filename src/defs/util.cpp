@@ -1,0 +1,145 @@
+#include "defs/util.h"
+
+#include "plat/enc.h"
+#include "plat/file.h"
+#include "plat/note.h"
+#include "plat/path.h"
+#include "plat/ui.h"
+#include "shell/lang.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+char g_prog_dir[UTIL_PATH_SIZE] = "";
+
+namespace {
+
+bool ends_in_separator(const char* folder)
+{
+    size_t len = std::strlen(folder);
+    return len > 0 && plat_last_separator(folder) == folder + len - 1;
+}
+
+// Copies text into out when it fits; else out is empty and the run log says why.
+char* copy_path(const std::string& text, char* out)
+{
+    if (text.size() < UTIL_PATH_SIZE) {
+        std::memcpy(out, text.c_str(), text.size() + 1);
+    } else {
+        out[0] = '\0';
+        plat_note(("path too long: " + text).c_str());
+    }
+    return out;
+}
+
+}  // namespace
+
+FILE* util_fopen(const char* name, const char* mode)
+{
+    return plat_fopen(name, mode);
+}
+
+FILE* util_open_output_file(int append, const char* path, const char* folder, int show_error)
+{
+    const char* mode = append ? "a" : "w";
+    FILE* f = plat_fopen(path, mode);
+    if (!f && errno == ENOENT && folder && folder[0]) {
+        plat_mkdir(folder);
+        f = plat_fopen(path, mode);
+    }
+    if (!f && show_error)
+        ui_message_box(g_english_ui ? "Write protect" : enc_sjis("書き込み禁止"), path ? path : "");
+    return f;
+}
+
+bool util_path_join_fits(const char* folder, const char* name, char* out)
+{
+    if (!folder)
+        folder = "";
+    if (!name)
+        name = "";
+    size_t fl = std::strlen(folder);
+    size_t nl = std::strlen(name);
+    bool sep = fl > 0 && !ends_in_separator(folder);
+    size_t total = fl + (sep ? 1 : 0) + nl;
+    if (total >= UTIL_PATH_SIZE) {
+        out[0] = '\0';
+        return false;
+    }
+    // The parts may overlap out (a caller joining onto its own buffer).
+    std::string joined = std::string(folder, fl) + (sep ? "/" : "") + std::string(name, nl);
+    std::memcpy(out, joined.c_str(), joined.size() + 1);
+    return true;
+}
+
+char* util_path_join(const char* folder, const char* name, char* out)
+{
+    if (!util_path_join_fits(folder, name, out)) {
+        std::string note = std::string("path too long: ") + (folder ? folder : "") + "/" +
+                           (name ? name : "");
+        plat_note(note.c_str());
+    }
+    return out;
+}
+
+char* util_path_folder(const char* path, char* out)
+{
+    std::string folder;
+    if (path) {
+        if (const char* sep = plat_last_separator(path))
+            folder.assign(path, static_cast<size_t>(sep - path) + 1);
+        else if (plat_has_drive_prefix(path))
+            folder.assign(path, 2);
+    }
+    return copy_path(folder, out);
+}
+
+char* util_locate_file(const char* folder, const char* name, char* out)
+{
+    if (!name)
+        name = "";
+    // A name with a folder, or with a drive, means that file and no other.
+    if (plat_first_separator(name) || plat_has_drive_prefix(name))
+        return copy_path(plat_full_path(name), out);
+    util_path_join(folder, name, out);
+    if (FILE* f = util_fopen(out, "r")) {
+        std::fclose(f);
+        return out;
+    }
+    copy_path(plat_full_path(name), out);
+    if (FILE* f = util_fopen(out, "r")) {
+        std::fclose(f);
+        return out;
+    }
+    return util_path_join(g_prog_dir, name, out);
+}
+
+int util_long_path(const char* path, char* out, int out_size)
+{
+    std::string listed;
+    if (!path || !out || out_size <= 0 || !plat_listed_name(path, &listed))
+        return 0;
+    if (listed.size() >= static_cast<size_t>(out_size))
+        return 0;
+    std::memcpy(out, listed.c_str(), listed.size() + 1);
+    return 1;
+}
+
+void util_thousands_commas(char* digits)
+{
+    if (digits[0] == '-')
+        ++digits;
+    size_t n = std::strlen(digits);
+    if (n <= 3 || n > 18)
+        return;
+    char work[24];
+    size_t o = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            work[o++] = ',';
+        work[o++] = digits[i];
+    }
+    work[o] = '\0';
+    std::memcpy(digits, work, o + 1);
+}

@@ -1,0 +1,47 @@
+// Files and paths shared by every reader and writer of the program.
+//
+// Paths are byte strings in the program's form (cp932, '/' or '\' between folders, see
+// plat/path.h) of at most 255 bytes, held in buffers of UTIL_PATH_SIZE. A path that would not fit
+// is never cut into some other name: the result is empty (it opens nothing, so the caller takes
+// its cannot-open road) and the run log says so. Joins write '/' between folder and name.
+#pragma once
+
+#include <cstdio>
+
+enum { UTIL_PATH_SIZE = 256 };
+
+// The folder of the program, ending in a separator (set by the settings reader).
+extern char g_prog_dir[UTIL_PATH_SIZE];
+
+// Opening files.
+
+// Opens a file (mode as for fopen); null when it cannot be opened. Never reports.
+FILE* util_fopen(const char* name, const char* mode);
+// Opens path for appending (append != 0) or writing. When a folder is missing and folder is not
+// empty, creates folder (one level) and tries once more. On failure with show_error set, shows
+// "Write protect" (with the path as caption). Returns the stream or null.
+FILE* util_open_output_file(int append, const char* path, const char* folder, int show_error);
+
+// Building paths (out holds UTIL_PATH_SIZE bytes).
+
+// out = name when folder is empty, else folder, a separator unless folder ends in one, name.
+char* util_path_join(const char* folder, const char* name, char* out);
+// The same join for callers that handle a path too long themselves: false (out empty, nothing
+// logged) when it does not fit.
+bool util_path_join_fits(const char* folder, const char* name, char* out);
+// The folder part of path with its trailing separator (empty when path has no folder).
+char* util_path_folder(const char* path, char* out);
+// Which file a user-given name means: a name with a folder (or a drive) made absolute against the
+// current folder; else folder/name when it opens; else the name in the current folder when it
+// opens; else g_prog_dir/name, untested.
+char* util_locate_file(const char* folder, const char* name, char* out);
+// The path with every component as the file system lists it (the disk's spelling, '/' between
+// folders). 0 when the path does not exist, has a drive prefix, or does not fit in out_size
+// bytes; else 1.
+int util_long_path(const char* path, char* out, int out_size);
+
+// Number texts.
+
+// Inserts ',' between groups of three digits, counted from the right, in place: "1234567"
+// becomes "1,234,567". The buffer must hold the longer text; texts over 18 digits are left alone.
+void util_thousands_commas(char* digits);

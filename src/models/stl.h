@@ -1,0 +1,52 @@
+// STL reading: type detection, facet counting, reading into a facet array (plain and
+// turned by the machine's angle head), building the facet records and sorting facets
+// with their records by decreasing maximum z. Every STL user shares these rules: the
+// machine part models, the tool and holder models, the stock and target readers.
+//
+// Types (StlType): 0 none (missing, empty or not recognised), 2 ASCII, 3 binary
+// little-endian, 4 binary with every 32-bit field stored byte-swapped. A binary file is an
+// 80-byte header, a u32 facet count at offset 80 and 50 bytes per facet (normal and three
+// vertices as floats, a u16 attribute).
+//
+// The caller sizes the facet array with stl_count_facets; the readers never write more
+// facets than that count, and they return the number actually read so that a truncated
+// or malformed file is refused rather than half-used. The sort order matters: the
+// interference checks stop at the first hit, so facets with equal keys keep the order
+// the selection sort and the stretch merge give them.
+#pragma once
+
+#include <cstdint>
+
+#include "models/stl_facet.h"
+
+using StlType = int;
+constexpr StlType STL_NONE = 0;
+constexpr StlType STL_ASCII = 2;
+constexpr StlType STL_BINARY = 3;
+constexpr StlType STL_BINARY_SWAPPED = 4;
+
+// Detection and counting.
+StlType stl_get_type(const char* path);
+int stl_count_facets(StlType type, const char* path);
+
+// Reading. Every vertex gets offset added; min and max receive the box of the stored
+// vertices (seeded +1e11 / -1e11). At most count facets are stored. The result is the
+// number of facets read: count for a sound file, less (or -1 when the file cannot be
+// opened) for a truncated or malformed one; 0 for type 0.
+int stl_read_facets(StlType type, int count, const char* path, const double offset[3],
+                    double min[3], double max[3], StlFacet* facets);
+// The same, with every normal and vertex also turned by the machine's angle head
+// (when it is active) before the box is taken.
+int stl_read_facets_placed(StlType type, int count, const char* path, const double offset[3],
+                           double min[3], double max[3], StlFacet* facets);
+
+// Facet records and sorting.
+void stl_make_facet_records(int count, const StlFacet* facets, StlFacetRec* records);
+// Sorts facets and records together by decreasing maximum z; large models in stretches
+// of at least 5,000 facets merged back in order.
+void stl_sort_facets(int count, StlFacet* facets, StlFacetRec* records);
+// Selection sort of one stretch; equal keys are gathered behind the first found.
+void stl_sort_chunk(int count, StlFacet* facets, StlFacetRec* records);
+
+// Reverses the byte order of n 32-bit values in place (also used by the STL writers).
+void stl_swap32(uint32_t* values, int n);

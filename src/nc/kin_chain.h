@@ -1,0 +1,65 @@
+// The program-to-machine chain.
+//
+// kin_to_machine turns the current position into everything the cut and the checks need for
+// one instant: the machine axes, the tool tip and the tool axis in work coordinates. It runs
+// forwards (program to machine) for ordinary blocks, with polar, cylinder and tilted-plane
+// modes, and backwards when the axes were given in machine coordinates. Positions are five
+// doubles X, Y, Z, R1, R2 (mm, degrees); program = machine - g_work_offset, value by value.
+//
+// Called by the simulation worker and the path run for each step, by the data check, the main
+// window, the dialogs and the reload of changed definitions.
+#pragma once
+
+// Tool tip and unit tool axis (tip towards the spindle) of the current position, in work
+// coordinates; written by every kin_to_machine.
+extern double g_tool_tip[3];
+extern double g_tool_axis[3];
+
+// ---- Modes the interpreter sets and the chain reads ----------------------------------------
+
+// Frame of a tilted working plane: origin, unit axes X', Y', Z' stored as rows (apply with
+// geom_mat3_mul_vec: x X' + y Y' + z Z'), the stored inverse, and what built it (rotation-order
+// code, incremental flag, three angles in degrees, frame offset and base).
+struct TiltPlane {
+    double origin[3];
+    double axes[9];
+    double inverse[9];
+    int order_code;
+    int incremental;
+    double angles[3];
+    double offset[3];
+    double base[3];
+};
+extern TiltPlane g_tilt_plane;
+extern int g_tilt_plane_on;              // 1 in force; 0 or -1 off
+extern int g_tilt_plane_tool_axis;       // the plane turns the tool axis
+extern int g_tilt_plane_angle_mode;      // 2: the rotary angles are g_tilt_plane_angles
+extern double g_tilt_plane_angles[2];    // rotary angles of the plane (degrees)
+extern int g_tilt_plane_add_rot_offset;  // machine angles = program angles + work offset
+extern double g_plane_spc;               // "SPC" angle (degrees) of the last spatial PLANE
+// Polar coordinates: X, Y become radius and rotary-2 angle.
+extern int g_polar_on;
+extern double g_polar_angle_offset;
+// Cylinder interpolation: the rotary-2 angle is the program's g_cyl_axis value / divisor.
+extern int g_cyl_on;
+extern int g_cyl_axis;
+extern double g_cyl_divisor;
+// Angles added to the rotary axes in tool-centre-point mode (set by the run drivers).
+extern double g_rot_angle_offset[2];
+
+// ---- The chain --------------------------------------------------------------------------------
+
+// The chain for the current position (reads and writes the position globals).
+void kin_to_machine();
+
+// Work offset on all five values: out = in + g_work_offset, out = in - g_work_offset.
+void kin_add_work_offset(const double in[5], double out[5]);
+void kin_sub_work_offset(const double in[5], double out[5]);
+
+// Tilted working plane: tool-tip point in work coordinates to program X Y Z of the plane, and
+// back.
+void kin_coord_rotate(const double point[3], double out[3]);
+void kin_plane_to_work(const double prog[3], double out[3]);
+
+// Tool-length offset vector g_tool_len_vector for a rotary angle (degrees).
+void kin_tool_length_vector(double angle);

@@ -1,0 +1,569 @@
+// Address words of a block and where their values go. The same axis word can land in
+// the target, the local shift of G52, a work-offset entry of G10, the intermediate point
+// of G28/G30, the machine position of G53, the scaling centre of G51, the mirror values
+// of G50.1/G51.1 or a rotation centre of G68: the G word read before it decides, so words
+// are order-sensitive.
+#include <cstring>
+
+#include "defs/ctl.h"
+#include "defs/mach.h"
+#include <cmath>
+
+#include "nc/kin_chain.h"
+#include "nc/kin_display.h"
+#include "nc/nc_block.h"
+#include "nc/nc_post.h"
+#include "nc/nc_state.h"
+#include "nc/nc_text.h"
+#include "nc/nc_words.h"
+
+static bool fanuc() { return g_product == 0; }
+
+static bool letter_set(char c) { return c != 0 && c != ' '; }
+
+static char axis_letter(int i)
+{
+    return letter_set(g_char_xyz[i]) ? g_char_xyz[i] : "XYZ"[i];
+}
+
+static char centre_letter(int i)
+{
+    return letter_set(g_centre_letters[i]) ? g_centre_letters[i] : "IJK"[i];
+}
+
+static bool cycle_active() { return g_cycle_code != 80; }
+
+static double negate_axis(int axis, double v)
+{
+    if (axis < 3)
+        return g_axis_reverse[axis] ? -v : v;
+    return g_rot_reverse[axis - 3] ? -v : v;
+}
+
+static bool g10_entry_ok()
+{
+    if (g_g10_p < 0 || g_g10_p >= NC_WORK_OFFSET_ENTRIES) {
+        nc_warn("G10 L2 P%d: no such work offset", g_g10_p);
+        return false;
+    }
+    return true;
+}
+
+// A G10 L2 write of one axis; the active offset follows when the selected entry (or the
+// common shift) changed.
+static void g10_work_offset(int axis, double v, bool incremental)
+{
+    if (!g10_entry_ok())
+        return;
+    double& e = g_work_offsets[g_g10_p][axis];
+    e = incremental ? e + v : v;
+    if (g_g10_p == 0 || g_g10_p == g_work_offset_index) {
+        double off[5];
+        nc_work_offset_of(g_work_offset_index, off);
+        g_work_offset[axis] = off[axis];
+    }
+    g_offset_changed = 1;
+}
+
+static void set_target(int axis, double v)
+{
+    g_nc_target[axis] = v;
+    g_axis_moved[axis] = 1;
+    g_nc_moved = 1;
+}
+
+// X, Y, Z and the rotary letters (axis 3, 4): the value and its destination.
+static void axis_word(NcBlockCursor* b, int* cur, int axis)
+{
+    const char* t = b->text;
+    (*cur)++;
+    if (axis < 3)
+        g_axis_word_seen = 1;
+    if (g_dwell_block && axis == 0 && g_product != 1) {
+        // G04 X: the dwell time, never a move of X.
+        nc_read_value_1000b(cur, t, &g_dwell);
+        while (!nc_is_value_end(t[*cur]))
+            (*cur)++;
+        return;
+    }
+    double v;
+    nc_read_value(cur, t, &v);
+    if (nc_value_was_empty()) {
+        nc_warn("%c word without a value is ignored", t[*cur > 0 ? *cur - 1 : 0]);
+        return;
+    }
+    bool inc = g_incremental != 0;
+    if (axis < 3 && cycle_active() && axis == g_plane_axis3) {
+        g_cycle_hole = v;
+        return;
+    }
+    if (axis < 3 && g_gcode_special == 52 && fanuc()) {
+        int e = g_work_offset_index;
+        if (e >= 0 && e < NC_WORK_OFFSET_ENTRIES)
+            g_local_shifts[e][axis] = inc ? g_local_shifts[e][axis] + v : v;
+        return;
+    }
+    if (g_block_mach_coord) {
+        double target = v - g_work_offset[axis];
+        g_nc_last_abs[axis] = target;
+        set_target(axis, target);
+        return;
+    }
+    if (axis < 3 && g_gcode_special == 51 && fanuc()) {
+        g_scale_centre[axis] = v;
+        return;
+    }
+    if (axis < 3 && (g_gcode_special == 501 || g_gcode_special == 511)) {
+        g_mirror_values[axis] = v;
+        if (g_gcode_special == 511) {
+            g_mirror_flags[axis] = 1;
+            g_mirror_on = 1;
+        } else {
+            // The mirror stays on while any axis is still mirrored.
+            g_mirror_flags[axis] = 0;
+            g_mirror_on = g_mirror_flags[0] || g_mirror_flags[1] || g_mirror_flags[2];
+        }
+        return;
+    }
+    if (axis < 3 && g_rot_state == 1 && g_rot_new_level >= 0) {
+        g_rot_levels[g_rot_new_level].centre[axis] = v;
+        return;
+    }
+    if (g_ref_move_kind == 1) {
+        g_ref_values[axis] = static_cast<float>(inc ? v + g_nc_cmd_pos[axis] : v);
+        g_ref_axes[axis] = 1;
+        return;
+    }
+    if (g_ref_move_kind == 2) {
+        g_mach_values[axis] = inc ? v + g_ref_values[axis] : v;
+        g_mach_axes[axis] = 1;
+        return;
+    }
+    if (g_g10_l == 2) {
+        g10_work_offset(axis, v, inc);
+        return;
+    }
+    v = negate_axis(axis, v);
+    if (inc && g_gcode_special != 92)
+        v += g_nc_last_abs[axis];
+    g_nc_last_abs[axis] = v;
+    if (axis < 3)
+        nc_scale_value(axis, &v);
+    set_target(axis, v);
+}
+
+// The incremental letters (INC-X ... INC-ROTARY2): always incremental.
+static void inc_axis_word(NcBlockCursor* b, int* cur, int axis)
+{
+    const char* t = b->text;
+    (*cur)++;
+    double v;
+    nc_read_value(cur, t, &v);
+    if (nc_value_was_empty())
+        return;
+    if (axis < 3 && g_gcode_special == 52 && fanuc()) {
+        int e = g_work_offset_index;
+        if (e >= 0 && e < NC_WORK_OFFSET_ENTRIES)
+            g_local_shifts[e][axis] += v;
+        return;
+    }
+    if (g_g10_l == 2) {
+        g10_work_offset(axis, v, true);
+        return;
+    }
+    if (g_ref_move_kind == 1) {
+        g_ref_values[axis] = static_cast<float>(v + g_nc_cmd_pos[axis]);
+        g_ref_axes[axis] = 1;
+        return;
+    }
+    if (g_ref_move_kind == 2) {
+        g_mach_values[axis] = v + g_ref_values[axis];
+        g_mach_axes[axis] = 1;
+        return;
+    }
+    if (v == 0.0)
+        return;
+    v = g_nc_last_abs[axis] + negate_axis(axis, v);
+    g_nc_last_abs[axis] = v;
+    if (axis < 3)
+        nc_scale_value(axis, &v);
+    set_target(axis, v);
+}
+
+static void centre_word(NcBlockCursor* b, int* cur, int i)
+{
+    const char* t = b->text;
+    (*cur)++;
+    if (g_gcode_special == 51 && fanuc()) {
+        nc_read_value_div(cur, t, g_scale_increment > 0 ? g_scale_increment : 1000, &g_scale_factor[i]);
+        while (!nc_is_value_end(t[*cur]))
+            (*cur)++;
+        return;
+    }
+    double v;
+    nc_read_value(cur, t, &v);
+    v = negate_axis(i, v);
+    bool defining_rotation = fanuc() && g_rot_state == 1 && g_rot_new_level >= 0;
+    if (!defining_rotation) {
+        if (g_scaling_on && g_scale_effect[i] && g_gcode_special != 51)
+            v *= g_scale_common ? g_scale_common_factor : g_scale_factor[i];
+        g_ijk_given = 1;
+        g_arc_form = 1;
+    } else if (v != 0.0 || v != v) {
+        g_rot_levels[g_rot_new_level].kind = i + 1;
+    }
+    g_ijk[i] = v;
+}
+
+// An offset number of a G10 data block; out of range is reported and refused.
+static bool g10_offset_no_ok(int p)
+{
+    if (p < 0 || p >= CTL_OFFSET_ENTRIES) {
+        nc_warn("G10 P%d: no such tool offset", p);
+        return false;
+    }
+    return true;
+}
+
+static void g10_tool_offset(double value)
+{
+    int p = g_g10_p;
+    if (!g10_offset_no_ok(p))
+        return;
+    bool inc = g_incremental != 0;
+    float v = static_cast<float>(value);
+    auto put = [&](float* table) { table[p] = inc ? table[p] + v : v; };
+    switch (g_offset_memory_type) {
+    case 1:
+        put(g_len_offsets);
+        put(g_rad_offsets);
+        break;
+    case 2:
+        if (g_g10_l == 10) {
+            put(g_len_offsets);
+            put(g_rad_offsets);
+        } else {
+            put(g_len_wear);
+            put(g_rad_wear);
+        }
+        break;
+    default:
+        if (g_g10_l == 10)
+            put(g_len_offsets);
+        else if (g_g10_l == 11 || g_g10_l == 1)
+            put(g_len_wear);
+        else if (g_g10_l == 12)
+            put(g_rad_offsets);
+        else
+            put(g_rad_wear);
+        break;
+    }
+}
+
+static void r_word(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    (*cur)++;
+    if (fanuc() && g_rot_state == 1 && g_rot_new_level >= 0) {
+        nc_read_value_div(cur, t, g_deg_increment > 0 ? g_deg_increment : 1000,
+                          &g_rot_levels[g_rot_new_level].angle);
+        while (!nc_is_value_end(t[*cur]))
+            (*cur)++;
+        return;
+    }
+    double v;
+    nc_read_value(cur, t, &v);
+    if (g_g10_data) {
+        g10_tool_offset(v);
+        return;
+    }
+    if (cycle_active()) {
+        g_cycle_r = v;
+        return;
+    }
+    g_arc_form = 2;
+    g_arc_radius = v;
+}
+
+static void p_word(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    (*cur)++;
+    if (g_gcode_special == 51) {
+        if (fanuc()) {
+            nc_read_value_div(cur, t, g_scale_increment > 0 ? g_scale_increment : 1000, &g_scale_common_factor);
+            while (!nc_is_value_end(t[*cur]))
+                (*cur)++;
+        }
+        g_scale_common = 1;
+        return;
+    }
+    if (g_g10_data || g_g10_l == 2 || g_g10_l == 20) {
+        int p = 0;
+        nc_read_word_int(cur, t, &p);
+        if (g_g10_l == 20) {
+            p += 6;
+            g_g10_l = 2;
+        }
+        g_g10_p = p;
+        return;
+    }
+    if (g_mcode != 98 && g_mcode != 198 && cycle_active()) {
+        nc_read_word_int2(cur, t, &g_dwell);
+        return;
+    }
+    if (g_dwell_block) {
+        nc_read_value_1000b(cur, t, &g_dwell);
+        while (!nc_is_value_end(t[*cur]))
+            (*cur)++;
+        return;
+    }
+    if (g_gcode_special == 30) {
+        int p = 0;
+        nc_read_word_int(cur, t, &p);
+        if (p < 1 || p > 4)
+            nc_warn("G30 P%d: no such reference point", p);
+        else
+            g_ref_point_index = p - 1;
+        return;
+    }
+    if (g_mcode == 98 || g_mcode == 198) {
+        int p = 0;
+        nc_read_word_int(cur, t, &p);
+        if (g_mcode == 98)
+            nc_call_by_number(p);
+        else
+            nc_call_file_number(p);
+        b->done = 1;
+        return;
+    }
+    nc_read_word_int2(cur, t, &g_dwell);
+}
+
+// A D or H number: 0-999; larger or negative numbers give 0.
+static int offset_number(int* cur, const char* t, char letter)
+{
+    int n = 0;
+    nc_read_word_int(cur, t, &n);
+    if (n > 999 || n < 0) {
+        if (n < 0)
+            nc_warn("%c%d: no such offset", letter, n);
+        n = 0;
+    }
+    return n;
+}
+
+static void f_word(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    (*cur)++;
+    int start = *cur;
+    double v;
+    nc_read_word_int2(cur, t, &v);
+    if (nc_value_was_empty()) {
+        nc_warn("F word without a value is ignored");
+        return;
+    }
+    if (g_rigid_tap && (g_cycle_code == 74 || g_cycle_code == 84)) {
+        g_tap_feed = v;
+        return;
+    }
+    int len = *cur - start;
+    while (len > 0 && (t[start + len - 1] == ' ' || t[start + len - 1] == '\t'))
+        len--;
+    bool code = g_feed_mode == 1 || (g_feed_mode == 2 && len <= 1) || (g_feed_mode == 3 && len <= 2);
+    if (code) {
+        int idx = static_cast<int>(v);
+        if (idx < 0 || idx >= CTL_FEED_ENTRIES) {
+            nc_warn("F%d: no such F code", idx);
+            return;
+        }
+        v = g_feed_table[idx];
+    }
+    g_feed = v;
+    g_modal_feed = v;
+}
+
+static void comment_word(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    const char* close = std::strchr(t + *cur + 1, ')');
+    int stop = close ? static_cast<int>(close - t) : b->end;
+    char comment[NC_BLOCK_SIZE];
+    int len = stop - (*cur + 1);
+    if (len < 0)
+        len = 0;
+    if (len >= NC_BLOCK_SIZE)
+        len = NC_BLOCK_SIZE - 1;
+    std::memcpy(comment, t + *cur + 1, static_cast<size_t>(len));
+    comment[len] = 0;
+    nc_comment_directive(comment);
+    *cur = close ? stop + 1 : b->end;
+}
+
+// The C word of rotary 2 in polar interpolation (it is Y) or cylindrical interpolation
+// (on G7.1 the radius, else an angle unrolled onto the cylinder's axis).
+static void c_word_polar_cylinder(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    (*cur)++;
+    double v;
+    nc_read_value(cur, t, &v);
+    bool inc = g_incremental && g_gcode_special != 92;
+    if (g_polar_on) {
+        if (inc)
+            v += g_nc_last_abs[1];
+        g_nc_last_abs[1] = v;
+        set_target(1, v);
+        return;
+    }
+    if (g_gcode_special == 107) {
+        if (v != 0.0) {
+            g_cyl_state = 1;
+            int plane = g_plane < 0 ? -g_plane : g_plane;
+            g_cyl_axis = plane == 18 ? 0 : 1;
+            g_cyl_divisor = v * M_PI / 180.0;
+        } else {
+            // C0 ends cylindrical interpolation.
+            g_cyl_state = 2;
+            g_cyl_on = 0;
+        }
+        return;
+    }
+    v *= g_cyl_divisor;
+    if (g_axis_reverse[2])
+        v = -v;
+    if (inc)
+        v += g_nc_last_abs[g_cyl_axis];
+    g_nc_last_abs[g_cyl_axis] = v;
+    set_target(g_cyl_axis, v);
+    g_axis_moved[4] = 1;
+}
+
+bool nc_address_word(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    char c = t[*cur];
+    for (int i = 0; i < 3; i++)
+        if (c == axis_letter(i)) {
+            axis_word(b, cur, i);
+            return true;
+        }
+    if (c == 'K' && cycle_active() && g_tcp_mode == 0 && g_product != 1) {
+        (*cur)++;
+        int k = 0;
+        nc_read_word_int(cur, t, &k);
+        if (k == 0)
+            k = g_cycle_k0_ignore ? 1 : 0;
+        if (k < 0) {
+            nc_warn("K%d: negative repeat count", k);
+            k = 0;
+        }
+        g_cycle_repeat = g_product == 11 ? 1 : k;
+        return true;
+    }
+    for (int i = 0; i < 3; i++)
+        if (c == centre_letter(i)) {
+            centre_word(b, cur, i);
+            return true;
+        }
+    if (g_inc_chars_set) {
+        for (int k = 0; k < 8; k++) {
+            if (!letter_set(g_ctl_inc_chars[k]) || c != g_ctl_inc_chars[k])
+                continue;
+            if (k < 5) {
+                if (k < 3 || g_rot_type != 0)
+                    inc_axis_word(b, cur, k);
+                else
+                    (*cur)++;
+            } else {
+                centre_word(b, cur, k - 5);
+            }
+            return true;
+        }
+    }
+    int v = 0;
+    switch (c) {
+    case 'R': r_word(b, cur); return true;
+    case 'P': p_word(b, cur); return true;
+    case 'Q':
+        (*cur)++;
+        nc_read_value(cur, t, &g_cycle_q);
+        return true;
+    case 'L':
+        (*cur)++;
+        nc_read_word_int(cur, t, &v);
+        if (g_g10_data || g_gcode_special == 10) {
+            g_g10_l = v;
+        } else {
+            if (v == 0 && cycle_active())
+                v = g_cycle_l0_ignore ? 1 : 0;
+            if (v < 0) {
+                nc_warn("L%d: negative repeat count", v);
+                v = 0;
+            }
+            g_cycle_repeat = g_product == 11 ? 1 : v;
+        }
+        return true;
+    case 'D':
+        (*cur)++;
+        g_d_code = offset_number(cur, t, 'D');
+        g_radius_offset = static_cast<float>(nc_rad_value(g_d_code)) * static_cast<float>(g_comp_side);
+        return true;
+    case 'H':
+        (*cur)++;
+        g_h_code = offset_number(cur, t, 'H');
+        if (g_h_code != 0) {
+            g_len_offset = nc_len_value(g_h_code) * g_len_comp_dir;
+        } else if (!g_g49_mode) {
+            g_len_offset = 0.0;
+            g_len_comp_dir = 0;
+        }
+        return true;
+    case 'F': f_word(b, cur); return true;
+    case 'O':
+        (*cur)++;
+        nc_read_word_int(cur, t, &g_program_no);
+        return true;
+    case 'S':
+        (*cur)++;
+        if (std::strstr(t, "M29")) {
+            g_rigid_tap = 1;
+            nc_read_word_int2(cur, t, &g_tap_speed);
+        } else {
+            nc_read_word_int(cur, t, &g_spindle_speed);
+            g_spindle_speed_d = g_spindle_speed;
+        }
+        return true;
+    case 'N':
+        (*cur)++;
+        nc_read_word_int(cur, t, &g_seq_no);
+        return true;
+    case 'W':
+        (*cur)++;
+        nc_read_word_int(cur, t, &g_w_code);
+        return true;
+    case '(': comment_word(b, cur); return true;
+    case '/': (*cur)++; return true;
+    case '*':
+        if (g_product == 11) {
+            b->done = 1;
+            return true;
+        }
+        return false;
+    default:
+        break;
+    }
+    if (g_rot_type != 0) {
+        if (c == 'C' && g_rot_letters[1] == 'C' && (g_polar_on || g_cyl_on)) {
+            c_word_polar_cylinder(b, cur);
+            return true;
+        }
+        for (int j = 0; j < 2; j++)
+            if (letter_set(g_rot_letters[j]) && c == g_rot_letters[j]) {
+                axis_word(b, cur, 3 + j);
+                return true;
+            }
+    }
+    return false;
+}

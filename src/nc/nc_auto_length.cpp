@@ -1,0 +1,65 @@
+// Automatic tool-length offset from the current tool.
+#include "nc/nc_auto_length.h"
+
+#include "defs/ctl.h"
+#include "defs/mach.h"
+#include "defs/settings.h"
+#include "defs/tool_profile.h"
+#include "defs/tool_select.h"
+#include "nc/nc_state.h"
+
+namespace {
+
+bool ball_like() { return g_cur_tool.type == TOOL_BALL || g_cur_tool.type == TOOL_TAPERBALL; }
+
+// R-HEIGHT applies only to a flat-bottomed tool with a corner radius.
+bool r_height_applies() { return g_cur_tool.corner_radius > 0 && g_cur_tool.bottom_angle == 0; }
+
+}  // namespace
+
+void nc_auto_length_offset() {
+    int t = g_cur_tool_no;
+    double geometry = 0, wear = 0;
+    switch (g_tool_base_point) {
+    case BASE_BALL_CENTER:
+        if (ball_like()) geometry = g_cur_tool.corner_radius;
+        break;
+    case BASE_F_CENTER:
+        geometry = g_cur_tool_state.corner_centre_z;
+        break;
+    case BASE_R_HEIGHT:
+        if (r_height_applies()) geometry = g_cur_tool.corner_radius;
+        break;
+    case BASE_LENGTH_TOP:
+        geometry = g_cur_tool_length.value[0];
+        break;
+    case BASE_ARBOR_TOP:
+        geometry = g_tool_profile_height;
+        break;
+    default:
+        break;
+    }
+    bool top_based = g_tool_base_point == BASE_LENGTH_TOP || g_tool_base_point == BASE_ARBOR_TOP;
+    if (top_based) {
+        switch (g_auto_length_base) {
+        case 1:
+            if (ball_like()) geometry -= g_cur_tool.corner_radius;
+            break;
+        case 2:
+            geometry -= g_cur_tool_state.corner_centre_z;
+            break;
+        case 3:
+            if (r_height_applies()) geometry -= g_cur_tool.corner_radius;
+            break;
+        default:
+            break;
+        }
+    }
+    g_h_code = t;
+    if (t >= 0 && t < CTL_OFFSET_ENTRIES) {
+        g_len_offsets[t] = static_cast<float>(geometry);
+        g_len_wear[t] = static_cast<float>(wear);
+    }
+    g_len_offset = geometry + wear;
+    if (g_tool_base_point == BASE_ARBOR_TOP) g_len_offset += g_machine_def.tool_holder_offset;
+}

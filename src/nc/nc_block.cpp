@@ -1,0 +1,587 @@
+#include "nc/nc_block.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "defs/ctl.h"
+#include "defs/mach.h"
+#include "defs/tool_select.h"
+#include "nc/kin_chain.h"
+#include "nc/kin_display.h"
+#include "nc/nc_post.h"
+#include "nc/nc_routines.h"
+#include "nc/nc_state.h"
+#include "nc/nc_text.h"
+#include "nc/nc_words.h"
+
+static bool fanuc() { return g_product == 0; }
+static bool osp() { return g_product == 1; }
+static bool heidenhain() { return g_product == 11; }
+
+static char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// Case-insensitive compare of a configured code at the cursor.
+static bool code_at(const char* text, int cur, const char* code, int len)
+{
+    if (len <= 0)
+        return false;
+    for (int i = 0; i < len; i++) {
+        char t = text[cur + i];
+        if (t == 0 || upper(t) != upper(code[i]))
+            return false;
+    }
+    return true;
+}
+
+// The configured on/off code strings; true when one matched (cursor moved past it).
+static bool on_off_code(const char* text, int* cur)
+{
+    struct Code { const char* text; int len; int* flag; int value; };
+    const Code codes[] = {
+        {g_rot_lock_code[0], g_rot_lock_len[0], &g_rot_locked[0], 1},
+        {g_rot_lock_code[1], g_rot_lock_len[1], &g_rot_locked[1], 1},
+        {g_rot_unlock_code[0], g_rot_unlock_len[0], &g_rot_locked[0], 0},
+        {g_rot_unlock_code[1], g_rot_unlock_len[1], &g_rot_locked[1], 0},
+        {g_cut_on_code, g_cut_on_len, &g_cut_on, 1},
+        {g_cut_off_code, g_cut_off_len, &g_cut_on, 0},
+        {g_lathe_on_code[0], g_lathe_on_len[0], &g_lathe_flags[0], 1},
+        {g_lathe_off_code[0], g_lathe_off_len[0], &g_lathe_flags[0], 0},
+        {g_lathe_on_code[1], g_lathe_on_len[1], &g_lathe_flags[1], 1},
+        {g_lathe_off_code[1], g_lathe_off_len[1], &g_lathe_flags[1], 0},
+    };
+    for (const Code& c : codes) {
+        int len = c.len < CTL_CODE_SIZE ? c.len : CTL_CODE_SIZE;
+        if (!code_at(text, *cur, c.text, len))
+            continue;
+        *c.flag = c.value;
+        if (c.flag == &g_cut_on)
+            g_tool_redraw = 1;
+        *cur += len;
+        return true;
+    }
+    return false;
+}
+
+// The digit of a decimal suffix (".1" ... ".9") just before the cursor, blanks stepped
+// back over; 0 when there is none.
+static int decimal_suffix(const char* text, int cur)
+{
+    int k = cur;
+    while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t'))
+        k--;
+    if (k >= 2 && text[k - 2] == '.' && text[k - 1] >= '1' && text[k - 1] <= '9')
+        return text[k - 1] - '0';
+    return 0;
+}
+
+static void length_axis_by_type()
+{
+    if (g_length_offset_type == 0)
+        g_len_axis = g_length_axis;
+    else if (g_length_offset_type == 1)
+        g_len_axis = g_plane_axis3;
+    if (g_len_axis < 0 || g_len_axis > 2)
+        g_len_axis = 2;
+}
+
+// G43/G44 length value: geometry + wear of the H entry.
+static void length_value_rule(bool plain)
+{
+    g_len_offset = nc_len_value(g_h_code);
+    if (plain) {
+        length_axis_by_type();
+        g_block_len_comp = 1;
+    }
+}
+
+static void radius_rule()
+{
+    if (heidenhain()) {
+        float geo = g_cur_tool_no >= 0 && g_cur_tool_no < CTL_OFFSET_ENTRIES ? g_rad_offsets[g_cur_tool_no] : 0.0f;
+        if (geo == 0.0f)
+            g_radius_offset = g_comp_side * g_cur_tool.diameter * 0.5;
+        else
+            g_radius_offset = static_cast<float>(nc_rad_value(g_cur_tool_no)) * static_cast<float>(g_comp_side);
+        return;
+    }
+    g_radius_offset = static_cast<float>(nc_rad_value(g_d_code)) * static_cast<float>(g_comp_side);
+}
+
+static void length_cancel_rule()
+{
+    g_len_comp_dir = 0;
+    if (g_tcp_mode != 0)
+        g_tcp_event = 2;
+    g_tcp_mode = 0;
+    g_len_offset = 0.0;
+}
+
+// G7.1 / G107: cylindrical interpolation; the radius comes with the C word.
+static void cylinder_on()
+{
+    g_cyl_on = 1;
+    int plane = g_plane < 0 ? -g_plane : g_plane;
+    if (plane == 18 || plane == 19) {
+        g_cyl_axis = plane == 18 ? 0 : 1;
+        nc_set_plane();
+    }
+}
+
+static void cycle_start_rule()
+{
+    g_cycle_start = 1;
+    g_cycle_initial = g_nc_prev[g_plane_axis3];
+}
+
+// G54-G59 and G54.1 P: select the entry and move the program position (start and
+// target) so that the machine point stays where it is: the selection is no move.
+static void select_work_offset(NcBlockCursor* b, int* cur, int code)
+{
+    const char* t = b->text;
+    int entry;
+    if (t[*cur] == 'P' && code == 54) {
+        int p = 0;
+        (*cur)++;
+        nc_read_word_int(cur, t, &p);
+        if (p < 1 || p + 6 >= NC_WORK_OFFSET_ENTRIES) {
+            nc_warn("G54.1 P%d: no such work offset", p);
+            return;
+        }
+        entry = p + 6;
+    } else if (code == 54 && decimal_suffix(t, *cur) == 1) {
+        entry = 7;
+    } else {
+        entry = code - 53;
+    }
+    double old_offset[5], new_offset[5];
+    std::memcpy(old_offset, g_work_offset, sizeof old_offset);
+    g_work_offset_index = entry;
+    nc_work_offset_of(entry, new_offset);
+    for (int i = 0; i < 5; i++) {
+        g_work_offset[i] = new_offset[i];
+        double d = old_offset[i] - new_offset[i];
+        g_nc_prev[i] += d;
+        g_nc_target[i] += d;
+        g_nc_cmd_pos[i] += d;
+        g_nc_last_abs[i] += d;
+        g_prog_pos[i] = g_nc_target[i];
+    }
+    g_offset_changed = 1;
+    kin_active_origin_update();
+}
+
+// G68: a new rotation level; its centre and angle come with the axis words and R.
+static void define_rotation(const char* text, int cur)
+{
+    g_rot_state = 1;
+    if (g_rot_stack_count > 0 && g_rot_levels[0].kind == 0)
+        g_rot_stack_count = 0;
+    bool has_ijk = std::strpbrk(text + cur, "IJK") != nullptr;
+    if (!has_ijk) {
+        g_rot_new_level = 0;
+        g_rot_stack_count = 0;
+        NcRotLevel& lv = g_rot_levels[0];
+        lv = NcRotLevel{0, {0, 1, 2}, 0.0, 1.0, 0.0, {g_nc_target[0], g_nc_target[1], g_nc_target[2]}};
+        return;
+    }
+    if (g_rot_stack_count >= 2) {
+        g_rot_new_level = -1;
+        return;
+    }
+    g_rot_new_level = g_rot_stack_count;
+    g_rot_levels[g_rot_new_level] = NcRotLevel{0, {0, 1, 2}, 0.0, 1.0, 0.0, {0.0, 0.0, 0.0}};
+    for (int i = 0; i < 3; i++)
+        g_nc_target[i] = 0.0;
+}
+
+static void g_word(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    (*cur)++;
+    if (g_no60_bit2 && std::strncmp(t + *cur, "OTO", 3) == 0) {
+        *cur += 3;
+        const char* i_f = std::strstr(t, "IF");
+        if (i_f && (t + *cur) - i_f > 4) {
+            nc_warn("IF ... GOTO is not supported; the block is ignored");
+            b->done = 1;
+            return;
+        }
+        if (fanuc()) {
+            int n = 0;
+            nc_read_word_int(cur, t, &n);
+            g_seq_search = n;
+            b->done = 1;
+            return;
+        }
+    }
+    int code = 0;
+    nc_read_word_int(cur, t, &code);
+    if (nc_value_was_empty()) {
+        // "GOTO" without the program index, "G" and a blank: no code at all.
+        nc_warn("G word without a number; the rest of the block is ignored");
+        return;
+    }
+    if (osp() && (code == 274 || code == 283 || code == 284))
+        code -= 200;
+    g_gcode_special = code;
+    if (g_check_mode != 0 && code >= 0 && code < NC_USAGE_CODES)
+        g_g_usage[code] = 1;
+    int suffix = decimal_suffix(t, *cur);
+
+    switch (code) {
+    case 0: case 1: case 2: case 3: {
+        int m = code;
+        if (g_plane < 0 && m >= 2)
+            m = 5 - m;
+        g_motion_mode = g_motion_copy = m;
+        if (m > 1)
+            g_was_arc = 1;
+        g_cycle_code = 80;
+        g_cycle_r = 0.0;
+        break;
+    }
+    case 4:
+        g_dwell_block = 1;
+        break;
+    case 6:
+        if (suffix == 2) {
+            nc_warn("G6.2 point-list blocks are not supported; the block is ignored");
+            b->done = 1;
+        }
+        break;
+    case 7:
+        if (suffix == 1) {
+            g_gcode_special = 107;
+            cylinder_on();
+        }
+        break;
+    case 107:
+        cylinder_on();
+        break;
+    case 12:
+        if (fanuc() && suffix == 1) {
+            g_polar_on = 1;
+            g_polar_state = 1;
+        }
+        break;
+    case 13:
+        if (fanuc() && suffix == 1) {
+            if (g_polar_on)
+                g_polar_state = 2;
+            g_polar_on = 0;
+        }
+        break;
+    case 10:
+        if (fanuc() && g_offset_memory_type >= 1)
+            g_g10_data = 1;
+        break;
+    case 17: case 18: case 19:
+        g_plane = code;
+        g_plane_last = code;
+        nc_set_plane();
+        length_axis_by_type();
+        break;
+    case 27: g_ref_move_kind = 3; break;
+    case 28: g_ref_move_kind = 1; g_ref_point_index = 0; break;
+    case 29: g_ref_move_kind = 2; break;
+    case 30: g_ref_move_kind = 1; g_ref_point_index = 1; break;
+    case 40:
+        g_comp_side = 0;
+        if (g_comp_state == 1)
+            g_comp_state = 2;
+        break;
+    case 41: case 42:
+        g_comp_side = code == 41 ? 1 : -1;
+        if (g_plane < 0)
+            g_comp_side = -g_comp_side;
+        radius_rule();
+        if (g_comp_state == 0)
+            g_comp_state = 1;
+        break;
+    case 43:
+        if (!fanuc())
+            break;
+        g_len_comp_dir = 1;
+        if (g_rot_type != 0 && suffix == 4) {
+            g_tcp_event = 1;
+            g_tcp_mode = 1;
+            length_value_rule(false);
+        } else if (g_rot_type != 0 && suffix == 5) {
+            g_tcp_event = 1;
+            g_tcp_mode = 2;
+            length_value_rule(false);
+        } else {
+            length_value_rule(true);
+        }
+        break;
+    case 44:
+        if (!fanuc())
+            break;
+        g_len_comp_dir = -1;
+        g_len_offset = -nc_len_value(g_h_code);
+        length_axis_by_type();
+        g_block_len_comp = 1;
+        break;
+    case 49:
+        if (fanuc())
+            length_cancel_rule();
+        break;
+    case 50:
+        if (fanuc() && suffix == 1)
+            g_gcode_special = 501;
+        else
+            g_scaling_on = 0;
+        break;
+    case 51:
+        if (fanuc() && suffix == 1) {
+            g_gcode_special = 511;
+            break;
+        }
+        g_scale_common = fanuc() ? 0 : 1;
+        if (!fanuc())
+            g_scale_common_factor = 1.0;
+        for (int i = 0; i < 3; i++) {
+            g_scale_centre[i] = g_nc_target[i];
+            g_scale_factor[i] = g_scale_xyz[i] != 0.0 ? g_scale_xyz[i] : 1.0;
+        }
+        g_scaling_on = 1;
+        break;
+    case 52:
+        if (fanuc())
+            g_local_shift_block = 1;
+        break;
+    case 53:
+        if (fanuc()) {
+            if (suffix == 1 || suffix == 6)
+                g_gcode_special = suffix == 1 ? 531 : 536;
+            else
+                g_block_mach_coord = 1;
+        } else if (!heidenhain() && !g_g49_mode) {
+            g_len_offset = 0.0;
+            g_len_comp_dir = 0;
+        }
+        break;
+    case 54: case 55: case 56: case 57: case 58: case 59:
+        if (fanuc())
+            select_work_offset(b, cur, code);
+        break;
+    case 65: case 66: case 67:
+        nc_warn("G%d macro calls are not supported; the rest of the block is ignored", code);
+        b->done = 1;
+        break;
+    case 68:
+        if (fanuc() && suffix == 2) {
+            g_gcode_special = 682;
+            nc_warn("G68.2 tilted planes are not supported");
+        } else if (fanuc()) {
+            define_rotation(t, *cur);
+        }
+        break;
+    case 69:
+        if (fanuc() && g_rot_state >= 1)
+            g_rot_state = 3;
+        break;
+    case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 79:
+    case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
+        if (heidenhain())
+            break;
+        g_cycle_incremental = g_incremental;
+        g_cycle_code = code;
+        if (code == 80) {
+            g_cycle_r = 0.0;
+            if (g_cycle_return == 0)
+                g_nc_last_abs[g_plane_axis3] = g_nc_prev[g_plane_axis3];
+        } else if (code == 73 || code == 74 || code == 76 || code >= 81) {
+            cycle_start_rule();
+        } else {
+            g_cycle_code = 80;
+            g_cycle_r = 0.0;
+        }
+        break;
+    case 90: g_incremental = 0; break;
+    case 91: g_incremental = 1; break;
+    case 98: g_cycle_return = 1; break;
+    case 99: g_cycle_return = 0; break;
+    default:
+        break;
+    }
+}
+
+static void m_word(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    (*cur)++;
+    int start = *cur;
+    int code = 0;
+    nc_read_word_int(cur, t, &code);
+    if (nc_value_was_empty()) {
+        nc_warn("M word without a number; the rest of the block is ignored");
+        return;
+    }
+    g_mcode = code;
+    if (g_check_mode != 0 && code >= 0 && code < NC_USAGE_CODES)
+        g_m_usage[code] = 1;
+    switch (code) {
+    case 2: case 30:
+        if (g_no60_bit2 || g_run_type_memory) {
+            if (g_subprog_depth > 0) {
+                nc_warn("M%02d inside a sub-program ends the data", code);
+                nc_close_levels();
+            }
+            g_nc_eof = 1;
+            if (g_cycle_points == 0) {
+                g_nc_eof = 2;
+                if (heidenhain())
+                    nc_set_rotary_wrap(0);
+            }
+            b->done = 1;
+        }
+        break;
+    case 3: g_spindle_dir = 1; break;
+    case 4: g_spindle_dir = -1; break;
+    case 5: g_spindle_dir = 0; break;
+    case 6:
+        if (g_machine_def.tool_change_position_given) {
+            nc_tool_change_check();
+            if (g_atc_move_legs >= 1)
+                nc_ref_point_return();
+        }
+        break;
+    case 98: case 198: {
+        // A name in angle brackets: the "<" stands between the M number and the cursor.
+        const char* open = static_cast<const char*>(std::memchr(t + start, '<', static_cast<size_t>(*cur - start)));
+        if (!open)
+            break;
+        const char* close = std::strchr(open + 1, '>');
+        b->done = 1;
+        if (!close) {
+            nc_warn("M%d <name without '>'", code);
+            break;
+        }
+        int len = static_cast<int>(close - (open + 1));
+        if (len >= NC_SUBPROG_NAME) {
+            nc_warn("sub-program name longer than %d characters is ignored", NC_SUBPROG_NAME - 1);
+            break;
+        }
+        char name[NC_SUBPROG_NAME];
+        std::memcpy(name, open + 1, static_cast<size_t>(len));
+        name[len] = 0;
+        nc_call_by_name(name);
+        break;
+    }
+    case 99:
+        if (!heidenhain() && g_subprog_depth >= 1) {
+            nc_return_from_sub();
+            b->done = 1;
+        }
+        break;
+    case 126: if (heidenhain()) nc_set_rotary_wrap(1); break;
+    case 127: if (heidenhain()) nc_set_rotary_wrap(0); break;
+    case 52: if (osp()) g_cycle_return = 1; break;
+    case 53: if (osp()) g_cycle_return = 2; break;
+    case 54: if (osp()) g_cycle_return = 0; break;
+    default:
+        break;
+    }
+}
+
+static void t_word(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    (*cur)++;
+    int n = 0;
+    nc_read_word_int(cur, t, &n);
+    if (nc_value_was_empty()) {
+        nc_warn("T word without a number; the rest of the block is ignored");
+        return;
+    }
+    if (g_is_mazak && n == 0 && g_block_t_seen)
+        return;
+    g_block_tool_no = n;
+    int digits = g_machine_def.atc_direct_mode == 4 ? g_machine_def.atc_direct_value : 0;
+    if (digits > 0 && digits < 9) {
+        int divisor = 1;
+        for (int i = 0; i < digits; i++)
+            divisor *= 10;
+        int tool = n / divisor, h = n % divisor;
+        g_next_tool_no = tool;
+        g_h_code = h;
+        if (h != 0) {
+            g_block_tool_no = tool;
+            g_len_comp_dir = 1;
+            g_len_offset = nc_len_value(h);
+            if (g_length_offset_type != 2)
+                length_axis_by_type();
+        } else if (!g_g49_mode) {
+            g_len_offset = 0.0;
+            g_len_comp_dir = 0;
+        }
+    } else {
+        if (n >= 0 && g_max_tool >= 0 && n > g_max_tool) {
+            nc_warn("T%d is beyond the tool table (%d tools)", n, g_max_tool);
+        } else if (n >= 0) {
+            g_next_tool_no = n;
+            if (g_machine_def.tool_change_position_given) {
+                nc_tool_change_check();
+                if (g_atc_move_legs >= 1)
+                    nc_ref_point_return();
+            }
+        }
+    }
+    g_block_t_seen = 1;
+}
+
+// Per-block resets before the first word.
+static void start_block()
+{
+    for (int i = 0; i < 5; i++)
+        g_nc_prev[i] = g_nc_target[i];
+    for (int i = 0; i < 3; i++)
+        g_ijk[i] = 0.0;
+    g_ijk_given = 0;
+    g_arc_form = 0;
+    g_feed = g_modal_feed;
+    g_block_t_seen = 0;
+    g_alarm_block_count = 0;
+    g_offset_alarm = 0;
+    g_block_len_comp = 0;
+    g_ref_move_kind = 0;
+    g_dwell_block = 0;
+    g_axis_word_seen = 0;
+    g_mach_coord_code = 0;
+    g_block_mach_coord = 0;
+    g_local_shift_block = 0;
+    g_cycle_start = 0;
+    g_rot_new_level = -1;
+    g_arc_reverse = 1;
+    g_arc_angle = 0.0;
+    g_arc_length = 0.0;
+}
+
+void nc_exec_block(const char* text)
+{
+    start_block();
+    NcBlockCursor b{text, static_cast<int>(std::strlen(text)) - 1, 0};
+    if (g_is_siemens || g_is_heidenhain) {
+        const char* semi = std::strchr(text, ';');
+        if (semi) {
+            b.end = static_cast<int>(semi - text);
+            nc_comment_directive(semi + 1);
+        }
+    }
+    int cur = 0;
+    while (cur < b.end && !b.done) {
+        char c = text[cur];
+        if (on_off_code(text, &cur))
+            continue;
+        if (c == 'G')
+            g_word(&b, &cur);
+        else if (c == 'T')
+            t_word(&b, &cur);
+        else if (c == 'M')
+            m_word(&b, &cur);
+        else if (!nc_address_word(&b, &cur))
+            cur++;
+    }
+    nc_block_end();
+}

@@ -1,0 +1,36 @@
+// The block interpreter: nc_exec_block walks one block word by word, changes the modal
+// state of nc_state.h and computes the end point of the block's move in program
+// coordinates (g_nc_target). The frame, the word loop and the G, M and T codes live in
+// nc_block.cpp, the address words in nc_address.cpp, the processing after the last word
+// (rotation levels, arcs and their checks, G52, G92, the feed check) in nc_block_end.cpp
+// and the sub-program calls in nc_subprog.cpp. Called by the step driver once per block.
+#pragma once
+
+// Interprets one block (zero-terminated, normally g_block_text with its line feed).
+void nc_exec_block(const char* text);
+
+// ---- Shared by the interpreter's own files ----------------------------------------------
+// The block being interpreted: its text, its end index and whether the loop must stop.
+struct NcBlockCursor {
+    const char* text;
+    int end;          // index of the last character the loop looks at
+    int done;         // the rest of the block is ignored
+};
+
+// Address words: the cursor stands on the letter; each leaves it behind the value.
+// Returns false when the character at the cursor is no address word.
+bool nc_address_word(NcBlockCursor* b, int* cur);
+// End-of-block processing.
+void nc_block_end();
+// Active work offset of an entry: G92 shift + common shift + entry + its local shift.
+void nc_work_offset_of(int entry, double out[5]);
+// Single-precision sums of the offset tables; entry 0 and out-of-range entries give 0.
+double nc_len_value(int h);
+double nc_rad_value(int d);
+// Sub-program calls and return.
+void nc_call_by_name(const char* name);   // M98 <name>, M198 <name>
+void nc_call_by_number(int p);            // M98 P through the program index
+void nc_call_file_number(int p);          // M198 P: files "O%d", then "O%04d"
+void nc_return_from_sub();                // M99
+// Closes every open sub-program level (end of a run).
+void nc_close_levels();

@@ -1,0 +1,183 @@
+#include "nc/nc_post.h"
+
+#include <cmath>
+
+#include "defs/ctl.h"
+#include "nc/nc_state.h"
+
+void nc_set_plane()
+{
+    int req = g_plane < 0 ? -g_plane : g_plane;
+    int plane;
+    if (req == g_plane_codes[0] || req == -g_plane_codes[0])
+        plane = req == g_plane_codes[0] ? 17 : -17;
+    else if (req == g_plane_codes[1] || req == -g_plane_codes[1])
+        plane = req == g_plane_codes[1] ? 18 : -18;
+    else
+        plane = req == g_plane_codes[2] ? 19 : -19;
+    g_plane = plane;
+    switch (plane < 0 ? -plane : plane) {
+    case 17: g_plane_axis1 = 0; g_plane_axis2 = 1; g_plane_axis3 = 2; break;
+    case 18: g_plane_axis1 = 2; g_plane_axis2 = 0; g_plane_axis3 = 1; break;
+    default: g_plane_axis1 = 1; g_plane_axis2 = 2; g_plane_axis3 = 0; break;
+    }
+}
+
+static bool scaling_applies() { return g_scaling_on && g_gcode_special != 92; }
+
+void nc_scale_value(int axis, double* value)
+{
+    if (!scaling_applies() || axis < 0 || axis > 2 || !g_scale_effect[axis])
+        return;
+    double factor = g_scale_common ? g_scale_common_factor : g_scale_factor[axis];
+    *value = (*value - g_scale_centre[axis]) * factor + g_scale_centre[axis];
+}
+
+void nc_scale_coord(const int idx[3], const double p[3], double out[3])
+{
+    double v0 = p[idx[0]], v1 = p[idx[1]], v2 = p[idx[2]];
+    nc_scale_value(idx[0], &v0);
+    nc_scale_value(idx[1], &v1);
+    out[idx[0]] = v0;
+    out[idx[1]] = v1;
+    out[idx[2]] = v2;
+}
+
+void nc_polar_angle(double x, double y, double* radius, double* angle)
+{
+    *radius = std::sqrt(x * x + y * y);
+    if (*radius == 0.0) {
+        *angle = 0.0;
+        return;
+    }
+    double c = x / *radius;
+    if (c > 1.0) c = 1.0;
+    if (c < -1.0) c = -1.0;
+    *angle = std::acos(c) * 180.0 / M_PI;
+    if (y < 0.0)
+        *angle = 360.0 - *angle;
+}
+
+void nc_exact_cos_sin(double deg, double* cos_a, double* sin_a)
+{
+    if (deg == 0.0 || deg == 360.0 || deg == -360.0) { *cos_a = 1.0; *sin_a = 0.0; }
+    else if (deg == 90.0 || deg == -270.0) { *cos_a = 0.0; *sin_a = 1.0; }
+    else if (deg == -90.0 || deg == 270.0) { *cos_a = 0.0; *sin_a = -1.0; }
+    else if (deg == 180.0 || deg == -180.0) { *cos_a = -1.0; *sin_a = 0.0; }
+    else {
+        *cos_a = std::cos(deg * 0.0174532925199433);
+        *sin_a = std::sin(deg * 0.0174532925199433);
+    }
+}
+
+void nc_rotate_point(double p[3], const int axes[3], double cos_a, double sin_a, const double centre[3])
+{
+    int a = axes[0], b = axes[1], c = axes[2];
+    if (cos_a == 1.0 && sin_a == 0.0) {
+        p[a] += centre[a];
+        p[b] += centre[b];
+        p[c] += centre[c];
+        return;
+    }
+    double pa = p[a], pb = p[b];
+    p[a] = pa * cos_a - pb * sin_a + centre[a];
+    p[b] = pa * sin_a + pb * cos_a + centre[b];
+    p[c] += centre[c];
+}
+
+void nc_unrotate_point(double p[3], const int axes[3], double cos_a, double sin_a, const double centre[3])
+{
+    int a = axes[0], b = axes[1], c = axes[2];
+    double pa = p[a] - centre[a], pb = p[b] - centre[b];
+    p[a] = pa * cos_a + pb * sin_a;
+    p[b] = -pa * sin_a + pb * cos_a;
+    p[c] -= centre[c];
+}
+
+// Turns a point about a level's centre in the level's plane (the third axis unchanged).
+static void rotate_about_level(double p[3], const NcRotLevel& lv, const double centre[3])
+{
+    int a = lv.axes[0], b = lv.axes[1];
+    double pa = p[a] - centre[a], pb = p[b] - centre[b];
+    p[a] = pa * lv.cos_a - pb * lv.sin_a + centre[a];
+    p[b] = pa * lv.sin_a + pb * lv.cos_a + centre[b];
+}
+
+static void rotate_vector(double v[3], const NcRotLevel& lv)
+{
+    int a = lv.axes[0], b = lv.axes[1];
+    double va = v[a], vb = v[b];
+    v[a] = va * lv.cos_a - vb * lv.sin_a;
+    v[b] = va * lv.sin_a + vb * lv.cos_a;
+}
+
+static bool is_arc() { return g_motion_mode == 2 || g_motion_mode == 3; }
+
+void nc_post_block()
+{
+    for (int i = 0; i < 5; i++)
+        g_nc_cmd_prev[i] = g_nc_cmd_pos[i];
+
+    if (g_rot_state != 3) {
+        for (int i = 0; i < 5; i++)
+            if (std::fabs(g_nc_target[i]) < 1e-6)
+                g_nc_target[i] = 0.0;
+        for (int i = 0; i < 5; i++)
+            g_nc_cmd_pos[i] = g_nc_target[i];
+        for (int i = 0; i < 3; i++)
+            g_arc_centre_cmd[i] = g_arc_centre[i];
+        if (g_pos_input_mode == 0 && g_len_comp_dir != 0 && g_tcp_mode == 0 && g_len_axis >= 0 &&
+            g_len_axis < 3) {
+            g_nc_cmd_pos[g_len_axis] += g_len_offset;
+            if (is_arc())
+                g_arc_centre_cmd[g_len_axis] += g_len_offset;
+        }
+
+        if (g_rot_state == 2 && g_gcode_special != 68) {
+            for (int k = g_rot_stack_count - 1; k >= 0; k--) {
+                const NcRotLevel& lv = g_rot_levels[k];
+                double centre[3];
+                nc_scale_coord(lv.axes, lv.centre, centre);
+                rotate_about_level(g_nc_cmd_pos, lv, centre);
+                if (is_arc()) {
+                    rotate_about_level(g_arc_centre_cmd, lv, centre);
+                    rotate_vector(g_arc_start_dir, lv);
+                    rotate_vector(g_arc_end_dir, lv);
+                }
+            }
+        }
+
+        if (g_mirror_on) {
+            for (int i = 0; i < 3; i++) {
+                if (!g_mirror_flags[i])
+                    continue;
+                g_nc_cmd_pos[i] = 2.0 * g_mirror_values[i] - g_nc_cmd_pos[i];
+                if (is_arc()) {
+                    g_arc_centre_cmd[i] = 2.0 * g_mirror_values[i] - g_arc_centre_cmd[i];
+                    g_arc_start_dir[i] = -g_arc_start_dir[i];
+                    g_arc_end_dir[i] = -g_arc_end_dir[i];
+                }
+            }
+            int a = g_plane_axis1, b = g_plane_axis2;
+            if ((g_mirror_flags[a] != 0) != (g_mirror_flags[b] != 0) && g_arc_reverse) {
+                g_arc_reverse = 0;
+                if (g_motion_mode == 2) g_motion_mode = 3;
+                else if (g_motion_mode == 3) g_motion_mode = 2;
+                g_comp_side = -g_comp_side;
+            }
+        }
+        return;
+    }
+
+    // Rotation being cancelled: the target leaves the rotated frame where the tool is.
+    if (g_rot_levels[0].kind != 0) {
+        for (int i = 0; i < 5; i++)
+            g_nc_target[i] = g_nc_cmd_prev[i];
+    } else {
+        g_nc_target[g_plane_axis1] = g_nc_cmd_pos[g_plane_axis1];
+        g_nc_target[g_plane_axis2] = g_nc_cmd_pos[g_plane_axis2];
+    }
+    g_rot_stack_count = 0;
+    g_rot_state = 0;
+    g_rot_levels[0].kind = 0;
+}

@@ -1,0 +1,26 @@
+// Geometry between the block interpreter and the kinematics: the plane selection, the
+// post-block transform that turns a block's programmed end point into the commanded
+// position (tiny values zeroed, tool-length offset, stacked G68 rotations, mirror),
+// scaling of coordinates, the polar angle and the rotation of points about a centre.
+// Called by the block interpreter and by the run drivers after each nc_step.
+#pragma once
+
+// Plane selection and scaling.
+// Resolves the requested plane in g_plane (17, 18 or 19) through the controller's plane
+// codes into the machine plane (+-17, +-18, +-19) and sets the three plane axis indices.
+void nc_set_plane();
+// value' = (value - centre) x factor + centre on the enabled axes while scaling is on and
+// the block is not G92; the first two axes of idx are scaled, the third copied.
+void nc_scale_coord(const int idx[3], const double p[3], double out[3]);
+void nc_scale_value(int axis, double* value);
+// radius = |(x, y)|, angle in degrees 0 ... 360 (270 for (0, -1)); radius 0 gives angle 0.
+void nc_polar_angle(double x, double y, double* radius, double* angle);
+
+// Rotation of points in a plane (a, b = axes[0], axes[1]) about a centre.
+void nc_rotate_point(double p[3], const int axes[3], double cos_a, double sin_a, const double centre[3]);
+void nc_unrotate_point(double p[3], const int axes[3], double cos_a, double sin_a, const double centre[3]);
+// Cosine and sine of an angle in degrees, exact at 0, +-90, +-180, +-270 and +-360.
+void nc_exact_cos_sin(double deg, double* cos_a, double* sin_a);
+
+// Post-block transform: commanded position from the target (g_nc_cmd_pos).
+void nc_post_block();

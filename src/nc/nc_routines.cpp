@@ -1,0 +1,178 @@
+#include "nc/nc_routines.h"
+
+#include <cstring>
+
+#include "defs/ctl.h"
+#include "defs/mach.h"
+#include "nc/nc_state.h"
+#include "nc/nc_text.h"
+
+int g_run_block_stop_req = 0;
+
+static bool block_has_stop_string(const char* block)
+{
+    for (int i = 0; i < g_stop_token_count && i < CTL_STOP_TOKENS; i++) {
+        char tok[CTL_STOP_TOKEN_SIZE + 1];
+        int len = g_stop_token_len[i];
+        if (len <= 0)
+            continue;
+        if (len > CTL_STOP_TOKEN_SIZE)
+            len = CTL_STOP_TOKEN_SIZE;
+        std::memcpy(tok, g_stop_token_text[i], static_cast<size_t>(len));
+        tok[len] = 0;
+        if (std::strstr(block, tok))
+            return true;
+    }
+    return false;
+}
+
+int nc_stop_here(const char* block)
+{
+    if (g_run_block_stop_req) {
+        g_run_block_stop_req = 0;
+        return 1;
+    }
+    if (g_stop_mode == 3)
+        return 1;
+    if (g_stop_mode == 4)
+        return block_has_stop_string(block) ? 1 : 0;
+    if (g_stop_mode != 1 && g_stop_mode != 2)
+        return 0;
+    if (!std::strstr(block, g_stop_mode == 1 ? "M0" : "M"))
+        return 0;
+    int last = -1;
+    for (const char* p = block; *p; p++) {
+        if (*p == '(') {
+            nc_comment_directive(p + 1);
+            const char* close = std::strchr(p, ')');
+            if (!close)
+                break;
+            p = close;
+        } else if (*p == ';' && (g_is_siemens || g_is_heidenhain)) {
+            nc_comment_directive(p + 1);
+            break;
+        } else if (*p == 'M') {
+            char next = p[1];
+            if (g_product == 11 && !(next == '0' || (g_stop_mode == 2 && next == '1')))
+                continue;
+            if (next < '0' || next > '9')
+                continue;
+            last = 0;
+            for (const char* q = p + 1; *q >= '0' && *q <= '9' && last < 100000; q++)
+                last = last * 10 + (*q - '0');
+        }
+    }
+    return (last == 0 || (g_stop_mode == 2 && last == 1)) ? 1 : 0;
+}
+
+void nc_tool_change_check()
+{
+    int mode = g_machine_def.atc_type;
+    int compared;
+    bool counts;
+    if (mode == 3) {
+        counts = g_mcode == 6;
+        compared = g_block_tool_no >= 0 ? g_ready_tool_no : g_next_tool_no;
+    } else if (mode == 1) {
+        counts = true;
+        compared = g_next_tool_no;
+    } else {
+        counts = g_mcode == 6;
+        compared = g_next_tool_no;
+    }
+    if (counts && compared != g_cur_tool_no && g_machine_def.tool_change_position_given) {
+        int legs = g_machine_def.tool_change_route.step_count;
+        g_atc_move_legs = legs < 0 ? 0 : (legs > MACH_ROUTE_STEPS ? MACH_ROUTE_STEPS : legs);
+        g_atc_move_leg = 0;
+        g_tcp_mode = 0;
+        g_nc_target[2] = g_nc_cmd_pos[2];
+        g_nc_prev[2] = g_nc_cmd_pos[2];
+        return;
+    }
+    g_atc_move_legs = 0;
+    g_atc_move_leg = 0;
+}
+
+void nc_ref_point_return()
+{
+    g_motion_mode = 0;
+    for (int i = 0; i < 5; i++)
+        g_nc_prev[i] = g_nc_target[i];
+    g_nc_moved = 0;
+    if (g_atc_move_leg < g_atc_move_legs) {
+        const int* flags = g_machine_def.tool_change_route.steps[g_atc_move_leg];
+        for (int i = 0; i < 5; i++) {
+            if (!flags[i])
+                continue;
+            double v = g_machine_def.tool_change_position[i] - g_work_offset[i];
+            if (v != g_nc_target[i])
+                g_nc_moved = 1;
+            g_nc_target[i] = v;
+        }
+        g_atc_move_leg++;
+        return;
+    }
+    g_atc_move_legs = 0;
+    g_atc_move_leg = 0;
+}
+
+void nc_ref_move_first_leg()
+{
+    g_motion_mode = 0;
+    g_pos_input_mode = 1;
+    const int* flags = g_ref_move_kind == 2 ? g_mach_axes : g_ref_axes;
+    for (int i = 0; i < 5; i++)
+        if (flags[i]) {
+            g_nc_target[i] = g_ref_values[i];
+            g_nc_last_abs[i] = g_nc_target[i];
+        }
+}
+
+void nc_ref_move_second_leg()
+{
+    g_motion_mode = 0;
+    for (int i = 0; i < 5; i++)
+        g_nc_prev[i] = g_nc_target[i];
+    if (g_ref_move_kind == 2) {
+        g_pos_input_mode = 0;
+        g_ref_move_kind = 0;
+        for (int i = 0; i < 5; i++)
+            if (g_mach_axes[i]) {
+                g_nc_target[i] = g_mach_values[i];
+                g_nc_last_abs[i] = g_nc_target[i];
+            }
+        return;
+    }
+    int idx = g_ref_point_index;
+    bool defined = idx >= 0 && idx < 4 && g_ref_point_set[idx];
+    if (!defined) {
+        g_pos_input_mode = 0;
+        g_ref_move_kind = 0;
+        for (int i = 0; i < 5; i++)
+            if (g_ref_axes[i]) {
+                g_nc_target[i] = g_run_start_pos[i];
+                if (i == g_len_axis && g_len_comp_dir != 0 && g_tcp_mode == 0)
+                    g_nc_target[i] -= g_len_offset;
+                g_nc_last_abs[i] = g_nc_target[i];
+            }
+        return;
+    }
+    g_pos_input_mode = 2;
+    g_ref_move_kind = 0;
+    for (int i = 0; i < 5; i++)
+        if (g_ref_axes[i]) {
+            g_mach_pos[i] = g_ref_points[idx][i];
+            g_nc_target[i] = g_ref_points[idx][i] - g_work_offset[i];
+            g_nc_last_abs[i] = g_nc_target[i];
+        }
+}
+
+void nc_set_rotary_wrap(int on)
+{
+    for (int j = 0; j < 2; j++) {
+        if (g_rot_shortest_fixed[j])
+            continue;
+        if (g_rot_range[j][1] - g_rot_range[j][0] >= 360.0)
+            g_rot_shortest[j] = on ? 1 : 0;
+    }
+}

@@ -1,0 +1,422 @@
+#include "nc/nc_state.h"
+
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "defs/ctl.h"
+#include "defs/log.h"
+#include "defs/mach.h"
+#include "defs/tool_select.h"
+#include "nc/kin_chain.h"
+#include "nc/nc_auto_length.h"
+#include "nc/nc_block.h"
+#include "nc/nc_post.h"
+#include "nc/nc_routines.h"
+
+// Start values are those of a fresh program; nc_reset gives them again before each run.
+FILE* g_nc_file = nullptr;
+char g_nc_folder[1024] = {};
+int g_subprog_depth = 0;
+FILE* g_subprog_files[NC_SUBPROG_LEVELS] = {};
+int g_subprog_in_memory[NC_SUBPROG_LEVELS] = {};
+int g_subprog_index[NC_SUBPROG_LEVELS] = {};
+uint32_t g_subprog_read_pos[NC_SUBPROG_LEVELS] = {};
+int g_subprog_line_no[NC_SUBPROG_LEVELS] = {};
+char g_subprog_names[NC_SUBPROG_LEVELS][NC_SUBPROG_NAME] = {};
+int g_line_no = 0;
+int g_block_line_no = 0;
+int g_shown_line_no = 0;
+char g_block_text[NC_BLOCK_SIZE] = {};
+int g_line_len = 0;
+int g_seq_search = -1;
+char g_seq_label[6] = {};
+int g_plugin_line_no = 0;
+int g_run_halted = 0;
+int g_nc_end = 0;
+int g_nc_eof = 0;
+int g_in_data = 0;
+int g_eor_block = 0;
+int g_nc_move_ready = 0;
+int g_code_check_column = 0;
+char g_code_check_char = 0;
+int g_motion_mode = 0;
+int g_motion_copy = 0;
+int g_was_arc = 0;
+double g_nc_prev[5] = {};
+double g_nc_target[5] = {};
+double g_nc_last_abs[5] = {};
+int g_axis_moved[5] = {};
+double g_feed = 0.0;
+double g_modal_feed = 0.0;
+double g_arc_centre[3] = {};
+double g_arc_start_dir[3] = {};
+double g_arc_end_dir[3] = {};
+double g_arc_radius = 0.0;
+double g_arc_end_radius = 0.0;
+double g_arc_angle = 0.0;
+double g_arc_length = 0.0;
+double g_arc_helix = 0.0;
+int g_nc_moved = 0;
+int g_cycle_retract = 0;
+int g_cycle_entry = 0;
+double g_nc_cmd_pos[5] = {};
+double g_nc_cmd_prev[5] = {};
+double g_arc_centre_cmd[3] = {};
+double g_run_start_pos[5] = {};
+double g_prog_pos[5] = {};
+double g_mach_pos[5] = {};
+double g_spindle_angle = 0.0;
+int g_tool_change_active = 0;
+int g_plane = 17;
+int g_plane_last = 17;
+int g_plane_axis1 = 0;
+int g_plane_axis2 = 1;
+int g_plane_axis3 = 2;
+int g_plane_axes[3] = {0, 1, 2};
+int g_incremental = 0;
+int g_gcode_special = 0;
+int g_mcode = -1;
+int g_spindle_dir = 0;
+int g_spindle_speed = 0;
+double g_spindle_speed_d = 0.0;
+int g_decimal_mode = 0;
+int g_tcp_mode = 0;
+int g_tcp_event = 0;
+int g_tcp_end_state = 0;
+int g_len_comp_dir = 0;
+int g_block_len_comp = 0;
+int g_cut_on = 0;
+int g_comp_side = 0;
+int g_comp_state = 0;
+int g_rigid_tap = 0;
+double g_tap_feed = 0.0;
+double g_tap_speed = 0.0;
+int g_ref_move_kind = 0;
+int g_ref_point_index = 0;
+int g_ref_axes[5] = {};
+double g_ref_values[5] = {};
+int g_mach_axes[5] = {};
+double g_mach_values[5] = {};
+int g_pos_input_mode = 0;
+int g_block_tool_no = 0;
+int g_ready_tool_no = 0;
+int g_block_t_seen = 0;
+int g_lathe_mode = 0;
+int g_polar_state = 0;
+int g_cyl_state = 0;
+int g_wire_cut_state = 0;
+int g_lathe_flags[2] = {};
+int g_rot_locked[2] = {};
+int g_block_mach_coord = 0;
+int g_mach_coord_code = 0;
+int g_local_shift_block = 0;
+int g_axis_word_seen = 0;
+int g_dwell_block = 0;
+double g_dwell = 0.0;
+int g_program_no = 0;
+int g_seq_no = 0;
+int g_w_code = 0;
+int g_h_code = 0;
+int g_d_code = 0;
+int g_check_mode = 0;
+uint8_t g_g_usage[NC_USAGE_CODES] = {};
+uint8_t g_m_usage[NC_USAGE_CODES] = {};
+double g_ijk[3] = {};
+int g_ijk_given = 0;
+int g_arc_form = 0;
+int g_g10_l = 0;
+int g_g10_data = 0;
+int g_g10_p = 0;
+int g_cycle_code = 80;
+int g_cycle_code2 = 80;
+int g_cycle_incremental = 0;
+int g_cycle_return = 1;
+double g_cycle_r = 0.0;
+double g_cycle_hole = 0.0;
+double g_cycle_q = 0.0;
+double g_cycle_initial = 0.0;
+int g_cycle_repeat = 1;
+int g_cycle_start = 0;
+double g_peck_d = 0.1;
+double g_peck_return = 0.1;
+double g_run_start_offsets[NC_WORK_OFFSET_ENTRIES][5] = {};
+double g_run_start_work_offset[5] = {};
+int g_run_start_offset_index = 0;
+double g_len_offset = 0.0;
+double g_radius_offset = 0.0;
+double g_tool_len_vector[3] = {};
+int g_len_axis = 2;
+double g_g92_shift[5] = {};
+int g_g92_done = 0;
+double g_g92_first[5] = {};
+double g_prev_work_offset[5] = {};
+int g_rot_state = 0;
+int g_rot_stack_count = 0;
+NcRotLevel g_rot_levels[2] = {};
+int g_rot_new_level = -1;
+int g_scaling_on = 0;
+int g_scale_common = 0;
+double g_scale_common_factor = 1.0;
+double g_scale_factor[3] = {};
+double g_scale_centre[3] = {};
+int g_mirror_on = 0;
+int g_mirror_flags[3] = {};
+double g_mirror_values[3] = {};
+int g_arc_reverse = 0;
+int g_rapid_count = 0;
+int g_rapid_index = 0;
+double g_rapid_queue[3][5] = {};
+int g_cycle_points = 0;
+int g_cycle_point_index = 0;
+int g_cycle_point_cap = 0;
+int* g_cycle_codes = nullptr;
+double* g_cycle_values = nullptr;
+double (*g_cycle_xyz)[3] = nullptr;
+double g_cycle_arc_centre[3] = {};
+int g_cycle_line_no = 0;
+int g_comp_depth_count = 0;
+int g_comp_depth_index = 0;
+int g_comp_aux_count = 0;
+int g_comp_aux_index = 0;
+FILE* g_alarm_file = nullptr;
+int g_offset_alarm = 0;
+int g_alarm_block_count = 0;
+int g_atc_move_legs = 0;
+int g_atc_move_leg = 0;
+int g_nc_warning_count = 0;
+char g_nc_last_warning[256] = {};
+
+int nc_current_line_no()
+{
+    if (g_subprog_depth > 0)
+        return g_subprog_line_no[g_subprog_depth - 1];
+    return g_line_no;
+}
+
+void nc_warn(const char* fmt, ...)
+{
+    char text[200];
+    va_list ap;
+    va_start(ap, fmt);
+    vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    if (g_subprog_depth > 0)
+        snprintf(g_nc_last_warning, sizeof g_nc_last_warning, "line %d (%s line %d): %s", g_line_no,
+                 g_subprog_names[g_subprog_depth - 1], g_subprog_line_no[g_subprog_depth - 1], text);
+    else
+        snprintf(g_nc_last_warning, sizeof g_nc_last_warning, "line %d: %s", g_line_no, text);
+    g_nc_warning_count++;
+    char entry[300];
+    snprintf(entry, sizeof entry, "NC data: %s", g_nc_last_warning);
+    log_entry(entry);
+}
+
+// The modal and working fields a run starts from.
+static void clear_working_fields()
+{
+    nc_close_levels();
+    for (int i = 0; i < NC_SUBPROG_LEVELS; i++) {
+        g_subprog_in_memory[i] = 0;
+        g_subprog_index[i] = 0;
+        g_subprog_read_pos[i] = 0;
+        g_subprog_line_no[i] = 0;
+        g_subprog_names[i][0] = 0;
+    }
+    g_line_no = g_block_line_no = g_shown_line_no = 0;
+    g_block_text[0] = 0;
+    g_line_len = 0;
+    g_seq_search = -1;
+    g_seq_label[0] = 0;
+    g_plugin_line_no = 0;
+    g_run_halted = 0;
+    g_nc_end = 0;
+    g_nc_eof = 0;
+    g_eor_block = 0;
+    g_nc_move_ready = 0;
+    g_code_check_column = 0;
+    g_code_check_char = 0;
+
+    g_motion_mode = g_motion_copy = g_was_arc = 0;
+    for (int i = 0; i < 5; i++) {
+        g_nc_prev[i] = g_nc_last_abs[i] = 0.0;
+        g_axis_moved[i] = 0;
+        g_ref_axes[i] = g_mach_axes[i] = 0;
+        g_ref_values[i] = g_mach_values[i] = 0.0;
+        g_g92_shift[i] = g_g92_first[i] = 0.0;
+        g_prev_work_offset[i] = 0.0;
+    }
+    g_feed = g_modal_feed = 0.0;
+    for (int i = 0; i < 3; i++) {
+        g_arc_centre[i] = g_arc_start_dir[i] = g_arc_end_dir[i] = g_arc_centre_cmd[i] = 0.0;
+        g_ijk[i] = 0.0;
+        g_tool_len_vector[i] = 0.0;
+        g_scale_factor[i] = 1.0;
+        g_scale_centre[i] = 0.0;
+        g_mirror_flags[i] = 0;
+        g_mirror_values[i] = 0.0;
+        g_cycle_arc_centre[i] = 0.0;
+    }
+    g_arc_radius = g_arc_end_radius = g_arc_angle = g_arc_length = g_arc_helix = 0.0;
+    g_nc_moved = g_cycle_retract = g_cycle_move_flag = g_cycle_entry = 0;
+
+    g_incremental = 0;
+    g_gcode_special = 0;
+    g_mcode = -1;
+    g_spindle_dir = g_spindle_speed = 0;
+    g_spindle_speed_d = 0.0;
+    g_tcp_event = g_tcp_end_state = 0;
+    g_len_comp_dir = g_block_len_comp = 0;
+    g_comp_side = g_comp_state = 0;
+    g_rigid_tap = 0;
+    g_tap_feed = g_tap_speed = 0.0;
+    g_ref_move_kind = g_ref_point_index = 0;
+    g_pos_input_mode = 0;
+    g_next_tool_no = -1;
+    g_block_tool_no = 0;
+    g_ready_tool_no = -1;
+    g_block_t_seen = 0;
+    g_wire_cut_state = 0;
+    g_polar_state = g_cyl_state = 0;
+    g_polar_on = g_cyl_on = 0;
+    g_cyl_axis = 0;
+    g_cyl_divisor = 0.0;
+    g_lathe_flags[0] = g_lathe_flags[1] = 0;
+    g_rot_locked[0] = g_rot_locked[1] = 0;
+    g_block_mach_coord = g_mach_coord_code = g_local_shift_block = 0;
+    g_axis_word_seen = g_dwell_block = 0;
+    g_dwell = 0.0;
+    g_program_no = g_seq_no = g_w_code = g_h_code = g_d_code = 0;
+    g_ijk_given = g_arc_form = 0;
+    g_g10_l = g_g10_data = g_g10_p = 0;
+
+    g_cycle_code = g_cycle_code2 = 80;
+    g_cycle_incremental = 0;
+    g_cycle_return = g_return_level;
+    g_cycle_r = g_cycle_hole = g_cycle_q = g_cycle_initial = 0.0;
+    g_cycle_repeat = 1;
+    g_cycle_start = 0;
+    g_peck_d = g_peck_d_g83 > 0.0 ? g_peck_d_g83 : 0.1;
+    g_peck_return = g_peck_d_g73 > 0.0 ? g_peck_d_g73 : 0.1;
+
+    g_len_offset = g_radius_offset = 0.0;
+    g_g92_done = 0;
+    g_rot_state = g_rot_stack_count = 0;
+    g_rot_new_level = -1;
+    for (NcRotLevel& lv : g_rot_levels)
+        lv = NcRotLevel{0, {0, 1, 2}, 0.0, 1.0, 0.0, {0.0, 0.0, 0.0}};
+    g_scaling_on = g_scale_common = 0;
+    g_scale_common_factor = 1.0;
+    g_mirror_on = g_arc_reverse = 0;
+
+    g_rapid_count = g_rapid_index = 0;
+    g_cycle_points = g_cycle_point_index = 0;
+    g_cycle_line_no = 0;
+    g_comp_depth_count = g_comp_depth_index = 0;
+    g_comp_aux_count = g_comp_aux_index = 0;
+    g_atc_move_legs = g_atc_move_leg = 0;
+}
+
+static void clear_alarm_state()
+{
+    if (g_alarm_file)
+        fclose(g_alarm_file);
+    g_alarm_file = nullptr;
+    g_offset_alarm = 0;
+    g_alarm_block_count = 0;
+}
+
+// Tool 0 is the slot of tools defined in NC comments; none were, so it is empty.
+static void mark_tool0_empty()
+{
+    if (g_max_tool < 0 || !g_tool_pens || !g_tool_arbor_shift || !g_tool_arbors || !g_tool_lengths)
+        return;
+    g_tool_pens[0] = -1;
+    g_tool_arbor_shift[0] = TOOL_SHIFT_RESET_MARKER;
+    g_tool_arbors[0] = ArborDef{};
+    g_tool_lengths[0] = ToolLength{};
+}
+
+static bool grow_point_arrays(int cap)
+{
+    int* codes = static_cast<int*>(std::realloc(g_cycle_codes, sizeof(int) * cap));
+    if (!codes)
+        return false;
+    g_cycle_codes = codes;
+    double* values = static_cast<double*>(std::realloc(g_cycle_values, sizeof(double) * cap));
+    if (!values)
+        return false;
+    g_cycle_values = values;
+    auto* xyz = static_cast<double(*)[3]>(std::realloc(g_cycle_xyz, sizeof(double[3]) * cap));
+    if (!xyz)
+        return false;
+    g_cycle_xyz = xyz;
+    g_cycle_point_cap = cap;
+    return true;
+}
+
+bool nc_point_list_reserve(int need)
+{
+    if (need <= g_cycle_point_cap && g_cycle_codes)
+        return true;
+    int cap = need < NC_CYCLE_POINT_START ? NC_CYCLE_POINT_START : need;
+    if (cap > NC_CYCLE_POINT_MAX)
+        return false;
+    return grow_point_arrays(cap);
+}
+
+void nc_reset()
+{
+    for (int i = 0; i < 3; i++)
+        g_tool_len_vector[i] = 0.0;
+    g_plane = g_initial_plane;
+    g_plane_last = g_initial_plane;
+    g_subprog_depth = 0;
+    g_gcode_special = 0;
+    if (g_product == 11)
+        nc_set_rotary_wrap(0);
+    nc_set_plane();
+
+    g_tcp_mode = g_tcp_mode_initial;
+    g_cut_on = g_cut_on_initial;
+    g_lathe_mode = g_lathe_type ? 1 : 0;
+
+    clear_working_fields();
+
+    std::memset(g_local_shifts, 0, sizeof g_local_shifts);
+
+    ctl_apply_work_offset();
+    g_run_start_offset_index = g_work_offset_index;
+    std::memcpy(g_run_start_offsets, g_work_offsets, sizeof g_run_start_offsets);
+    std::memcpy(g_run_start_work_offset, g_work_offset, sizeof g_run_start_work_offset);
+
+    mark_tool0_empty();
+    g_decimal_mode = g_decimal_point_mode == 3 ? 3 : 0;
+
+    g_in_data = (g_eor_char == ' ' || g_eor_char == 0) ? 1 : 0;
+
+    for (int i = 0; i < 5; i++) {
+        g_nc_target[i] = g_nc_cmd_pos[i] = g_nc_cmd_prev[i] = g_run_start_pos[i] = g_prog_pos[i];
+        g_nc_prev[i] = g_nc_last_abs[i] = g_prog_pos[i];
+        g_mach_pos[i] = g_prog_pos[i] + g_work_offset[i];
+    }
+
+    clear_alarm_state();
+    g_wire_cut_state = 0;
+    if (g_auto_length_offset || g_auto_tool_offset)
+        nc_auto_length_offset();
+
+    switch (g_length_offset_type) {
+    case 0: g_len_axis = g_length_axis; break;
+    case 1: g_len_axis = g_plane_axis3; break;
+    default: g_len_axis = 2; break;
+    }
+    if (g_len_axis < 0 || g_len_axis > 2)
+        g_len_axis = 2;
+
+    nc_point_list_reserve(NC_CYCLE_POINT_START);
+    g_nc_warning_count = 0;
+    g_nc_last_warning[0] = 0;
+}
+
+int g_cycle_move_flag = 0;

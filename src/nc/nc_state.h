@@ -1,0 +1,266 @@
+// The NC interpreter's run state (NcModal): the whole modal and run state of the
+// interpreter as plain globals, grouped by role, and nc_reset, which puts every field
+// into its start state before a run. The block fetch, the block interpreter and the
+// step driver read and write these fields; the run drivers (simulation worker, path
+// drawing run, data check) read the move fields after every nc_step call, and the
+// kinematics, the tools and the work model read the few fields named in their own
+// headers (target, plane, tool-length offset, cutting state).
+//
+// Positions are five doubles X, Y, Z, rotary 1, rotary 2 (mm and degrees). The machine
+// and program positions of the kinematics (g_mach_pos, g_prog_pos) are declared here
+// too, because the interpreter's reset seeds them. The controller definition's members
+// (defs/ctl.h) and the tool tables (defs/tool.h) are read, never copied.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "defs/tool.h"   // g_cur_tool_no, g_next_tool_no (the tool tables own them)
+
+// Limits of the block and sub-program model.
+constexpr int NC_BLOCK_SIZE = 1024;       // a line holds at most 1,022 characters + LF + NUL
+constexpr int NC_MAX_LINE = 1022;
+constexpr int NC_SUBPROG_LEVELS = 4;
+constexpr int NC_SUBPROG_NAME = 32;
+constexpr int NC_WORK_OFFSET_ENTRIES = 201;
+constexpr int NC_CYCLE_POINT_START = 1000;
+constexpr int NC_CYCLE_POINT_MAX = 50000;
+constexpr int NC_USAGE_CODES = 200;
+
+// ---- Input and position in the program ----------------------------------------------
+extern FILE* g_nc_file;
+extern char g_nc_folder[1024];                                // folder of the NC file, ends in '/' or empty
+extern int g_subprog_depth;                                   // 0 = main program
+extern FILE* g_subprog_files[NC_SUBPROG_LEVELS];
+extern int g_subprog_in_memory[NC_SUBPROG_LEVELS];
+extern int g_subprog_index[NC_SUBPROG_LEVELS];
+extern uint32_t g_subprog_read_pos[NC_SUBPROG_LEVELS];
+extern int g_subprog_line_no[NC_SUBPROG_LEVELS];
+extern char g_subprog_names[NC_SUBPROG_LEVELS][NC_SUBPROG_NAME];
+extern int g_line_no;
+extern int g_block_line_no;
+extern int g_shown_line_no;
+extern char g_block_text[NC_BLOCK_SIZE];
+extern int g_line_len;
+extern int g_seq_search;                                      // -1 = no search
+extern char g_seq_label[6];                                   // OSP label of a running search
+extern int g_plugin_line_no;
+extern int g_run_halted;                                      // a held block is fetched again
+
+// ---- End and data-start state, read by every run driver after each nc_step ---------
+extern int g_nc_end;     // stop code: 1 arc off circle, 2 F0, 3 no EOR, 4 bad char, 5 two points, 6 reverse arc, 8/9 locked rotary
+extern int g_nc_eof;     // 0 reading, 1 input ended with moves queued, 2 finished
+extern int g_in_data;
+extern int g_eor_block;
+// Set by nc_step when the call handed out a move; a call that yields none leaves the
+// move fields of the previous call, which a driver must not run twice.
+extern int g_nc_move_ready;
+// Column (1-based) and character of a code-check finding (stop codes 4 and 5).
+extern int g_code_check_column;
+extern char g_code_check_char;
+
+// ---- The current move ---------------------------------------------------------------
+extern int g_motion_mode;        // 0 rapid, 1 line, 2 CW arc, 3 CCW arc, 132 point-list block
+extern int g_motion_copy;        // the cycle and compensation copy of the motion code
+extern int g_was_arc;
+extern double g_nc_prev[5];
+extern double g_nc_target[5];
+extern double g_nc_last_abs[5];  // base of incremental words
+extern int g_axis_moved[5];
+extern double g_feed;
+extern double g_modal_feed;
+extern double g_arc_centre[3];
+extern double g_arc_start_dir[3];
+extern double g_arc_end_dir[3];
+extern double g_arc_radius;      // radius at the start (the R word while the block is read)
+extern double g_arc_end_radius;
+extern double g_arc_angle;       // radians, 0 < angle <= 2 pi
+extern double g_arc_length;
+extern double g_arc_helix;       // rise along the normal axis
+extern int g_nc_moved;
+extern int g_cycle_retract;      // a canned-cycle rapid that retracts
+extern int g_cycle_entry;        // 1-based entry of the point list this move came from, 0 none
+extern double g_nc_cmd_pos[5];   // commanded position (target with length offset, rotation, mirror)
+extern double g_nc_cmd_prev[5];
+extern double g_arc_centre_cmd[3];
+extern double g_run_start_pos[5];
+
+// Program and machine position (the kinematics keep them up to date).
+extern double g_prog_pos[5];
+extern double g_mach_pos[5];
+// Angle (degrees) the STL tool's vertices are turned about Z; interpolated along a move by
+// the simulation.
+extern double g_spindle_angle;
+// Non-zero while a tool change is in progress (set by the simulation's tool change).
+extern int g_tool_change_active;
+
+// ---- Modal codes ----------------------------------------------------------------------
+extern int g_plane;              // 17, 18, 19; negative for the reversed planes
+extern int g_plane_last;         // the plane code as last programmed
+extern int g_plane_axis1;        // first plane axis (0 X, 1 Y, 2 Z)
+extern int g_plane_axis2;        // second plane axis
+extern int g_plane_axis3;        // axis normal to the plane
+// Axis indices of the program plane that lies in the machine's XY plane; derived by the
+// controller definition reader from its axis letters.
+extern int g_plane_axes[3];
+extern int g_incremental;        // G91
+extern int g_gcode_special;      // last G code of the block, decimal codes as number x 10 + digit
+extern int g_mcode;
+extern int g_spindle_dir;
+extern int g_spindle_speed;
+extern double g_spindle_speed_d;
+extern int g_decimal_mode;       // 0 unknown, 1 no point, 2 point, 3 as written
+extern int g_tcp_mode;
+extern int g_tcp_event;
+extern int g_tcp_end_state;
+extern int g_len_comp_dir;       // 1 G43, -1 G44, 0 off
+extern int g_block_len_comp;     // plain G43/G44 in this block
+extern int g_cut_on;
+extern int g_comp_side;
+extern int g_comp_state;         // 0 off, 1 on, 2 a cancelling block has been read
+extern int g_rigid_tap;
+extern double g_tap_feed;
+extern double g_tap_speed;
+extern int g_ref_move_kind;      // 0 none, 1 reference return, 2 machine move, 3 reference check
+extern int g_ref_point_index;
+extern int g_ref_axes[5];        // axes of the intermediate point (G28/G30)
+extern double g_ref_values[5];
+extern int g_mach_axes[5];       // axes of the machine-coordinate move (G29)
+extern double g_mach_values[5];
+extern int g_pos_input_mode;     // 0 normal, 1 first leg handed out, 2 machine coordinates
+extern int g_block_tool_no;
+extern int g_ready_tool_no;
+extern int g_block_t_seen;
+extern int g_lathe_mode;
+extern int g_polar_state;        // 1 polar interpolation started, 2 ended (G12.1 / G13.1)
+extern int g_cyl_state;          // 1 cylindrical interpolation with a radius, 2 ended (G7.1 C)
+extern int g_wire_cut_state;
+extern int g_lathe_flags[2];     // the two further on/off code pairs
+extern int g_rot_locked[2];
+extern int g_block_mach_coord;   // G53 block
+extern int g_mach_coord_code;
+extern int g_local_shift_block;  // G52 block
+extern int g_axis_word_seen;
+extern int g_dwell_block;
+extern double g_dwell;
+extern int g_program_no;
+extern int g_seq_no;
+extern int g_w_code;
+extern int g_h_code;
+extern int g_d_code;
+extern int g_check_mode;         // data check mode (0 none)
+extern uint8_t g_g_usage[NC_USAGE_CODES];
+extern uint8_t g_m_usage[NC_USAGE_CODES];
+
+// Arc words of the block.
+extern double g_ijk[3];
+extern int g_ijk_given;
+extern int g_arc_form;           // 1 centre form (I J K), 2 radius form (R)
+
+// G10 offset data of the block.
+extern int g_g10_l;
+extern int g_g10_data;
+extern int g_g10_p;
+
+// Canned cycles.
+extern int g_cycle_code;         // 80 = no cycle
+extern int g_cycle_code2;        // code of the cycle-parameter reader
+extern int g_cycle_incremental;
+extern int g_cycle_return;       // 1 initial level (G98), 0 R level (G99), 2 OSP level
+extern double g_cycle_r;
+extern double g_cycle_hole;      // bottom along the cycle axis
+extern double g_cycle_q;
+extern double g_cycle_initial;
+extern int g_cycle_repeat;
+extern int g_cycle_start;        // the block starts or calls the cycle
+extern double g_peck_d;          // peck clearance of G83 (K of a G83 block)
+extern double g_peck_return;     // return amount of G73 (K of a G73 block)
+
+// ---- Offsets in force -----------------------------------------------------------------
+extern double g_run_start_offsets[NC_WORK_OFFSET_ENTRIES][5];
+extern double g_run_start_work_offset[5];
+extern int g_run_start_offset_index;
+extern double g_len_offset;
+extern double g_radius_offset;
+extern double g_tool_len_vector[3];
+extern int g_len_axis;
+extern double g_g92_shift[5];
+extern int g_g92_done;
+extern double g_g92_first[5];
+extern double g_prev_work_offset[5];
+
+// Coordinate rotation (G68): up to two levels.
+struct NcRotLevel {
+    int kind;            // 0 plane rotation, 1 about X (I), 2 about Y (J), 3 about Z (K)
+    int axes[3];
+    double angle;        // degrees
+    double cos_a;
+    double sin_a;
+    double centre[3];
+};
+extern int g_rot_state;          // 0 off, 1 being defined, 2 in force, 3 being cancelled
+extern int g_rot_stack_count;
+extern NcRotLevel g_rot_levels[2];
+extern int g_rot_new_level;      // level the block is defining, -1 none
+
+// Scaling (G51) and mirror (G51.1).
+extern int g_scaling_on;
+extern int g_scale_common;
+extern double g_scale_common_factor;
+extern double g_scale_factor[3];
+extern double g_scale_centre[3];
+extern int g_mirror_on;
+extern int g_mirror_flags[3];
+extern double g_mirror_values[3];
+extern int g_arc_reverse;
+
+// ---- Queues of the step driver ------------------------------------------------------
+extern int g_rapid_count;
+extern int g_rapid_index;
+extern double g_rapid_queue[3][5];
+extern int g_cycle_points;
+extern int g_cycle_point_index;
+extern int g_cycle_point_cap;
+extern int* g_cycle_codes;
+extern double* g_cycle_values;
+extern double (*g_cycle_xyz)[3];   // full position of every entry
+extern double g_cycle_arc_centre[3];
+extern int g_cycle_line_no;
+extern int g_comp_depth_count;
+extern int g_comp_depth_index;
+extern int g_comp_aux_count;
+extern int g_comp_aux_index;
+
+// ---- Alarm state of the run ---------------------------------------------------------
+extern FILE* g_alarm_file;
+extern int g_offset_alarm;
+extern int g_alarm_block_count;
+
+// ---- Tool-change-position move ------------------------------------------------------
+extern int g_atc_move_legs;
+extern int g_atc_move_leg;
+
+// ---- Findings on the NC data ----------------------------------------------------------
+// Input the interpreter refuses (a line too long, a value beyond the buffer, an index
+// outside its table, a call it cannot serve) is reported here, naming the line, and
+// written to the run log; the run goes on unless a stop code is set.
+extern int g_nc_warning_count;
+extern char g_nc_last_warning[256];
+
+// Records a finding: "line N: " (with the sub-program name inside one) + the text.
+void nc_warn(const char* fmt, ...);
+
+// ---- Reset ------------------------------------------------------------------------------
+// Puts every field into its start state; called by each run driver after the
+// definitions are loaded and the NC input is opened, before the first nc_step.
+void nc_reset();
+// The line number of the current level (the sub-program's inside one).
+int nc_current_line_no();
+// Grows the point-list arrays to hold need entries (at least 1,000, never beyond 50,000);
+// false when the need is beyond the limit or memory runs out.
+bool nc_point_list_reserve(int need);
+
+// Set by the step driver for the elementary moves of a canned cycle that pass its position
+// test; while set, the cutting of a view marks no cut end as beyond the flute length.
+// The work model's name for g_cycle_retract: the step driver keeps both equal.
+extern int g_cycle_move_flag;

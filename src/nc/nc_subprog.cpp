@@ -1,0 +1,148 @@
+// Sub-program calls and returns: M98/M198 by name, M98 P through the program index,
+// M198 P as a file, and M99. At most four levels; a call that cannot be served is
+// skipped (machine-resident macros rely on that) and reported naming the line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "nc/nc_block.h"
+#include "nc/nc_index.h"
+#include "nc/nc_state.h"
+#include "defs/ctl.h"
+
+static bool depth_ok()
+{
+    if (g_subprog_depth < NC_SUBPROG_LEVELS)
+        return true;
+    nc_warn("sub-program call nested deeper than %d levels is ignored", NC_SUBPROG_LEVELS);
+    return false;
+}
+
+// A name from the NC text stays inside the NC folder: no absolute names, no "..".
+static bool name_is_confined(const std::string& name)
+{
+    if (name.empty() || name[0] == '/')
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
+        return false;
+    size_t pos = 0;
+    while (pos <= name.size()) {
+        size_t next = name.find('/', pos);
+        if (next == std::string::npos)
+            next = name.size();
+        if (name.compare(pos, next - pos, "..") == 0)
+            return false;
+        pos = next + 1;
+    }
+    return true;
+}
+
+static void enter_level(const char* name)
+{
+    int lv = g_subprog_depth;
+    std::snprintf(g_subprog_names[lv], NC_SUBPROG_NAME, "%s", name);
+    g_subprog_line_no[lv] = 0;
+    g_subprog_read_pos[lv] = 0;
+    g_subprog_depth++;
+    g_shown_line_no = 0;
+}
+
+// Opens a sub-program file of the NC folder; false when it does not open.
+static bool open_sub_file(const char* name, bool report)
+{
+    std::string n(name);
+    for (char& c : n)
+        if (c == '\\')
+            c = '/';
+    while (!n.empty() && (n.back() == ' ' || n.back() == '\t' || n.back() == '\r' || n.back() == '\n'))
+        n.pop_back();
+    if (n.size() >= static_cast<size_t>(NC_SUBPROG_NAME)) {
+        nc_warn("sub-program name longer than %d characters is ignored", NC_SUBPROG_NAME - 1);
+        return false;
+    }
+    if (!name_is_confined(n)) {
+        nc_warn("sub-program %s lies outside the NC folder and is ignored", n.c_str());
+        return false;
+    }
+    std::string path = std::string(g_nc_folder) + n;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        if (report)
+            nc_warn("sub-program %s not found; the call is skipped", n.c_str());
+        return false;
+    }
+    int lv = g_subprog_depth;
+    g_subprog_files[lv] = f;
+    g_subprog_in_memory[lv] = 0;
+    enter_level(n.c_str());
+    return true;
+}
+
+void nc_call_by_name(const char* name)
+{
+    if (depth_ok())
+        open_sub_file(name, true);
+}
+
+void nc_call_by_number(int p)
+{
+    if (!depth_ok())
+        return;
+    if (!g_no60_bit2) {
+        nc_warn("M98 P%d needs the program index (NO60_BIT2 ON); the call is skipped", p);
+        return;
+    }
+    int idx = nc_find_int(p);
+    if (idx < 0) {
+        nc_warn("program O%04d not found; the call is skipped", p);
+        return;
+    }
+    char name[NC_SUBPROG_NAME];
+    std::snprintf(name, sizeof name, p < 1000 ? "O%04d" : "O%d", p);
+    int lv = g_subprog_depth;
+    g_subprog_in_memory[lv] = 1;
+    g_subprog_index[lv] = idx;
+    g_subprog_files[lv] = nullptr;
+    enter_level(name);
+    g_subprog_line_no[lv] = static_cast<int>(g_prog_index.line_bases[idx]);
+    g_shown_line_no = g_subprog_line_no[lv];
+}
+
+void nc_call_file_number(int p)
+{
+    if (!depth_ok())
+        return;
+    char name[NC_SUBPROG_NAME];
+    std::snprintf(name, sizeof name, "O%d", p);
+    if (open_sub_file(name, p >= 1000))
+        return;
+    if (p >= 1000)
+        return;
+    std::snprintf(name, sizeof name, "O%04d", p);
+    open_sub_file(name, true);
+}
+
+void nc_return_from_sub()
+{
+    if (g_subprog_depth < 1)
+        return;
+    int lv = g_subprog_depth - 1;
+    if (!g_subprog_in_memory[lv] && g_subprog_files[lv])
+        std::fclose(g_subprog_files[lv]);
+    g_subprog_files[lv] = nullptr;
+    g_subprog_in_memory[lv] = 0;
+    g_subprog_names[lv][0] = 0;
+    g_subprog_depth--;
+    g_shown_line_no = nc_current_line_no();
+}
+
+void nc_close_levels()
+{
+    while (g_subprog_depth > 0)
+        nc_return_from_sub();
+    for (int i = 0; i < NC_SUBPROG_LEVELS; i++) {
+        if (g_subprog_files[i])
+            std::fclose(g_subprog_files[i]);
+        g_subprog_files[i] = nullptr;
+    }
+}

@@ -1,0 +1,26 @@
+// Small text services on one NC line: the optional block skip, the code check, the label
+// token, and the comment directives that ask for a work file per tool process. Used by
+// the block fetch, the program index and the block interpreter.
+#pragma once
+
+#include <cstdint>
+
+constexpr int NC_PROCESS_MAX = 200;
+constexpr int NC_SNAP_BASE_SIZE = 256;
+
+// Process directive state, read by the simulation worker at tool changes.
+extern int g_save_work_each_proc;
+extern char g_snap_base[NC_SNAP_BASE_SIZE];   // the NC path without its extension
+extern int32_t g_process_cut[NC_PROCESS_MAX]; // 1 when the process removed material
+extern int32_t g_process_index;
+
+// 1 when the current line g_block_text is passed over by the optional block skip.
+int nc_block_skip();
+// True when any block-skip switch is on.
+bool nc_block_skip_active();
+// 1 when the code check finds a fault in line (g_nc_end 4 or 5, column 1-based in *column).
+int nc_code_check(const char* line, int* column);
+// Cuts text in place at the first of its first max characters that is not a letter or digit.
+void nc_cut_token(char* text, int max);
+// A comment's text (after "("): recognises "VELMOR:" directives during a run.
+void nc_comment_directive(const char* comment);

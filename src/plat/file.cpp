@@ -1,0 +1,166 @@
+#include "plat/file.h"
+
+#include "plat/path.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+FILE* plat_fopen(const char* name, const char* mode)
+{
+    if (!name || !mode) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string disk;
+    bool reading = mode[0] == 'r';
+    bool found = reading ? plat_resolve_existing(name, &disk) : plat_resolve_for_write(name, &disk);
+    if (!found) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    FILE* f = std::fopen(disk.c_str(), mode);
+    if (!f)
+        return nullptr;
+    // A folder opens on Linux but not as a file anywhere else.
+    struct stat st;
+    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return f;
+}
+
+bool plat_mkdir(const char* name)
+{
+    std::string disk;
+    if (!plat_resolve_for_write(name, &disk)) {
+        errno = ENOENT;
+        return false;
+    }
+    if (::mkdir(disk.c_str(), 0777) == 0)
+        return true;
+    struct stat st;
+    return errno == EEXIST && ::stat(disk.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool plat_file_exists(const char* name)
+{
+    std::string disk;
+    return plat_resolve_existing(name, &disk);
+}
+
+bool plat_is_dir(const char* name)
+{
+    std::string disk;
+    struct stat st;
+    return plat_resolve_existing(name, &disk) && ::stat(disk.c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
+bool plat_remove(const char* name)
+{
+    std::string disk;
+    if (!plat_resolve_existing(name, &disk)) {
+        errno = ENOENT;
+        return false;
+    }
+    return std::remove(disk.c_str()) == 0;
+}
+
+bool plat_rename(const char* from, const char* to)
+{
+    std::string src, dst;
+    if (!plat_resolve_existing(from, &src) || !plat_resolve_for_write(to, &dst)) {
+        errno = ENOENT;
+        return false;
+    }
+    return std::rename(src.c_str(), dst.c_str()) == 0;
+}
+
+bool plat_replace_file(const char* name, const void* data, size_t size)
+{
+    std::string disk;
+    if (!plat_resolve_for_write(name, &disk)) {
+        errno = ENOENT;
+        return false;
+    }
+    // Replace the file a link points to, not the link.
+    struct stat st;
+    bool had_file = ::stat(disk.c_str(), &st) == 0;
+    if (had_file) {
+        if (char* real = ::realpath(disk.c_str(), nullptr)) {
+            disk = real;
+            std::free(real);
+        }
+    }
+    static std::atomic<unsigned> counter{0};
+    std::string tmp = disk + ".tmp" + std::to_string(::getpid()) + "_" +
+                      std::to_string(counter.fetch_add(1));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const char* p = static_cast<const char*>(data);
+    size_t left = size;
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (ok && had_file)
+        ::fchmod(fd, st.st_mode & 07777);
+    if (ok)
+        ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (ok)
+        ok = std::rename(tmp.c_str(), disk.c_str()) == 0;
+    if (!ok) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        errno = err;
+    }
+    return ok;
+}
+
+bool plat_read_file(const char* name, std::string* data)
+{
+    FILE* f = plat_fopen(name, "rb");
+    if (!f)
+        return false;
+    std::string out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (ok)
+        *data = std::move(out);
+    return ok;
+}
+
+bool plat_file_time(const char* name, PlatFileTime* t)
+{
+    std::string disk;
+    struct stat st;
+    if (!plat_resolve_existing(name, &disk) || ::stat(disk.c_str(), &st) != 0)
+        return false;
+    t->sec = static_cast<int64_t>(st.st_mtim.tv_sec);
+    t->nsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    return true;
+}

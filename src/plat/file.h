@@ -1,0 +1,42 @@
+// Files: opening, folders, removal, renaming, safe replacement and last-write times.
+//
+// Every name goes through the lookup of plat/path.h, so the program's cp932 names with '\'
+// separators and the wrong case still find their files. Failures set errno: ENOENT means a
+// missing file or folder on the way (the caller may then create one folder level and retry).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// Opening and folders.
+
+// fopen with the name lookup. Read modes need an existing file; write and append modes need the
+// folder. Null on failure, with errno set.
+FILE* plat_fopen(const char* name, const char* mode);
+// Creates one folder level (the parent must exist). True when it exists afterwards.
+bool plat_mkdir(const char* name);
+bool plat_file_exists(const char* name);
+bool plat_is_dir(const char* name);
+
+// Removal, renaming, replacement.
+
+bool plat_remove(const char* name);
+// Renames from to to, replacing an existing to.
+bool plat_rename(const char* from, const char* to);
+// Writes size bytes to a temporary file beside name and renames it over name, so that readers see
+// the old file or the new one, never a part. Keeps the old file's permission bits.
+bool plat_replace_file(const char* name, const void* data, size_t size);
+// Reads a whole file. False when it cannot be opened or read.
+bool plat_read_file(const char* name, std::string* data);
+
+// Last-write times, compared only for equality.
+
+struct PlatFileTime {
+    int64_t sec = 0;
+    int64_t nsec = 0;
+    bool operator==(const PlatFileTime&) const = default;
+};
+// The last-write time at full resolution. False (and *t untouched) when the file is missing.
+bool plat_file_time(const char* name, PlatFileTime* t);

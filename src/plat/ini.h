@@ -1,0 +1,29 @@
+// Profile files: the settings file read and written with the rules of Windows profile files.
+//
+// A profile file holds sections ("[name]") of "key=value" lines; lines starting with ';' are
+// comments. Section and key names match without regard to ASCII case, the first matching key
+// wins (sections of the same name are searched in file order), blanks around names and values
+// are dropped, and a value wrapped in a matching pair of quotes ('' or "") loses them. Bytes pass
+// untouched (cp932), CRLF and LF files both read. Writing changes only the value of the key
+// concerned and keeps every other byte (comments, order, line ends); a missing key is added at
+// the end of its section, a missing section at the end of the file, a missing file is created.
+// The file name goes through the platform's name lookup (plat/path.h). Called by the settings
+// readers and writers.
+#pragma once
+
+// Longest value that the settings readers fetch (their buffer holds 1,024 bytes).
+enum { PLAT_PROFILE_VALUE_MAX = 1023 };
+
+// Copies the value of key in section into out (at most out_size - 1 bytes, NUL-terminated), or
+// def when the file, section or key is missing. Returns the number of bytes copied.
+int plat_profile_get_string(const char* file, const char* section, const char* key,
+                            const char* def, char* out, int out_size);
+
+// The value read as a decimal integer with an optional sign; a value that does not start with a
+// number gives 0, a missing or empty value gives def. Out-of-range values saturate.
+int plat_profile_get_int(const char* file, const char* section, const char* key, int def);
+
+// Sets key=value in section, as described above. False when the file cannot be written (the old
+// file is then unchanged: the new one replaces it through a temporary file).
+bool plat_profile_write_string(const char* file, const char* section, const char* key,
+                               const char* value);

@@ -1,0 +1,48 @@
+// File names: from the program's names to the names on the disk.
+//
+// Names inside the program are byte strings as the files, scripts and command line gave them:
+// cp932, with '/' or '\' between folders ('\' only where it is not the trail byte of a cp932
+// double-byte character). The disk is Linux: '/' separates, names are UTF-8 and case matters.
+// A name is looked up component by component: as given, then converted from cp932 to UTF-8,
+// then without regard to ASCII case (first match in sorted order; several matches are noted in
+// the run log). A name with a drive prefix ("C:...") is never found and never taken as relative.
+// plat/file.h opens files through this lookup; other modules call it for names they hand on.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Separators and prefixes.
+
+// True for '/' and '\'; the caller steps over cp932 trail bytes (see plat_last_separator).
+bool plat_is_separator(char c);
+// Pointer to the first / last folder separator of the name, or null; '\' as a cp932 trail byte is
+// not a separator.
+const char* plat_first_separator(const char* name);
+const char* plat_last_separator(const char* name);
+// "X:" at the start (a Windows drive).
+bool plat_has_drive_prefix(const char* name);
+// Starts at the root ('/' or '\').
+bool plat_is_absolute(const char* name);
+
+// Lookup on the disk.
+
+// The disk name of an existing file or folder. False when nothing matches.
+bool plat_resolve_existing(const char* name, std::string* disk);
+// The disk name to create or replace the file under: its folders must exist (they are looked up
+// as above); the last component is the existing entry that matches, else the name converted to
+// UTF-8. False when a folder on the way is missing or the name has a drive prefix.
+bool plat_resolve_for_write(const char* name, std::string* disk);
+// The name with every component replaced by the one the folder lists (a case-correcting lookup).
+// False when the name does not exist.
+bool plat_listed_name(const char* name, std::string* listed);
+
+// Folders and full names (in the program's form, '/' between folders).
+
+// The current folder, ending in '/'.
+std::string plat_current_dir();
+// The folder of the running program, ending in '/'.
+std::string plat_program_dir();
+// The name made absolute against the current folder, with "." and ".." folded and '\'
+// separators turned into '/'. A drive-prefixed name comes back as written.
+std::string plat_full_path(const char* name);

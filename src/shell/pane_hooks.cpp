@@ -1,0 +1,3 @@
+#include "shell/pane_hooks.h"
+
+void pane_build_columns() {}

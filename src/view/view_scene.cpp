@@ -1,0 +1,222 @@
+#include "view/view_scene.h"
+
+#include "defs/colors.h"
+#include "defs/mach.h"
+#include "defs/tool.h"
+#include "nc/kin_display.h"
+#include "nc/nc_state.h"
+#include "plat/gl_offscreen.h"
+#include "view/view_nav.h"
+#include "view/work_gl.h"
+
+#include <cmath>
+
+uint32_t g_gl_list_base = 0;
+
+int g_tool_display = 1;
+int g_machine_display = 1;
+int g_work_display = 1;
+int g_base_display = 0;
+
+ReadbackSize g_readback_size = {0, 0, 0, 0};
+
+double g_view_table_shift[3] = {0.0, 0.0, 0.0};
+double g_view_head_shift[3] = {0.0, 0.0, 0.0};
+double g_view_table_shift_gl[3] = {0.0, 0.0, 0.0};
+double g_view_head_shift_gl[3] = {0.0, 0.0, 0.0};
+
+namespace {
+
+void gl_rotate(double angle, double x, double y, double z) { glRotated(angle, x, y, z); }
+
+} // namespace
+
+// An axis that moves the table shifts the table side by minus its position, any other axis the
+// head side by its position; the gang-layout offset of the current tool moves the head side.
+void view_compute_shifts()
+{
+    for (int a = 0; a < 3; ++a) {
+        if (g_machine_def.table_moves[a]) {
+            g_view_table_shift[a] = -g_mach_pos[a];
+            g_view_head_shift[a] = 0.0;
+        } else {
+            g_view_head_shift[a] = g_mach_pos[a];
+            g_view_table_shift[a] = 0.0;
+        }
+        g_view_table_shift_gl[a] = g_view_table_shift[a] / g_view_scale;
+        g_view_head_shift_gl[a] = g_view_head_shift[a] / g_view_scale;
+    }
+    int t = g_cur_tool_no;
+    if (t >= 0 && t <= TOOL_LAYOUT_MAX && g_layout_member[t])
+        for (int a = 0; a < 3; ++a)
+            g_view_head_shift_gl[a] -= g_layout_offsets[t][a] / g_view_scale;
+}
+
+void view_colour_rgba(uint32_t c, float alpha, float out[4])
+{
+    out[0] = (float)color_red(c) / 255.0f;
+    out[1] = (float)color_green(c) / 255.0f;
+    out[2] = (float)color_blue(c) / 255.0f;
+    out[3] = alpha;
+}
+
+namespace {
+
+void set_blending(int mode)
+{
+    if (mode == 2)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+}
+
+} // namespace
+
+bool gl_reserve_list_names()
+{
+    // The kinematics turn the GL matrix for the axis orientation code through this hook.
+    g_kin_gl_rotate = gl_rotate;
+    GLuint base = glGenLists((GLsizei)GL_LIST_NAME_COUNT);
+    if (base == 0)
+        return false;
+    g_gl_list_base = base;
+    return true;
+}
+
+void view_set_readback_size(int width, int height)
+{
+    if (width < 0 || height < 0)
+        width = height = 0;
+    g_readback_size.width = width;
+    g_readback_size.height = height;
+    g_readback_size.stride = ((int64_t)width * 3 + 3) / 4 * 4;
+    g_readback_size.image_size = g_readback_size.stride * height;
+}
+
+bool gl_create_offscreen_context(int width, int height)
+{
+    bool fresh = !gl_offscreen_is_open();
+    if (!gl_offscreen_open(width, height))
+        return false;
+    if ((fresh || g_gl_list_base == 0) && !gl_reserve_list_names()) {
+        gl_offscreen_close();
+        return false;
+    }
+    view_set_readback_size(width, height);
+    g_view_aspect = (double)width / (double)height;
+    return true;
+}
+
+void view_light_position(int code, float out[4])
+{
+    float x = 0.5f, y = 0.5f, z = 1.0f;
+    if (code == 1 || (code >= 3 && code <= 9)) {
+        x = -0.5f;
+    } else if (code == 10 || code == 12) {
+        x = 1.0f, y = 0.5f, z = 0.5f;
+    } else if (code == 11 || code == 13) {
+        x = 0.5f, y = -1.0f, z = 0.5f;
+    } else if (code >= 30 && code <= 33) {
+        x = -0.5f, y = -1.0f, z = 0.5f;
+    }
+    out[0] = x, out[1] = y, out[2] = z, out[3] = 0.0f;
+}
+
+void view_set_projection()
+{
+    if (g_view_perspective) {
+        gluPerspective(g_view_fov, g_view_aspect, 0.01, 15.0);
+        g_view_tan_half_fov = std::tan(g_view_fov / 2.0 * M_PI / 180.0);
+    } else {
+        glOrtho(-g_view_aspect, g_view_aspect, -1.0, 1.0, 0.01, 15.0);
+    }
+}
+
+void view_apply_transform()
+{
+    const double z = g_view_zoom;
+    const double* c = g_view_centre;
+    glTranslated(-c[0] * z, -c[1] * z, g_view_eye_distance - c[2] * z);
+    glScaled(z, z, z);
+    glTranslated(c[0], c[1], c[2]);
+    glRotated(-g_view_tilt, 1.0, 0.0, 0.0);
+    glRotated(g_view_azimuth, 0.0, 0.0, 1.0);
+    if (g_axis_direction > 0)
+        kin_axis_code_gl();
+    glTranslated(-c[0], -c[1], -c[2]);
+}
+
+void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
+{
+    // Light fixed to the viewer, table and head shifts of this frame.
+    float light_pos[4];
+    view_light_position(g_axis_direction, light_pos);
+    view_compute_shifts();
+
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_NORMALIZE);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const float ambient[4] = {0.1f, 0.1f, 0.1f, 1.0f};
+    const float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float specular[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glLightfv(GL_LIGHT0, GL_POSITION, light_pos);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    // Out-of-date work lists.
+    if (work && list_ids)
+        work_gl_update_if_stale(work, work_index, list_ids);
+
+    float bg[4];
+    view_colour_rgba(g_colors.background, 1.0f, bg);
+    glClearColor(bg[0], bg[1], bg[2], bg[3]);
+    glViewport(0, 0, g_readback_size.width, g_readback_size.height);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+
+    // Overlay in normalised device coordinates: the orientation triad (list 1).
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_LIGHTING);
+    glCallList(1);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glLoadIdentity();
+
+    glEnable(GL_LIGHTING);
+    view_apply_transform();
+
+    // Table side: everything the table carries moves with the table shift.
+    glPushMatrix();
+    glTranslated(g_view_table_shift_gl[0], g_view_table_shift_gl[1], g_view_table_shift_gl[2]);
+
+    if (g_work_display > 0 && work && list_ids) {
+        set_blending(g_work_display);
+        if (g_work_display_style != 0)
+            glDisable(GL_LIGHTING);
+        else
+            glEnable(GL_LIGHTING);
+        work_gl_call_lists(work, list_ids);
+    }
+    glEnable(GL_LIGHTING);
+    glPopMatrix();
+    glDisable(GL_BLEND);
+    glLoadIdentity();
+}
+
+bool gl_read_pixels(unsigned format, uint8_t* buf)
+{
+    if (g_readback_size.width <= 0 || g_readback_size.height <= 0 || !buf)
+        return false;
+    return gl_offscreen_read(format, buf, g_readback_size.stride);
+}

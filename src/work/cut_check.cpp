@@ -1,0 +1,58 @@
+#include "work/cut_check.h"
+
+#include "defs/settings.h"
+#include "defs/tool_select.h"
+#include "sim/alarm_flags.h"
+#include "work/cut_state.h"
+
+#include <cmath>
+
+double g_need_height = 0.0;
+double g_need_chip_width = 0.0;
+
+void work_check_length(int32_t k, const double removed[], int32_t n)
+{
+    const int32_t mode = g_check_switches.cut_length_mode;
+    if (mode == 1) {
+        for (int32_t i = 0; i < n; i++) {
+            const double h = std::fabs(g_cut_plane[k] * removed[i] + g_cut_line_value) / g_cut_axis_len;
+            if (!(h < g_need_height))
+                g_need_height = h;
+        }
+    } else if (mode >= 2) {
+        for (int32_t i = 0; i < n; i++) {
+            if (std::fabs(g_cut_plane[k] * removed[i] + g_cut_line_value) > g_cut_flute_reach) {
+                g_chk_cut_flags.over_length = 1;
+                return;
+            }
+        }
+    }
+}
+
+namespace {
+
+double chip_dist_sq(int32_t a, int32_t b, int32_t k, double coord_a, double coord_b, double v)
+{
+    const AxisDistTerms d = dexel_axis_dist_terms(a, b, k, coord_a, coord_b, v);
+    return d.ut_sq + d.two_ts + d.d_sq;
+}
+
+} // namespace
+
+void work_check_chip(int32_t a, int32_t b, int32_t k, double coord_a, double coord_b,
+                     const double removed[], int32_t n)
+{
+    const int32_t mode = g_check_switches.cut_chip_mode;
+    if (mode == 1) {
+        for (int32_t i = 0; i < n; i++) {
+            const double m =
+                g_cur_tool_radius - std::sqrt(chip_dist_sq(a, b, k, coord_a, coord_b, removed[i]));
+            if (!(m < g_need_chip_width))
+                g_need_chip_width = m;
+        }
+    } else if (mode >= 2) {
+        for (int32_t i = 0; i < n; i++)
+            if (g_cur_tool_state.vertical_r2 > chip_dist_sq(a, b, k, coord_a, coord_b, removed[i]))
+                g_chk_cut_flags.over_chip = 1;
+    }
+}

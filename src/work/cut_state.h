@@ -1,0 +1,63 @@
+// The cut state: plain globals describing the cutting step in progress, written by the cut at
+// a pose and read by the per-line cut, the holder passes and the length and chip checks. Valid
+// from the start of a cut at a pose to its end; the holder passes overwrite the radius, the
+// section points and the view boxes stage by stage. Also the small helpers of the per-line cut
+// (end colours, core ends, range union) and the step-volume estimate.
+//
+// g_cut_end_colours (the colour bytes of the two new ends) is kept with the current tool
+// (defs/tool_select.h); the caller of the cut prepares it together with g_cut_end_ids.
+//
+// g_cut_line_value is per thread: each thread cutting lines sets it for the line it works on.
+#pragma once
+
+#include <cstdint>
+
+extern double g_cut_tip[3];          // tool tip, work frame
+extern double g_cut_axis[3];         // tool axis, work frame, after geom_snap_axis
+extern double g_cut_plane[4];        // plane through the tip normal to the axis (a, b, c, d)
+extern double g_cut_axis_len;
+extern double g_cut_flute_reach;     // flute length (T-THROW: disc width) x axis length
+extern double g_cut_axis_len_sq;
+extern double g_cut_points[5][3];    // section points P1..P5, work frame
+extern double g_cut_radius;          // radius of the tool part being applied
+extern double g_cut_radius_sq;
+extern thread_local double g_cut_line_value;  // plane function at depth 0 of the current line
+extern double g_cut_stage_len, g_cut_stage_r0, g_cut_stage_r1;  // holder stage
+extern double g_step_volume;         // removed volume of the last step
+extern int32_t g_cut_end_ids[2];     // NC line number for the lower and upper new end
+extern uint8_t g_arbor_end_colours[4];  // ends cut by the holder passes: pen code | 1
+extern double g_need_radius_height;  // RADIUS tool height measured in the CHIP-W measure mode
+
+// Section points of the current tool at g_cut_tip along g_cut_axis into g_cut_points.
+void work_cut_set_section_points();
+
+// Mean of the reference view's removed volume (the view with the most removed ends: Z unless
+// another has more, then Y when above X, else X) and every other view's volume strictly
+// smaller than it.
+void work_step_volume_estimate(double vol_x, int32_t ends_x, double vol_y, int32_t ends_y,
+                               double vol_z, int32_t ends_z, double* out);
+
+// Per-line helpers.
+// Colour bytes of the two new ends on a line along axis k: the pen code, with bit 0 for an end
+// farther from the tip plane than the flute reach (not on canned-cycle moves).
+void dexel_flute_end_colours(int32_t k, const double ends[2], uint8_t out[2]);
+// Sets bit 0 of io[i] when end i (at coord_a on axis a, coord_b on axis b, ends[i] on axis k)
+// lies inside the non-cutting core of a VERTICAL tool.
+void dexel_mark_core_ends(int32_t a, int32_t b, int32_t k, double coord_a, double coord_b,
+                          const double ends[2], uint8_t io[2]);
+// Adds ranges A and B (each present when its count is 2) to the running union of one line:
+// n 0 (empty), 2 (one range in io[0..1]) or 4 (two ranges, lower first; a new line starts
+// over). Ranges closer than 1e-9 are joined.
+void dexel_unite_ranges(int32_t* n, double io[4], int32_t nA, const double A[2], int32_t nB,
+                        const double B[2]);
+
+// Terms of the squared distance from the tool axis line through P1 of the point Q with coord_a
+// on axis a, coord_b on axis b and v on axis k: with D = P1 - Q, s = D.u, t = -s/|u|^2 the
+// distance is |D|^2 + |u|^2 t^2 + 2 t s (the callers add the terms in their own fixed order).
+struct AxisDistTerms {
+    double d_sq;
+    double ut_sq;
+    double two_ts;
+};
+AxisDistTerms dexel_axis_dist_terms(int32_t a, int32_t b, int32_t k, double coord_a,
+                                    double coord_b, double v);

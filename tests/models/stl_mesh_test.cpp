@@ -1,0 +1,386 @@
+#include "models/mesh.h"
+#include "models/stl_write.h"
+#include "models/zev.h"
+#include "work/dexel.h"
+#include "work/geom.h"
+#include "work/work.h"
+#include "work_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string temp_path(const char* name)
+{
+    fs::path dir = fs::temp_directory_path() / ("velmor_stl_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    return (dir / name).string();
+}
+
+std::vector<uint8_t> file_bytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+struct Tri {
+    std::array<float, 3> n;
+    std::array<std::array<float, 3>, 3> v;
+};
+
+uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
+uint32_t be32(const uint8_t* p) { return p[3] | p[2] << 8 | p[1] << 16 | (uint32_t)p[0] << 24; }
+
+// Binary STL (swapped: every 32-bit field big-endian). Checks the head and the count.
+std::vector<Tri> read_binary(const std::string& path, bool swapped)
+{
+    std::vector<uint8_t> b = file_bytes(path);
+    EXPECT_GE(b.size(), 84u);
+    if (b.size() < 84)
+        return {};
+    for (int i = 0; i < 80; ++i)
+        EXPECT_EQ(b[i], ' ');
+    uint32_t count = swapped ? be32(&b[80]) : le32(&b[80]);
+    EXPECT_EQ((b.size() - 84) % 50, 0u);
+    EXPECT_EQ(count, (b.size() - 84) / 50);
+    std::vector<Tri> tris;
+    for (size_t off = 84; off + 50 <= b.size(); off += 50) {
+        Tri t;
+        float f[12];
+        for (int k = 0; k < 12; ++k) {
+            uint32_t u = swapped ? be32(&b[off + 4 * k]) : le32(&b[off + 4 * k]);
+            std::memcpy(&f[k], &u, 4);
+        }
+        t.n = {f[0], f[1], f[2]};
+        for (int k = 0; k < 3; ++k)
+            t.v[k] = {f[3 + 3 * k], f[4 + 3 * k], f[5 + 3 * k]};
+        EXPECT_EQ(b[off + 48], 0);
+        EXPECT_EQ(b[off + 49], 0);
+        tris.push_back(t);
+    }
+    return tris;
+}
+
+std::vector<Tri> read_ascii(const std::string& path, int* lines_out)
+{
+    std::ifstream f(path);
+    std::string line;
+    std::vector<std::string> lines;
+    while (std::getline(f, line))
+        lines.push_back(line);
+    *lines_out = (int)lines.size();
+    std::vector<Tri> tris;
+    for (size_t i = 1; i + 7 <= lines.size() - 1; i += 7) {
+        Tri t;
+        EXPECT_EQ(std::sscanf(lines[i].c_str(), "  facet normal %f %f %f", &t.n[0], &t.n[1], &t.n[2]), 3);
+        EXPECT_EQ(lines[i + 1], "    outer loop");
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(std::sscanf(lines[i + 2 + k].c_str(), "      vertex %f %f %f", &t.v[k][0], &t.v[k][1], &t.v[k][2]), 3);
+        EXPECT_EQ(lines[i + 5], "    endloop");
+        EXPECT_EQ(lines[i + 6], "  endfacet");
+        tris.push_back(t);
+    }
+    return tris;
+}
+
+double signed_volume(const std::vector<Tri>& tris)
+{
+    double v = 0;
+    for (const Tri& t : tris) {
+        double a[3] = {t.v[0][0], t.v[0][1], t.v[0][2]}, b[3] = {t.v[1][0], t.v[1][1], t.v[1][2]},
+               c[3] = {t.v[2][0], t.v[2][1], t.v[2][2]}, bc[3];
+        vec_cross(b, c, bc);
+        v += vec_dot(a, bc) / 6.0;
+    }
+    return v;
+}
+
+double surface_area(const std::vector<Tri>& tris)
+{
+    double s = 0;
+    for (const Tri& t : tris) {
+        double e1[3], e2[3], n[3];
+        for (int q = 0; q < 3; ++q)
+            e1[q] = t.v[1][q] - t.v[0][q], e2[q] = t.v[2][q] - t.v[0][q];
+        vec_cross(e1, e2, n);
+        s += vec_length(n) / 2;
+    }
+    return s;
+}
+
+// Every directed edge is matched by the same edge in the other direction as often: the surface
+// is closed and consistently oriented.
+int unmatched_edges(const std::vector<Tri>& tris)
+{
+    using V = std::array<float, 3>;
+    std::map<std::pair<V, V>, int> edges;
+    for (const Tri& t : tris)
+        for (int k = 0; k < 3; ++k) {
+            const V& a = t.v[k];
+            const V& b = t.v[(k + 1) % 3];
+            if (a < b)
+                ++edges[{a, b}];
+            else
+                --edges[{b, a}];
+        }
+    int bad = 0;
+    for (auto& e : edges)
+        bad += e.second != 0;
+    return bad;
+}
+
+// Normals agree with the vertex order (right hand) and have unit length.
+void expect_normals_follow_vertices(const std::vector<Tri>& tris)
+{
+    for (const Tri& t : tris) {
+        double e1[3], e2[3], c[3], n[3] = {t.n[0], t.n[1], t.n[2]};
+        for (int q = 0; q < 3; ++q)
+            e1[q] = t.v[1][q] - t.v[0][q], e2[q] = t.v[2][q] - t.v[0][q];
+        vec_cross(e1, e2, c);
+        EXPECT_GT(vec_dot(c, n), 0.0);
+        EXPECT_NEAR(vec_length(n), 1.0, 1e-6);
+    }
+}
+
+// Sum over the Z lines of interval length times the area of the line's column (half pitch
+// around the line, clipped to the grid box).
+double column_volume(const WorkModel& w)
+{
+    double v = 0;
+    for (int32_t j = 0; j < w.ny; ++j)
+        for (int32_t i = 0; i < w.nx; ++i) {
+            double wx = (i == 0 || i == w.nx - 1) ? w.pitch / 2 : w.pitch;
+            double wy = (j == 0 || j == w.ny - 1) ? w.pitch / 2 : w.pitch;
+            int32_t k = j * w.nx + i;
+            const double* d = dexel_line_depths(k, WORK_STRIDE, w.z_counts, w.z_depths);
+            for (int32_t e = 0; e + 1 < w.z_counts[k]; e += 2)
+                v += (d[e + 1] - d[e]) * wx * wy;
+        }
+    return v;
+}
+
+double family_volume(int32_t lines, const int32_t* counts, double* depths, double pitch)
+{
+    double v = 0;
+    for (int32_t k = 0; k < lines; ++k) {
+        const double* d = dexel_line_depths(k, WORK_STRIDE, counts, depths);
+        for (int32_t e = 0; e + 1 < counts[k]; e += 2)
+            v += (d[e + 1] - d[e]) * pitch * pitch;
+    }
+    return v;
+}
+
+const double kIdentity9[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+const double kZero3[3] = {0, 0, 0};
+
+std::vector<Tri> save_binary(const WorkModel& w, const char* name, int relocate = 0, const double* origin = kZero3)
+{
+    std::string path = temp_path(name);
+    EXPECT_EQ(zev_write(&w, path.c_str(), 1, relocate, 0, kIdentity9, origin), ZEV_WRITE_OK);
+    return read_binary(path, false);
+}
+
+} // namespace
+
+TEST(StlWrite, UntouchedBoxIsTwelveTrianglesInEveryForm)
+{
+    WorkModel w;
+    const double g[3] = {-2, 1, 0};
+    ASSERT_TRUE(fixture_make_work(&w, 9, 5, 7, 0.5, g, {}));
+    std::vector<Tri> bin = save_binary(w, "box.STL");
+    ASSERT_EQ(bin.size(), 12u);
+    EXPECT_EQ(unmatched_edges(bin), 0);
+    EXPECT_NEAR(signed_volume(bin), 4.0 * 2.0 * 3.0, 1e-9);
+    expect_normals_follow_vertices(bin);
+
+    std::string sw = temp_path("box_swapped.stl");
+    ASSERT_EQ(zev_write(&w, sw.c_str(), 2, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
+    std::vector<Tri> swapped = read_binary(sw, true);
+    ASSERT_EQ(swapped.size(), 12u);
+    for (size_t k = 0; k < 12; ++k) {
+        EXPECT_EQ(swapped[k].n, bin[k].n);
+        EXPECT_EQ(swapped[k].v, bin[k].v);
+    }
+
+    std::string txt = temp_path("box_text.STL");
+    ASSERT_EQ(zev_write(&w, txt.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
+    std::vector<uint8_t> bytes = file_bytes(txt);
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.substr(0, 6), "solid\n");
+    EXPECT_EQ(text.substr(text.size() - 9), "endsolid\n");
+    EXPECT_EQ(text.find('\r'), std::string::npos);
+    // The first face is the low X side.
+    const std::string first = "  facet normal -1.000000 0.000000 0.000000\n"
+                              "    outer loop\n"
+                              "      vertex -2.000000 1.000000 0.000000\n"
+                              "      vertex -2.000000 1.000000 3.000000\n"
+                              "      vertex -2.000000 3.000000 3.000000\n"
+                              "    endloop\n"
+                              "  endfacet\n";
+    EXPECT_EQ(text.substr(6, first.size()), first);
+    int lines = 0;
+    std::vector<Tri> ascii = read_ascii(txt, &lines);
+    EXPECT_EQ(lines, 2 + 7 * 12);
+    ASSERT_EQ(ascii.size(), 12u);
+    fixture_free(&w);
+}
+
+TEST(StlWrite, RandomCutsGiveClosedSurfacesWithTheDexelVolume)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        WorkModel w;
+        const double g[3] = {0, 0, 0};
+        const int nx = 14 + (int)seed, ny = 11, nz = 9 + (int)seed % 3;
+        const double p = 0.5;
+        const double lo[3] = {0, 0, 0}, hi[3] = {(nx - 1) * p, (ny - 1) * p, (nz - 1) * p};
+        ASSERT_TRUE(fixture_make_work(&w, nx, ny, nz, p, g, fixture_random_balls(seed, 6, lo, hi)));
+        std::vector<Tri> bin = save_binary(w, "cut.STL");
+        ASSERT_GT(bin.size(), 12u) << seed;
+        EXPECT_EQ(unmatched_edges(bin), 0) << seed;
+        expect_normals_follow_vertices(bin);
+        const double vol = signed_volume(bin);
+        EXPECT_NEAR(vol, column_volume(w), 1e-5 * column_volume(w)) << seed;
+        // Against each family's plain dexel volume: within the grid error (surface x pitch).
+        const double err = surface_area(bin) * p;
+        EXPECT_NEAR(vol, family_volume(w.z_line_count, w.z_counts, w.z_depths, p), err) << seed;
+        EXPECT_NEAR(vol, family_volume(w.x_line_count, w.x_counts, w.x_depths, p), err) << seed;
+        EXPECT_NEAR(vol, family_volume(w.y_line_count, w.y_counts, w.y_depths, p), err) << seed;
+
+        // The text form holds the same triangles (to its six decimals).
+        std::string txt = temp_path("cut_text.STL");
+        ASSERT_EQ(zev_write(&w, txt.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
+        int lines = 0;
+        std::vector<Tri> ascii = read_ascii(txt, &lines);
+        ASSERT_EQ(ascii.size(), bin.size());
+        for (size_t k = 0; k < bin.size(); ++k)
+            for (int v = 0; v < 3; ++v)
+                for (int q = 0; q < 3; ++q)
+                    ASSERT_NEAR(ascii[k].v[v][q], bin[k].v[v][q], 1e-5);
+
+        // List mode gives the same count.
+        MeshList list;
+        int word = 0;
+        ASSERT_EQ(mesh_build(&w, &word, &list, nullptr, 0, nullptr), 1);
+        EXPECT_EQ((size_t)word, bin.size());
+        EXPECT_EQ(list.triangles.size(), 9 * bin.size());
+        EXPECT_EQ(list.colours.size(), 3 * bin.size());
+        fixture_free(&w);
+    }
+}
+
+TEST(StlWrite, InnerVoidAndThinBarAreNotTakenForAFullBox)
+{
+    // A ball inside the stock that touches no face: the outer faces are intact.
+    WorkModel w;
+    const double g[3] = {0, 0, 0};
+    const FixtureBall inner = {{2.5, 2.5, 2.5}, 1.2, 0x30, 9};
+    ASSERT_TRUE(fixture_make_work(&w, 11, 11, 11, 0.5, g, {inner}));
+    std::vector<Tri> bin = save_binary(w, "void.STL");
+    EXPECT_GT(bin.size(), 12u);
+    EXPECT_EQ(unmatched_edges(bin), 0);
+    EXPECT_NEAR(signed_volume(bin), column_volume(w), 1e-6 * 125);
+    EXPECT_LT(signed_volume(bin), 125.0 - 4.0);
+    fixture_free(&w);
+
+    // A long thin bar (more grid coordinates along X than lines in some families).
+    ASSERT_TRUE(fixture_make_work(&w, 100, 2, 2, 0.1, g, {}));
+    bin = save_binary(w, "bar.STL");
+    EXPECT_EQ(bin.size(), 12u);
+    EXPECT_NEAR(signed_volume(bin), 9.9 * 0.1 * 0.1, 1e-9);
+    fixture_free(&w);
+}
+
+TEST(StlWrite, RelocateAndRotatedPlacements)
+{
+    WorkModel w;
+    const double g[3] = {0, 0, 0};
+    const double lo[3] = {0, 0, 0}, hi[3] = {5, 4, 3};
+    ASSERT_TRUE(fixture_make_work(&w, 11, 9, 7, 0.5, g, fixture_random_balls(11, 3, lo, hi)));
+    std::vector<Tri> plain = save_binary(w, "plain.STL");
+    const double shift[3] = {10, 0, 0};
+    std::vector<Tri> moved = save_binary(w, "moved.STL", 1, shift);
+    ASSERT_EQ(moved.size(), plain.size());
+    for (size_t k = 0; k < plain.size(); ++k) {
+        EXPECT_EQ(moved[k].n, plain[k].n);
+        for (int v = 0; v < 3; ++v) {
+            EXPECT_NEAR(moved[k].v[v][0], plain[k].v[v][0] - 10.0f, 1e-5);
+            EXPECT_EQ(moved[k].v[v][1], plain[k].v[v][1]);
+        }
+    }
+    // Relocate off: the origin given is ignored.
+    std::string ign = temp_path("ignored.STL");
+    ASSERT_EQ(zev_write(&w, ign.c_str(), 1, 0, 1, kIdentity9, shift), ZEV_WRITE_OK);
+    EXPECT_EQ(file_bytes(ign), file_bytes(temp_path("plain.STL")));
+
+    // A quarter turn about Z and a shift: every vertex is where the placement puts it, the
+    // surface stays closed and outward, and the normals turn with it.
+    const double turn[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    std::memcpy(w.orient, turn, sizeof turn);
+    w.origin[0] = 100;
+    work_update_placed(&w);
+    std::vector<Tri> turned = save_binary(w, "turned.STL");
+    ASSERT_EQ(turned.size(), plain.size());
+    EXPECT_EQ(unmatched_edges(turned), 0);
+    expect_normals_follow_vertices(turned);
+    EXPECT_NEAR(signed_volume(turned), signed_volume(plain), 1e-3);
+    double placement[12];
+    std::memcpy(placement, turn, sizeof turn);
+    placement[9] = 100, placement[10] = 0, placement[11] = 0;
+    for (size_t k = 0; k < plain.size(); k += 7) {
+        double p[3] = {plain[k].v[0][0], plain[k].v[0][1], plain[k].v[0][2]}, q[3];
+        geom_mat34_mul_point(placement, p, q);
+        EXPECT_NEAR(turned[k].v[0][0], q[0], 1e-4);
+        EXPECT_NEAR(turned[k].v[0][1], q[1], 1e-4);
+        // Work x goes to world y.
+        EXPECT_NEAR(turned[k].v[0][1], plain[k].v[0][0], 1e-4);
+    }
+    fixture_free(&w);
+}
+
+TEST(StlWrite, DegenerateTrianglesAreNeitherWrittenNorCounted)
+{
+    std::string path = temp_path("degenerate.bin");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    StlExport ex{f, STL_EXPORT_BINARY, {}, false};
+    int count = 0;
+    const double a[3] = {1, 1, 1}, b[3] = {1 + 1e-12, 1, 1}, c[3] = {1, 2, 1}, d[3] = {2, 1, 1};
+    EXPECT_TRUE(stl_write_triangle(&ex, &count, a, b, c));  // a and b equal as floats
+    EXPECT_TRUE(stl_write_triangle(&ex, &count, a, a, a));
+    EXPECT_TRUE(stl_write_triangle(&ex, &count, a, d, c));
+    std::fclose(f);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(fs::file_size(path), 50u);
+}
+
+TEST(MeshBuild, RegionLimitsTheWalkButKeepsTheOuterFaces)
+{
+    WorkModel w;
+    const double g[3] = {0, 0, 0};
+    const double lo[3] = {0, 0, 0}, hi[3] = {7, 7, 4};
+    ASSERT_TRUE(fixture_make_work(&w, 15, 15, 9, 0.5, g, fixture_random_balls(3, 8, lo, hi)));
+    int whole = -1;
+    ASSERT_EQ(mesh_build(&w, &whole, nullptr, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(whole, -1);  // counting modes leave the word
+    MeshList all, part;
+    int n_all = 0, n_part = 0;
+    ASSERT_EQ(mesh_build(&w, &n_all, &all, nullptr, 0, nullptr), 1);
+    const double box[6] = {1.0, 1.0, 0.0, 3.0, 3.0, 4.0};
+    ASSERT_EQ(mesh_build(&w, &n_part, &part, nullptr, 1, box), 1);
+    EXPECT_GT(n_part, 0);
+    EXPECT_LT(n_part, n_all);
+    fixture_free(&w);
+}

@@ -1,0 +1,276 @@
+// The block interpreter word by word: one block against a prepared state, and the state
+// it leaves (work offsets, length offsets, G10 writes, T words, dwell, planes, rotation,
+// mirror, scaling, the feed check and the range checks of table indices).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "defs/ctl.h"
+#include "defs/mach.h"
+#include "nc/kin_chain.h"
+#include "nc/nc_block.h"
+#include "nc/nc_post.h"
+#include "nc/nc_state.h"
+#include "nc_harness.h"
+
+namespace {
+
+void start(void (*setup)() = nullptr)
+{
+    nc_test_defaults();
+    if (setup)
+        setup();
+    nc_reset();
+}
+
+void exec(const char* block)
+{
+    std::string b = std::string(block) + "\n";
+    std::strcpy(g_block_text, b.c_str());
+    nc_exec_block(g_block_text);
+}
+
+TEST(NcBlock, WorkOffsetSelectionKeepsTheMachinePoint)
+{
+    struct Case { const char* block; int index; };
+    const Case cases[] = {{"G54.1P3", 9}, {"G54.1 P48", 54}, {"G54.1", 7}, {"G59", 6}, {"G55", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start([] {
+            for (int e = 0; e < 60; e++)
+                g_work_offsets[e][0] = e * 10.0;
+            g_work_offsets[0][0] = 1.0;
+        });
+        exec("G0 X5.");
+        double machine = g_nc_target[0] + g_work_offset[0];
+        exec(c.block);
+        EXPECT_EQ(c.index, g_work_offset_index);
+        EXPECT_DOUBLE_EQ(1.0 + c.index * 10.0, g_work_offset[0]);
+        EXPECT_DOUBLE_EQ(machine, g_nc_target[0] + g_work_offset[0]);
+    }
+}
+
+TEST(NcBlock, TableIndicesOutsideTheirTablesAreRefused)
+{
+    const char* blocks[] = {"G54.1 P300", "G10 L2 P300 X1.", "G10 L20 P199 X1.", "G10 L10 P1000 R1.",
+                            "G30 P9", "D-5", "H-1", "F200"};
+    for (const char* b : blocks) {
+        SCOPED_TRACE(b);
+        start([] { g_feed_mode = 1; });
+        exec(b);
+        EXPECT_EQ(1, g_nc_warning_count) << g_nc_last_warning;
+        EXPECT_EQ(1, g_work_offset_index);
+    }
+}
+
+TEST(NcBlock, AxisWordsAndTheirDestinations)
+{
+    start();
+    exec("G0 X5.");
+    exec("G91 X10.");
+    EXPECT_DOUBLE_EQ(15.0, g_nc_target[0]);
+    exec("G92 X10.");
+    EXPECT_DOUBLE_EQ(10.0, g_nc_target[0]);
+    exec("G90 X15");
+    EXPECT_DOUBLE_EQ(0.015, g_nc_target[0]);
+
+    start();
+    exec("G52 X5.");
+    EXPECT_DOUBLE_EQ(5.0, g_local_shifts[1][0]);
+    EXPECT_DOUBLE_EQ(0.0, g_nc_target[0]);
+    EXPECT_DOUBLE_EQ(5.0, g_work_offset[0]);
+
+    start();
+    exec("G10 L2 P1 X100.");
+    exec("G10 L20 P2 Y100.");
+    EXPECT_DOUBLE_EQ(100.0, g_work_offsets[1][0]);
+    EXPECT_DOUBLE_EQ(100.0, g_work_offsets[8][1]);
+    EXPECT_DOUBLE_EQ(100.0, g_work_offset[0]);
+    EXPECT_DOUBLE_EQ(0.0, g_nc_target[0]);
+}
+
+TEST(NcBlock, G10ToolOffsetsByG10Mode)
+{
+    struct Case { int mode; const char* block; float len_geo; float len_wear; float rad_geo; float rad_wear; };
+    const Case cases[] = {
+        {3, "G10 L12 P5 R3.", 0, 0, 3, 0},
+        {3, "G10 L10 P5 R3.", 3, 0, 0, 0},
+        {3, "G10 L11 P5 R3.", 0, 3, 0, 0},
+        {3, "G10 L13 P5 R3.", 0, 0, 0, 3},
+        {1, "G10 L12 P5 R3.", 3, 0, 3, 0},
+        {2, "G10 L10 P5 R3.", 3, 0, 3, 0},
+        {2, "G10 L11 P5 R3.", 0, 3, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start();
+        g_offset_memory_type = c.mode;
+        exec(c.block);
+        EXPECT_EQ(c.len_geo, g_len_offsets[5]);
+        EXPECT_EQ(c.len_wear, g_len_wear[5]);
+        EXPECT_EQ(c.rad_geo, g_rad_offsets[5]);
+        EXPECT_EQ(c.rad_wear, g_rad_wear[5]);
+    }
+}
+
+TEST(NcBlock, OffsetNumbersAndFeedCodes)
+{
+    start([] {
+        g_len_offsets[3] = 20.0f;
+        g_feed_table[3] = 77.0f;
+        g_feed_mode = 2;
+    });
+    exec("D1000 H1000");
+    EXPECT_EQ(0, g_d_code);
+    EXPECT_EQ(0, g_h_code);
+    exec("G43 H3");
+    EXPECT_DOUBLE_EQ(20.0, g_len_offset);
+    exec("G1 F3");
+    EXPECT_DOUBLE_EQ(77.0, g_feed);
+    exec("F300");
+    EXPECT_DOUBLE_EQ(300.0, g_feed);
+}
+
+TEST(NcBlock, TWordWithLengthOffsetDigits)
+{
+    start([] {
+        g_machine_def.atc_direct_mode = 4;
+        g_machine_def.atc_direct_value = 2;
+        g_len_offsets[3] = 42.5f;
+    });
+    exec("T1203");
+    EXPECT_EQ(12, g_next_tool_no);
+    EXPECT_EQ(3, g_h_code);
+    EXPECT_EQ(1, g_len_comp_dir);
+    EXPECT_DOUBLE_EQ(42.5, g_len_offset);
+    exec("T1200");
+    EXPECT_EQ(0, g_len_comp_dir);
+    EXPECT_DOUBLE_EQ(0.0, g_len_offset);
+
+    g_g49_mode = 1;
+    exec("T1203");
+    exec("T1200");
+    EXPECT_DOUBLE_EQ(42.5, g_len_offset);
+}
+
+TEST(NcBlock, CodesOfOneBlock)
+{
+    start();
+    exec("M3M5");
+    EXPECT_EQ(0, g_spindle_dir);
+    exec("M30");
+    EXPECT_EQ(0, g_nc_eof);  // no program index: M30 changes nothing
+
+    start();
+    exec("G0 X1.");
+    exec("G04 X2.");
+    EXPECT_DOUBLE_EQ(2.0, g_dwell);
+    EXPECT_DOUBLE_EQ(1.0, g_nc_target[0]);
+    exec("G4 P1500");
+    EXPECT_DOUBLE_EQ(1.5, g_dwell);
+
+    start([] { g_plane_codes[2] = -19; });
+    exec("G19 G2 Y1. Z1. R1.");
+    EXPECT_EQ(-19, g_plane);
+    EXPECT_EQ(3, g_motion_mode);
+}
+
+TEST(NcBlock, RotationQuarterTurnIsExact)
+{
+    start();
+    exec("G68 X0 Y0 R90.");
+    ASSERT_EQ(1, g_rot_stack_count);
+    EXPECT_EQ(0.0, g_rot_levels[0].cos_a);
+    EXPECT_EQ(1.0, g_rot_levels[0].sin_a);
+    nc_post_block();
+    exec("G1 X10. F100");
+    nc_post_block();
+    EXPECT_EQ(0.0, g_nc_cmd_pos[0]);
+    EXPECT_EQ(10.0, g_nc_cmd_pos[1]);
+    exec("G69");
+    nc_post_block();
+    EXPECT_EQ(0, g_rot_state);
+}
+
+TEST(NcBlock, MirrorOfOneAxisTurnsTheArc)
+{
+    start();
+    exec("G51.1 X0");
+    exec("G2 X10. I5. F100");
+    nc_post_block();
+    EXPECT_EQ(3, g_motion_mode);
+    EXPECT_DOUBLE_EQ(-10.0, g_nc_cmd_pos[0]);
+
+    start();
+    exec("G51.1 X0 Y0");
+    exec("G2 X10. I5. F100");
+    nc_post_block();
+    EXPECT_EQ(2, g_motion_mode);
+    exec("G50.1 X0");
+    EXPECT_EQ(1, g_mirror_on);  // Y stays mirrored
+}
+
+TEST(NcBlock, ScalingAboutACentre)
+{
+    start();
+    exec("G0 X10. Y0");
+    exec("G51 P2000");
+    exec("G1 X15. F100");
+    EXPECT_DOUBLE_EQ(20.0, g_nc_target[0]);
+    exec("G92 X15.");
+    EXPECT_DOUBLE_EQ(15.0, g_nc_target[0]);
+}
+
+TEST(NcBlock, FeedZeroCheck)
+{
+    start([] { g_check_f0 = 1; });
+    exec("G1 F0");
+    EXPECT_EQ(0, g_nc_end);
+    exec("G1 X10.");
+    EXPECT_EQ(2, g_nc_end);
+}
+
+TEST(NcBlock, ArcEdgeCases)
+{
+    start();
+    exec("G2 X10. Y0 I5. J0");
+    EXPECT_DOUBLE_EQ(5.0, g_arc_centre[0]);
+    EXPECT_DOUBLE_EQ(M_PI, g_arc_angle);
+    EXPECT_DOUBLE_EQ(5.0 * M_PI, g_arc_length);
+
+    start();
+    exec("G3 I5. J0");
+    EXPECT_DOUBLE_EQ(2.0 * M_PI, g_arc_angle);
+
+    start();
+    exec("G2 X10. I0 J0");  // the centre on the start point
+    EXPECT_EQ(1, g_nc_end);
+    EXPECT_TRUE(std::isfinite(g_arc_length));
+}
+
+TEST(NcBlock, PolarAndCylindricalInterpolation)
+{
+    start([] { g_rot_type = 2; });
+    exec("G12.1");
+    EXPECT_EQ(1, g_polar_on);
+    exec("G1 X10. C5. F100");
+    EXPECT_DOUBLE_EQ(5.0, g_nc_target[1]);
+    exec("G13.1");
+    EXPECT_EQ(0, g_polar_on);
+    EXPECT_EQ(2, g_polar_state);
+
+    start([] { g_rot_type = 2; });
+    exec("G7.1 C10.");
+    EXPECT_EQ(1, g_cyl_on);
+    EXPECT_EQ(1, g_cyl_axis);
+    EXPECT_DOUBLE_EQ(10.0 * M_PI / 180.0, g_cyl_divisor);
+    exec("G1 C90. F100");
+    EXPECT_DOUBLE_EQ(90.0 * 10.0 * M_PI / 180.0, g_nc_target[1]);
+    exec("G7.1 C0");
+    EXPECT_EQ(0, g_cyl_on);
+    EXPECT_EQ(2, g_cyl_state);
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+// The step driver and the routines around a block: the stop decision, the tool-change
+// legs, reference-point returns, the held block, the sequence search, the code check in
+// a run, the program index, and cycle moves handed out after the end of the input.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "defs/ctl.h"
+#include "defs/mach.h"
+#include "nc/nc_fetch.h"
+#include "nc/nc_index.h"
+#include "nc/nc_routines.h"
+#include "nc/nc_state.h"
+#include "nc/nc_step.h"
+#include "nc_harness.h"
+
+namespace {
+
+TEST(NcStep, StopDecisionByStopOption)
+{
+    struct Case { int mode; int product; const char* block; int stop; };
+    const Case cases[] = {
+        {2, 0, "G01 X10 M03\n", 0},
+        {2, 0, "G01 X10 M01\n", 1},
+        {2, 0, "G01 X10 (M01)\n", 0},
+        {1, 0, "M00\n", 1},
+        {1, 0, "M01\n", 0},
+        {2, 11, "L X10 M3\n", 0},
+        {3, 0, "G0 X1.\n", 1},
+        {0, 0, "M00\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        nc_test_defaults();
+        g_stop_mode = c.mode;
+        g_product = c.product;
+        EXPECT_EQ(c.stop, nc_stop_here(c.block));
+    }
+    nc_test_defaults();
+    g_stop_mode = 4;
+    g_stop_token_count = 1;
+    std::memcpy(g_stop_token_text[0], "M123", 4);
+    g_stop_token_len[0] = 4;
+    EXPECT_EQ(1, nc_stop_here("G0 M123\n"));
+    EXPECT_EQ(0, nc_stop_here("G0 M12\n"));
+    g_stop_token_count = 0;
+}
+
+TEST(NcStep, ToolChangePositionLegsThenNoMotion)
+{
+    nc_test_defaults();
+    g_machine_def.atc_type = 2;
+    g_machine_def.tool_change_position_given = 1;
+    double pos[5] = {100.0, 200.0, 300.0, 0.0, 0.0};
+    std::memcpy(g_machine_def.tool_change_position, pos, sizeof pos);
+    g_machine_def.tool_change_route.step_count = 2;
+    g_machine_def.tool_change_route.steps[0][2] = 1;
+    g_machine_def.tool_change_route.steps[1][0] = 1;
+    g_machine_def.tool_change_route.steps[1][1] = 1;
+    g_work_offsets[1][0] = 10.0;
+    NcRunResult r = nc_test_run("T5 M6\nG0 X1.\n");
+    ASSERT_EQ(3u, r.moves.size());
+    EXPECT_EQ("L1 G0 (0,0,0)->(0,0,300) F0 S0/M5 T5", r.moves[0]);
+    EXPECT_EQ("L1 G0 (0,0,300)->(90,200,300) F0 S0/M5 T5", r.moves[1]);
+    EXPECT_EQ("L2 G0 (90,200,300)->(1,200,300) F0 S0/M5 T5", r.moves[2]);
+}
+
+TEST(NcStep, ReferencePointReturnInTwoLegs)
+{
+    nc_test_defaults();
+    NcRunResult r = nc_test_run("G0 X5. Y5. Z5.\nG28 Z10.\n");
+    ASSERT_EQ(3u, r.moves.size());
+    EXPECT_EQ("L2 G0 (5,5,5)->(5,5,10) F0 S0/M5 T0", r.moves[1]);
+    EXPECT_EQ("L2 G0 (5,5,10)->(5,5,0) F0 S0/M5 T0", r.moves[2]);  // no reference point: the run's start
+
+    nc_test_defaults();
+    g_ref_point_set[0] = 1;
+    g_ref_points[0][2] = 400.0f;
+    g_work_offsets[1][2] = -100.0;
+    r = nc_test_run("G28 Z10.\nG0 X1.\n");
+    ASSERT_EQ(3u, r.moves.size());
+    EXPECT_EQ("L1 G0 (0,0,10)->(0,0,500) F0 S0/M5 T0", r.moves[1]);
+}
+
+TEST(NcStep, HeldBlockComesBackWithoutCountingALine)
+{
+    nc_test_defaults();
+    NcRunResult unused = nc_test_run("");
+    (void)unused;
+    std::string path = "";
+    nc_test_defaults();
+    // Drive the fetch directly: hold the first block and fetch it again.
+    NcRunResult r = nc_test_run("G0 X1.\nG0 X2.\n", {}, 1);
+    (void)r;
+    g_block_text[0] = 0;
+    std::strcpy(g_block_text, "G0 X7.\n");
+    g_line_no = 4;
+    g_run_halted = 1;
+    EXPECT_EQ(1, nc_fetch_block());
+    EXPECT_STREQ("G0 X7.\n", g_block_text);
+    EXPECT_EQ(4, g_line_no);
+    EXPECT_EQ(0, g_run_halted);
+}
+
+TEST(NcStep, SequenceSearchJumpsForward)
+{
+    nc_test_defaults();
+    nc_test_config("INDEX", "ON");
+    NcRunResult r = nc_test_run("G0 X1.\nGOTO 30\nN10 G0 X2.\n(N20) N30 G0 X3.\nM30\n");
+    ASSERT_EQ(2u, r.moves.size());
+    EXPECT_EQ("L4 G0 (1,0,0)->(3,0,0) F0 S0/M5 T0", r.moves[1]);
+}
+
+TEST(NcStep, CodeCheckStopsTheRunAtTheColumn)
+{
+    static char allowed[] = "GXYZ. ";
+    nc_test_defaults();
+    g_code_check = 1;
+    g_check_chars = allowed;
+    g_check_chars_len = 6;
+    NcRunResult r = nc_test_run("G0 X1.\nG0 X1.5.\nG0 X3.\n");
+    EXPECT_EQ(5, r.end);
+    EXPECT_EQ(8, g_code_check_column);
+    EXPECT_EQ(1u, r.moves.size());
+    r = nc_test_run("G0 X1.\nG0 Y1. (A)\n");
+    EXPECT_EQ(4, r.end);
+    EXPECT_EQ(8, g_code_check_column);
+    g_check_chars = nullptr;
+    g_check_chars_len = 0;
+    g_code_check = 0;
+}
+
+TEST(NcStep, ProgramIndexRecordsSubProgramsEndedByM99Only)
+{
+    struct Case { const char* text; int count; };
+    const Case cases[] = {
+        {"O1\nG0 X1.\nO2\nG0 X2.\nM99\n", 0},                  // no M30: all main program
+        {"O1\nM30\nO2\nX1.\nM99\nO3\nX2.\nM30\nO4\nM99\n", 2},  // O3 ends with M30
+        {"M30\nN5 O7\nM99\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        nc_test_defaults();
+        nc_test_config("INDEX", "ON");
+        nc_test_run(c.text, {}, 1);
+        EXPECT_EQ(c.count, g_prog_index.count);
+    }
+    EXPECT_EQ(0, nc_find_int(7));
+}
+
+TEST(NcStep, CycleOfTheLastBlockIsHandedOutWhole)
+{
+    nc_test_defaults();
+    NcRunResult r = nc_test_run("G0 Z10.\nG81 X5. Z-1. R2. F10");
+    ASSERT_EQ(5u, r.moves.size());
+    EXPECT_EQ("L2 G0 (5,0,-1)->(5,0,10) F10 S0/M5 T0 #4 up", r.moves[4]);
+    EXPECT_EQ(2, r.eof);
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// Encodings: the program's Japanese texts as cp932 bytes, and the conversions at the edges.
+#include "plat/enc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Encoding, ProgramTextsBecomeCp932Once)
+{
+    const char* a = enc_sjis("表示");
+    EXPECT_EQ(std::string(a), "\x95\x5c\x8e\xa6");
+    EXPECT_EQ(enc_sjis("表示"), a);  // the same stored text
+    EXPECT_STREQ(enc_sjis("ドリル"), "\x83\x68\x83\x8a\x83\x8b");
+    EXPECT_STREQ(enc_sjis("："), "\x81\x46");
+    EXPECT_STREQ(enc_sjis("Drill"), "Drill");
+    // No cp932 form: the text is kept rather than lost.
+    EXPECT_STREQ(enc_sjis("\xF0\x9F\x98\x80"), "\xF0\x9F\x98\x80");
+}
+
+TEST(Encoding, ConversionsAtTheEdges)
+{
+    std::string u;
+    ASSERT_TRUE(enc_sjis_to_utf8("\x95\x5c\x8e\xa6.txt", &u));
+    EXPECT_EQ(u, "表示.txt");
+    std::string s = "kept";
+    EXPECT_FALSE(enc_sjis_to_utf8("\x81", &u));     // a lead byte without its trail
+    EXPECT_FALSE(enc_utf8_to_sjis("\xF0\x9F\x98\x80", &s));
+    EXPECT_EQ(s, "kept");
+    EXPECT_EQ(enc_to_utf8("a\x81"), "a?");
+    EXPECT_EQ(enc_to_utf8("\x83\x5c"), "ソ");
+}
+
+TEST(Encoding, ByteClassesAndCaseFolding)
+{
+    EXPECT_TRUE(enc_is_lead_byte(0x81));
+    EXPECT_TRUE(enc_is_lead_byte(0x9F));
+    EXPECT_TRUE(enc_is_lead_byte(0xE0));
+    EXPECT_TRUE(enc_is_lead_byte(0xFC));
+    EXPECT_FALSE(enc_is_lead_byte(0xA0));  // half-width katakana are single bytes
+    EXPECT_FALSE(enc_is_lead_byte('\\'));
+    EXPECT_TRUE(enc_is_utf8_text("表", 3));
+    EXPECT_FALSE(enc_is_utf8_text("\x95\x5c", 2));
+    EXPECT_FALSE(enc_is_utf8_text("abc", 3));
+
+    EXPECT_EQ(enc_stricmp("Tool-Pen", "TOOL-PEN"), 0);
+    EXPECT_NE(enc_stricmp("\x83\x41", "\x83\x61"), 0);  // trail bytes are not letters
+    EXPECT_EQ(enc_stricmp("\x83\x41x", "\x83\x41X"), 0);
+    EXPECT_EQ(enc_strnicmp("YESTERDAY", "yes", 3), 0);
+    EXPECT_LT(enc_stricmp("abc", "abd"), 0);
+    EXPECT_GT(enc_stricmp("abc", "ab"), 0);
+}
+
+}  // namespace

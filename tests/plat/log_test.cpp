@@ -1,0 +1,111 @@
+// The run log: the stamp byte for byte, appending, its folder, and writers that find it closed.
+#include "defs/log.h"
+#include "plat/clock.h"
+#include "plat/enc.h"
+#include "plat/ui.h"
+#include "scratch_dir.h"
+
+namespace {
+
+void fixed_clock(PlatLocalTime* t)
+{
+    *t = PlatLocalTime{2024, 3, 5, 9, 7, 3};
+}
+
+class RunLog : public ScratchDir {
+protected:
+    void SetUp() override
+    {
+        ScratchDir::SetUp();
+        plat_set_clock(fixed_clock);
+        std::snprintf(g_dir_log, sizeof g_dir_log, "%s", dir_.c_str());
+    }
+    void TearDown() override
+    {
+        plat_set_clock(nullptr);
+        g_dir_log[0] = '\0';
+        ScratchDir::TearDown();
+    }
+};
+
+TEST_F(RunLog, StampByteForByte)
+{
+    log_open();
+    ASSERT_NE(g_run_log, nullptr);
+    log_write_line("X");
+    std::fputs(" - The NC data does not exist.\n", g_run_log);
+    log_close();
+    EXPECT_EQ(g_run_log, nullptr);
+    log_open();
+    log_write_line("Y");
+    std::fputs("\n", g_run_log);
+    log_close();
+    const std::string want =
+        "2024/03/05 09:07:03\x81\x46X - The NC data does not exist.\n"
+        "2024/03/05 09:07:03\x81\x46Y\n";
+    EXPECT_EQ(get("velmor.log"), want);
+    EXPECT_EQ(want.substr(0, 21), std::string("2024/03/05 09:07:03") + enc_sjis("："));
+}
+
+TEST_F(RunLog, ClosedLogWritesNothing)
+{
+    log_close();
+    log_write_line("lost");  // must not crash
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", at("a/b").c_str());
+    log_open();  // two missing levels: no log
+    EXPECT_EQ(g_run_log, nullptr);
+    log_write_line("lost");
+    log_close();
+    EXPECT_FALSE(fs::exists(dir_ / "a"));
+}
+
+TEST_F(RunLog, CreatesOneMissingFolder)
+{
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", at("logs").c_str());
+    log_entry("entry");
+    EXPECT_EQ(get("logs/velmor.log"), "2024/03/05 09:07:03\x81\x46" "entry\n");
+}
+
+TEST_F(RunLog, LogNamedTwiceIsOpenedOnce)
+{
+    // Two files match "velmor.log" without regard to case: the lookup's own note about that
+    // must not reopen the log it is opening.
+    put("VELMOR.LOG", "");
+    put("Velmor.Log", "");
+    log_entry("x");
+    EXPECT_EQ(get("VELMOR.LOG"), "2024/03/05 09:07:03\x81\x46x\n");
+    EXPECT_EQ(get("Velmor.Log"), "");
+}
+
+TEST_F(RunLog, EntriesInsideAnOpenLogKeepItOpen)
+{
+    log_open();
+    log_write_line("run");
+    std::fputs("\n", g_run_log);
+    log_entry("message");  // e.g. a message shown while a script holds the log
+    ASSERT_NE(g_run_log, nullptr);
+    log_write_line("alarm");
+    std::fputs("\n", g_run_log);
+    log_close();
+    EXPECT_EQ(g_run_log, nullptr);
+    EXPECT_EQ(get("velmor.log"),
+              "2024/03/05 09:07:03\x81\x46run\n"
+              "2024/03/05 09:07:03\x81\x46message\n"
+              "2024/03/05 09:07:03\x81\x46" "alarm\n");
+}
+
+TEST_F(RunLog, HeadlessMessagesAndQuestions)
+{
+    testing::internal::CaptureStderr();
+    ui_message_box(enc_sjis("表示\r\nできません"), "VELMOR5000");
+    int answer = ui_ask_yes_no("Do you update the work?", "Question");
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(err, "VELMOR5000: 表示  できません\n"
+                   "Question: Do you update the work? -> No\n");
+    EXPECT_EQ(get("velmor.log"),
+              std::string("2024/03/05 09:07:03\x81\x46VELMOR5000: ") + enc_sjis("表示  できません") +
+                  "\n2024/03/05 09:07:03\x81\x46Question: Do you update the work? -> No\n");
+}
+
+}  // namespace

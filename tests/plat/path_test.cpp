@@ -1,0 +1,209 @@
+// Names from files and scripts find their files on a case-sensitive UTF-8 disk.
+#include "defs/log.h"
+#include "plat/enc.h"
+#include "plat/file.h"
+#include "plat/note.h"
+#include "plat/path.h"
+#include "scratch_dir.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+namespace {
+
+using Names = ScratchDir;
+
+std::vector<std::string> g_notes;
+void keep_note(const char* text)
+{
+    g_notes.emplace_back(text);
+}
+
+std::string read_via(const std::string& name)
+{
+    FILE* f = plat_fopen(name.c_str(), "rb");
+    if (!f)
+        return "<none>";
+    char buf[64] = {};
+    size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    return std::string(buf, n);
+}
+
+TEST(Separators, Cp932TrailBytesAreNotSeparators)
+{
+    std::string hyo = enc_sjis("表");  // 0x95 0x5C
+    std::string so = enc_sjis("ソ");   // 0x83 0x5C
+    std::string name = hyo + "\\a";
+    EXPECT_EQ(plat_last_separator(name.c_str()), name.c_str() + 2);
+    EXPECT_EQ(plat_first_separator(name.c_str()), name.c_str() + 2);
+    EXPECT_EQ(plat_last_separator(so.c_str()), nullptr);
+    std::string mixed = "dir/" + so + "/x\\y";
+    EXPECT_EQ(plat_last_separator(mixed.c_str()), mixed.c_str() + 8);
+    // A UTF-8 name (from the disk) has no trail bytes to step over.
+    std::string utf8 = "表\\b";
+    EXPECT_EQ(plat_last_separator(utf8.c_str()), utf8.c_str() + 3);
+    EXPECT_TRUE(plat_has_drive_prefix("C:\\x"));
+    EXPECT_TRUE(plat_has_drive_prefix("d:x"));
+    EXPECT_FALSE(plat_has_drive_prefix("1:x"));
+    EXPECT_FALSE(plat_has_drive_prefix("C"));
+}
+
+TEST_F(Names, ProgramNamesFindDiskNames)
+{
+    put("Tools/ATC.ttl", "ttl");
+    put("表示/ファイル.txt", "jp");
+    put("plain.txt", "plain");
+    struct {
+        std::string name;
+        std::string want;
+    } cases[] = {
+        {at("Tools/ATC.ttl"), "ttl"},
+        {at("tools\\atc.TTL"), "ttl"},             // backslash and another case
+        {at("TOOLS/atc.ttl"), "ttl"},
+        {at("Tools/./../Tools/ATC.ttl"), "ttl"},
+        {at(enc_sjis("表示\\ファイル.txt")), "jp"},   // cp932, '\' also as the trail byte of 表
+        {at("表示/ファイル.txt"), "jp"},               // already UTF-8
+        {at("Tools/missing.ttl"), "<none>"},
+        {at("Missing/ATC.ttl"), "<none>"},
+        {at("Tools"), "<none>"},                    // a folder is not a file
+        {"", "<none>"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_via(c.name), c.want) << c.name;
+}
+
+TEST_F(Names, DrivePrefixedNamesAreNeverFound)
+{
+    put("C:/x.txt", "literal");  // a folder really named "C:" in the current folder
+    fs::current_path(dir_);
+    EXPECT_EQ(read_via("C:/x.txt"), "<none>");
+    EXPECT_EQ(read_via("C:\\x.txt"), "<none>");
+    EXPECT_EQ(plat_fopen("C:\\new.txt", "w"), nullptr);
+    EXPECT_FALSE(fs::exists(dir_ / "C:" / "new.txt"));
+    EXPECT_EQ(plat_full_path("C:\\a\\..\\b"), "C:\\a\\..\\b");
+    EXPECT_EQ(read_via("x.txt"), "<none>");
+}
+
+TEST_F(Names, SeveralCaseMatchesTakeTheFirstAndSaySo)
+{
+    put("a.txt", "lower");
+    put("A.TXT", "upper");
+    g_notes.clear();
+    plat_set_note_writer(keep_note);
+    EXPECT_EQ(read_via(at("A.txt")), "upper");  // sorted: "A.TXT" < "a.txt"
+    plat_set_note_writer(log_entry);
+    ASSERT_EQ(g_notes.size(), 1u);
+    EXPECT_NE(g_notes[0].find("A.TXT"), std::string::npos);
+}
+
+TEST_F(Names, WritesGoToTheResolvedName)
+{
+    put("Out/Report.TXT", "old");
+    FILE* f = plat_fopen(at("out\\report.txt").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("new", f);
+    std::fclose(f);
+    EXPECT_EQ(get("Out/Report.TXT"), "new");
+    // A new file in an existing folder gets its name in the disk's encoding.
+    f = plat_fopen(at("OUT\\" + std::string(enc_sjis("結果.txt"))).c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(fs::exists(dir_ / "Out" / "結果.txt"));
+    errno = 0;
+    EXPECT_EQ(plat_fopen(at("none/x.txt").c_str(), "w"), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(Names, FullPaths)
+{
+    fs::create_directories(dir_ / "cwd");
+    fs::current_path(dir_ / "cwd");
+    std::string cwd = plat_current_dir();
+    EXPECT_EQ(cwd, fs::current_path().string() + "/");
+    std::string parent = cwd.substr(0, cwd.size() - 4);  // without "cwd/"
+    struct {
+        const char* name;
+        std::string want;
+    } cases[] = {
+        {"a.txt", cwd + "a.txt"},
+        {"a/b/../c", cwd + "a/c"},
+        {"..\\x.ini", parent + "x.ini"},
+        {".\\sub\\", cwd + "sub/"},
+        {"/abs/./y", "/abs/y"},
+        {"\\abs\\..\\..\\z", "/z"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat_full_path(c.name), c.want) << c.name;
+}
+
+TEST_F(Names, ListedNames)
+{
+    put("Dir/File.TXT", "x");
+    std::string listed;
+    ASSERT_TRUE(plat_listed_name(at("dir\\file.txt").c_str(), &listed));
+    EXPECT_EQ(listed, dir_.string() + "/Dir/File.TXT");
+    EXPECT_FALSE(plat_listed_name(at("dir/none.txt").c_str(), &listed));
+    EXPECT_FALSE(plat_listed_name("C:\\Dir", &listed));
+}
+
+TEST_F(Names, OneFolderLevelAtATime)
+{
+    EXPECT_FALSE(plat_mkdir(at("a/b").c_str()));
+    EXPECT_TRUE(plat_mkdir(at("a").c_str()));
+    EXPECT_TRUE(plat_mkdir(at("A\\b").c_str()));  // into the existing "a"
+    EXPECT_TRUE(fs::is_directory(dir_ / "a" / "b"));
+    EXPECT_TRUE(plat_mkdir(at("a").c_str()));  // already there
+    put("file", "x");
+    EXPECT_FALSE(plat_mkdir(at("file").c_str()));
+    EXPECT_TRUE(plat_is_dir(at("A").c_str()));
+    EXPECT_FALSE(plat_is_dir(at("file").c_str()));
+    EXPECT_TRUE(plat_file_exists(at("FILE").c_str()));
+}
+
+TEST_F(Names, RemoveRenameReplace)
+{
+    put("p.ctl", "old");
+    put("P.CTL.new", "new");
+    ASSERT_TRUE(plat_rename(at("p.ctl").c_str(), at("p.ctl.bak").c_str()));
+    ASSERT_TRUE(plat_rename(at("p.ctl.new").c_str(), at("p.ctl").c_str()));
+    EXPECT_EQ(get("p.ctl"), "new");
+    EXPECT_EQ(get("p.ctl.bak"), "old");
+    EXPECT_TRUE(plat_remove(at("P.CTL.BAK").c_str()));
+    EXPECT_FALSE(plat_remove(at("p.ctl.bak").c_str()));
+
+    ::chmod(at("p.ctl").c_str(), 0640);
+    ASSERT_TRUE(plat_replace_file(at("P.ctl").c_str(), "whole", 5));
+    EXPECT_EQ(get("p.ctl"), "whole");
+    struct stat st;
+    ASSERT_EQ(::stat(at("p.ctl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    size_t entries = 0;
+    for (auto& e : fs::directory_iterator(dir_)) {
+        (void)e;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);  // no temporary left behind
+    EXPECT_FALSE(plat_replace_file(at("none/x").c_str(), "x", 1));
+}
+
+TEST_F(Names, LastWriteTimesAtFullResolution)
+{
+    put("t.ttl", "x");
+    auto base = fs::last_write_time(dir_ / "t.ttl");
+    PlatFileTime a, b;
+    ASSERT_TRUE(plat_file_time(at("T.TTL").c_str(), &a));
+    fs::last_write_time(dir_ / "t.ttl", base + std::chrono::nanoseconds(1));
+    ASSERT_TRUE(plat_file_time(at("t.ttl").c_str(), &b));
+    EXPECT_FALSE(a == b);
+    fs::last_write_time(dir_ / "t.ttl", base);
+    ASSERT_TRUE(plat_file_time(at("t.ttl").c_str(), &b));
+    EXPECT_TRUE(a == b);
+    PlatFileTime kept{7, 8};
+    EXPECT_FALSE(plat_file_time(at("none.ttl").c_str(), &kept));
+    EXPECT_EQ(kept.sec, 7);
+    EXPECT_EQ(kept.nsec, 8);
+}
+
+}  // namespace

@@ -1,0 +1,288 @@
+// The tool table reader against the fixture table that holds every kind.
+#include <cmath>
+#include <string>
+
+#include "defs/atl.h"
+#include "tool_fixture.h"
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+
+class TtlRead : public ToolTest {};
+
+TEST_F(TtlRead, EveryKindReadsIntoItsFields) {
+    read_table("all_kinds.ttl");
+    ASSERT_EQ(g_ttl_state, 1);
+    EXPECT_EQ(g_magazine_top, 25);
+    EXPECT_EQ(g_tools[0].defined, 0u);
+
+    struct Row {
+        int n;
+        int type;
+        float diameter, corner, flat, arc, flute;
+    };
+    const Row rows[] = {
+        {1, TOOL_BALL, 10, 5, 0, 5, 40},
+        {2, TOOL_BALL, 10, 5, 0, 0, 30},
+        {3, TOOL_BULL, 10, 2, 0, 0, 30},
+        {4, TOOL_FLAT, 10, 0, 0, 0, 30},
+        {5, TOOL_GENERAL, 10, -1, 0, 1, 30},
+        {6, TOOL_KEGAKI, 6, 0, 0, 0, 20},
+        {7, TOOL_TTHROW, 20, 2, 0, 0, 15},
+        {10, TOOL_GENERAL, 8, 0, 4, 0, 30},
+        {11, TOOL_GENERAL, 10, 1, 0, 0, 20},
+        {13, TOOL_VERTICAL, 10, 0, 0, 0, 30},
+        {14, TOOL_OVAL, 10, 1, 6, 2, 30},
+        {15, TOOL_OVAL, 10, 0, 5, 3, 30},
+        {16, TOOL_SPHERE, 10, 0, 0, 0, 50},
+        {17, TOOL_RADIUS, 10, 2, 1, 5, 2},
+        {18, TOOL_STL, 5, 0, 0, 0, 10},
+        {19, TOOL_OUTLINE, 10, 1, 0, 0, 20},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.n);
+        const ToolDef& t = g_tools[r.n];
+        EXPECT_EQ(t.defined, 1u);
+        EXPECT_EQ(t.type, r.type);
+        EXPECT_FLOAT_EQ(t.diameter, r.diameter);
+        EXPECT_FLOAT_EQ(t.corner_radius, r.corner);
+        EXPECT_FLOAT_EQ(t.flat_radius, r.flat);
+        EXPECT_FLOAT_EQ(t.arc_radius, r.arc);
+        EXPECT_FLOAT_EQ(t.flute_length, r.flute);
+    }
+    EXPECT_STREQ(g_tools[1].name, "ball ten");
+    // T-THROW 20, 3, 2, 1, 8: the disc widens to twice the lower radius.
+    EXPECT_FLOAT_EQ(g_tools[7].disc_width, 4);
+    EXPECT_FLOAT_EQ(g_tools[7].upper_corner_radius, 1);
+    EXPECT_FLOAT_EQ(g_tools[7].shaft_diameter, 8);
+    EXPECT_FLOAT_EQ(g_tools[10].bottom_angle, 118);
+    EXPECT_FLOAT_EQ(g_tools[12].diameter,
+                    static_cast<float>(2 * 2 * (std::sin(10 * 0.0174532925199433) * std::tan(10 * 0.0174532925199433) -
+                                                std::tan(10 * 0.0174532925199433) + std::cos(10 * 0.0174532925199433))));
+    EXPECT_EQ(g_tools[12].type, TOOL_TAPERBALL);
+    EXPECT_FLOAT_EQ(g_tools[13].vertical_height, 2);
+    EXPECT_FLOAT_EQ(g_tools[16].shaft_diameter, 4);
+    EXPECT_FLOAT_EQ(g_tools[18].shaft_diameter, 6);
+    EXPECT_DOUBLE_EQ(g_tools[18].import_offset[2], 1);
+    EXPECT_STREQ(g_tools[18].name, "wedge.stl");
+}
+
+TEST_F(TtlRead, LimitsPensAndFeedTables) {
+    read_table("all_kinds.ttl");
+    const ToolLimit& l8 = g_tool_limits[8];
+    EXPECT_EQ(l8.mode, 1u);
+    for (float v : l8.limit) EXPECT_FLOAT_EQ(v, static_cast<float>(50.0 * 100 / 400 * PI));
+    EXPECT_NEAR(l8.limit[0], 39.27, 0.005);
+    EXPECT_EQ(g_tool_pens[8], 15);
+
+    const ToolLimit& l9 = g_tool_limits[9];
+    EXPECT_EQ(l9.mode, 12u);
+    EXPECT_FLOAT_EQ(l9.limit[0], 1);
+    EXPECT_FLOAT_EQ(l9.limit[1], 2);
+    EXPECT_FLOAT_EQ(l9.limit[2], 0);
+    EXPECT_FLOAT_EQ(l9.limit[3], 0);
+    EXPECT_EQ(g_tool_pens[9], 0);
+
+    const ToolOptFeed& o = g_tool_optf[9];
+    EXPECT_EQ(o.enabled[3], 1u);
+    EXPECT_EQ(o.enabled[0], 0u);
+    EXPECT_FLOAT_EQ(o.feed[3][0], 100);
+    EXPECT_EQ(o.pair_count[3], 1);
+    EXPECT_FLOAT_EQ(o.key[3][0], 5);
+    EXPECT_FLOAT_EQ(o.feed[3][1], 80);
+}
+
+TEST_F(TtlRead, LengthsArborsAndTheEndProcessing) {
+    read_table("all_kinds.ttl");
+    // The default arbor goes to every tool opened after it; tools without a length
+    // line lose it at the end.
+    EXPECT_EQ(g_tool_arbors[1].present, 1u);
+    EXPECT_EQ(g_tool_arbors[1].count, 2);
+    EXPECT_FLOAT_EQ(g_tool_arbors[1].diameter[1], 60);
+    EXPECT_EQ(g_tool_arbors[3].present, 0u);
+    EXPECT_EQ(g_tool_lengths[1].kind, 1u);
+    EXPECT_FLOAT_EQ(g_tool_lengths[1].value[0], 80);
+    EXPECT_FLOAT_EQ(g_tool_lengths[1].sub_value, -1);
+
+    // Scribing tools end with neither length nor holder.
+    for (int n : {6, 20}) {
+        EXPECT_EQ(g_tool_lengths[n].kind, 0u) << n;
+        EXPECT_EQ(g_tool_arbors[n].present, 0u) << n;
+    }
+
+    const ToolLength& l21 = g_tool_lengths[21];
+    EXPECT_EQ(l21.kind, 2u);
+    EXPECT_FLOAT_EQ(l21.value[1], 20);
+    EXPECT_FLOAT_EQ(l21.value[5], 8);
+    EXPECT_FLOAT_EQ(l21.sub_value, 4);
+    EXPECT_EQ(g_tool_arbors[21].mode, 1u);
+    EXPECT_EQ(g_tool_arbors[21].count, 1);
+    EXPECT_FLOAT_EQ(g_tool_arbors[21].diameter[1], 30);
+
+    const ToolLength& l22 = g_tool_lengths[22];
+    EXPECT_EQ(l22.kind, 3u);
+    EXPECT_FLOAT_EQ(l22.value[3], 10);
+    EXPECT_FLOAT_EQ(l22.value[4], 30);
+    EXPECT_FLOAT_EQ(l22.value[5], 10);
+    EXPECT_EQ(g_tool_arbors[22].mode, 2u);
+    EXPECT_EQ(g_tool_arbors[22].count, 1);
+    EXPECT_EQ(g_tool_arbors[22].flag[0], 1);
+    EXPECT_FLOAT_EQ(g_tool_arbor_shift[22], 1.5f);
+
+    // The outline tool: measured from the drawing, then its length line.
+    EXPECT_EQ(g_tools[19].outline_count, 7);
+    EXPECT_EQ(g_tools[19].outline_cut_count, 3);
+    EXPECT_STREQ(g_tools[19].name, "outline.dxf");
+    EXPECT_STREQ(g_tools[19].file, "outline.dxf");
+    EXPECT_FLOAT_EQ(g_tool_lengths[19].value[0], 60);
+    EXPECT_FLOAT_EQ(g_tool_lengths[19].value[5], 6);
+    EXPECT_FLOAT_EQ(g_tool_arbors[19].diameter[0], 20);
+    EXPECT_FLOAT_EQ(g_tool_arbors[19].length[0], 20);
+
+    // A list file named without a folder comes from the table's folder; its first
+    // arbor line at column 1 counts.
+    EXPECT_EQ(g_tool_arbors[23].present, 0u);  // no length line
+    EXPECT_EQ(g_tool_arbors[23].mode, 2u);
+    EXPECT_EQ(g_tool_arbors[23].count, 1);
+    EXPECT_FLOAT_EQ(g_tool_arbors[23].diameter[1], 30);
+}
+
+TEST_F(TtlRead, LayoutStartToolAndCurrentTool) {
+    read_table("all_kinds.ttl");
+    EXPECT_EQ(g_layout_count, 2);
+    EXPECT_EQ(g_layout_tools[0], 24);
+    EXPECT_EQ(g_layout_tools[1], 25);
+    EXPECT_DOUBLE_EQ(g_layout_offsets[25][2], 6);
+    EXPECT_EQ(g_cur_tool_no, 3);
+    EXPECT_EQ(g_next_tool_no, 3);
+    EXPECT_EQ(g_cur_tool.type, TOOL_BULL);
+    EXPECT_EQ(g_tool_redraw, 1);
+}
+
+TEST_F(TtlRead, EmptyAndMissingFiles) {
+    read_table("empty.ttl");
+    EXPECT_EQ(g_ttl_state, 1);
+    EXPECT_EQ(g_magazine_top, 11);
+    EXPECT_EQ(g_cur_tool_no, 1);
+    for (int n = 0; n <= g_max_tool; n++) ASSERT_EQ(g_tools[n].defined, 0u);
+
+    read_table("no_such_table.ttl");
+    EXPECT_EQ(g_ttl_state, -1);
+}
+
+TEST_F(TtlRead, TwoReadsInARowKeepNothingOfTheFirst) {
+    // Under the leak checker this shows that the second read frees names, files,
+    // outlines and the STL model of the first.
+    read_table("all_kinds.ttl");
+    read_table("all_kinds.ttl");
+    EXPECT_STREQ(g_tools[1].name, "ball ten");
+    EXPECT_EQ(g_tools[19].outline_count, 7);
+    EXPECT_EQ(g_layout_count, 2);
+}
+
+TEST_F(TtlRead, SingleLayoutLineLeavesNoLayout) {
+    read_text("MAGAZINE 1 FLAT 10, 30 LAYOUT1 1, 2, 3\n");
+    EXPECT_EQ(g_layout_count, 0);
+    EXPECT_EQ(g_layout_member[1], 0);
+}
+
+TEST_F(TtlRead, HostileLines) {
+    // Tool 250 lies beyond the layout arrays; the same tool repeated is listed once.
+    tool_table_free();
+    g_max_tool = 300;
+    ASSERT_TRUE(tool_table_alloc());
+    std::string text = "MAGAZINE 250 FLAT 10, 30 LAYOUT1 1, 2, 3\n";
+    text += "MAGAZINE 2 FLAT 10, 30\n";
+    for (int i = 0; i < 300; i++) text += "LAYOUT1 7, 8, 9\n";
+    text += "MAGAZINE 3 FLAT 10, 30 LAYOUT1 1, 1, 1\n";
+    text += "MAGAZINE 4 FLAT 10, 30 ARBOR2 0, 0 LENGTH 50\n";
+    text += "MAGAZINE 5 BALL 10, 30 \"no closing quote\n";
+    text += "MAGAZINE 6 FLAT " + std::string(3000, '9') + "\n";
+    text += "MAGAZINE7";
+    read_text(text);
+    EXPECT_EQ(g_layout_count, 2);
+    EXPECT_EQ(g_layout_tools[0], 2);
+    EXPECT_EQ(g_layout_tools[1], 3);
+    EXPECT_EQ(g_tool_arbors[4].present, 1u);
+    EXPECT_EQ(g_tool_arbors[4].count, 0);
+    EXPECT_EQ(g_tools[5].name, nullptr);
+    EXPECT_EQ(g_tools[6].defined, 1u);
+    EXPECT_EQ(g_tools[7].defined, 1u);
+    EXPECT_EQ(g_magazine_top, 250);
+}
+
+TEST_F(TtlRead, OutOfRangeMagazineStopsReading) {
+    read_text("MAGAZINE 1 FLAT 10, 30\nMAGAZINE 0 BALL 4, 10\nMAGAZINE 2 FLAT 10, 30\n");
+    EXPECT_EQ(g_tools[1].defined, 1u);
+    EXPECT_EQ(g_tools[2].defined, 0u);
+    EXPECT_EQ(g_ttl_state, 1);
+    read_text("MAGAZINE 1 FLAT 10, 30\nMAGAZINE 201 BALL 4, 10\nMAGAZINE 2 FLAT 10, 30\n");
+    EXPECT_EQ(g_tools[2].defined, 0u);
+}
+
+TEST_F(TtlRead, InitialToolBeyondTheTableSelectsNoTool) {
+    read_text("MAGAZINE 1 FLAT 10, 30 LENGTH 50\nI 5000\n");
+    EXPECT_EQ(g_cur_tool_no, 5000);
+    EXPECT_EQ(g_cur_tool.defined, 0u);
+    // A continuation line that begins with "I" is an initial-tool line.
+    read_text("MAGAZINE 1 FLAT 10, 30\nI 1\n");
+    EXPECT_EQ(g_cur_tool_no, 1);
+    EXPECT_EQ(g_cur_tool.type, TOOL_FLAT);
+}
+
+TEST_F(TtlRead, MissingStlGivesZeroSizes) {
+    read_text("MAGAZINE 1 IMPORT \"no_such.stl\", 0, 0, 0, 0\nI 1\n");
+    EXPECT_EQ(g_tools[1].type, TOOL_STL);
+    EXPECT_FLOAT_EQ(g_tools[1].diameter, 0);
+    EXPECT_FLOAT_EQ(g_tools[1].flute_length, 0);
+    EXPECT_EQ(g_tool_model.count, 0);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(g_tool_model.box_max[k], 0);
+}
+
+}  // namespace
+
+namespace {
+
+class TtlBasePoint : public ToolTest {
+protected:
+    void TearDown() override {
+        g_tool_base_point = 0;
+        ToolTest::TearDown();
+    }
+};
+
+TEST_F(TtlBasePoint, ShiftGrowsByTheBasePointHeight) {
+    const char* text =
+        "MAGAZINE 1 BALL 10, 30 LENGTH 80 SHIFT 1\n"
+        "MAGAZINE 2 BULL 10, 2, 30 LENGTH 70\n"
+        "MAGAZINE 3 FLAT 10, 30\n";
+    struct {
+        int base;
+        float ball, bull;
+    } cases[] = {{BASE_BALL_CENTER, 1 + 5, 0}, {BASE_F_CENTER, 1 + 5, 2}, {BASE_R_HEIGHT, 1 + 5, 2},
+                 {BASE_LENGTH_TOP, 1 + 80, 70}, {BASE_ARBOR_TOP, 1 + 80, 70}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        g_tool_base_point = c.base;
+        read_text(text);
+        EXPECT_FLOAT_EQ(g_tool_arbor_shift[1], c.ball);
+        EXPECT_FLOAT_EQ(g_tool_arbor_shift[2], c.bull);
+        EXPECT_FLOAT_EQ(g_tool_arbor_shift[3], 0);  // no length line: left alone
+    }
+}
+
+TEST_F(TtlRead, SelectingAnImportedToolLoadsItsModel) {
+    read_table("all_kinds.ttl");
+    tool_select(18, 1.0);
+    EXPECT_EQ(g_tool_model.count, 3);
+    EXPECT_STREQ(g_tool_model_path, "wedge.stl");
+    EXPECT_DOUBLE_EQ(g_tool_model.box_min[2], 1);
+    EXPECT_DOUBLE_EQ(g_tool_model.box_max[0], 3);
+    EXPECT_DOUBLE_EQ(g_tool_model.corners[7][2], 11);
+    // Every body radius of an imported tool is half its shaft.
+    EXPECT_EQ(g_cur_tool_state.body_r, 3.0);
+    EXPECT_EQ(g_cur_tool_radius, 3.0);
+}
+
+}  // namespace
