@@ -10,3 +10,11 @@ if(NOT TARGET OpenGL::GLU)
   message(FATAL_ERROR "GLU not found (Debian package libglu1-mesa-dev)")
 endif()
 target_link_libraries(velmor_core PUBLIC OpenGL::OpenGL OpenGL::EGL OpenGL::GLU)
+
+# LZMS codec for compressed stock files (libwim). Its pkg-config file names private
+# dependencies that are not installed, so the header and library are found directly.
+find_path(WIMLIB_INCLUDE_DIR wimlib.h REQUIRED)
+find_library(WIMLIB_LIBRARY wim REQUIRED)
+find_package(ZLIB REQUIRED)
+target_include_directories(velmor_core PRIVATE ${WIMLIB_INCLUDE_DIR})
+target_link_libraries(velmor_core PUBLIC ${WIMLIB_LIBRARY} ZLIB::ZLIB)

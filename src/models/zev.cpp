@@ -3,6 +3,7 @@
 #include "models/stl_write.h"
 #include "nc/kin_display.h"
 #include "plat/file.h"
+#include "plat/path.h"
 #include "defs/settings.h"
 #include "work/dexel.h"
 #include "work/geom.h"
@@ -234,7 +235,11 @@ int zev_write(const WorkModel* work, const char* path, int stl_mode, int relocat
         return ZEV_WRITE_NOT_A_STOCK_NAME;
     if (!work || work->nx <= 0)
         return ZEV_WRITE_FAILED;
-    std::string temp = std::string(path) + ".part";
+    // Written beside the file that the name resolves to and renamed over it when complete.
+    std::string disk;
+    if (!plat_resolve_for_write(path, &disk))
+        return ZEV_WRITE_FAILED;
+    std::string temp = disk + ".part";
     FILE* f = plat_fopen(temp.c_str(), "wb");
     if (!f)
         return ZEV_WRITE_FAILED;
@@ -244,7 +249,7 @@ int zev_write(const WorkModel* work, const char* path, int stl_mode, int relocat
     if (std::fclose(f) != 0)
         ok = false;
     if (ok)
-        ok = plat_rename(temp.c_str(), path);
+        ok = plat_rename(temp.c_str(), disk.c_str());
     if (!ok) {
         plat_remove(temp.c_str());
         return ZEV_WRITE_FAILED;

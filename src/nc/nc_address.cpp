@@ -125,6 +125,17 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
         }
         return;
     }
+    if (axis < 3 && g_gcode_special == 682) {
+        g_tilt_plane.origin[axis] = v;
+        return;
+    }
+    if (axis >= 3 && g_gcode_special == 682) {
+        g_tilt_rot_words++;
+        g_tilt_plane_angles[axis - 3] = v;
+        if (g_tilt_rot_words == 2)
+            g_tilt_plane_angle_mode = 2;
+        return;
+    }
     if (axis < 3 && g_rot_state == 1 && g_rot_new_level >= 0) {
         g_rot_levels[g_rot_new_level].centre[axis] = v;
         return;
@@ -202,6 +213,10 @@ static void centre_word(NcBlockCursor* b, int* cur, int i)
     }
     double v;
     nc_read_value(cur, t, &v);
+    if (g_gcode_special == 682) {
+        g_tilt_plane.angles[i] = v;
+        return;
+    }
     v = negate_axis(i, v);
     bool defining_rotation = fanuc() && g_rot_state == 1 && g_rot_new_level >= 0;
     if (!defining_rotation) {

@@ -8,6 +8,7 @@
 #include "defs/tool_select.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_display.h"
+#include "nc/nc_auto_length.h"
 #include "nc/nc_post.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
@@ -127,6 +128,19 @@ static void cylinder_on()
     }
 }
 
+// A motion code: G2 and G3 change places on a reversed plane; it cancels the cycle.
+static void set_motion(int code)
+{
+    int m = code;
+    if (g_plane < 0 && m >= 2)
+        m = 5 - m;
+    g_motion_mode = g_motion_copy = m;
+    if (m > 1)
+        g_was_arc = 1;
+    g_cycle_code = 80;
+    g_cycle_r = 0.0;
+}
+
 static void cycle_start_rule()
 {
     g_cycle_start = 1;
@@ -229,17 +243,26 @@ static void g_word(NcBlockCursor* b, int* cur)
     int suffix = decimal_suffix(t, *cur);
 
     switch (code) {
-    case 0: case 1: case 2: case 3: {
-        int m = code;
-        if (g_plane < 0 && m >= 2)
-            m = 5 - m;
-        g_motion_mode = g_motion_copy = m;
-        if (m > 1)
-            g_was_arc = 1;
-        g_cycle_code = 80;
-        g_cycle_r = 0.0;
+    case 100: case 101: case 102: case 103:
+        if (!osp())
+            break;
+        set_motion(code - 100);
         break;
-    }
+    case 0: case 1: case 2: case 3:
+        set_motion(code);
+        break;
+    case 126: case 127:
+        if (osp()) {
+            // OSP arcs keep their direction on a reversed plane.
+            g_motion_mode = g_motion_copy = code - 124;
+            g_was_arc = 1;
+            g_cycle_code = 80;
+            g_cycle_r = 0.0;
+        } else if (code == 126) {
+            nc_warn("G126 point-list blocks are not supported; the block is ignored");
+            b->done = 1;
+        }
+        break;
     case 4:
         g_dwell_block = 1;
         break;
@@ -352,18 +375,27 @@ static void g_word(NcBlockCursor* b, int* cur)
         break;
     case 53:
         if (fanuc()) {
-            if (suffix == 1 || suffix == 6)
+            if (suffix == 1 || suffix == 6) {
                 g_gcode_special = suffix == 1 ? 531 : 536;
-            else
+                if (g_tilt_plane_on == 1) {
+                    g_tilt_plane_tool_axis = 1;
+                    g_offset_changed = 1;
+                }
+            } else {
                 g_block_mach_coord = 1;
+            }
         } else if (!heidenhain() && !g_g49_mode) {
             g_len_offset = 0.0;
             g_len_comp_dir = 0;
         }
         break;
     case 54: case 55: case 56: case 57: case 58: case 59:
-        if (fanuc())
+        if (fanuc()) {
             select_work_offset(b, cur, code);
+        } else if (code == 56) {
+            g_len_comp_dir = 1;
+            g_len_offset = nc_len_value(g_h_code);
+        }
         break;
     case 65: case 66: case 67:
         nc_warn("G%d macro calls are not supported; the rest of the block is ignored", code);
@@ -372,14 +404,22 @@ static void g_word(NcBlockCursor* b, int* cur)
     case 68:
         if (fanuc() && suffix == 2) {
             g_gcode_special = 682;
-            nc_warn("G68.2 tilted planes are not supported");
+            g_tilt_plane_on = 1;
+            g_tilt_plane_angle_mode = 0;
+            g_tilt_rot_words = 0;
+            for (int i = 0; i < 3; i++)
+                g_tilt_plane.origin[i] = g_tilt_plane.angles[i] = 0.0;
         } else if (fanuc()) {
             define_rotation(t, *cur);
         }
         break;
     case 69:
-        if (fanuc() && g_rot_state >= 1)
-            g_rot_state = 3;
+        if (fanuc()) {
+            g_tilt_plane_on = -1;
+            g_tilt_plane_angle_mode = 0;
+            if (g_rot_state >= 1)
+                g_rot_state = 3;
+        }
         break;
     case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 79:
     case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
@@ -397,6 +437,23 @@ static void g_word(NcBlockCursor* b, int* cur)
             g_cycle_code = 80;
             g_cycle_r = 0.0;
         }
+        break;
+    case 254:
+        // The tilted plane of the current rotary angles.
+        g_tilt_plane_angles[0] = g_mach_pos[3];
+        g_tilt_plane_angles[1] = g_mach_pos[4];
+        for (int i = 0; i < 3; i++)
+            g_tilt_plane.origin[i] = 0.0;
+        g_tilt_plane_on = 1;
+        g_tilt_plane_tool_axis = 1;
+        g_tilt_plane_angle_mode = 3;
+        g_offset_changed = 1;
+        break;
+    case 255:
+        g_tilt_plane_on = 0;
+        g_tilt_plane_tool_axis = 0;
+        g_tilt_plane_angle_mode = 0;
+        g_offset_changed = 1;
         break;
     case 90: g_incremental = 0; break;
     case 91: g_incremental = 1; break;
@@ -416,6 +473,10 @@ static void m_word(NcBlockCursor* b, int* cur)
     nc_read_word_int(cur, t, &code);
     if (nc_value_was_empty()) {
         nc_warn("M word without a number; the rest of the block is ignored");
+        return;
+    }
+    if (g_gcode_special == 682) {
+        g_tilt_plane_m = code;
         return;
     }
     g_mcode = code;
@@ -472,6 +533,35 @@ static void m_word(NcBlockCursor* b, int* cur)
     case 99:
         if (!heidenhain() && g_subprog_depth >= 1) {
             nc_return_from_sub();
+            b->done = 1;
+        }
+        break;
+    case 109:
+        if (osp() && g_cyl_on) {
+            g_cyl_state = 2;
+            g_plane = 18;
+            nc_set_plane();
+        }
+        break;
+    case 128:
+        if (heidenhain()) {
+            g_gcode_special = 43;
+            g_len_comp_dir = 1;
+            g_tcp_mode = 1;
+            g_tcp_event = 1;
+            nc_auto_length_offset();
+            for (int j = 0; j < 2; j++)
+                g_nc_target[3 + j] = g_nc_cmd_pos[3 + j] = g_mach_pos[3 + j];
+            b->done = 1;
+        }
+        break;
+    case 129:
+        if (heidenhain()) {
+            // Ends only the tool-centre control: the length offset stays.
+            g_gcode_special = 49;
+            if (g_tcp_mode != 0)
+                g_tcp_event = 2;
+            g_tcp_mode = 0;
             b->done = 1;
         }
         break;
@@ -565,8 +655,9 @@ void nc_exec_block(const char* text)
     if (g_is_siemens || g_is_heidenhain) {
         const char* semi = std::strchr(text, ';');
         if (semi) {
+            // A line that begins with ";" and a directive is a directive line.
             b.end = static_cast<int>(semi - text);
-            nc_comment_directive(semi + 1);
+            nc_comment_directive(text + 1);
         }
     }
     int cur = 0;

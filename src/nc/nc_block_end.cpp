@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "defs/ctl.h"
+#include "nc/kin_chain.h"
+#include "nc/kin_pose.h"
+#include "nc/kin_solve.h"
+#include "work/geom.h"
 #include "nc/nc_block.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
@@ -157,6 +161,38 @@ static void arc_geometry()
     g_arc_length = (g_arc_radius + g_arc_end_radius) * angle * 0.5;
 }
 
+// The frame of a tilted working plane (G68.2 by Euler angles, G254 by the rotary angles).
+static void build_tilted_plane()
+{
+    double* rows = g_tilt_plane.axes;
+    if (g_tilt_plane_angle_mode == 2) {
+        nc_warn("G68.2 with rotary words is not supported; the plane is not built");
+        g_gcode_special = 65;
+        g_tilt_plane_on = 0;
+        return;
+    }
+    if (g_tilt_plane_angle_mode == 3) {
+        const double unit[3][3] = {{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}};
+        for (int r = 0; r < 3; r++)
+            kin_block_tool_pose(g_tilt_plane_angles, unit[r], rows + 3 * r);
+    } else {
+        double ci, si, cj, sj, ck, sk;
+        nc_exact_cos_sin(g_tilt_plane.angles[0], &ci, &si);
+        nc_exact_cos_sin(g_tilt_plane.angles[1], &cj, &sj);
+        nc_exact_cos_sin(g_tilt_plane.angles[2], &ck, &sk);
+        const double start[9] = {ck, sk, 0.0, -sk, ck, 0.0, 0.0, 0.0, 1.0};
+        for (int r = 0; r < 3; r++) {
+            double x = start[3 * r], y = start[3 * r + 1], z = start[3 * r + 2];
+            double y1 = y * cj - z * sj, z1 = z * cj + y * sj;
+            double x2 = x * ci - y1 * si, y2 = y1 * ci + x * si;
+            rows[3 * r] = x2;
+            rows[3 * r + 1] = y2;
+            rows[3 * r + 2] = z1;
+        }
+    }
+    geom_mat3_invert(rows, g_tilt_plane.inverse);
+}
+
 static void local_shift_block()
 {
     for (int i = 0; i < 5; i++)
@@ -184,10 +220,31 @@ static void g92_block()
         g_nc_last_abs[i] = g_prog_pos[i] = g_nc_cmd_pos[i] = g_nc_prev[i] = g_nc_target[i];
 }
 
+// Tool orientation by vector (tool-centre mode 2): the I J K of a rapid or line is the
+// tool axis, and the rotary targets follow from it.
+static void tool_orientation()
+{
+    if (g_tcp_mode != 2 || g_motion_mode > 1 || g_is_siemens)
+        return;
+    if (g_ijk[0] == 0.0 && g_ijk[1] == 0.0 && g_ijk[2] == 0.0)
+        return;
+    for (int i = 0; i < 3; i++)
+        g_tool_axis[i] = g_ijk[i];
+    double ref[2] = {g_mach_pos[3], g_mach_pos[4]};
+    double out[2];
+    kin_solve_rotary(g_tool_axis, ref, g_rot_range_set, g_rot_range[0], g_rot_range[1], out);
+    for (int j = 0; j < 2; j++) {
+        double v = g_rot_reverse[j] ? -out[j] : out[j];
+        g_nc_target[3 + j] = v;
+        g_nc_last_abs[3 + j] = v;
+    }
+}
+
 void nc_block_end()
 {
     complete_rotation();
-    if ((g_motion_mode == 2 || g_motion_mode == 3) && g_cycle_code == 80) {
+    tool_orientation();
+    if ((g_motion_mode == 2 || g_motion_mode == 3) && g_cycle_code == 80 && g_tcp_mode != 2) {
         bool moved_or_centre = g_ijk_given || g_arc_form == 2;
         if (moved_or_centre)
             arc_geometry();
@@ -200,6 +257,8 @@ void nc_block_end()
     if (g_gcode_special != 92) {
         if (g_product == 0 && g_gcode_special == 52)
             local_shift_block();
+        if (g_product == 0 && (g_gcode_special == 682 || g_gcode_special == 254))
+            build_tilted_plane();
     } else {
         g92_block();
     }

@@ -265,3 +265,15 @@ void nc_close_input()
         std::fclose(g_nc_file);
     g_nc_file = nullptr;
 }
+
+bool nc_skip_still_blocks()
+{
+    while (nc_fetch_block()) {
+        nc_exec_block(g_block_text);
+        bool still = g_nc_prev[0] == g_nc_target[0] && g_nc_prev[1] == g_nc_target[1] &&
+                     g_nc_prev[2] == g_nc_target[2] && g_motion_mode < 2;
+        if (!still || g_nc_end > 0)
+            return true;
+    }
+    return false;
+}

@@ -12,6 +12,10 @@
 // sub-program file, a code-check failure, a line passed over by the sequence search).
 int nc_fetch_block();
 
+// Fetches and executes blocks until one moves in X, Y or Z or is an arc (the radius
+// compensation reads ahead with it); false when the input ended first.
+bool nc_skip_still_blocks();
+
 // Applies the REPLACE table to a line (one pass, or the first occurrence per entry by
 // "REPLACE TYPE").
 void nc_replace_words(std::string& line);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "defs/ctl.h"
+#include "nc/kin_chain.h"
 #include "nc/nc_state.h"
 
 void nc_set_plane()
@@ -113,6 +114,20 @@ static void rotate_vector(double v[3], const NcRotLevel& lv)
 
 static bool is_arc() { return g_motion_mode == 2 || g_motion_mode == 3; }
 
+void nc_add_tool_len_vector(double p[3])
+{
+    const double* v = g_tool_len_vector;
+    if (g_cyl_on && g_cyl_state != 1 && g_ref_move_kind == 0) {
+        p[g_plane_axis3] += v[0];
+        p[2] += v[2];
+    } else if (g_rot_state == 2 && g_len_axis >= 0 && g_len_axis < 3) {
+        p[g_len_axis] += g_len_offset;
+    } else {
+        p[0] += v[0];
+        p[2] += v[2];
+    }
+}
+
 void nc_post_block()
 {
     for (int i = 0; i < 5; i++)
@@ -126,8 +141,12 @@ void nc_post_block()
             g_nc_cmd_pos[i] = g_nc_target[i];
         for (int i = 0; i < 3; i++)
             g_arc_centre_cmd[i] = g_arc_centre[i];
-        if (g_pos_input_mode == 0 && g_len_comp_dir != 0 && g_tcp_mode == 0 && g_len_axis >= 0 &&
-            g_len_axis < 3) {
+        if (g_auto_tool_offset) {
+            nc_add_tool_len_vector(g_nc_cmd_pos);
+            if (is_arc())
+                nc_add_tool_len_vector(g_arc_centre_cmd);
+        } else if (g_pos_input_mode == 0 && g_len_comp_dir != 0 && g_tcp_mode == 0 && g_len_axis >= 0 &&
+                   g_len_axis < 3) {
             g_nc_cmd_pos[g_len_axis] += g_len_offset;
             if (is_arc())
                 g_arc_centre_cmd[g_len_axis] += g_len_offset;

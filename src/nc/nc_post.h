@@ -22,5 +22,9 @@ void nc_unrotate_point(double p[3], const int axes[3], double cos_a, double sin_
 // Cosine and sine of an angle in degrees, exact at 0, +-90, +-180, +-270 and +-360.
 void nc_exact_cos_sin(double deg, double* cos_a, double* sin_a);
 
+// Adds the tool-length vector g_tool_len_vector to a point (automatic tool offset of
+// lathe-type and angled-head controllers).
+void nc_add_tool_len_vector(double p[3]);
+
 // Post-block transform: commanded position from the target (g_nc_cmd_pos).
 void nc_post_block();

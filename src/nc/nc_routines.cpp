@@ -7,7 +7,7 @@
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
 
-int g_run_block_stop_req = 0;
+std::atomic<int> g_run_block_stop_req{0};
 
 static bool block_has_stop_string(const char* block)
 {
@@ -28,10 +28,8 @@ static bool block_has_stop_string(const char* block)
 
 int nc_stop_here(const char* block)
 {
-    if (g_run_block_stop_req) {
-        g_run_block_stop_req = 0;
+    if (g_run_block_stop_req.exchange(0))
         return 1;
-    }
     if (g_stop_mode == 3)
         return 1;
     if (g_stop_mode == 4)

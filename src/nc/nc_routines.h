@@ -4,10 +4,13 @@
 // move, and the short-way wrap of the rotary axes.
 #pragma once
 
-// 1 when the run stops before this block (stop option, user request).
+#include <atomic>
+
+// 1 when the run stops before this block (stop option, user request). The worker checks
+// its own pause state before it asks.
 int nc_stop_here(const char* block);
-// A user's stop request, set by the run control and cleared here.
-extern int g_run_block_stop_req;
+// A user's stop request, set by the run control on the GUI thread and cleared here.
+extern std::atomic<int> g_run_block_stop_req;
 
 // At T and M6 on a machine with a tool-change position: arms the move to it.
 void nc_tool_change_check();

@@ -132,6 +132,8 @@ extern int g_block_tool_no;
 extern int g_ready_tool_no;
 extern int g_block_t_seen;
 extern int g_lathe_mode;
+extern int g_tilt_plane_m;       // M integer of a G68.2 block
+extern int g_tilt_rot_words;     // rotary words of a G68.2 block
 extern int g_polar_state;        // 1 polar interpolation started, 2 ended (G12.1 / G13.1)
 extern int g_cyl_state;          // 1 cylindrical interpolation with a radius, 2 ended (G7.1 C)
 extern int g_wire_cut_state;

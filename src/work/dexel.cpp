@@ -16,6 +16,13 @@ struct Blocks {
     int32_t* ids;
 };
 
+// memmove that accepts null pointers for an empty copy (callers may pass empty buffers).
+void move_bytes(void* to, const void* from, size_t bytes)
+{
+    if (bytes > 0)
+        std::memmove(to, from, bytes);
+}
+
 Blocks read_blocks(int64_t base, const double* depths, const uint8_t* colours, const int32_t* ids)
 {
     Blocks b;
@@ -47,9 +54,11 @@ bool alloc_blocks(int32_t count, Blocks* b)
 
 void copy_values(const Blocks& to, const double* d, const uint8_t* c, const int32_t* i, int32_t n)
 {
-    std::memmove(to.depths, d, (size_t)n * sizeof(double));
-    std::memmove(to.colours, c, (size_t)n);
-    std::memmove(to.ids, i, (size_t)n * sizeof(int32_t));
+    if (n <= 0)
+        return;
+    move_bytes(to.depths, d, (size_t)n * sizeof(double));
+    move_bytes(to.colours, c, (size_t)n);
+    move_bytes(to.ids, i, (size_t)n * sizeof(int32_t));
 }
 
 Blocks inline_slots(int64_t base, double* depths, uint8_t* colours, int32_t* ids)
@@ -291,7 +300,7 @@ void dexel_put_ray_colours(int32_t k, int32_t s, const int32_t* counts, uint8_t*
     uint8_t* to = colours + base;
     if (c > s)
         std::memcpy(&to, colours + base, sizeof(void*));
-    std::memmove(to, new_colours, (size_t)c);
+    move_bytes(to, new_colours, (size_t)c);
 }
 
 void dexel_get_ray(int32_t k, int32_t s, const int32_t* counts, const double* depths,
@@ -299,9 +308,9 @@ void dexel_get_ray(int32_t k, int32_t s, const int32_t* counts, const double* de
                    uint8_t* out_colours, int32_t* out_ids, int32_t* out_count)
 {
     DexelLine l = dexel_line(k, s, counts, (double*)depths, (uint8_t*)colours, (int32_t*)ids);
-    std::memmove(out_depths, l.depths, (size_t)l.count * sizeof(double));
-    std::memmove(out_colours, l.colours, (size_t)l.count);
-    std::memmove(out_ids, l.ids, (size_t)l.count * sizeof(int32_t));
+    move_bytes(out_depths, l.depths, (size_t)l.count * sizeof(double));
+    move_bytes(out_colours, l.colours, (size_t)l.count);
+    move_bytes(out_ids, l.ids, (size_t)l.count * sizeof(int32_t));
     *out_count = l.count;
 }
 
@@ -313,14 +322,14 @@ void dexel_get_ray_colours(int32_t k, int32_t s, const int32_t* counts, const ui
     const uint8_t* from = colours + base;
     if (c > s)
         std::memcpy(&from, colours + base, sizeof(void*));
-    std::memmove(out_colours, from, (size_t)c);
+    move_bytes(out_colours, from, (size_t)c);
 }
 
 void dexel_get_ray_depths(int32_t k, int32_t s, const int32_t* counts, const double* depths,
                           double* out_depths, int32_t* out_count)
 {
     const int32_t c = counts[k];
-    std::memmove(out_depths, dexel_line_depths(k, s, counts, depths), (size_t)c * sizeof(double));
+    move_bytes(out_depths, dexel_line_depths(k, s, counts, depths), (size_t)c * sizeof(double));
     *out_count = c;
 }
 
@@ -333,8 +342,8 @@ void dexel_get_ray_depths_ids(int32_t k, int32_t s, const int32_t* counts, const
     const int32_t* from = ids + base;
     if (c > s)
         std::memcpy(&from, ids + base, sizeof(void*));
-    std::memmove(out_depths, dexel_line_depths(k, s, counts, depths), (size_t)c * sizeof(double));
-    std::memmove(out_ids, from, (size_t)c * sizeof(int32_t));
+    move_bytes(out_depths, dexel_line_depths(k, s, counts, depths), (size_t)c * sizeof(double));
+    move_bytes(out_ids, from, (size_t)c * sizeof(int32_t));
     *out_count = c;
 }
 
@@ -343,7 +352,7 @@ void dexel_get_ray_depths_colours(int32_t k, int32_t s, const int32_t* counts,
                                   double* out_depths, uint8_t* out_colours, int32_t* out_count)
 {
     const int32_t c = counts[k];
-    std::memmove(out_depths, dexel_line_depths(k, s, counts, depths), (size_t)c * sizeof(double));
+    move_bytes(out_depths, dexel_line_depths(k, s, counts, depths), (size_t)c * sizeof(double));
     dexel_get_ray_colours(k, s, counts, colours, out_colours);
     *out_count = c;
 }
@@ -402,7 +411,7 @@ void dexel_add_interval_depths(double* depths, int32_t* count, double a, double 
         return;
     }
     if (d[0] > b) {
-        std::memmove(d + 2, d, (size_t)n * sizeof(double));
+        move_bytes(d + 2, d, (size_t)n * sizeof(double));
         d[0] = a;
         d[1] = b;
         *count = n + 2;

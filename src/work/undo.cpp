@@ -34,6 +34,15 @@ struct LineCopy {
     DexelLine blocks;
 };
 
+void copy_family(const FamilySlots& fs, int32_t from, int32_t to)
+{
+    const size_t lines = (size_t)fs.lines, values = lines * (size_t)fs.stride;
+    std::memcpy(fs.counts[to], fs.counts[from], lines * sizeof(int32_t));
+    std::memcpy(fs.depths[to], fs.depths[from], values * sizeof(double));
+    std::memcpy(fs.colours[to], fs.colours[from], values);
+    std::memcpy(fs.ids[to], fs.ids[from], values * sizeof(int32_t));
+}
+
 } // namespace
 
 int32_t work_undo_push(WorkModel* work)
@@ -85,13 +94,8 @@ int32_t work_undo_push(WorkModel* work)
         std::memcpy(work->block_tris + (int64_t)next * WORK_BLOCK_ROW,
                     work->block_tris + (int64_t)old * WORK_BLOCK_ROW,
                     WORK_BLOCK_ROW * sizeof(int32_t));
-    for (const FamilySlots& fs : fams) {
-        const size_t lines = (size_t)fs.lines, values = lines * (size_t)fs.stride;
-        std::memcpy(fs.counts[next], fs.counts[old], lines * sizeof(int32_t));
-        std::memcpy(fs.depths[next], fs.depths[old], values * sizeof(double));
-        std::memcpy(fs.colours[next], fs.colours[old], values);
-        std::memcpy(fs.ids[next], fs.ids[old], values * sizeof(int32_t));
-    }
+    for (const FamilySlots& fs : fams)
+        copy_family(fs, old, next);
     std::memcpy(work->slot_mat_max[next], work->slot_mat_max[old], 3 * sizeof(double));
     std::memcpy(work->slot_mat_min[next], work->slot_mat_min[old], 3 * sizeof(double));
     std::memcpy(work->slot_face_flags[next], work->slot_face_flags[old], 6);

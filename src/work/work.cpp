@@ -204,6 +204,13 @@ int32_t work_alloc(WorkModel* work)
         return WORK_ALLOC_NO_BLOCKS;
     }
     const int32_t slots = slots_of(work);
+    // Creators may set slot_count after the grid set-up: size the per-slot block rows now.
+    std::free(work->block_tris);
+    work->block_tris = (int32_t*)std::calloc((size_t)slots * WORK_BLOCK_ROW, sizeof(int32_t));
+    if (!work->block_tris) {
+        work_free_display_blocks(work);
+        return WORK_ALLOC_NO_BLOCKS;
+    }
     work->cur_slot = 0;
     work->top_slot = 0;
     clear_views(work);

@@ -116,6 +116,25 @@ TEST(GeomRoots, Quartic)
     }
 }
 
+TEST(GeomRoots, QuarticEvenAboutItsCentreKeepsRealRoots)
+{
+    // The quartic of a line through the centre of a tilted torus (ring 3, tube 1): its depressed
+    // form has q ~ 0 and z^2 - r rounds to -5.6e-17. The four crossings must stay real.
+    GeomComplex r[4];
+    geom_solve_quartic(4.5192396686565752, -18.076958674626304, 21.029270211485951,
+                       -5.9046230737192786, 0.21084964598084086, r);
+    std::vector<double> got;
+    for (int k = 0; k < 4; k++) {
+        EXPECT_EQ(r[k].im, 0.0) << k;
+        got.push_back(r[k].re);
+    }
+    std::sort(got.begin(), got.end());
+    const double want[4] = {0.0416758083779947, 0.3455241916220049, 1.6544758083779956,
+                            1.9583241916220058};
+    for (int k = 0; k < 4; k++)
+        EXPECT_NEAR(got[k], want[k], 1e-9);
+}
+
 TEST(GeomArcBounds, Cases)
 {
     const double centre[3] = {0, 0, 5};

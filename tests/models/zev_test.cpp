@@ -352,3 +352,19 @@ TEST(ZevRead, LoadingIntoTheTableOfWorksReplacesTheCurrentWork)
     EXPECT_EQ(g_works[3].nx, 0);
     g_cur_work = saved_cur;
 }
+
+TEST(ZevWrite, SaveReplacesTheFileTheNameResolvesTo)
+{
+    WorkModel w;
+    const double g[3] = {0, 0, 0};
+    ASSERT_TRUE(fixture_make_work(&w, 2, 2, 2, 1.0, g, {}));
+    fs::path dir = fs::path(temp_path("case_dir"));
+    fs::create_directories(dir);
+    write_bytes((dir / "STOCK.ZEV").string(), {9, 9});
+    std::string given = (dir / "stock.zev").string();
+    ASSERT_EQ(zev_write(&w, given.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
+    EXPECT_FALSE(fs::exists(dir / "stock.zev"));
+    EXPECT_EQ(fs::file_size(dir / "STOCK.ZEV"), 152u + 12 * (4 + 26));
+    EXPECT_FALSE(fs::exists(dir / "STOCK.ZEV.part"));
+    fixture_free(&w);
+}

@@ -273,4 +273,66 @@ TEST(NcBlock, PolarAndCylindricalInterpolation)
     EXPECT_EQ(2, g_cyl_state);
 }
 
+TEST(NcBlock, ToolLengthVectorOfTheAutomaticToolOffset)
+{
+    start([] { g_auto_tool_offset = 1; });
+    g_tool_len_vector[0] = 3.0;
+    g_tool_len_vector[2] = 4.0;
+    exec("G1 X10. Y1. Z2. F100");
+    nc_post_block();
+    EXPECT_DOUBLE_EQ(13.0, g_nc_cmd_pos[0]);
+    EXPECT_DOUBLE_EQ(1.0, g_nc_cmd_pos[1]);
+    EXPECT_DOUBLE_EQ(6.0, g_nc_cmd_pos[2]);
+    g_auto_tool_offset = 0;
+}
+
+TEST(NcBlock, DialectRowsOfTheGTable)
+{
+    struct Case { int product; const char* block; int special; int cycle; int motion; };
+    const Case cases[] = {
+        {1, "G274", 74, 74, 0},
+        {1, "G283", 83, 83, 0},
+        {0, "G274", 274, 80, 0},
+        {1, "G101", 101, 80, 1},
+        {0, "G101", 101, 80, 0},
+        {1, "G127", 127, 80, 3},
+        {11, "G81", 81, 80, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start([] {});
+        g_product = c.product;
+        exec(c.block);
+        EXPECT_EQ(c.special, g_gcode_special);
+        EXPECT_EQ(c.cycle, g_cycle_code);
+        EXPECT_EQ(c.motion, g_motion_mode);
+    }
+    start([] { g_len_offsets[4] = 12.5f; });
+    g_product = 1;
+    exec("H4 G56");
+    EXPECT_EQ(1, g_len_comp_dir);
+    EXPECT_DOUBLE_EQ(12.5, g_len_offset);
+    EXPECT_EQ(1, g_work_offset_index);
+}
+
+TEST(NcBlock, TiltedPlaneByEulerAngles)
+{
+    start();
+    exec("G0 X1. Y2. Z3.");
+    exec("G68.2 X10. Y0 Z0 I0 J90. K0");
+    EXPECT_EQ(1, g_tilt_plane_on);
+    EXPECT_DOUBLE_EQ(1.0, g_nc_target[0]);  // the plane's words move nothing
+    const double rows[9] = {1, 0, 0, 0, 0, 1, 0, -1, 0};
+    const double inverse[9] = {1, 0, 0, 0, 0, -1, 0, 1, 0};
+    for (int i = 0; i < 9; i++) {
+        EXPECT_EQ(rows[i], g_tilt_plane.axes[i]) << i;
+        EXPECT_DOUBLE_EQ(inverse[i], g_tilt_plane.inverse[i] + 0.0) << i;
+    }
+    EXPECT_EQ(10.0, g_tilt_plane.origin[0]);
+    exec("G53.1");
+    EXPECT_EQ(1, g_tilt_plane_tool_axis);
+    exec("G69");
+    EXPECT_EQ(-1, g_tilt_plane_on);
+}
+
 }  // namespace

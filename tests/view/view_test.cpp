@@ -45,6 +45,7 @@ protected:
     }
     void TearDown() override
     {
+        gl_offscreen_close();  // the context and its lists go with it, as at program end
         g_colors = saved_colors_;
         g_view_centre[0] = g_view_centre[1] = g_view_centre[2] = 0.0;
         g_view_scale = 500.0;

@@ -104,3 +104,18 @@ TEST(WorkUndo, DeepCopyKeepsSlotsIndependent)
     EXPECT_EQ(w->mat_max[0], 4.0);
     EXPECT_GT(work_memory_size(w.get()), 0);
 }
+
+TEST(WorkUndo, SlotCountSetAfterTheGridSetUp)
+{
+    // The creator order of a stock reader: grid set-up first, then slot_count, then alloc.
+    ScopedWork w;
+    w->nx = w->ny = w->nz = 4;
+    w->pitch = 1;
+    work_init_grid(w.get());
+    w->slot_count = 3;
+    ASSERT_EQ(work_alloc(w.get()), 1);
+    w->block_tris[5] = 9;
+    ASSERT_EQ(work_undo_push(w.get()), 1);
+    ASSERT_EQ(work_undo_push(w.get()), 1);
+    EXPECT_EQ(w->block_tris[2 * 1000 + 5], 9);
+}

@@ -1,0 +1,31 @@
+// The program's command line: which settings, definition, NC, stock and script files a run uses,
+// and the dash options that become the requests of ext/script_state.h. Read once at start-up,
+// after the plug-ins are loaded and before the settings file; the automation sequence
+// (ext/script.h) then carries the requests out.
+//
+// Options start with '-' only: on this system '/' starts an absolute file name.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Parses the command line text (tokens separated by blanks or tabs, file names may be quoted) and
+// fills the requests and paths. Problems (an unknown or malformed option, a token or path too
+// long, a refused stock definition or pen) are reported through ui_message_box and counted.
+void script_parse_command_line(const char* text);
+// The command line text of the program's arguments: arguments holding blanks or tabs are quoted.
+std::string script_join_args(const std::vector<std::string>& args);
+// Number of problems the last script_parse_command_line reported.
+extern int g_cmdline_errors;
+
+// Parsers shared with the script keywords. `cur` points into a line and is advanced past what was
+// read.
+// A stock (kind 1) or basic-model (kind 2) argument with its suffixes and items; target holds 256
+// bytes. False when the name does not fit.
+bool script_parse_work_arg(const char** cur, char* target, int kind);
+// The save argument: name, then W/M, b/b2 items; target holds 256 bytes. Sets g_auto_save_work
+// and g_save_coord_letter. False when the name does not fit.
+bool script_parse_save_arg(const char** cur, char* target);
+// A difference argument into g_diff_request: [+|-]margin H|N [P|pen][K][,offset]. Returns 1 when
+// text follows the parsed part, 0 when not, -1 when the H or N letter is missing.
+int script_parse_diff_arg(const char* text);

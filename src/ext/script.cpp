@@ -1,0 +1,689 @@
+#include "ext/script.h"
+
+#include "defs/define.h"
+#include "defs/log.h"
+#include "defs/settings.h"
+#include "defs/util.h"
+#include "ext/script_state.h"
+#include "nc/nc_state.h"
+#include "plat/enc.h"
+#include "plat/proc.h"
+#include "plat/textio.h"
+#include "plat/ui.h"
+#include "shell/cmd.h"
+#include "shell/cmd_handlers.h"
+#include "shell/job.h"
+#include "shell/lang.h"
+#include "sim/run_state.h"
+#include "work/work.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+int g_script_end;
+
+namespace {
+
+constexpr int LINE_SIZE = 512;
+constexpr int ARG_SIZE = 256;
+
+struct Keyword {
+    const char* word;
+    int length;   // characters compared
+};
+
+enum KeywordIndex {
+    K_LOAD_WORK, K_SAVE_WORK, K_SELECT_NCDATA, K_SELECT_BASIC_MODEL, K_LOAD_TTL, K_LOAD_CTL,
+    K_LOAD_MTL, K_VERIFY_SILENT, K_VERIFY, K_SET_INTERFERENCE_CHECK, K_SET_MACHINE_CHECK,
+    K_SET_WORK_PITCH, K_SET_MOVE_PITCH, K_SET_PITCH, K_CUT_REAL, K_CUT_SKIP, K_CUT_RESULT, K_DIFF,
+    K_KEY, K_UNDO, K_MINIMIZE, K_MAXIMIZE, K_RESTORE, K_SLEEP, K_SAVE_IMAGE, K_EXEC, K_EXIT,
+    K_COUNT
+};
+
+// The order is the order of testing: a longer keyword that begins like a shorter one comes
+// first.
+const Keyword KEYWORDS[K_COUNT] = {
+    {"LOAD_WORK", 9},      {"SAVE_WORK", 9},       {"SELECT_NCDATA", 13},
+    {"SELECT_BASIC_MODEL", 18}, {"LOAD_TTL", 8},   {"LOAD_CTL", 8},
+    {"LOAD_MTL", 8},       {"VERIFY SILENT", 13},  {"VERIFY", 6},
+    {"SET_INTERFERENCE_CHECK", 22}, {"SET_MACHINE_CHECK", 17}, {"SET_WORK_PITCH", 14},
+    {"SET_MOVE_PITCH", 14}, {"SET_PITCH", 9},      {"CUT(REAL)", 9},
+    {"CUT(SKIP)", 9},      {"CUT(RESULT)", 11},    {"DIFF", 4},
+    {"KEY", 3},            {"UNDO", 4},            {"MINIMIZE_WINDOW", 14},
+    {"MAXIMIZE_WINDOW", 14}, {"RESTORE_WINDOW", 14}, {"SLEEP", 5},
+    {"SAVE_IMAGE", 10},    {"EXEC", 4},            {"EXIT", 4},
+};
+
+int s_line_no;
+
+const char* text(const char* english, const char* japanese_utf8)
+{
+    return g_english_ui ? english : enc_sjis(japanese_utf8);
+}
+
+// A problem with the script line itself: stderr and the run log, with the line number.
+void line_problem(const char* what)
+{
+    char msg[600];
+    std::snprintf(msg, sizeof msg, "%s line %d: %s", g_script_path, s_line_no, what);
+    job_fail(msg, "MAC");
+}
+
+bool starts_with_ci(const char* line, const char* word, int length)
+{
+    for (int i = 0; i < length; i++) {
+        if (!word[i] || std::toupper((unsigned char)line[i]) != word[i])
+            return false;
+    }
+    return true;
+}
+
+int match_keyword(const char* line)
+{
+    for (int k = 0; k < K_COUNT; k++) {
+        if (starts_with_ci(line, KEYWORDS[k].word, KEYWORDS[k].length))
+            return k;
+    }
+    return -1;
+}
+
+// Trims trailing blanks, tabs and line ends; the line keeps one line feed.
+void trim_line(char* line)
+{
+    size_t n = std::strlen(line);
+    while (n > 0 && (line[n - 1] == ' ' || line[n - 1] == '\t' || line[n - 1] == '\n' ||
+                     line[n - 1] == '\r'))
+        n--;
+    line[n] = '\n';
+    line[n + 1] = 0;
+}
+
+// The number after the keyword, from column `from`; false when there is none.
+bool number_at(const char* line, int from, double* v)
+{
+    const char* p = line + from;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    char* end;
+    *v = std::strtod(p, &end);
+    return end != p;
+}
+
+// The run's end: waits for the run the last command started, then holds the script when it
+// ended on an alarm or a stop.
+void wait_run_end()
+{
+    RunOutcome outcome = cmd_run_wait_end();
+    if (outcome.kind == RUN_END_ALARM || outcome.kind == RUN_END_STOPPED)
+        g_script_hold = 1;
+}
+
+void close_run_log_after_cut()
+{
+    if (!g_run_log)
+        log_open();
+    if (g_run_log)
+        std::fputs("\n", g_run_log);
+    log_close();
+}
+
+void cut(int keyword, const char* line)
+{
+    if (g_no_window_updates) {
+        int quiet = g_batch_quiet;
+        g_auto_cut_mode = 6;
+        g_auto_no_interference_view = 1;
+        g_auto_silent = 1;
+        g_batch_quiet = 1;
+        int rc = cmd_dispatch(ID_RUN_RESULT, 0);
+        g_auto_no_interference_view = 0;
+        g_auto_silent = 0;
+        g_batch_quiet = quiet;
+        if (rc == CMD_DONE)
+            wait_run_end();
+    } else {
+        int id = ID_RUN_REAL;
+        if (keyword == K_CUT_SKIP) {
+            g_auto_cut_mode = 3;
+            id = ID_RUN_SKIP;
+        } else if (keyword == K_CUT_RESULT) {
+            g_auto_cut_mode = starts_with_ci(line + 12, "SILEN", 5) ? 5 : 4;
+            id = ID_RUN_RESULT;
+        } else {
+            g_auto_cut_mode = 2;
+        }
+        if (cmd_dispatch(id, 0) == CMD_DONE)
+            wait_run_end();
+    }
+    close_run_log_after_cut();
+}
+
+void set_pitches(int keyword, const char* line)
+{
+    double w = 0.0, m = 0.0;
+    if (keyword == K_SET_MOVE_PITCH) {
+        if (!number_at(line, 14, &m) || m < 0.0) {
+            line_problem("SET_MOVE_PITCH needs a move pitch of 0 or more");
+            return;
+        }
+        g_move_pitch = m;
+        g_settings.move_pitch_auto = 0;
+        return;
+    }
+    int from = keyword == K_SET_WORK_PITCH ? 14 : 9;
+    if (!number_at(line, from, &w) || !(w > 0.0)) {
+        line_problem("the work pitch must be above 0");
+        return;
+    }
+    bool with_move = false;
+    if (keyword == K_SET_PITCH) {
+        const char* comma = std::strchr(line + from, ',');
+        if (comma && number_at(comma, 1, &m)) {
+            if (m < 0.0) {
+                line_problem("the move pitch must not be below 0");
+                return;
+            }
+            with_move = true;
+        }
+    }
+    g_work_pitch = w;
+    g_settings.work_pitch_start = w;
+    g_settings.work_pitch_auto = 0;
+    if (keyword == K_SET_PITCH) {
+        if (with_move) {
+            g_move_pitch = m;
+            g_settings.move_pitch_auto = 0;
+        } else {
+            g_settings.move_pitch_auto = 1;
+        }
+    }
+}
+
+void run_exec(const char* line)
+{
+    const char* p = line + 4;
+    if (*p != ' ' && *p != '\t')
+        return;
+    std::string raw(p);
+    if (!raw.empty() && raw.back() == '\n')
+        raw.pop_back();
+    char expanded[1024];
+    if (!script_expand_dir_macro(raw.c_str(), expanded, sizeof expanded)) {
+        line_problem("EXEC: the command is too long after its macros");
+        return;
+    }
+    std::vector<std::string> argv = proc_split_args(expanded);
+    if (argv.empty())
+        return;
+    int status = proc_run_wait(argv);
+    char msg[512];
+    if (status < 0) {
+        std::snprintf(msg, sizeof msg, "EXEC %s: the program could not be started",
+                      argv[0].c_str());
+        job_fail(msg, "MAC");
+    } else {
+        std::snprintf(msg, sizeof msg, "EXEC %s: exit status %d", argv[0].c_str(), status);
+        log_entry(msg);
+    }
+}
+
+void key(const char* line)
+{
+    const char* p = line + 3;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    if ((*p == 'F' || *p == 'f') && p[1] >= '1' && p[1] <= '9' && (p[2] == '\n' || !p[2])) {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "KEY F%c: keys of the view are not available here", p[1]);
+        job_fail(msg, "KEY");
+        return;
+    }
+    char c = line[4];
+    if (c == '\n' || c == 0 || c == 'M' || c == 'Z' || c == 'm' || c == 'z')
+        return;
+    cmd_view_key(std::toupper((unsigned char)c));
+}
+
+void not_available(const char* keyword)
+{
+    char msg[128];
+    std::snprintf(msg, sizeof msg, g_english_ui ? "%s is not available yet"
+                                                : enc_sjis("%s はまだ使えません"),
+                  keyword);
+    job_fail(msg, "MAC");
+}
+
+// Carries out one line; false when the script ends here (EXIT).
+bool run_line(const char* line)
+{
+    if (line[0] == '#')
+        return true;
+    int k = match_keyword(line);
+    if (k < 0)
+        return true;
+    const char* argp = line + KEYWORDS[k].length;
+    char arg[ARG_SIZE];
+    switch (k) {
+    case K_LOAD_WORK:
+        if (!script_next_arg(argp, arg)) {
+            line_problem("LOAD_WORK needs a file");
+            break;
+        }
+        g_auto_load_work = 1;
+        std::strcpy(g_stock_path, arg);
+        cmd_dispatch(ID_WORK_LOAD, 0);
+        g_auto_load_work = 0;
+        break;
+    case K_SAVE_WORK: {
+        // ",b" and ",b2" may be written inside the quotes; they are cut off the name there.
+        const char* q = argp;
+        while (*q == ' ' || *q == '\t')
+            q++;
+        const char* after = script_next_arg(argp, arg);
+        if (!after) {
+            line_problem("SAVE_WORK needs a file");
+            break;
+        }
+        std::string name = arg;
+        int format = 0;
+        auto take_suffix = [&](std::string& s) {
+            size_t n = s.size();
+            if (n >= 3 && enc_stricmp(s.c_str() + n - 3, ",b2") == 0) {
+                format = 4;
+                s.resize(n - 3);
+            } else if (n >= 2 && enc_stricmp(s.c_str() + n - 2, ",b") == 0) {
+                format = 3;
+                s.resize(n - 2);
+            }
+        };
+        take_suffix(name);
+        if (*q == '"' && format == 0) {
+            std::string rest = after;
+            if (!rest.empty() && rest.back() == '\n')
+                rest.pop_back();
+            take_suffix(rest);
+        }
+        size_t n = name.size();
+        auto ends = [&](const char* s) {
+            size_t k2 = std::strlen(s);
+            return n >= k2 && enc_stricmp(name.c_str() + n - k2, s) == 0;
+        };
+        if (!ends(".ZEV") && !ends(".DMF") && !ends(".DMEZ") && !ends(".DMFZ") && !ends(".STL") &&
+            format == 0)
+            name += ".ZEV";
+        if (name.size() >= SCRIPT_PATH_SIZE) {
+            line_problem("SAVE_WORK: the file name is too long");
+            break;
+        }
+        bool stl = name.size() >= 4 && enc_stricmp(name.c_str() + name.size() - 4, ".STL") == 0;
+        if (format == 0)
+            format = stl ? 2 : 1;
+        std::strcpy(g_save_path, name.c_str());
+        g_auto_save_work = format;
+        cmd_dispatch(ID_WORK_SAVE, format);
+        g_auto_save_work = 0;
+        break;
+    }
+    case K_SELECT_NCDATA:
+        if (!script_next_arg(argp, arg)) {
+            line_problem("SELECT_NCDATA needs a file");
+            break;
+        }
+        g_auto_select_nc = 1;
+        std::snprintf(g_nc_path, RUN_PATH_SIZE, "%s", arg);
+        cmd_dispatch(ID_NC_SELECT, 0);
+        g_auto_select_nc = 0;
+        break;
+    case K_SELECT_BASIC_MODEL:
+        not_available("SELECT_BASIC_MODEL");
+        break;
+    case K_LOAD_TTL:
+    case K_LOAD_CTL:
+    case K_LOAD_MTL: {
+        if (!script_next_arg(argp, arg)) {
+            line_problem("a definition file is needed");
+            break;
+        }
+        char* target = k == K_LOAD_TTL ? g_ttl_path : k == K_LOAD_CTL ? g_ctl_path : g_mtl_path;
+        std::snprintf(target, SETTINGS_PATH_SIZE, "%s", arg);
+        g_auto_path_given = 1;
+        cmd_dispatch(k == K_LOAD_TTL ? ID_LOAD_TTL : k == K_LOAD_CTL ? ID_LOAD_CTL : ID_LOAD_MTL, 0);
+        g_auto_path_given = 0;
+        break;
+    }
+    case K_VERIFY_SILENT:
+    case K_VERIFY:
+        g_auto_verify = g_no_window_updates || k == K_VERIFY_SILENT ? (g_no_window_updates ? 6 : 5) : 1;
+        cmd_dispatch(ID_NC_CHECK, g_auto_verify >= 5 ? 1 : 0);
+        g_auto_verify = 0;
+        break;
+    case K_SET_INTERFERENCE_CHECK:
+        script_parse_check_mode(argp);
+        break;
+    case K_SET_MACHINE_CHECK:
+        break;
+    case K_SET_WORK_PITCH:
+    case K_SET_MOVE_PITCH:
+    case K_SET_PITCH:
+        set_pitches(k, line);
+        break;
+    case K_CUT_REAL:
+    case K_CUT_SKIP:
+    case K_CUT_RESULT:
+        cut(k, line);
+        break;
+    case K_DIFF:
+        if (g_basic_model_path[0])
+            not_available("DIFF");
+        break;
+    case K_KEY:
+        key(line);
+        break;
+    case K_UNDO:
+        cmd_view_key('C');
+        break;
+    case K_MINIMIZE:
+    case K_MAXIMIZE:
+    case K_RESTORE:
+        break;
+    case K_SLEEP: {
+        long ms = std::strtol(line + 5, nullptr, 10);
+        // A negative count would be an endless wait.
+        if (ms < 0)
+            ms = 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        break;
+    }
+    case K_SAVE_IMAGE:
+        if (!script_next_arg(argp, arg)) {
+            line_problem("SAVE_IMAGE needs a file");
+            break;
+        }
+        std::strcpy(g_image_path, arg);
+        g_auto_path_given = 1;
+        cmd_dispatch(ID_SAVE_IMAGE, 0);
+        g_auto_path_given = 0;
+        break;
+    case K_EXEC:
+        run_exec(line);
+        break;
+    case K_EXIT:
+        return false;
+    }
+    return true;
+}
+
+// Where and why a script ended early: stderr and the run log.
+void report_end(const char* why)
+{
+    char msg[640];
+    std::snprintf(msg, sizeof msg, "%s line %d: %s", g_script_path, s_line_no, why);
+    ui_message_box(msg, "MAC");
+}
+
+}  // namespace
+
+bool script_expand_dir_macro(const char* in, char* out, int out_size)
+{
+    std::string s;
+    const char* p = in;
+    while (*p) {
+        if (p[0] == '$' && p[1] == '(') {
+            const char* close = std::strchr(p + 2, ')');
+            if (close && close - (p + 2) <= 15) {
+                std::string name(p + 2, close);
+                if (name.size() >= 5 && starts_with_ci(name.c_str(), "NCDIR", 5))
+                    s += g_dir_nc;
+                else if (name.size() >= 7 && starts_with_ci(name.c_str(), "WORKDIR", 7))
+                    s += g_dir_zev;
+                p = close + 1;
+                continue;
+            }
+        }
+        s += *p++;
+    }
+    if (int(s.size()) >= out_size) {
+        out[0] = 0;
+        return false;
+    }
+    std::memcpy(out, s.c_str(), s.size() + 1);
+    return true;
+}
+
+const char* script_next_arg(const char* cur, char* out)
+{
+    out[0] = 0;
+    if (*cur != ' ' && *cur != '\t')
+        return nullptr;
+    while (*cur == ' ' || *cur == '\t')
+        cur++;
+    std::string raw;
+    if (*cur == '"') {
+        const char* close = std::strchr(cur + 1, '"');
+        if (!close)
+            return nullptr;
+        raw.assign(cur + 1, close);
+        cur = close + 1;
+    } else {
+        raw = cur;
+        if (!raw.empty() && raw.back() == '\n')
+            raw.pop_back();
+        cur += std::strlen(cur);
+    }
+    if (raw.empty())
+        return nullptr;
+    if (raw.size() > 255 || !script_expand_dir_macro(raw.c_str(), out, ARG_SIZE)) {
+        line_problem("the argument is longer than 255 characters (after its macros): refused");
+        out[0] = 0;
+        return nullptr;
+    }
+    return out[0] ? cur : nullptr;
+}
+
+void script_parse_check_mode(const char* text)
+{
+    const char* p = text;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    auto letter = [](char c, const char* letters) {
+        const char* hit = c ? std::strchr(letters, c) : nullptr;
+        return hit ? int32_t(hit - letters) : 0;
+    };
+    char c[4] = {};
+    for (int i = 0; i < 4 && p[i] && p[i] != '\n'; i++)
+        c[i] = p[i];
+    g_check_switches.interference = letter(c[0], "NYS");
+    g_check_switches.arbor_check_mode = letter(c[1], "NOCYS");
+    g_check_switches.cut_length_mode = letter(c[2], "NOYS");
+    g_check_switches.cut_chip_mode = letter(c[3], "NOYS");
+    cfg_update_check_flag();
+}
+
+void script_run_file(FILE* f)
+{
+    g_script_running = 1;
+    g_script_hold = 0;
+    g_script_end = SCRIPT_END_EOF;
+    s_line_no = 0;
+    char line[LINE_SIZE + 1];
+    bool split = false;
+    while (plat_read_line(f, line, LINE_SIZE, &split)) {
+        s_line_no++;
+        if (split) {
+            // The rest of an over-long line is read and dropped: nothing of it is executed.
+            char rest[LINE_SIZE];
+            while (split && plat_read_line(f, rest, sizeof rest, &split)) {
+            }
+            line_problem("the line is longer than 511 characters: refused");
+            continue;
+        }
+        if (g_run_stop_req.load() && g_run_mode.load() == 0) {
+            g_script_end = SCRIPT_END_STOPPED;
+            report_end("stopped by a stop request");
+            break;
+        }
+        trim_line(line);
+        if (g_script_hold.load() > 0) {
+            if (starts_with_ci(line, "CONTINUE", 8)) {
+                g_script_hold = 0;
+                continue;
+            }
+            g_script_end = SCRIPT_END_HOLD;
+            report_end(text("the script ended: the run before ended on an alarm or a stop and "
+                            "this line is not CONTINUE",
+                            "スクリプト終了: 直前の実行がアラームまたは停止で終わり、"
+                            "この行は CONTINUE ではありません"));
+            break;
+        }
+        std::snprintf(g_script_line, sizeof g_script_line, "%s", line);
+        if (!run_line(line)) {
+            g_script_end = SCRIPT_END_EXIT;
+            g_exit_requested = 1;
+            break;
+        }
+        if (g_exit_requested.load())
+            break;
+    }
+    g_script_end_state = g_script_hold.load() > 0 ? 0 : 1;
+    g_script_running = 0;
+}
+
+int script_run()
+{
+    if (g_auto_load_work) {
+        int rc = cmd_dispatch(ID_WORK_LOAD, 0);
+        g_auto_load_work = 0;
+        if (rc != CMD_DONE && g_stock_path[0]) {
+            g_script_end = SCRIPT_END_LOAD;
+            g_exit_requested = 1;
+            return 0;
+        }
+    }
+    FILE* f = util_fopen(g_script_path, "r");
+    if (!f) {
+        g_script_running = 0;
+        g_script_end = SCRIPT_END_NOT_OPENED;
+        job_fail(g_script_path, text("The script cannot be opened.", "スクリプトが開けません"));
+        return 0;
+    }
+    script_run_file(f);
+    std::fclose(f);
+    return 0;
+}
+
+namespace {
+
+bool work_loaded()
+{
+    return g_work_defined && g_works[g_cur_work].nx > 0;
+}
+
+// The end of the sequence: the program is to end.
+int end_program()
+{
+    g_exit_requested = 1;
+    return 0;
+}
+
+int run_and_wait(int id)
+{
+    if (cmd_dispatch(id, 0) == CMD_DONE)
+        wait_run_end();
+    return 0;
+}
+
+}  // namespace
+
+int script_thread()
+{
+    if (g_script_pending) {
+        g_script_pending = 0;
+        return script_run();
+    }
+    bool batch = g_auto_move || g_auto_rotate || g_auto_paint || g_auto_paint_pen || g_auto_diff;
+    if (g_auto_settings_batch && !batch)
+        return 0;
+    if (batch) {
+        cmd_dispatch(ID_WORK_LOAD, 0);
+        if (g_stock_path[0] && !work_loaded())
+            return end_program();
+        g_auto_load_work = 0;
+        if (g_auto_move) {
+            cmd_dispatch(ID_WORK_MOVE, g_auto_move);
+            g_auto_move = 0;
+        } else if (g_auto_rotate) {
+            cmd_dispatch(ID_WORK_ROTATE, g_auto_rotate);
+            g_auto_rotate = 0;
+        } else if (g_auto_paint) {
+            cmd_dispatch(g_auto_paint == 1 ? ID_WORK_PAINT : ID_WORK_PEEL, 0);
+            g_auto_paint = 0;
+        } else if (g_auto_paint_pen) {
+            cmd_dispatch(ID_WORK_PEN, g_auto_paint_pen);
+            g_auto_paint_pen = 0;
+        } else if (g_auto_diff) {
+            cmd_dispatch(ID_DIFFERENCE, 0);
+            g_auto_diff = 0;
+        }
+        if (g_auto_save_work) {
+            cmd_dispatch(ID_WORK_SAVE, g_auto_save_work);
+            g_auto_save_work = 0;
+        }
+        return end_program();
+    }
+    int mode = g_auto_cut_mode.load();
+    if (g_auto_load_work) {
+        cmd_dispatch(ID_WORK_LOAD, 0);
+        if (mode > 4 && g_stock_path[0] && !work_loaded())
+            return end_program();
+    }
+    if (g_auto_select_nc) {
+        bool fit = (mode > 0 && !g_auto_keep_work) ||
+                   (!g_auto_load_work && mode == 0 && g_auto_save_work);
+        cmd_dispatch(fit ? ID_NC_SELECT_FIT : ID_NC_SELECT, 0);
+        if (g_exit_requested.load())
+            return 0;
+        mode = g_auto_cut_mode.load();
+        if ((mode > 4 || g_auto_verify >= 5) && g_nc_end > 0)
+            return end_program();
+    }
+    g_auto_load_work = 0;
+    g_auto_select_nc = 0;
+    if (g_auto_verify && !g_auto_verify_after) {
+        if (g_nc_end == 0)
+            cmd_dispatch(ID_NC_CHECK, mode >= 5 || g_auto_verify >= 5 || g_auto_silent ? 1 : 0);
+        if ((mode >= 5 && g_nc_end > 0) || (mode == 0 && g_auto_verify >= 5))
+            return end_program();
+        g_auto_verify = 0;
+    }
+    if (mode == 2 || mode == 3 || mode == 4) {
+        run_and_wait(mode == 2 ? ID_RUN_REAL : mode == 3 ? ID_RUN_SKIP : ID_RUN_RESULT);
+        if (g_auto_verify && g_nc_end == 0)
+            cmd_dispatch(ID_NC_CHECK, g_auto_silent ? 1 : 0);
+        if (g_auto_save_work) {
+            cmd_dispatch(ID_WORK_SAVE, g_auto_save_work);
+            g_auto_save_work = 0;
+        }
+        g_auto_silent = 0;
+        return 0;
+    }
+    if (mode >= 5) {
+        run_and_wait(ID_RUN_RESULT);
+        if (g_auto_verify && g_nc_end == 0)
+            cmd_dispatch(ID_NC_CHECK, 1);
+        if (g_auto_save_work)
+            cmd_dispatch(ID_WORK_SAVE, g_auto_save_work);
+        close_run_log_after_cut();
+        return end_program();
+    }
+    if (g_auto_save_work) {
+        cmd_dispatch(ID_WORK_SAVE, g_auto_save_work);
+        g_auto_save_work = 0;
+        return end_program();
+    }
+    g_auto_silent = 0;
+    return 0;
+}

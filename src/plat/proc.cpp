@@ -1,0 +1,71 @@
+#include "plat/proc.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+
+extern char** environ;
+
+std::vector<std::string> proc_split_args(const char* text)
+{
+    std::vector<std::string> args;
+    const char* p = text ? text : "";
+    while (*p) {
+        while (*p == ' ' || *p == '\t')
+            p++;
+        if (!*p)
+            break;
+        std::string arg;
+        while (*p && *p != ' ' && *p != '\t') {
+            if (*p == '"') {
+                p++;
+                while (*p && *p != '"')
+                    arg += *p++;
+                if (*p == '"')
+                    p++;
+            } else {
+                arg += *p++;
+            }
+        }
+        args.push_back(arg);
+    }
+    return args;
+}
+
+namespace {
+
+bool spawn(const std::vector<std::string>& argv, pid_t* pid)
+{
+    if (argv.empty() || argv[0].empty())
+        return false;
+    std::vector<char*> v;
+    for (const std::string& a : argv)
+        v.push_back(const_cast<char*>(a.c_str()));
+    v.push_back(nullptr);
+    return posix_spawnp(pid, v[0], nullptr, nullptr, v.data(), environ) == 0;
+}
+
+int wait_child(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace
+
+int proc_run_wait(const std::vector<std::string>& argv)
+{
+    pid_t pid;
+    if (!spawn(argv, &pid))
+        return -1;
+    return wait_child(pid);
+}

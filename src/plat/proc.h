@@ -1,0 +1,19 @@
+// Starting other programs: the script keyword EXEC and the external editors. A program is always
+// started with an argument vector, never through a shell, so blanks and shell characters in file
+// names and script text stay inside their argument.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Splits a command text into arguments: blanks and tabs separate; a double-quoted part keeps its
+// blanks (the quotes are dropped) and may touch other text of the same argument ("a b"c is one
+// argument a bc). An unmatched quote runs to the end of the text.
+std::vector<std::string> proc_split_args(const char* text);
+
+// Starts argv[0] (searched on PATH when it has no '/') with the program's environment and
+// current folder, and waits without limit for it to end. Returns the exit status (0-255), 128 +
+// the signal number when it was killed, or -1 when it could not be started (argv empty or the
+// program not found or not executable).
+int proc_run_wait(const std::vector<std::string>& argv);
+

@@ -1,0 +1,52 @@
+// Definition file commands: 32781 tool table, 32782 controller definition, 32783 machine
+// definition. The readers show no message; a file that did not open is reported here.
+#include "defs/ctl.h"
+#include "defs/mtl.h"
+#include "defs/settings.h"
+#include "defs/tool.h"
+#include "defs/tool_profile.h"
+#include "defs/ttl.h"
+#include "ext/script_state.h"
+#include "nc/kin_chain.h"
+#include "plat/enc.h"
+#include "shell/cmd.h"
+#include "shell/cmd_handlers.h"
+#include "shell/job.h"
+#include "shell/lang.h"
+
+namespace {
+
+bool check_read(int state, const char* path)
+{
+    if (state != -1)
+        return true;
+    job_fail(path, g_english_ui ? "The file cannot be opened." : enc_sjis("ファイルが開けません"));
+    return false;
+}
+
+}  // namespace
+
+int cmd_load_definitions(int id)
+{
+    if (!g_auto_path_given) {
+        job_needs_window(id);
+        return CMD_REFUSED;
+    }
+    bool ok = true;
+    if (id == ID_LOAD_TTL) {
+        ttl_read();
+        ok = check_read(g_ttl_state, g_ttl_path);
+        kin_to_machine();
+    } else {
+        ctl_read();
+        ok = check_read(g_ctl_state, g_ctl_path);
+        mtl_read(id == ID_LOAD_MTL ? 1 : 0);
+        if (id == ID_LOAD_MTL) {
+            ok = check_read(g_mtl_state, g_mtl_path) && ok;
+            tool_profile_build();
+        }
+        ttl_read();
+    }
+    g_auto_path_given = 0;
+    return ok ? CMD_DONE : CMD_FAILED;
+}

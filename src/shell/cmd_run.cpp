@@ -1,0 +1,71 @@
+// Run commands: the three run kinds and the toggles that change how a run shows its moves.
+#include "defs/log.h"
+#include "nc/kin_chain.h"
+#include "nc/nc_state.h"
+#include "plat/enc.h"
+#include "shell/cmd.h"
+#include "shell/cmd_handlers.h"
+#include "shell/job.h"
+#include "shell/lang.h"
+#include "shell/run_window.h"
+#include "sim/alarm.h"
+#include "sim/run_control.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <string>
+
+std::atomic<int> g_run_was_stopped{0};
+
+int cmd_run(int id)
+{
+    int mode = id == ID_RUN_REAL ? 1 : id == ID_RUN_SKIP ? 2 : 3;
+    run_command(mode);
+    return CMD_DONE;
+}
+
+int cmd_run_toggle(int id)
+{
+    switch (id) {
+    case ID_ROTARY_REAL:
+        g_rotary_real_cut = !g_rotary_real_cut.load();
+        break;
+    case ID_RAPID_REAL:
+        g_rapid_real_cut = !g_rapid_real_cut.load();
+        break;
+    default:
+        g_tcp_mode = id - ID_TCP_OFF;
+        kin_to_machine();
+        break;
+    }
+    return CMD_DONE;
+}
+
+RunOutcome cmd_run_wait_end()
+{
+    // Nobody is there to press GO: a run that pauses (stop modes, recorded findings) goes on as
+    // the continue command would, with a run-log line.
+    while (run_tick()) {
+        if (g_run_paused.load()) {
+            int line = 0;
+            char shown[RUN_SHOWN_TEXT_SIZE];
+            run_copy_shown_line(&line, shown);
+            char msg[64];
+            std::snprintf(msg, sizeof msg, "(%d) - paused; continued unattended", line);
+            log_entry(msg);
+            run_resume();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    RunOutcome outcome = run_last_outcome();
+    if (outcome.kind == RUN_END_STOPPED)
+        g_run_was_stopped = 1;
+    if (outcome.kind == RUN_END_ALARM && outcome.alarm_code > 0) {
+        std::string shown = enc_to_utf8(alarm_text(outcome.alarm_code, false).c_str());
+        std::fprintf(stderr, "alarm %d: %s\n", outcome.alarm_code, shown.c_str());
+    } else if (outcome.kind == RUN_END_STOPPED) {
+        std::fprintf(stderr, "the run was stopped\n");
+    }
+    return outcome;
+}

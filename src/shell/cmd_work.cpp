@@ -1,0 +1,325 @@
+// Work commands that create, load and save the current work: 32784 (a stock file, or the command
+// line's box or cylinder) and 32786 (stock file, compressed stock file or STL), with the
+// replacement of the current work they share.
+#include "defs/ctl.h"
+#include "defs/settings.h"
+#include "defs/tool_select.h"
+#include "defs/util.h"
+#include "ext/cmdline_state.h"
+#include "ext/script_state.h"
+#include "models/dmez.h"
+#include "plat/compress.h"
+#include "models/zev.h"
+#include "nc/kin_chain.h"
+#include "nc/kin_display.h"
+#include "nc/nc_state.h"
+#include "plat/enc.h"
+#include "plat/file.h"
+#include "plat/path.h"
+#include "plat/ui.h"
+#include "shell/cmd.h"
+#include "shell/cmd_handlers.h"
+#include "shell/cmd_state.h"
+#include "shell/job.h"
+#include "shell/lang.h"
+#include "work/create.h"
+#include "work/dexel_view.h"
+#include "work/work.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char* text(const char* english, const char* japanese_utf8)
+{
+    return g_english_ui ? english : enc_sjis(japanese_utf8);
+}
+
+bool ends_with_ci(const char* s, const char* suffix)
+{
+    size_t n = std::strlen(s), k = std::strlen(suffix);
+    return n >= k && enc_stricmp(s + n - k, suffix) == 0;
+}
+
+WorkModel* current_work()
+{
+    return &g_works[g_cur_work];
+}
+
+void release_current_work()
+{
+    WorkModel* w = current_work();
+    if (w->nx > 0)
+        work_free(w);
+    w->nx = 0;
+    g_work_defined = 0;
+}
+
+// A negative creation or reader result: the work is gone and the command ends.
+void report_work_result(int32_t rc)
+{
+    if (rc == ZEV_DAMAGED)
+        job_fail(text("Data Destroyed!", "データが壊れています"), text("Data error", "データエラー"));
+    else
+        job_fail(text("Memory over!", "メモリオーバー！"),
+                 text("Data size error", "データサイズエラー"));
+}
+
+// Where the control point goes after a new work ("NEW CONTROL POINT"): BOX-TOP the minimum X and
+// Y at the top of the work plus the arbor shift; CURRENT raises Z to that height when it lies
+// lower; SPECIFY the specified point. Positions are machine coordinates.
+void place_control_point(const WorkModel* w)
+{
+    double lo[3], hi[3];
+    for (int i = 0; i < 3; i++) {
+        lo[i] = w->grid_min[i];
+        hi[i] = w->grid_min[i] + (i == 0 ? w->last_x : i == 1 ? w->last_y : w->last_z) * w->pitch;
+    }
+    work_placed_box(w, lo, hi);
+    double top = hi[2] + g_cur_arbor_shift;
+    switch (g_settings.new_control_point) {
+    case 1:
+        if (g_mach_pos[2] < top)
+            g_mach_pos[2] = top;
+        break;
+    case 2:
+        for (int i = 0; i < 3; i++)
+            g_mach_pos[i] = g_settings.specified_point[i];
+        break;
+    default:
+        g_mach_pos[0] = lo[0];
+        g_mach_pos[1] = lo[1];
+        g_mach_pos[2] = top;
+        break;
+    }
+    for (int i = 0; i < 3; i++)
+        g_prog_pos[i] = g_mach_pos[i] - g_work_offset[i];
+    kin_to_machine();
+}
+
+// The end of every replacement of the current work: views, control point, defined.
+void finish_new_work()
+{
+    WorkModel* w = current_work();
+    dexel_setup_views(w);
+    place_control_point(w);
+    g_work_defined = 1;
+}
+
+bool define_cylinder()
+{
+    release_current_work();
+    work_choose_pitch();
+    WorkModel* w = current_work();
+    w->slot_count = g_undo_count;
+    const double base[3] = {g_cmd_cylinder[0], g_cmd_cylinder[1], g_cmd_cylinder[2]};
+    int32_t rc = work_create_cylinder(w, base, g_cmd_cylinder_axis, g_cmd_cylinder[3],
+                                      g_cmd_cylinder[4], g_cmd_cylinder[5], g_work_pitch);
+    if (rc != 1) {
+        w->nx = 0;
+        if (rc != WORK_CREATE_REFUSED)
+            report_work_result(rc);
+        else
+            g_job_failed++;
+        return false;
+    }
+    finish_new_work();
+    return true;
+}
+
+// Finds a stock name in the stock folder, then in the program folder (asked). 1 found, 0 not
+// found, -1 declined.
+int locate_stock(const char* name, char* out)
+{
+    util_locate_file(g_dir_zev, name, out);
+    if (out[0] && plat_file_exists(out))
+        return 1;
+    char in_prog[UTIL_PATH_SIZE];
+    if (util_path_join_fits(g_prog_dir, name, in_prog) && plat_file_exists(in_prog)) {
+        if (!ui_ask_yes_no(in_prog, text("Is the one of the program side folder acceptable?",
+                                         "プログラム側ディレクトリのものでもよいですか？")))
+            return -1;
+        std::strcpy(out, in_prog);
+        return 1;
+    }
+    return 0;
+}
+
+bool batch_operation_pending()
+{
+    return g_auto_move || g_auto_rotate || g_auto_paint || g_auto_paint_pen;
+}
+
+// Reads a ".ZEV" stock (possibly compressed, whatever its suffix) into the current work.
+int load_stock_file(const char* path)
+{
+    std::string temp;
+    const char* read_from = path;
+    if (cab_is_compressed(path)) {
+        int rc = dmez_expand(path, ".zev", &temp);
+        if (rc == DMEZ_NO_CODEC) {
+            job_fail("Please run on Windows 8 or later.", "Compressed ZEV?");
+            return CMD_FAILED;
+        }
+        if (rc != DMEZ_OK) {
+            job_fail(text("Data Destroyed!", "データが壊れています"), text("Data error", "データエラー"));
+            return CMD_FAILED;
+        }
+        read_from = temp.c_str();
+    } else if (ends_with_ci(path, ".DMEZ")) {
+        job_fail("Broken Data?", "Warning");
+        return CMD_FAILED;
+    }
+    int kind = zev_get_file_kind(read_from);
+    if (kind >= 1 && g_work_place_rotated) {
+        g_work_coord_mode = kind == 1 ? 0 : 1;
+        if (g_stock_coord_letter)
+            g_work_coord_mode = g_stock_coord_letter == 'W' ? 1 : 0;
+    }
+    g_stock_coord_letter = 0;
+    release_current_work();
+    WorkModel* w = current_work();
+    w->slot_count = g_undo_count;
+    int rc = kind >= 1 && g_work_place_rotated
+                 ? zev_read_placed(w, read_from, g_work_coord_mode)
+                 : zev_load_file_identity(w, read_from, g_work_pitch, 0);
+    dmez_remove_temp(&temp);
+    if (rc != 1) {
+        w->nx = 0;
+        report_work_result(rc);
+        return CMD_FAILED;
+    }
+    finish_new_work();
+    return CMD_DONE;
+}
+
+}  // namespace
+
+bool cmd_work_define_box(const double corners[6])
+{
+    release_current_work();
+    work_choose_pitch();
+    WorkModel* w = current_work();
+    w->slot_count = g_undo_count;
+    int32_t rc = work_create_box_identity(w, corners, g_work_pitch);
+    if (rc != 1) {
+        w->nx = 0;
+        if (rc != WORK_CREATE_REFUSED)
+            report_work_result(rc);
+        else
+            g_job_failed++;
+        return false;
+    }
+    finish_new_work();
+    return true;
+}
+
+int cmd_work_load()
+{
+    if (!g_auto_path_given && !g_auto_load_work) {
+        job_needs_window(ID_WORK_LOAD);
+        return CMD_REFUSED;
+    }
+    if (g_stock_path[0] == 0) {
+        g_auto_path_given = 0;
+        if (g_work_def_kind == 1)
+            return cmd_work_define_box(g_cmd_box) ? CMD_DONE : CMD_FAILED;
+        if (g_work_def_kind == 3)
+            return define_cylinder() ? CMD_DONE : CMD_FAILED;
+        job_fail(text("No stock file or stock definition was given.",
+                      "被切削材が指定されていません"), "LOAD_WORK");
+        return CMD_FAILED;
+    }
+    char path[UTIL_PATH_SIZE] = "";
+    if (g_auto_path_given) {
+        std::snprintf(path, sizeof path, "%s", g_stock_path);
+    } else {
+        int r = locate_stock(g_stock_path, path);
+        if (r <= 0) {
+            g_auto_path_given = 0;
+            if (r < 0) {
+                g_job_failed++;
+            } else if (batch_operation_pending()) {
+                job_log_failure(g_stock_path, text(" - The Work data does not exist.\n",
+                                                   " - 被切削材データが存在しません\n"));
+            } else {
+                job_fail(g_stock_path, text("The Work data does not exist.",
+                                            "被切削材データが存在しません"));
+            }
+            return CMD_FAILED;
+        }
+    }
+    g_auto_path_given = 0;
+    if (ends_with_ci(path, ".DMF") || ends_with_ci(path, ".DMFZ") ||
+        (!ends_with_ci(path, ".ZEV") && !ends_with_ci(path, ".DMEZ"))) {
+        job_fail(path, text("Height-field (DMF, DMFZ) and STL stocks cannot be loaded yet.",
+                            "DMF・DMFZ・STLの被切削材はまだ読み込めません"));
+        return CMD_FAILED;
+    }
+    g_load_kind = 101;
+    int rc = load_stock_file(path);
+    if (rc == CMD_DONE)
+        std::snprintf(g_work_path, sizeof g_work_path, "%s", path);
+    return rc;
+}
+
+int cmd_work_save(intptr_t lparam)
+{
+    if (lparam <= 0) {
+        job_needs_window(ID_WORK_SAVE);
+        return CMD_REFUSED;
+    }
+    int relocate = g_settings.export_coordinate;
+    if (g_save_coord_letter)
+        relocate = g_save_coord_letter == 'W' ? 1 : 0;
+    g_save_coord_letter = 0;
+    char path[UTIL_PATH_SIZE];
+    if (plat_first_separator(g_save_path) == nullptr)
+        util_path_join(g_dir_zev, g_save_path, path);
+    else
+        std::snprintf(path, sizeof path, "%s", g_save_path);
+    if (path[0] == 0) {
+        g_job_failed++;
+        return CMD_FAILED;
+    }
+    if (!g_work_defined || current_work()->nx <= 0) {
+        job_fail(path, text("No work exists: nothing was written.", "被切削材がないので保存しません"));
+        return CMD_FAILED;
+    }
+    const WorkModel* w = current_work();
+    int rotate = g_work_place_rotated ? 1 : 0;
+    int rc;
+    if (ends_with_ci(path, ".STL")) {
+        if (lparam < 2 || lparam > 4)
+            lparam = 2;
+        g_save_filter_index = int32_t(lparam);
+        rc = zev_write(w, path, int(lparam - 2), relocate, rotate, g_work_save_matrix,
+                       g_work_place_offset) == ZEV_WRITE_OK;
+    } else if (lparam > 4) {
+        job_fail(path, text("Saving through a plug-in is not available.",
+                            "プラグインによる保存は使えません"));
+        return CMD_FAILED;
+    } else if (ends_with_ci(path, ".DMEZ")) {
+        int r = dmez_write(w, path, relocate, rotate, g_work_save_matrix, g_work_place_offset);
+        if (r == DMEZ_NO_CODEC) {
+            job_fail("Please run on Windows 8 or later.", "Compressed ZEV?");
+            return CMD_FAILED;
+        }
+        rc = r == DMEZ_OK;
+    } else {
+        int r = zev_write(w, path, 0, relocate, rotate, g_work_save_matrix, g_work_place_offset);
+        if (r == ZEV_WRITE_NOT_A_STOCK_NAME) {
+            job_fail(path, text("Only .ZEV, .DMEZ and .STL files can be written.",
+                                "書き込めるのは .ZEV .DMEZ .STL だけです"));
+            return CMD_FAILED;
+        }
+        rc = r == ZEV_WRITE_OK;
+    }
+    if (!rc) {
+        job_fail(path, text("The work could not be written.", "被切削材を書き込めません"));
+        return CMD_FAILED;
+    }
+    return CMD_DONE;
+}

@@ -1,0 +1,37 @@
+#include "shell/job.h"
+
+#include "defs/log.h"
+#include "plat/enc.h"
+#include "plat/ui.h"
+
+#include <cstdio>
+#include <string>
+
+std::atomic<int> g_job_failed{0};
+std::atomic<int> g_exit_requested{0};
+
+void job_fail(const char* text, const char* caption)
+{
+    g_job_failed++;
+    ui_message_box(text, caption);
+}
+
+void job_needs_window(int id)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "command %d needs the window: nothing done", id);
+    ui_message_box(text, "velmor-batch");
+}
+
+void job_log_failure(const char* name, const char* tail)
+{
+    g_job_failed++;
+    log_open();
+    log_write_line(name);
+    if (g_run_log)
+        std::fputs(tail, g_run_log);
+    log_close();
+    std::string shown = enc_to_utf8(name) + enc_to_utf8(tail);
+    std::fputs(shown.c_str(), stderr);
+    std::fflush(stderr);
+}

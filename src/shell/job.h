@@ -1,0 +1,23 @@
+// The outcome of an unattended job, which the batch program turns into its exit status, and the
+// request to end the program that "end the program" commands raise instead of destroying a
+// window under a running sequence.
+//
+// A failure here means the job could not be carried out as asked: input missing or unreadable,
+// a failed load, save or image, a command that is not available here. Findings and alarms of a
+// run are not failures: they are the job's result, in the reports and the run log.
+#pragma once
+
+#include <atomic>
+
+extern std::atomic<int> g_job_failed;       // count of failures reported
+extern std::atomic<int> g_exit_requested;   // the program is to end after the current command
+
+// Reports text (cp932) as a message line with caption (stderr and the run log) and counts a
+// failure.
+void job_fail(const char* text, const char* caption);
+// The note for a command whose only road here would be a dialog.
+void job_needs_window(int id);
+
+// The unattended form of a handler's failure: the run log gets name as a log line followed by
+// tail (which ends with its own newline), stderr the same text; counts a failure.
+void job_log_failure(const char* name, const char* tail);

@@ -1,0 +1,174 @@
+#include "shell/run_window.h"
+
+#include "shell/run_wait.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "defs/ctl.h"
+#include "defs/log.h"
+#include "defs/settings.h"
+#include "defs/tool_profile.h"
+#include "ext/cmdline_state.h"
+#include "nc/kin_chain.h"
+#include "nc/nc_routines.h"
+#include "nc/nc_state.h"
+#include "sim/alarm.h"
+#include "sim/alarm_flags.h"
+#include "sim/rep_files.h"
+#include "sim/run_state.h"
+#include "sim/sim_move.h"
+#include "sim/sim_tool.h"
+#include "sim/sim_worker.h"
+#include "work/undo.h"
+#include "work/work.h"
+
+namespace {
+
+std::thread s_worker;
+RunOutcome s_outcome = {RUN_END_NONE, 0};
+
+// Positions go back to where the run started, with the work offsets of the start.
+void restore_start_positions()
+{
+    for (int i = 0; i < 5; i++) {
+        g_prog_pos[i] = g_run_start_pos[i];
+        g_work_offset[i] = g_run_start_work_offset[i];
+    }
+    std::memcpy(g_work_offsets, g_run_start_offsets, sizeof g_work_offsets);
+    g_work_offset_index = g_run_start_offset_index;
+    kin_to_machine();
+}
+
+// What every end does: the tool-length line, the report files, the run mode back to idle.
+void close_run_files()
+{
+    rep_put_tool_length_info();
+    sim_close_measure_report();
+    g_run_mode = 0;
+    rep_close_limit_log();
+    rep_close_warning_file();
+    nc_show_interference_file();
+}
+
+RunOutcome run_finish()
+{
+    g_tcp_mode = g_tcp_mode_initial;
+    RunOutcome out = {RUN_END_FINISHED, 0};
+    if (g_sim_worker_end == SIM_WORKER_NO_INPUT) {
+        out.kind = RUN_END_NOT_STARTED;
+    } else if (g_run_stop_req) {
+        out.kind = RUN_END_STOPPED;
+        restore_start_positions();
+    } else {
+        if (!g_in_data)
+            g_nc_end = 3;
+        bool alarm = g_sim_move_state == 4 || g_nc_end > 0 || g_stroke_axis >= 0 || g_cut_too_heavy_latch;
+        if (alarm) {
+            out.kind = RUN_END_ALARM;
+            out.alarm_code = alarm_pick_code(g_cut_too_heavy_latch);
+            alarm_show(g_alarm_log_only, g_nc_path, out.alarm_code);
+            restore_start_positions();
+        }
+    }
+    close_run_files();
+    g_run_stop_req = 0;
+    g_run_paused = 0;
+    g_run_stop_blink = 0;
+    g_run_pause_state = 0;
+    return out;
+}
+
+}  // namespace
+
+int run_command(int mode)
+{
+    int old = g_run_mode;
+    g_run_mode = mode;
+    if (old > 0)
+        return 0;
+    if (g_auto_cut_mode > 4) {
+        log_open();
+        log_write_line(g_nc_path);
+        g_alarm_log_only = 1;
+    } else {
+        g_alarm_log_only = 0;
+    }
+    g_auto_cut_mode = 0;
+    g_run_block_stop_req = 0;
+    g_run_stop_req = 0;
+    g_run_paused = 0;
+    g_run_end_req = 0;
+    g_sim_redraw_req = 0;
+    if (g_work_defined && g_undo_count > 1)
+        work_undo_push(&g_works[g_cur_work]);
+    rep_reset_run();
+    sim_open_measure_report();
+    if (s_worker.joinable())
+        s_worker.join();
+    g_sim_running = 1;
+    s_outcome = RunOutcome{RUN_END_NONE, 0};
+    s_worker = std::thread(sim_thread);
+    return 1;
+}
+
+int run_tick()
+{
+    if (!s_worker.joinable())
+        return 0;
+    if (g_sim_running.load(std::memory_order_acquire)) {
+        // Recorded findings halt the run before the next block unless alarms go to the log.
+        if (!g_alarm_log_only && !g_run_paused && g_sim_redraw_req.load(std::memory_order_acquire) &&
+            (g_alarm_block_count > 0 || (g_offset_alarm && g_radius_check_stop)))
+            g_run_block_stop_req = 1;
+        if (g_sim_redraw_req.load(std::memory_order_acquire))
+            g_sim_redraw_req.store(0, std::memory_order_release);
+        else if (g_run_paused)
+            g_run_pause_state = 1;
+        return 1;
+    }
+    s_worker.join();
+    s_outcome = run_finish();
+    return 0;
+}
+
+void run_resume()
+{
+    g_alarm_block_count = 0;
+    g_offset_alarm = 0;
+    std::memset(g_alarm_block_flags, 0, sizeof g_alarm_block_flags);
+    g_run_block_stop_req = 0;
+    g_run_stop_blink = 0;
+    g_run_paused.store(0, std::memory_order_release);
+}
+
+void run_request_stop()
+{
+    g_run_stop_req = 1;
+    g_run_paused = 0;
+    g_run_stop_blink = 0;
+}
+
+RunOutcome run_last_outcome() { return s_outcome; }
+
+RunOutcome run_nc_file(const char* path, int mode, int logged)
+{
+    if (g_run_mode > 0)
+        return RunOutcome{RUN_END_NONE, 0};
+    std::strncpy(g_nc_path, path, RUN_PATH_SIZE - 1);
+    g_nc_path[RUN_PATH_SIZE - 1] = 0;
+    g_exit_when_done = 1;
+    g_no_window_updates = 1;
+    if (logged)
+        g_auto_cut_mode = 5;
+    run_command(mode);
+    RunOutcome out = run_wait_end();
+    if (logged) {
+        // The caller of a logged run ends its run-log line (the NC path and the alarm text).
+        if (g_run_log)
+            std::fputc('\n', g_run_log);
+        log_close();
+    }
+    return out;
+}

@@ -1,0 +1,208 @@
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "defs/ctl.h"
+#include "defs/log.h"
+#include "defs/settings.h"
+#include "nc/kin_stroke.h"
+#include "nc/nc_state.h"
+#include "plat/enc.h"
+#include "plat/ui.h"
+#include "shell/lang.h"
+#include "sim/alarm.h"
+#include "sim/alarm_flags.h"
+#include "sim/run_state.h"
+#include "sim/sim_tool.h"
+
+namespace {
+
+struct AlarmPair {
+    const char* english;
+    const char* japanese;   // UTF-8 in the source; converted with enc_sjis
+};
+
+const AlarmPair k_cut_texts[] = {
+    {"", ""},
+    {"The tool was dameged. (G00 interference)", "工具が破損しました(G00干渉)"},
+    {"Arbor interfered.", "工具保持具が干渉しました"},
+    {"Cut in an invalid part of tool length.", "有効刃長を越えて切削しました"},
+    {"Cut in an invalid part of bottom.", "内径の無効部分で切削しました"},
+    {"Tool side (*tapa*) interfered.", "工具側テーパ部が干渉しました"},
+    {"RAPID Interference(Too fast Feedrate).", "早送り干渉(送り速度が速すぎます)"},
+    {"Too heavy Cutting. Tool was dameged.", "工具が過負荷で破損しました"},
+    {"Attachment interfered", "アタッチメントが干渉しました"},
+    {"Spindle Stop", "主軸回転停止中に干渉しました"},
+};
+
+// The group and partner words of a pair code, in English and Japanese; false for an unused code.
+bool pair_words(int code, std::string* en, std::string* ja)
+{
+    static const char* const k_partners_tool[] = {"VICE", "TABLE2", "TABLE1", "TABLE"};
+    for (int i = 0; i < CHECK_PAIR_COUNT; i++) {
+        if (g_chk_pair_codes[i] != code)
+            continue;
+        const char* group = i < PAIR_ARBOR_VICE ? "TOOL" : i < PAIR_HEAD2_WORK ? "ARBOR"
+                          : i < PAIR_HEAD1_WORK ? "HEAD2" : i < PAIR_HEAD_WORK ? "HEAD1" : "HEAD";
+        static const char* const k_partner_of[CHECK_PAIR_COUNT] = {
+            "VICE", "TABLE2", "TABLE1", "TABLE", "BASIC",
+            "VICE", "TABLE2", "TABLE1", "TABLE", "BASIC",
+            "WORK", "VICE", "TABLE", "BASIC",
+            "WORK", "VICE", "TABLE1", "TABLE", "BASIC",
+            "WORK", "VICE", "TABLE2", "TABLE1", "TABLE", "BASIC"};
+        const char* partner = k_partner_of[i];
+        *en = std::string(group) + "vs" + partner + " interfered.";
+        if (i == PAIR_TOOL_VICE)
+            *ja = "工具とバイス";
+        else if (i < PAIR_TOOL_BASIC)
+            *ja = std::string("工具と") + k_partners_tool[i];
+        else
+            *ja = std::string(group) + "と" + partner;
+        *ja += "が干渉しています。";
+        return true;
+    }
+    return false;
+}
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...)
+{
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    return buf;
+}
+
+char rotary_letter(int j)
+{
+    char c = g_rot_letters[j];
+    return c ? c : (j == 0 ? 'A' : 'B');
+}
+
+// English (first) and Japanese (second, UTF-8) text of a code; false outside the table.
+bool code_texts(int code, bool for_log, std::string* en, std::string* ja)
+{
+    bool in_run = g_run_mode > 0;
+    if (code >= 1 && code <= 9) {
+        *en = k_cut_texts[code].english;
+        *ja = k_cut_texts[code].japanese;
+        if (code == 1 && !in_run) {
+            *en = "The tool was dameged.";
+            *ja = "工具が干渉しました";
+        }
+        if (g_tool_shift_pending && (code == 1 || code == 2 || code == 4 || code == 5)) {
+            static const char* const k_change[] = {
+                "", "工具交換(T%02d→T%02d)中にT%02dが干渉\n",
+                "工具交換(T%02d→T%02d)中にT%02dの工具保持具が干渉しました\n", "",
+                "工具交換(T%02d→T%02d)中にT%02dの内径無効部分で切削しました\n",
+                "工具交換(T%02d→T%02d)中にT%02dの工具側テーパー部が干渉しました\n"};
+            char buf[256];
+            std::snprintf(buf, sizeof buf, k_change[code], g_prev_tool_no, g_cur_tool_no, g_cur_tool_no);
+            *ja = buf;
+        } else if (code == 1 && in_run && !for_log) {
+            *ja += " --- Jキーで干渉位置と往復";
+        }
+        return true;
+    }
+    if (code == 10) {
+        bool low = g_check_switches.spindle_values[0] > g_spindle_speed_d;
+        *en = low ? "Low Spindle Speed" : "Over Spindle Speed";
+        *ja = low ? "主軸回転数が指定範囲より少ないです" : "主軸回転数が指定範囲を超えています";
+        return true;
+    }
+    if (code >= 11 && code <= 45)
+        return pair_words(code, en, ja);
+    char eor[2] = {g_eor_char == ' ' ? '\0' : g_eor_char, '\0'};
+    switch (code) {
+    case 91:
+        *en = format("Over Stroke of %c-axis!", g_stroke_letter);
+        *ja = format("%c軸の可動範囲を越えました!", g_stroke_letter);
+        return true;
+    case 101:
+        *en = "G02/G03 IJK Error - Invalid IJK Value.";
+        *ja = "G02/G03 IJK Error - 始点の半径と終点の半径が大きく異なる";
+        return true;
+    case 102:
+        *en = "Zero Feedrate!";
+        *ja = "送り速度が0です!";
+        return true;
+    case 103:
+        *en = for_log ? format("Start Code(%s) is Not Found !", eor)
+                      : format("Start Code(%s) is not Fonud !", eor);
+        *ja = format("開始コード(%s)が見つかりません!", eor);
+        return true;
+    case 104:
+        *en = format("%d\"%c\" - Invalid Character!", g_code_check_column, g_code_check_char);
+        *ja = format("%d文字目\"%c\" - 不正文字検出!", g_code_check_column, g_code_check_char);
+        return true;
+    case 105:
+        *en = format("%dth - Double decimal points!", g_code_check_column);
+        *ja = format("%d文字目 - 小数点重複!", g_code_check_column);
+        return true;
+    case 106:
+        *en = format("Over Offset - Reverse Arc!(%dLine)", g_line_no);
+        *ja = format("過剰オフセット - 円弧が反転!(%d行目)", g_line_no);
+        return true;
+    case 108:
+    case 109: {
+        char letter = rotary_letter(code - 108);
+        *en = format("%c-Axis Lock(%d行目)", letter, g_line_no);
+        *ja = format("%c軸Lock中!(%dLine)", letter, g_line_no);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// cp932 form of a text built from UTF-8 pieces (the program's texts are cp932 inside).
+std::string to_sjis(const std::string& utf8)
+{
+    std::string out;
+    if (enc_utf8_to_sjis(utf8.c_str(), &out))
+        return out;
+    return utf8;
+}
+
+}  // namespace
+
+std::string alarm_text(int code, bool for_log)
+{
+    std::string en, ja;
+    if (!code_texts(code, for_log, &en, &ja))
+        return "";
+    return g_english_ui ? to_sjis(en) : to_sjis(ja);
+}
+
+void alarm_log_line(int log_only, const char* body, const char* english, const char* japanese)
+{
+    const char* text = g_english_ui ? english : japanese;
+    if (!log_only) {
+        ui_message_box(body, text);
+        return;
+    }
+    if (g_run_log)
+        std::fprintf(g_run_log, "(%d) - %s", g_line_no, text);
+}
+
+void alarm_show(int log_only, const char* body, int code)
+{
+    std::string en, ja;
+    if (!code_texts(code, log_only != 0, &en, &ja))
+        return;
+    alarm_log_line(log_only, body, to_sjis(en).c_str(), to_sjis(ja).c_str());
+}
+
+void alarm_show_interference()
+{
+    int code = 1;
+    for (int i = 0; i < CHECK_PAIR_COUNT; i++) {
+        if (g_chk_pair_flags[i]) {
+            code = g_chk_pair_codes[i];
+            break;
+        }
+    }
+    alarm_show(0, g_nc_path, code);
+}

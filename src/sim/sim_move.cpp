@@ -1,0 +1,350 @@
+#include "sim/sim_move.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "defs/ctl.h"
+#include "defs/settings.h"
+#include "defs/tool.h"
+#include "defs/tool_select.h"
+#include "nc/kin_chain.h"
+#include "nc/kin_interp.h"
+#include "nc/kin_rotary.h"
+#include "nc/kin_stroke.h"
+#include "nc/nc_post.h"
+#include "nc/nc_state.h"
+#include "sim/alarm.h"
+#include "sim/alarm_flags.h"
+#include "sim/rep_files.h"
+#include "sim/run_control.h"
+#include "sim/run_state.h"
+#include "sim/sim_tool.h"
+#include "work/cut_pose.h"
+#include "work/cut_state.h"
+#if __has_include("work/cut_step.h")
+#include "work/cut_step.h"
+#define SIM_HAVE_CUT_STEP 1
+#endif
+#include "work/work.h"
+
+int g_stroke_axis = -1;
+int g_cut_too_heavy_latch = 0;
+int g_rapid_check_armed = 0;
+double g_move_radii_start[2] = {1.0, 1.0};
+double g_move_radii_end[2] = {1.0, 1.0};
+
+namespace {
+
+constexpr double k_pi = 3.14159265358979323846;
+
+// Machine position at the start of the next move.
+double s_mach_start[5] = {};
+
+bool is_arc() { return g_motion_mode == 2 || g_motion_mode == 3; }
+
+double move_pitch() { return g_move_pitch > 0.0 ? g_move_pitch : 1.0; }
+
+#ifdef SIM_HAVE_CUT_STEP
+// Whether the tool is cut through the gang-layout step instead of at its pose alone.
+bool tool_cuts_stepwise()
+{
+    int t = g_cur_tool_no;
+    if (t >= 1 && t <= TOOL_LAYOUT_MAX)
+        return g_layout_member[t] != 0;
+    return t == 0 && g_layout_count > 1;
+}
+#endif
+
+char rotary_letter(int j)
+{
+    char c = g_rot_letters[j];
+    return c ? c : (j == 0 ? 'A' : 'B');
+}
+
+// The cut attributes of the new interval ends of this step.
+void set_cut_attributes()
+{
+    uint8_t colour = g_cut_pen_code;
+    if (g_motion_mode == 0 && !g_cycle_retract)
+        colour |= 1;
+    g_cut_end_colours[0] = g_cut_end_colours[1] = colour;
+    int id = g_subprog_depth > 0 ? nc_current_line_no() : g_block_line_no;
+    g_cut_end_ids[0] = g_cut_end_ids[1] = id;
+}
+
+// Jumps to the end of a move that is not stepped.
+void jump_to(const double end[5])
+{
+    for (int i = 0; i < 5; i++)
+        g_prog_pos[i] = end[i];
+    g_chk_cut_done = 0;
+    g_sim_move_state = g_motion_mode == 0 ? 0 : 2;
+    kin_to_machine();
+}
+
+// Program position of step i of n.
+void step_position(const double start[5], const double end[5], const double delta[5], int i, int n,
+                   double out[5])
+{
+    if (i == n) {
+        for (int k = 0; k < 5; k++)
+            out[k] = end[k];
+        return;
+    }
+    double t = static_cast<double>(i) / n;
+    for (int k = 0; k < 5; k++)
+        out[k] = start[k] + delta[k] * t;
+    if (!is_arc())
+        return;
+    int a = g_plane_axis1, b = g_plane_axis2;
+    const double* c = g_arc_centre_cmd;
+    double r0 = std::hypot(start[a] - c[a], start[b] - c[b]);
+    double r1 = std::hypot(end[a] - c[a], end[b] - c[b]);
+    double a0 = std::atan2(start[b] - c[b], start[a] - c[a]);
+    double dir = g_motion_mode == 3 ? 1.0 : -1.0;
+    if (g_plane < 0)
+        dir = -dir;
+    double ang = a0 + dir * g_arc_angle * t;
+    double r = r0 + (r1 - r0) * t;
+    out[a] = c[a] + r * std::cos(ang);
+    out[b] = c[b] + r * std::sin(ang);
+}
+
+// The cut at the current pose and the structure checks of the step.
+void cut_step()
+{
+#ifdef SIM_HAVE_CUT_STEP
+    if (tool_cuts_stepwise())
+        work_cut_step();
+    else
+#endif
+        work_cut_at_pose(&g_works[g_cur_work], g_tool_tip, g_tool_axis);
+    // The structure and arbor checks of the step are the interference checks' (sim/chk_*); they
+    // raise the pair flags that the judgement reads.
+    if (g_chk_cut_done && !g_cycle_retract)
+        sim_mark_stretch_cut();
+}
+
+// The cutting-limit check of a feed step that cut.
+void check_cut_limit(double step_len)
+{
+    if (g_motion_mode == 0 || !g_chk_cut_done || step_len <= 0.0 || !tool_number_valid(g_cur_tool_no))
+        return;
+    const ToolLimit& lim = g_tool_limits[g_cur_tool_no];
+    if (lim.mode == 0 || !(lim.limit[0] > 0.0f))
+        return;
+    double rate = g_step_volume / step_len;
+    if (lim.mode != 1 && lim.mode != 11)
+        rate = rate * g_feed / 60.0;
+    if (!(rate > lim.limit[0]))
+        return;
+    if (lim.mode == 1 || lim.mode == 2) {
+        g_chk_cut_flags.too_heavy = 1;
+        g_cut_too_heavy_latch = 1;
+        kin_save_pos_state();
+        g_sim_pose_saved = 1;
+    } else if (lim.mode == 11 || lim.mode == 12) {
+        rep_open_limit_log(g_cur_tool_no);
+        rep_write_limit_line(g_tool_tip, g_mach_pos, rate);
+    }
+}
+
+bool cut_flag_raised()
+{
+    const ChkCutFlags& f = g_chk_cut_flags;
+    return f.arbor || f.taper || f.over_length || f.over_chip || f.attachment || f.too_heavy;
+}
+
+// Writes the step line of an alarm step and records the step; true when the run must end.
+bool judge_alarm_step(int i, int n)
+{
+    if (!g_interf2_file)
+        rep_open_interference2();
+    if (g_interf2_wanted && g_interf2_file) {
+        rep_write_interference2_line();
+        std::fprintf(g_interf2_file, "%d/%d:X%fY%fZ%f%c%f%c%f\n", i, n, g_tool_tip[0], g_tool_tip[1],
+                     g_tool_tip[2], rotary_letter(0), g_mach_pos[3], rotary_letter(1), g_mach_pos[4]);
+    }
+    return alarm_record_block() == 1;
+}
+
+}  // namespace
+
+void sim_redraw_handshake()
+{
+    if (g_exit_when_done)
+        return;
+    g_sim_redraw_req.store(1, std::memory_order_release);
+    while (g_sim_redraw_req.load(std::memory_order_acquire)) {
+        if (g_run_stop_req) {
+            g_sim_redraw_req = 0;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+void sim_move_reset_run()
+{
+    for (int j = 0; j < 2; j++)
+        g_move_radii_start[j] = g_move_radii_end[j] = 1.0;
+    g_stroke_axis = -1;
+    g_cut_too_heavy_latch = 0;
+    g_rapid_check_armed = 0;
+    g_sim_pose_saved = 0;
+    for (int i = 0; i < 5; i++)
+        s_mach_start[i] = g_mach_pos[i];
+}
+
+int sim_move()
+{
+    if (g_gcode_special == 92) {
+        kin_to_machine();
+        for (int i = 0; i < 5; i++)
+            s_mach_start[i] = g_mach_pos[i];
+        return SIM_MOVE_GO_ON;
+    }
+    if (!g_nc_move_ready)
+        return SIM_MOVE_GO_ON;
+    nc_post_block();
+    if (g_gcode_special == 68 || (g_gcode_special == 127 && g_is_osp))
+        return SIM_MOVE_GO_ON;
+
+    double start[5], end[5], delta[5];
+    for (int i = 0; i < 5; i++) {
+        start[i] = g_prog_pos[i];
+        end[i] = g_nc_cmd_pos[i];
+        delta[i] = end[i] - start[i];
+    }
+    for (int j = 0; j < 2; j++)
+        if (g_rot_shortest[j])
+            delta[3 + j] = kin_rotary_delta(start[3 + j], end[3 + j]);
+
+    bool moves = false;
+    for (int i = 0; i < 5; i++)
+        moves = moves || delta[i] != 0.0;
+    if (is_arc() ? !(g_arc_angle > 0.0) : !moves)
+        return SIM_MOVE_GO_ON;
+
+    if (g_atc_move_legs == 0) {
+        for (int j = 0; j < 2; j++) {
+            if (g_rot_locked[j] && delta[3 + j] != 0.0) {
+                g_nc_end = 8 + j;
+                g_run_end_req = 1;
+                return SIM_MOVE_END_RUN;
+            }
+        }
+    }
+
+    bool rapid = g_motion_mode == 0;
+    g_rapid_check_armed =
+        g_check_switches.interference >= 1 && (rapid || g_feed >= g_check_switches.rapid_feed_threshold);
+    g_move_shown_real = (g_rotary_real_cut && (delta[3] != 0.0 || delta[4] != 0.0)) ||
+                        (g_rapid_real_cut && rapid && g_cycle_code == 80);
+
+    if (rapid && g_settings.ignore_g00) {
+        jump_to(end);
+        return SIM_MOVE_GO_ON;
+    }
+
+    // Path length: rotary turns count as arcs at the mean radius of the move's ends.
+    double mach_end[5], tip_end[3], axis_end[3];
+    kin_path_point2(end, mach_end, tip_end, axis_end);
+    kin_rotary_radii(s_mach_start, g_move_radii_start);
+    kin_rotary_radii(mach_end, g_move_radii_end);
+    double k1 = (g_move_radii_start[0] + g_move_radii_end[0]) * k_pi / 360.0;
+    double k2 = (g_move_radii_start[1] + g_move_radii_end[1]) * k_pi / 360.0;
+    double len;
+    if (is_arc()) {
+        len = std::sqrt(g_arc_length * g_arc_length + g_arc_helix * g_arc_helix);
+    } else {
+        double r1 = delta[3] * k1, r2 = delta[4] * k2;
+        len = std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2] + r1 * r1 + r2 * r2);
+    }
+    bool stepped = len >= g_unit_tolerance || g_pos_input_mode == 2 || g_block_mach_coord;
+    if (!stepped) {
+        jump_to(end);
+        for (int i = 0; i < 5; i++)
+            s_mach_start[i] = g_mach_pos[i];
+        return SIM_MOVE_GO_ON;
+    }
+    int n = static_cast<int>(std::ceil(len / move_pitch()));
+    if (n < 1)
+        n = 1;
+    double step_len = len / n;
+
+    bool run_ends = false;
+    for (int i = 1; i <= n; i++) {
+        double pos[5];
+        step_position(start, end, delta, i, n, pos);
+        for (int k = 0; k < 5; k++)
+            g_prog_pos[k] = pos[k];
+        set_cut_attributes();
+        kin_to_machine();
+
+        int over = kin_check_stroke(g_mach_pos);
+        if (over >= 0) {
+            g_stroke_axis = over;
+            kin_save_pos_state();
+            g_sim_pose_saved = 1;
+            g_run_end_req = 1;
+            run_ends = true;
+            break;
+        }
+
+        g_step_volume = 0.0;
+        alarm_clear_flags();
+        cut_step();
+        g_tool_stepped = 1;
+        check_cut_limit(step_len);
+
+        bool cut = g_chk_cut_done != 0;
+        bool spindle = g_check_switches.spindle_check >= 1 && alarm_cut_counts() &&
+                       (alarm_spindle_stopped() || alarm_spindle_out_of_range());
+        bool finding = (cut && g_rapid_check_armed) || spindle || cut_flag_raised() || alarm_any_flag();
+        if (finding) {
+            g_sim_pose_saved = 1;
+            kin_save_pos_state();
+        }
+        int state;
+        if (!cut)
+            state = alarm_any_flag() ? 4 : (rapid ? 0 : 2);
+        else
+            state = finding ? 4 : 1;
+        g_sim_move_state = state;
+        if (state == 4 && judge_alarm_step(i, n)) {
+            g_run_end_req = 1;
+            run_ends = true;
+            break;
+        }
+        g_run_end_req = 0;
+
+        int every = g_real_step_every > 0 ? g_real_step_every.load() : 1;
+        if ((g_run_mode == 1 || g_move_shown_real || g_sim_view_dirty) && (i == n || every == 1 || i % every == 0)) {
+            sim_redraw_handshake();
+            g_sim_view_dirty = 0;
+        }
+        if (g_run_stop_req) {
+            run_ends = true;
+            break;
+        }
+    }
+
+    for (int i = 0; i < 5; i++)
+        s_mach_start[i] = g_mach_pos[i];
+    if (run_ends)
+        return SIM_MOVE_END_RUN;
+
+    int line = nc_current_line_no();
+    if (g_run_mode == 2 && !g_move_shown_real && line - g_skip_last_line >= g_skip_line_every) {
+        sim_redraw_handshake();
+        g_skip_last_line = line;
+    }
+    if (g_alarm_block_count == 1) {
+        rep_write_interference();
+        if (!g_alarm_log_only)
+            sim_redraw_handshake();
+    }
+    return g_cut_too_heavy_latch ? SIM_MOVE_END_AT_BLOCK : SIM_MOVE_GO_ON;
+}

@@ -1,0 +1,34 @@
+// The move stepper of a run: divides each elementary move the interpreter hands out into steps
+// of the move pitch ("PITCH(MOVE)"), puts the machine, tool tip and tool axis of each step
+// through the kinematics, cuts the current work there, runs the stroke, RAPID, cutting-limit
+// and spindle checks and the enabled structure checks, judges the step, writes the step lines
+// of the reports and raises the redraw handshake where the run mode asks for it.
+//
+// Called by the worker (sim/sim_worker.cpp) once per move, after the tool change.
+#pragma once
+
+enum SimMoveResult {
+    SIM_MOVE_GO_ON = 0,          // go on with the next pass of the block loop
+    SIM_MOVE_END_RUN = 1,        // end the run now
+    SIM_MOVE_END_AT_BLOCK = 2,   // a cutting-limit stop was flagged: end at the block's end
+};
+
+// Axis found over stroke (0-4), -1 none; its letter is g_stroke_letter (nc/kin_stroke.h).
+extern int g_stroke_axis;
+// The cutting limit in a stopping mode was exceeded in this block. Unlike the step flag
+// (g_chk_cut_flags.too_heavy) it survives the later steps of the block, so the run still ends
+// at the block's end; cleared at run start and when a block completes without it.
+extern int g_cut_too_heavy_latch;
+// The RAPID check applies to the current move (rapid, or a feed at or above the threshold).
+extern int g_rapid_check_armed;
+// Radii of the tool tip about rotary axis 1 and 2 at the move's start and end points.
+extern double g_move_radii_start[2];
+extern double g_move_radii_end[2];
+
+// Per-run reset (radii 1.0, stroke axis, latch) and the machine start of the first move.
+void sim_move_reset_run();
+// Steps the current move (the move fields of nc/nc_state.h after nc_step).
+int sim_move();
+// The worker's side of the redraw handshake: raises it and waits until the window cleared it
+// or a stop is requested. Never waits in an unattended run.
+void sim_redraw_handshake();

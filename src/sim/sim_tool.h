@@ -1,0 +1,41 @@
+// Tool changes inside a run, the measurement report and the work snapshots per tool stretch.
+//
+// The worker (sim/sim_worker.cpp) calls sim_tool_change after a block that named a tool or
+// asked for M6; the change follows the machine's ATC mode (1: any T word changes, 3: T prepares
+// and M6 changes, other modes: M6 changes). At each change the finished stretch's report line
+// is written and, when the NC program asked for it ("SAVE WORK AT EACH PROCESS"), the work is
+// saved as "<base>_<stretch>_T<tool>.ZEV" if that stretch removed material. The window side
+// opens the measurement report at run start and closes it at the end.
+#pragma once
+
+#include <cstdio>
+
+// The tool-change move (comb holders): the current move is the change, from g_prev_tool_no.
+extern int g_tool_shift_pending;
+extern int g_prev_tool_no;
+// The measurement report of the run, or null.
+extern FILE* g_report_file;
+// At least one interpolation step was made since the last report line.
+extern int g_tool_stepped;
+// The measured maxima: 0 protrusion length, 1 Lu, 2 Lt, 3 height, 4 tip width, 5 centre
+// height, 6 gauge length, 7 kept for the holder passes.
+enum { MEASURE_VALUES = 8 };
+extern double g_measure_max[MEASURE_VALUES];
+
+// 1 when a measurement mode is on ("ARBOR CHECK", "HEIGHT CHECK" or "CHIP-W CHECK" at OUTPUT).
+int sim_measure_mode_on();
+// The measurement report's file name for the current settings (before the folder is joined).
+const char* sim_measure_report_name();
+// Opens the report at run start (folder g_dir_length) and writes the NC path line.
+void sim_open_measure_report();
+// The report line of the current tool (only after a step was made with it).
+void rep_put_tool_length_info();
+// Closes the report; true when it was open.
+bool sim_close_measure_report();
+
+// The tool change of the block just interpreted.
+void sim_tool_change();
+// The snapshot of the finished stretch, at a tool change and once at the end of the run.
+void sim_write_snapshot();
+// Marks the current stretch as having removed material.
+void sim_mark_stretch_cut();

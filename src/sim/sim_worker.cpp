@@ -1,0 +1,150 @@
+#include "sim/sim_worker.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "defs/ctl.h"
+#include "defs/tool.h"
+#include "nc/kin_chain.h"
+#include "nc/nc_fetch.h"
+#include "nc/nc_index.h"
+#include "nc/nc_routines.h"
+#include "nc/nc_state.h"
+#include "nc/nc_step.h"
+#include "sim/alarm_flags.h"
+#include "sim/rep_files.h"
+#include "sim/run_control.h"
+#include "sim/run_state.h"
+#include "sim/sim_move.h"
+#include "sim/sim_tool.h"
+
+int g_sim_worker_end = SIM_WORKER_FINISHED;
+double g_run_start_mach[5] = {};
+
+namespace {
+
+// The interpreter is handing out a queued sequence (cycle or corner points, look-ahead queues,
+// split rapid legs): the run never halts inside one.
+bool queue_active()
+{
+    return g_cycle_point_index > 0 || g_comp_depth_index > 0 || g_comp_aux_index > 0 || g_rapid_index > 0;
+}
+
+void publish_current_line()
+{
+    run_publish_line(nc_current_line_no(), g_block_text);
+}
+
+// Waits at a held block until the window continues; false when a stop was requested. An
+// unattended run has no one to continue it, so it goes on at once, as if continued.
+bool wait_at_halt()
+{
+    publish_current_line();
+    if (g_exit_when_done)
+        return !g_run_stop_req;
+    g_run_paused = 1;
+    g_run_stop_blink = 1;
+    while (g_run_paused) {
+        if (g_run_stop_req)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (g_run_stop_req)
+        return false;
+    g_run_pause_state = 0;
+    return true;
+}
+
+void worker_start()
+{
+    std::memset(g_measure_max, 0, sizeof g_measure_max);
+    g_move_shown_real = 0;
+    g_sim_move_state = 1;
+    g_chk_report_code = 0;
+    g_chk_taper_code = 0;
+    g_tool_shift_pending = 0;
+    g_tool_stepped = 0;
+    std::memset(g_alarm_block_flags, 0, sizeof g_alarm_block_flags);
+    nc_reset();
+    kin_to_machine();
+    for (int i = 0; i < 5; i++)
+        g_run_start_mach[i] = g_mach_pos[i];
+    sim_move_reset_run();
+    rep_open_limit_log(g_cur_tool_no);
+}
+
+enum NextMove { MOVE_TAKEN, MOVE_AGAIN, MOVE_STOPPED };
+
+// Takes the next elementary move, deciding on the way whether the run halts before a block.
+NextMove next_move()
+{
+    if (g_run_halted) {
+        nc_step();
+    } else if (!g_run_block_stop_req && (g_stop_mode == 0 || queue_active() || g_pos_input_mode == 1)) {
+        nc_step();
+    } else if (g_atc_move_legs > 0) {
+        // The legs of the tool-change-position move are served by the step driver.
+        nc_step();
+    } else if (nc_fetch_block()) {
+        g_run_halted = 1;
+        if (nc_stop_here(g_block_text))
+            return wait_at_halt() ? MOVE_AGAIN : MOVE_STOPPED;
+        nc_step();
+    } else {
+        // No block this pass: nothing may be stepped twice.
+        g_nc_move_ready = 0;
+    }
+    return MOVE_TAKEN;
+}
+
+}  // namespace
+
+int sim_thread()
+{
+    g_sim_worker_end = SIM_WORKER_FINISHED;
+    if (!nc_open_input(g_nc_path)) {
+        g_sim_worker_end = SIM_WORKER_NO_INPUT;
+        g_sim_running.store(0, std::memory_order_release);
+        return 0;
+    }
+    worker_start();
+    for (;;) {
+        if (g_nc_eof > 1)
+            break;
+        NextMove taken = next_move();
+        if (taken == MOVE_STOPPED) {
+            g_sim_worker_end = SIM_WORKER_STOPPED;
+            break;
+        }
+        if (taken == MOVE_AGAIN)
+            continue;
+        if (g_run_mode == 1 || g_run_mode == 2 || g_move_shown_real)
+            publish_current_line();
+        if (g_nc_end > 0) {
+            g_run_end_req = 1;
+            break;
+        }
+        if (!g_in_data || g_eor_block)
+            continue;
+        if (g_next_tool_no >= 0 && (g_block_t_seen || g_mcode == 6) && g_atc_move_legs == 0)
+            sim_tool_change();
+        int r = sim_move();
+        if (r == SIM_MOVE_END_RUN) {
+            g_sim_worker_end = g_run_stop_req ? SIM_WORKER_STOPPED : SIM_WORKER_ALARM;
+            break;
+        }
+        if (r == SIM_MOVE_END_AT_BLOCK && !queue_active() && g_cycle_points == 0) {
+            g_sim_worker_end = SIM_WORKER_ALARM;
+            break;
+        }
+        if (g_run_stop_req) {
+            g_sim_worker_end = SIM_WORKER_STOPPED;
+            break;
+        }
+    }
+    nc_close_input();
+    sim_write_snapshot();
+    g_sim_running.store(0, std::memory_order_release);
+    return 0;
+}

@@ -1,0 +1,25 @@
+// Cutting at a tool pose: removes the current tool (defs/tool_select.h) from a work at one
+// tool tip and tool axis given in work coordinates, then runs the shank and arbor passes
+// (work/cut_shank.h). The simulation calls it for every cutting position of a move (through
+// the cutting step of work/cut_step.h for gang layouts); the main window and the control-point
+// dialog call it too. Callers prepare g_cut_end_colours and g_cut_end_ids first.
+#pragma once
+
+#include "work/work.h"
+
+#include <cstdint>
+
+// Cuts the current tool at the pose; sets g_step_volume (the cutter's share; the holder passes
+// add theirs) and raises g_chk_cut_done when material was removed.
+void work_cut_at_pose(WorkModel* work, const double tip[3], const double axis[3]);
+
+// Index box of a solid of revolution about axis u from centre c with radius r and length len
+// along u, on the work's grid: inclusive ranges per axis X, Y, Z, clamped to the grid. With
+// `open` set the box also runs 10000 up the axis (the open shank). False when the solid
+// cannot reach the grid.
+bool work_cut_index_box(const WorkModel* work, const double c[3], const double u[3], double r,
+                        double len, bool open, int32_t lo[3], int32_t hi[3]);
+// Gives each view its ranges of axes a and b from the box and clears its sums.
+void work_cut_set_view_boxes(const int32_t lo[3], const int32_t hi[3]);
+// A point or vector of the work frame in the axis order (a, b, line) of view v.
+void work_cut_to_view_order(const double p[3], int32_t v, double out[3]);

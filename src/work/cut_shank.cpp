@@ -1,0 +1,465 @@
+#include "work/cut_shank.h"
+
+#include "defs/settings.h"
+#include "defs/tool_profile.h"
+#include "defs/tool_select.h"
+#include "nc/nc_state.h"
+#include "nc/nc_text.h"
+#include "sim/alarm_flags.h"
+#include "work/blocks.h"
+#include "work/cut_check.h"
+#include "work/cut_pose.h"
+#include "work/cut_state.h"
+#include "work/dexel.h"
+#include "work/tool_parts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+double g_need_shank_length = 0.0;
+double g_need_neck_length = 0.0;
+double g_need_arbor_length = 0.0;
+double g_need_total_length = 0.0;
+
+namespace {
+
+// Measuring loops stop here (the neck at NECK_LIMIT).
+constexpr double MEASURE_LIMIT = 499.0;
+constexpr double NECK_LIMIT = 199.0;
+constexpr double MEASURE_STEP = 0.1;
+// Length of the last shank stage while measuring.
+constexpr double MEASURE_SHANK_LEN = 500.0;
+
+enum Solid { SOLID_OPEN, SOLID_CYLINDER, SOLID_CONE };
+
+// Which pass is running: decides colours, write-back and the length check.
+struct Pass {
+    bool arbor;
+    bool measuring;
+};
+Pass g_pass;
+// Solid of the stage or section being applied.
+Solid g_stage_solid;
+
+int32_t kind()
+{
+    return (int32_t)g_cur_tool_length.kind;
+}
+
+// Range of the stage solid on one line, ascending; false when the line misses it.
+bool stage_range(const DexelView* v, Solid solid, double x, double y, double out[2])
+{
+    const double r0 = g_cut_stage_r0, r1 = g_cut_stage_r1, len = g_cut_stage_len;
+    double h[2];
+    int32_t n;
+    if (solid == SOLID_OPEN)
+        n = dexel_tool_shank(v->p_tip, v->axis_v, r0, x, y, out, h);
+    else if (solid == SOLID_CYLINDER || r1 == r0)
+        n = dexel_tool_cylinder(v->p_tip, v->axis_v, r0, len, x, y, out, h);
+    else if (r1 > r0)
+        n = dexel_tool_cone(v->p_tip, v->axis_v, r0, (r1 - r0) / len, len, x, y, out, h);
+    else
+        n = dexel_tool_cone_narrow(v->p_tip, v->axis_v, r0, (r1 - r0) / len, len, x, y, out, h);
+    if (n != 2)
+        return false;
+    if (out[0] > out[1])
+        std::swap(out[0], out[1]);
+    return true;
+}
+
+thread_local std::vector<double> t_depths, t_removed;
+thread_local std::vector<uint8_t> t_colours;
+thread_local std::vector<int32_t> t_ids;
+
+void mark_blocks(DexelView* v, int32_t i, int32_t j, const double* removed, int32_t n)
+{
+    const int32_t a_lo = v->block_lo_a[i], a_hi = v->block_hi_a[i];
+    const int32_t b_lo = v->block_lo_b[j], b_hi = v->block_hi_b[j];
+    if (v->line_axis == 0)
+        work_mark_blocks_x(v->work, a_lo, a_hi, b_lo, b_hi, removed, n);
+    else if (v->line_axis == 1)
+        work_mark_blocks_y(v->work, a_lo, a_hi, b_lo, b_hi, removed, n);
+    else
+        work_mark_blocks_z(v->work, a_lo, a_hi, b_lo, b_hi, removed, n);
+}
+
+// Applies one stage or section solid to every line of the view's box.
+int32_t holder_lines(DexelView* v, Solid solid)
+{
+    const bool cutter_ends = !g_pass.arbor && kind() >= 11;
+    for (int32_t j = v->box_b_lo; j <= v->box_b_hi; j++) {
+        for (int32_t i = v->box_a_lo; i <= v->box_a_hi; i++) {
+            const int64_t k = (int64_t)j * v->n_a + i;
+            const int32_t count = v->counts[k];
+            if (count <= 0)
+                continue;
+            const double x = v->coord_a[i], y = v->coord_b[j];
+            const double weight = dexel_view_line_weight(v, i, j);
+            g_cut_line_value = g_cut_plane[v->axis_a] * x + g_cut_plane[v->axis_b] * y +
+                               g_cut_plane[3];
+            double range[2];
+            if (!stage_range(v, solid, x, y, range))
+                continue;
+            uint8_t colours[2] = {g_arbor_end_colours[0], g_arbor_end_colours[1]};
+            if (cutter_ends) {
+                colours[0] = g_cut_end_colours[0];
+                colours[1] = g_cut_end_colours[1];
+                if (g_motion_mode > 0)
+                    dexel_flute_end_colours(v->line_axis, range, colours);
+            }
+            const size_t room = (size_t)count + 2;
+            if (t_depths.size() < room) {
+                t_depths.resize(room);
+                t_colours.resize(room);
+                t_ids.resize(room);
+                t_removed.resize(room);
+            }
+            int32_t c = 0, removed_n = 0;
+            dexel_get_ray((int32_t)k, v->stride, v->counts, v->depths, v->colours, v->ids,
+                          t_depths.data(), t_colours.data(), t_ids.data(), &c);
+            double volume = v->removed_volume;
+            dexel_cut_interval_copy(t_depths.data(), t_colours.data(), t_ids.data(), &c, v->pitch,
+                                    v->n_line, v->coord_line, weight, &volume, t_removed.data(),
+                                    &removed_n, range, colours, g_cut_end_ids);
+            if (removed_n == 0)
+                continue;
+            if (g_pass.measuring) {
+                v->removed_ends += removed_n;
+                return 1;
+            }
+            if (!dexel_put_ray((int32_t)k, v->stride, v->counts, v->depths, v->colours, v->ids,
+                               t_depths.data(), t_colours.data(), t_ids.data(), c))
+                continue;  // no memory for the line's blocks: it stays as it was
+            v->removed_volume = volume;
+            v->removed_ends += removed_n;
+            mark_blocks(v, i, j, t_removed.data(), removed_n);
+            if (!g_pass.arbor && g_check_switches.cut_length_mode > 0 && kind() > 10)
+                work_check_length(v->line_axis, t_removed.data(), removed_n);
+        }
+    }
+    return 0;
+}
+
+// Stage box from B (start distance `start` up the axis) with radius r and length len; sets
+// the views for the stage. False when it misses the grid.
+bool stage_setup(double start, double len, double r0, double r1, int32_t section)
+{
+    double B[3];
+    for (int k = 0; k < 3; k++)
+        B[k] = g_cut_tip[k] + g_cut_axis[k] * start;
+    const double r = std::max(r0, r1);
+    WorkModel* work = g_dexel_views[0].work;
+    int32_t lo[3], hi[3];
+    if (!work_cut_index_box(work, B, g_cut_axis, r, len, false, lo, hi))
+        return false;
+    work_cut_set_view_boxes(lo, hi);
+    for (int32_t v = 0; v < 3; v++) {
+        g_dexel_views[v].section = section;
+        work_cut_to_view_order(B, v, g_dexel_views[v].p_tip);
+    }
+    g_cut_stage_len = len;
+    g_cut_stage_r0 = r0;
+    g_cut_stage_r1 = r1;
+    g_cut_radius = r;
+    g_cut_radius_sq = r * r;
+    return true;
+}
+
+// One stage or section on all three views: cutting (X, Y, Z, then the step bookkeeping) or
+// measuring (Z, Y, X, stopping at the first view that meets material). Returns whether
+// material was met (measuring) or removed (cutting).
+bool run_stage(int32_t (*check)(DexelView*), int32_t* flag)
+{
+    DexelView* v = g_dexel_views;
+    if (g_pass.measuring)
+        return check(&v[DEXEL_VIEW_Z]) || check(&v[DEXEL_VIEW_Y]) || check(&v[DEXEL_VIEW_X]);
+    check(&v[DEXEL_VIEW_X]);
+    check(&v[DEXEL_VIEW_Y]);
+    check(&v[DEXEL_VIEW_Z]);
+    double estimate = 0.0;
+    work_step_volume_estimate(v[0].removed_volume, v[0].removed_ends, v[1].removed_volume,
+                              v[1].removed_ends, v[2].removed_volume, v[2].removed_ends, &estimate);
+    const bool removed = v[0].removed_ends > 0 || v[1].removed_ends > 0 || v[2].removed_ends > 0;
+    if (flag && removed)
+        *flag = 1;
+    g_step_volume += estimate;
+    if (g_step_volume > 0.0)
+        g_chk_cut_done = 1;
+    if ((g_step_volume > 0.0 || g_chk_cut_done == 1) && g_process_index >= 0 &&
+        g_process_index < NC_PROCESS_MAX)
+        g_process_cut[g_process_index] = 1;
+    return removed;
+}
+
+
+// The three shank stages from `start`: stage 0 of length n0 from r0 to r1, the taper to the
+// shank radius (not for kinds 2 and 12), the shank of length `shank_len` (or up to L).
+bool shank_stages(double start, double n0, double r0, double r1, double shank_len, bool to_length)
+{
+    const ToolState& st = g_cur_tool_state;
+    const bool taper = !(kind() == 2 || kind() == 12);
+    int32_t* flag = (g_check_switches.arbor_check_mode >= 3 && kind() < 10) ? &g_chk_cut_flags.taper
+                                                                            : nullptr;
+    bool met = false;
+    double at = start;
+    // Stage 0: cone, narrowing cone or the open cylinder.
+    if (n0 > 0.0 && stage_setup(at, n0, r0, r1, 0)) {
+        g_stage_solid = r1 == r0 ? SOLID_OPEN : SOLID_CONE;
+        met = run_stage(work_check_shank, flag) || met;
+        if (met && g_pass.measuring)
+            return true;
+    }
+    at += n0;
+    if (taper) {
+        const double len = (st.body_r - r1) * st.neck_slope2;
+        if (len > 0.0 && stage_setup(at, len, r1, st.body_r, 1)) {
+            g_stage_solid = SOLID_CONE;
+            met = run_stage(work_check_shank, flag) || met;
+            if (met && g_pass.measuring)
+                return true;
+        }
+        at += len;
+    }
+    const double len = to_length ? (double)g_cur_tool_length.value[0] - at : shank_len;
+    if (len > 0.0 && stage_setup(at, len, st.body_r, st.body_r, 2)) {
+        g_stage_solid = SOLID_CYLINDER;
+        met = run_stage(work_check_shank, flag) || met;
+    }
+    return met;
+}
+
+void shank_pass(bool measuring)
+{
+    const ToolState& st = g_cur_tool_state;
+    const double S = (double)g_cur_tool_length.value[1];
+    const double N = (double)g_cur_tool_length.value[2];
+    const double r1 = (kind() == 2 || kind() == 12) ? st.body_r : st.neck_mid_r;
+    g_pass = {false, measuring};
+    if (!measuring) {
+        for (int i = 0; i < 4; i++)
+            g_arbor_end_colours[i] = (uint8_t)(g_cut_pen_code | 1);
+        shank_stages(S, N, st.cut_r, r1, 0.0, true);
+        return;
+    }
+    for (;;) {
+        const bool met = shank_stages(g_need_shank_length, N, st.cut_r, r1, MEASURE_SHANK_LEN, false);
+        if (!met || g_need_shank_length >= MEASURE_LIMIT)
+            break;
+        g_need_shank_length += MEASURE_STEP;
+        g_chk_taper_code = 0;
+    }
+    if (!(g_need_neck_length >= 0.0))
+        return;
+    for (;;) {
+        const double r = st.neck_slope1 * g_need_neck_length +
+                         (kind() == 2 ? st.body_r : g_cur_tool_radius);
+        if (r > st.body_r) {
+            g_need_neck_length = -1.0;
+            return;
+        }
+        if (!shank_stages(S, g_need_neck_length, st.cut_r, r, MEASURE_SHANK_LEN, false))
+            return;
+        g_need_neck_length += MEASURE_STEP;
+        if (g_need_neck_length >= NECK_LIMIT) {
+            g_need_neck_length = -1.0;
+            return;
+        }
+    }
+}
+
+// The arbor sections from `start`; cutting or measuring by g_pass.
+bool arbor_sections(double start)
+{
+    const ArborDef& a = g_cur_arbor;
+    const ToolState& st = g_cur_tool_state;
+    int32_t* flag = g_check_switches.arbor_check_mode >= 3 ? &g_chk_cut_flags.arbor : nullptr;
+    const int32_t count = std::clamp(a.count, 0, (int32_t)ARBOR_MAX_STEPS);
+    bool met = false;
+    double at = start;
+    for (int32_t i = 0; i < count; i++) {
+        const double len = (double)a.length[i];
+        double r0 = (double)a.diameter[i] / 2.0, r1 = r0;
+        if (a.mode == 1)
+            r0 = i == 0 ? st.body_r : (double)a.diameter[i - 1] / 2.0;
+        else if (a.mode == 2 && a.flag[i] != 0)
+            r1 = (double)a.diameter[i + 1] / 2.0;
+        // The box holds both ends of the section whatever the mode.
+        if (len > 0.0 && stage_setup(at, len, r0, r1, i)) {
+            g_stage_solid = r0 == r1 ? SOLID_CYLINDER : SOLID_CONE;
+            met = run_stage(work_check_arbor, flag) || met;
+            if (met && g_pass.measuring)
+                return true;
+        }
+        at += len;
+    }
+    return met;
+}
+
+void arbor_pass(bool measuring)
+{
+    g_pass = {true, measuring};
+    if (!measuring) {
+        for (int i = 0; i < 4; i++)
+            g_arbor_end_colours[i] = (uint8_t)(g_cut_pen_code | 1);
+        arbor_sections((double)g_cur_tool_length.value[0]);
+        return;
+    }
+    g_need_arbor_length = std::max(g_need_arbor_length, g_need_shank_length);
+    for (;;) {
+        if (!arbor_sections(g_need_arbor_length) || g_need_arbor_length >= MEASURE_LIMIT)
+            return;
+        g_need_arbor_length += MEASURE_STEP;
+        g_chk_report_code = 0;
+        if (g_check_switches.len_check_all)
+            g_need_total_length =
+                std::max(g_need_total_length, g_tool_arbor_base + g_need_arbor_length);
+    }
+}
+
+} // namespace
+
+int32_t work_check_shank(DexelView* view)
+{
+    return holder_lines(view, g_stage_solid);
+}
+
+int32_t work_check_arbor(DexelView* view)
+{
+    return holder_lines(view, g_stage_solid);
+}
+
+void work_cut_holder_passes()
+{
+    const int32_t mode = g_check_switches.arbor_check_mode;
+    if (kind() >= 11 || (mode >= 1 && kind() >= 2))
+        shank_pass(mode == 1 && kind() < 10);
+    if (mode >= 1 && g_cur_arbor.present)
+        arbor_pass(mode == 1);
+}
+
+void dexel_cut_interval_copy(double* depths, uint8_t* colours, int32_t* ids, int32_t* count,
+                             double pitch, int32_t n_line, const double* coord_line,
+                             double weight, double* volume, double* removed, int32_t* n_removed,
+                             const double range[2], const uint8_t new_colours[2],
+                             const int32_t new_ids[2])
+{
+    (void)n_line;
+    const double a = range[0], b = range[1];
+    const double a1 = a - 1e-9, b1 = b + 1e-9;
+    const int32_t n = *count;
+    int32_t kept = 0, nr = 0;
+    auto keep = [&](int32_t from) {
+        depths[kept] = depths[from];
+        colours[kept] = colours[from];
+        ids[kept] = ids[from];
+        kept++;
+    };
+    auto piece = [&](double lo, double hi) {
+        removed[nr++] = lo;
+        removed[nr++] = hi;
+        *volume += (hi - lo) * weight;
+    };
+    int32_t i = 0;
+    for (; i + 1 < n; i += 2) {
+        const double s = depths[i], e = depths[i + 1];
+        if (s >= b1 || e <= a1) {
+            keep(i);
+            keep(i + 1);
+        } else if (a1 <= s && e <= b1) {
+            piece(s, e);
+        } else if (s >= a1) {
+            piece(s, b);
+            depths[kept] = b;
+            colours[kept] = new_colours[1];
+            ids[kept] = new_ids[1];
+            kept++;
+            keep(i + 1);
+        } else if (e <= b1) {
+            piece(a, e);
+            keep(i);
+            depths[kept] = a;
+            colours[kept] = new_colours[0];
+            ids[kept] = new_ids[0];
+            kept++;
+        } else {
+            break;  // the range lies strictly inside this interval
+        }
+    }
+    if (i + 1 >= n) {
+        *count = kept;
+        *n_removed = nr;
+        return;
+    }
+    // [s, e] strictly contains the range; the intervals after it stay as they are.
+    const double s = depths[i], e = depths[i + 1];
+    const double g0 = coord_line[0];
+    auto cell = [&](double x) { return (x - g0) / pitch; };
+    auto tail = [&](int32_t from, int32_t shift) {
+        if (shift > 0) {
+            for (int32_t t = n - 1; t >= from; t--) {
+                depths[t + shift] = depths[t];
+                colours[t + shift] = colours[t];
+                ids[t + shift] = ids[t];
+            }
+        } else {
+            for (int32_t t = from; t < n; t++) {
+                depths[t + shift] = depths[t];
+                colours[t + shift] = colours[t];
+                ids[t + shift] = ids[t];
+            }
+        }
+    };
+    const int32_t shift = kept - i;  // zero or negative: slots freed before the interval
+    if (b - a < pitch && std::trunc(cell(a)) + 1.0 == std::ceil(cell(b))) {
+        if (std::trunc(cell(e)) == std::trunc(cell(a))) {
+            depths[kept] = s;
+            colours[kept] = colours[i];
+            ids[kept] = ids[i];
+            depths[kept + 1] = a;
+            colours[kept + 1] = new_colours[0];
+            ids[kept + 1] = new_ids[0];
+            removed[nr++] = a;
+            removed[nr++] = e;
+            *volume += (b - a) * weight;
+            tail(i + 2, shift);
+            *count = n + shift;
+            *n_removed = nr;
+            return;
+        }
+        if (std::ceil(cell(s)) == std::ceil(cell(b))) {
+            depths[kept] = b;
+            colours[kept] = new_colours[1];
+            ids[kept] = new_ids[1];
+            depths[kept + 1] = e;
+            colours[kept + 1] = colours[i + 1];
+            ids[kept + 1] = ids[i + 1];
+            removed[nr++] = s;
+            removed[nr++] = b;
+            *volume += (b - a) * weight;
+            tail(i + 2, shift);
+            *count = n + shift;
+            *n_removed = nr;
+            return;
+        }
+    }
+    // Split into [s, a] and [b, e]: the later values move up by two.
+    const uint8_t cs = colours[i], ce = colours[i + 1];
+    const int32_t is = ids[i], ie = ids[i + 1];
+    tail(i + 2, shift + 2);
+    depths[kept] = s;
+    colours[kept] = cs;
+    ids[kept] = is;
+    depths[kept + 1] = a;
+    colours[kept + 1] = new_colours[0];
+    ids[kept + 1] = new_ids[0];
+    depths[kept + 2] = b;
+    colours[kept + 2] = new_colours[1];
+    ids[kept + 2] = new_ids[1];
+    depths[kept + 3] = e;
+    colours[kept + 3] = ce;
+    ids[kept + 3] = ie;
+    piece(a, b);
+    *count = n + shift + 2;
+    *n_removed = nr;
+}

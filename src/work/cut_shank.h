@@ -1,0 +1,39 @@
+// Shank and arbor passes: after the cutter, the non-cutting parts of the tool (the neck, taper
+// and shank stages of its length record) and its holder (the sections of its arbor) are tested
+// against the work. "ARBOR CHECK" 1 measures how far they must be pushed back along the axis
+// to clear the work (the necessary lengths below, never touching the work); 2 and more cut
+// with them like the cutter, and 3 and more also raise TAPER or ARBOR. Length kinds 11 and
+// more always cut with their shank stages, whose ends then count as the cutter's. Called by
+// the cut at a pose (work/cut_pose.h) after the cutter.
+#pragma once
+
+#include "work/dexel_view.h"
+
+#include <cstdint>
+
+// Measured lengths of a run (reset by the simulation at its start, printed in its tool length
+// report): start of the shank stages and of the arbor that clear the work, the necessary neck
+// length (-1.0 when none fits) and the largest arbor base plus arbor start ("CHECK OF OUTPUT
+// LENGTH" ALL).
+extern double g_need_shank_length;
+extern double g_need_neck_length;
+extern double g_need_arbor_length;
+extern double g_need_total_length;
+
+// The shank pass then the arbor pass, by "ARBOR CHECK" and the length kind.
+void work_cut_holder_passes();
+
+// Per-line work of one view for shank stage / arbor section `view->section` (its solid from
+// g_cut_stage_len, g_cut_stage_r0, g_cut_stage_r1; the start point in view->p_tip). 1 when
+// material was met in the measuring mode, else 0.
+int32_t work_check_shank(DexelView* view);
+int32_t work_check_arbor(DexelView* view);
+
+// Subtracts the range [a, b] (widened by 1e-9 on both sides) from a working copy of one line,
+// with the sliver rule of the tool cut; lists removed pieces and adds length x weight to
+// *volume. The copy needs room for two more values.
+void dexel_cut_interval_copy(double* depths, uint8_t* colours, int32_t* ids, int32_t* count,
+                             double pitch, int32_t n_line, const double* coord_line,
+                             double weight, double* volume, double* removed, int32_t* n_removed,
+                             const double range[2], const uint8_t new_colours[2],
+                             const int32_t new_ids[2]);

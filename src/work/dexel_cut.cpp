@@ -1,0 +1,437 @@
+#include "work/dexel_cut.h"
+
+#include "defs/settings.h"
+#include "defs/tool_select.h"
+#include "nc/nc_state.h"
+#include "work/blocks.h"
+#include "work/cut_check.h"
+#include "work/cut_recipe.h"
+#include "work/cut_state.h"
+#include "work/dexel.h"
+#include "work/dexel_cut_pool.h"
+#include "work/tool_parts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+int32_t g_cut_threads = 0;
+
+namespace {
+
+// The length and chip checks keep run-wide maxima and flags: one thread at a time.
+std::mutex g_check_lock;
+
+// Working copy of one line and the removed pieces of one cut, per thread; grown on demand.
+struct LineBuffers {
+    std::vector<double> depths;
+    std::vector<uint8_t> colours;
+    std::vector<int32_t> ids;
+    std::vector<double> removed;
+};
+thread_local LineBuffers t_buf;
+
+void record_volume(CutSums* sums, double local, const double* removed, int32_t n, double weight)
+{
+    // A cut of one piece added exactly `local` (the sliver rule may count less than the piece);
+    // a cut of several pieces added (hi - lo) x weight for each, in order.
+    if (n == 2) {
+        sums->log->push_back(local);
+        return;
+    }
+    for (int32_t r = 0; r + 1 < n; r += 2)
+        sums->log->push_back((removed[r + 1] - removed[r]) * weight);
+}
+
+// Subtracts [lo, hi] from the line; returns the count of removed values.
+int32_t cut_interval(CutLine* line, double lo, double hi, const uint8_t colours[2])
+{
+    DexelView* v = line->view;
+    int32_t* count = &v->counts[line->k];
+    const int32_t n = *count;
+    double local = 0.0;
+    double* volume = line->sums->direct ? line->sums->direct : &local;
+    int32_t removed_n = 0;
+    if ((size_t)n + 2 > t_buf.removed.size())
+        t_buf.removed.resize((size_t)n + 2);
+    double* removed = t_buf.removed.data();
+    if (n < v->stride) {
+        const int64_t base = line->k * v->stride;
+        dexel_cut_interval_tool(v->depths + base, v->colours + base, v->ids + base, count,
+                                v->pitch, v->coord_line[0], line->weight, volume, removed,
+                                &removed_n, lo, hi, colours, g_cut_end_ids);
+    } else {
+        if ((size_t)n + 2 > t_buf.depths.size()) {
+            t_buf.depths.resize((size_t)n + 2);
+            t_buf.colours.resize((size_t)n + 2);
+            t_buf.ids.resize((size_t)n + 2);
+        }
+        int32_t c = 0;
+        dexel_get_ray((int32_t)line->k, v->stride, v->counts, v->depths, v->colours, v->ids,
+                      t_buf.depths.data(), t_buf.colours.data(), t_buf.ids.data(), &c);
+        const double before = *volume;
+        dexel_cut_interval_tool(t_buf.depths.data(), t_buf.colours.data(), t_buf.ids.data(), &c,
+                                v->pitch, v->coord_line[0], line->weight, volume, removed,
+                                &removed_n, lo, hi, colours, g_cut_end_ids);
+        if (removed_n > 0 &&
+            !dexel_put_ray((int32_t)line->k, v->stride, v->counts, v->depths, v->colours, v->ids,
+                           t_buf.depths.data(), t_buf.colours.data(), t_buf.ids.data(), c)) {
+            // Out of memory for the line's blocks: the line stays as it was, nothing removed.
+            *volume = before;
+            removed_n = 0;
+        }
+    }
+    if (removed_n > 0 && !line->sums->direct)
+        record_volume(line->sums, local, removed, removed_n, line->weight);
+    return removed_n;
+}
+
+void mark_blocks(CutLine* line, const double* removed, int32_t n)
+{
+    DexelView* v = line->view;
+    const int32_t a_lo = v->block_lo_a[line->i], a_hi = v->block_hi_a[line->i];
+    const int32_t b_lo = v->block_lo_b[line->j], b_hi = v->block_hi_b[line->j];
+    if (v->line_axis == 0)
+        work_mark_blocks_x(v->work, a_lo, a_hi, b_lo, b_hi, removed, n);
+    else if (v->line_axis == 1)
+        work_mark_blocks_y(v->work, a_lo, a_hi, b_lo, b_hi, removed, n);
+    else
+        work_mark_blocks_z(v->work, a_lo, a_hi, b_lo, b_hi, removed, n);
+}
+
+} // namespace
+
+int32_t dexel_cut_line_interval(CutLine* line, double lo, double hi, const uint8_t colours[2],
+                                const double** removed)
+{
+    const int32_t n = cut_interval(line, lo, hi, colours);
+    *removed = t_buf.removed.data();
+    if (n > 0) {
+        line->sums->ends += n;
+        mark_blocks(line, t_buf.removed.data(), n);
+    }
+    return n;
+}
+
+int32_t dexel_cut_line_ranges(CutLine* line, const CutRanges& list, int32_t options,
+                              const double** last_removed, int32_t* last_removed_n)
+{
+    DexelView* v = line->view;
+    int32_t total = 0;
+    *last_removed = nullptr;
+    *last_removed_n = 0;
+    for (int32_t r = 0; r + 1 < list.n; r += 2) {
+        const double ends[2] = {list.v[r], list.v[r + 1]};
+        uint8_t colours[2] = {g_cut_end_colours[0], g_cut_end_colours[1]};
+        if (g_motion_mode > 0) {
+            dexel_flute_end_colours(v->line_axis, ends, colours);
+            if ((options & CUT_CORE_ENDS) && list.n == 2)
+                dexel_mark_core_ends(v->axis_a, v->axis_b, v->line_axis, line->x, line->y, ends,
+                                     colours);
+        }
+        const double* removed;
+        const int32_t n = dexel_cut_line_interval(line, ends[0], ends[1], colours, &removed);
+        *last_removed = removed;
+        *last_removed_n = n;
+        total += n;
+        if (n > 0 && g_check_switches.cut_length_mode > 0 && !(options & CUT_NO_LENGTH_CHECK)) {
+            std::lock_guard<std::mutex> lock(g_check_lock);
+            work_check_length(v->line_axis, removed, n);
+        }
+        if (v->counts[line->k] == 0)
+            break;
+    }
+    return total;
+}
+
+void dexel_hull(CutRanges* list, int32_t n, const double* depths, bool torus)
+{
+    if (!(n == 2 || (torus && n == 4)))
+        return;
+    const double lo = depths[0], hi = depths[n - 1];
+    if (list->n == 0) {
+        list->v[0] = lo;
+        list->v[1] = hi;
+        list->n = 2;
+        return;
+    }
+    if (lo < list->v[0])
+        list->v[0] = lo;
+    if (hi > list->v[list->n - 1])
+        list->v[list->n - 1] = hi;
+}
+
+int32_t dexel_sphere_p1(const CutLine* line, double q, double out[2])
+{
+    if (!(line->d2_p1 < q))
+        return 0;
+    const double h = std::sqrt(q - line->d2_p1);
+    const double c = line->view->p_1[2];
+    out[0] = c - h;
+    out[1] = c + h;
+    return 2;
+}
+
+bool dexel_upper_is_shank()
+{
+    const ToolState& st = g_cur_tool_state;
+    return st.cut_r <= st.body_r && st.cut_r == st.neck_r;
+}
+
+double dexel_upper_length()
+{
+    const ToolState& st = g_cur_tool_state;
+    return st.body_r < st.cut_r ? (double)g_cur_tool_length.value[1]
+                                : (double)g_cur_tool.flute_length;
+}
+
+namespace {
+
+// Neck part of a line: the open shank from p_5 (row state), when the tool has a neck.
+int32_t neck_part(CutLine* line, double out[2])
+{
+    const ToolState& st = g_cur_tool_state;
+    if (!st.has_neck)
+        return 0;
+    DexelView* v = line->view;
+    double h[2];
+    return dexel_row_part(&line->row->neck, [&] {
+        return dexel_tool_shank(v->p_5, v->axis_v, st.neck_r, line->x, line->y, out, h);
+    });
+}
+
+// Upper body from P (height h0 above the tip): the open shank under the shank condition, else
+// a cylinder of length L - h0 when L > h0 (row state).
+int32_t upper_part(CutLine* line, const double P[3], double radius, double h0, double out[2])
+{
+    DexelView* v = line->view;
+    double h[2];
+    return dexel_row_part(&line->row->upper, [&]() -> int32_t {
+        if (dexel_upper_is_shank())
+            return dexel_tool_shank(P, v->axis_v, radius, line->x, line->y, out, h);
+        const double L = dexel_upper_length();
+        if (!(h0 < L))
+            return 0;
+        return dexel_tool_cylinder(P, v->axis_v, radius, L - h0, line->x, line->y, out, h);
+    });
+}
+
+void cut_list(CutLine* line, const CutRanges& list, int32_t options)
+{
+    const double* removed;
+    int32_t n;
+    dexel_cut_line_ranges(line, list, options, &removed, &n);
+}
+
+void recipe_ball(CutLine* line)
+{
+    const ToolState& st = g_cur_tool_state;
+    CutRanges list{};
+    list.n = dexel_sphere_p1(line, g_cut_radius_sq, list.v);
+    double upper[2], neck[2];
+    const int32_t nu = upper_part(line, line->view->p_1, g_cut_radius, st.corner_centre_z, upper);
+    const int32_t nn = neck_part(line, neck);
+    dexel_unite_ranges(&list.n, list.v, nu, upper, nn, neck);
+    cut_list(line, list, 0);
+}
+
+void recipe_flat(CutLine* line, bool vertical)
+{
+    const ToolState& st = g_cur_tool_state;
+    DexelView* v = line->view;
+    const double radius = (double)g_cur_tool.diameter / 2.0;
+    CutRanges list{};
+    double h[2];
+    list.n = dexel_row_part(&line->row->upper, [&]() -> int32_t {
+        if (dexel_upper_is_shank())
+            return dexel_tool_shank(v->p_tip, v->axis_v, radius, line->x, line->y, list.v, h);
+        double L;
+        if (st.cut_r > st.body_r) {
+            L = (double)g_cur_tool_length.value[1];
+            if (!(L > 0.0))
+                return 0;
+        } else {
+            L = (double)g_cur_tool.flute_length;
+        }
+        return dexel_tool_cylinder(v->p_tip, v->axis_v, radius, L, line->x, line->y, list.v, h);
+    });
+    if (list.n != 2)
+        list.n = 0;
+    double neck[2];
+    const int32_t nn = neck_part(line, neck);
+    dexel_unite_ranges(&list.n, list.v, 0, nullptr, nn, neck);
+    const double* removed;
+    int32_t removed_n;
+    dexel_cut_line_ranges(line, list, vertical ? CUT_CORE_ENDS : 0, &removed, &removed_n);
+    if (vertical && list.n == 2 && g_check_switches.cut_chip_mode >= 1 && removed_n > 0) {
+        std::lock_guard<std::mutex> lock(g_check_lock);
+        work_check_chip(v->axis_a, v->axis_b, v->line_axis, line->x, line->y, removed, removed_n);
+    }
+}
+
+void recipe_general(CutLine* line)
+{
+    const ToolDef& t = g_cur_tool;
+    const ToolState& st = g_cur_tool_state;
+    DexelView* v = line->view;
+    CutRanges list{};
+    double d[4], h[4];
+    int32_t n = 0;
+    bool taperball = false;
+    if (t.type == TOOL_OVAL) {
+        n = dexel_tool_ellipsoid(v->p_tip, v->axis_v, st.oval_a, st.oval_b, st.oval_low_z,
+                                 line->x, line->y, d, h);
+    } else if (st.bottom_z_at_centre > 0.0) {
+        // A grazing single crossing (count 1) opens no interval: the corner and side still
+        // count for the line.
+        n = dexel_tool_cone(v->p_tip, v->axis_v, st.tip_flat_r, 1.0 / st.bottom_slope,
+                            st.bottom_z_at_centre, line->x, line->y, d, h);
+    } else if (st.corner_centre_rho > 0.0) {
+        n = dexel_tool_cylinder(v->p_tip, v->axis_v, st.corner_low_rho, st.corner_centre_z,
+                                line->x, line->y, d, h);
+    } else if (t.type == TOOL_TAPERBALL) {
+        taperball = true;
+        n = dexel_sphere_p1(line, st.corner_r2, d);
+    }
+    dexel_hull(&list, n, d, false);
+    if (!taperball && st.corner_high_rho > st.corner_centre_rho) {
+        n = dexel_tool_torus(v->p_2, v->axis_v, st.corner_low_rho, st.corner_r, line->x, line->y,
+                             d, h);
+        dexel_hull(&list, n, d, true);
+    }
+    if (g_cur_tool_radius > st.corner_high_rho) {
+        n = dexel_tool_cone(v->p_3, v->axis_v, st.corner_high_rho, 1.0 / st.side_slope,
+                            st.flute_z - st.corner_high_z, line->x, line->y, d, h);
+        dexel_hull(&list, n, d, false);
+    }
+    double upper[2], neck[2];
+    int32_t nu = dexel_row_part(&line->row->upper, [&]() -> int32_t {
+        if (dexel_upper_is_shank())
+            return dexel_tool_shank(v->p_4, v->axis_v, g_cut_radius, line->x, line->y, upper, h);
+        const double L = dexel_upper_length();
+        if (!(L > st.flute_z))
+            return 0;
+        return dexel_tool_cylinder(v->p_4, v->axis_v, g_cut_radius, L - st.flute_z, line->x,
+                                   line->y, upper, h);
+    });
+    const int32_t nn = neck_part(line, neck);
+    dexel_unite_ranges(&list.n, list.v, nu, upper, nn, neck);
+    cut_list(line, list, 0);
+}
+
+void cut_line(CutLine* line)
+{
+    const ToolDef& t = g_cur_tool;
+    if (t.type == TOOL_BALL)
+        recipe_ball(line);
+    else if (t.type == TOOL_FLAT || t.type == TOOL_VERTICAL)
+        recipe_flat(line, t.type == TOOL_VERTICAL);
+    else if (t.type == TOOL_TTHROW)
+        dexel_recipe_tthrow(line);
+    else if (t.type == TOOL_RADIUS)
+        dexel_recipe_radius(line);
+    else if (t.corner_radius < 0.0f)
+        dexel_recipe_concave(line);
+    else
+        recipe_general(line);
+}
+
+void cut_rows(DexelView* v, int32_t b_lo, int32_t b_hi, CutSums* sums)
+{
+    for (int32_t j = b_lo; j <= b_hi; j++) {
+        CutRowState row{-1, -1, -1};
+        const double y = v->coord_b[j];
+        const int64_t row_base = (int64_t)j * v->n_a;
+        for (int32_t i = v->box_a_lo; i <= v->box_a_hi; i++) {
+            const int64_t k = row_base + i;
+            if (v->counts[k] == 0)
+                continue;
+            CutLine line;
+            line.view = v;
+            line.i = i;
+            line.j = j;
+            line.k = k;
+            line.x = v->coord_a[i];
+            line.y = y;
+            line.weight = dexel_view_line_weight(v, i, j);
+            g_cut_line_value = g_cut_plane[v->axis_a] * line.x + g_cut_plane[v->axis_b] * y +
+                               g_cut_plane[3];
+            const double dx = v->p_1[0] - line.x;
+            const double dy = v->p_1[1] - y;
+            line.d2_p1 = dx * dx + dy * dy;
+            line.row = &row;
+            line.sums = sums;
+            cut_line(&line);
+        }
+    }
+}
+
+// Rows per task of a threaded cut and the least number of lines worth spreading.
+constexpr int64_t PARALLEL_MIN_LINES = 4096;
+
+struct ViewJob {
+    DexelView* view;
+    int32_t rows_per_task;
+    std::vector<std::vector<double>>* logs;
+    std::vector<int64_t>* ends;
+};
+
+void view_task(void* ctx, int32_t t)
+{
+    ViewJob* job = (ViewJob*)ctx;
+    DexelView* v = job->view;
+    const int32_t b0 = v->box_b_lo + t * job->rows_per_task;
+    const int32_t b1 = std::min(v->box_b_hi, b0 + job->rows_per_task - 1);
+    std::vector<double>& log = (*job->logs)[t];
+    log.clear();
+    CutSums sums{nullptr, &log, 0};
+    cut_rows(v, b0, b1, &sums);
+    (*job->ends)[t] = sums.ends;
+}
+
+int32_t threads_for(const DexelView* v)
+{
+    // The RADIUS measuring pass moves a section point line by line: one thread.
+    if (g_cur_tool.type == TOOL_RADIUS && g_check_switches.cut_chip_mode == 1)
+        return 1;
+    const int64_t lines = (int64_t)(v->box_a_hi - v->box_a_lo + 1) * (v->box_b_hi - v->box_b_lo + 1);
+    if (lines < PARALLEL_MIN_LINES)
+        return 1;
+    const int32_t wanted = g_cut_threads > 0 ? g_cut_threads : dexel_pool_cores();
+    return std::max(1, std::min(wanted, v->box_b_hi - v->box_b_lo + 1));
+}
+
+} // namespace
+
+int32_t dexel_cut_view(DexelView* view)
+{
+    DexelView* v = view;
+    if (v->box_a_lo > v->box_a_hi || v->box_b_lo > v->box_b_hi)
+        return 0;
+    const int32_t threads = threads_for(v);
+    if (threads <= 1) {
+        CutSums sums{&v->removed_volume, nullptr, 0};
+        cut_rows(v, v->box_b_lo, v->box_b_hi, &sums);
+        v->removed_ends += (int32_t)sums.ends;
+        return 0;
+    }
+    // Several tasks per thread even out rows of unequal cost.
+    const int32_t rows = v->box_b_hi - v->box_b_lo + 1;
+    const int32_t tasks = std::min(rows, threads * 4);
+    const int32_t per = (rows + tasks - 1) / tasks;
+    const int32_t used = (rows + per - 1) / per;
+    thread_local std::vector<std::vector<double>> logs;
+    thread_local std::vector<int64_t> ends;
+    if ((int32_t)logs.size() < used)
+        logs.resize(used);
+    ends.assign(used, 0);
+    ViewJob job{v, per, &logs, &ends};
+    dexel_pool_run(used, threads, view_task, &job);
+    // The volumes in the order a sequential cut adds them.
+    for (int32_t t = 0; t < used; t++) {
+        for (double add : logs[t])
+            v->removed_volume += add;
+        v->removed_ends += (int32_t)ends[t];
+    }
+    return 0;
+}

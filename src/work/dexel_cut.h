@@ -1,0 +1,102 @@
+// The tool solid along dexel lines: removes the current tool, placed at the pose that the cut
+// at a pose wrote into the cut state and the views, from every line of one dexel view. The
+// solid is never meshed; per tool type a recipe of analytic parts (work/tool_parts.h) gives,
+// line by line, the one or two depth intervals the tool occupies, and each interval is
+// subtracted at once. Called by the cut at a pose (work/cut_pose.h) for the X, Y and Z views.
+//
+// Rows of a view are independent, so large boxes are cut by several threads (the pool of
+// work/dexel_cut_pool.h). The results do not depend on the thread count: every removed piece's volume is added to the view's sum in the row and
+// line order of a sequential cut, and the checks that keep running maxima take a lock.
+//
+// The second half of this header is the per-line machinery the special recipes
+// (work/cut_recipe.h) share with the ordinary ones.
+#pragma once
+
+#include "work/dexel_view.h"
+
+#include <cstdint>
+#include <vector>
+
+// Cuts every line of the view's index box; adds to removed_volume and removed_ends. Returns 0.
+int32_t dexel_cut_view(DexelView* view);
+
+// Threads used for one view: 0 (the default) takes every core, 1 cuts on the calling thread.
+extern int32_t g_cut_threads;
+
+// ---- Per-line machinery shared with the special recipes ---------------------------------
+
+// What the rows of one task add to the view: volume addends in cutting order (or, on a
+// sequential cut, straight into the view) and removed ends.
+struct CutSums {
+    double* direct;             // the view's removed_volume, or null when logging
+    std::vector<double>* log;   // addends in order when direct is null
+    int64_t ends;
+};
+
+// Per-row part states: -1 not met yet on this row, 0 met the previous line, 1 passed.
+struct CutRowState {
+    int32_t upper, neck, lower;
+};
+
+// The line being cut.
+struct CutLine {
+    DexelView* view;
+    int32_t i, j;               // indices along a and b
+    int64_t k;                  // index in the family arrays
+    double x, y;                // coord_a[i], coord_b[j]
+    double weight;
+    double d2_p1;               // squared in-plane offset from the line to p_1
+    CutRowState* row;
+    CutSums* sums;
+};
+
+// Range list of one line: n = 0, 2, 4 or 6 depths, intervals in ascending order.
+struct CutRanges {
+    int32_t n;
+    double v[6];
+};
+
+// Options of cutting a range list.
+enum {
+    CUT_NO_LENGTH_CHECK = 1,    // the RADIUS lower shank skips the length check
+    CUT_CORE_ENDS = 2,          // VERTICAL: a single interval marks ends inside the core
+};
+
+// Subtracts [lo, hi] from the line with the given end colours (ids g_cut_end_ids): in the
+// line's own slots while a split still fits them, else through a working copy stored back
+// when something was removed. Counts the removed ends, marks the display blocks; returns the
+// number of removed values and points *removed at them (owned by the thread).
+int32_t dexel_cut_line_interval(CutLine* line, double lo, double hi, const uint8_t colours[2],
+                                const double** removed);
+
+// Cuts the intervals of the list in order; returns the number of values removed (all
+// intervals), and leaves the removed pieces of the last interval in *last_removed (owned by
+// the thread). Stops early when the line becomes empty.
+int32_t dexel_cut_line_ranges(CutLine* line, const CutRanges& list, int32_t options,
+                              const double** last_removed, int32_t* last_removed_n);
+
+// Runs a part under its row state: returns the part's count, 0 when the state says passed.
+template <class Part>
+int32_t dexel_row_part(int32_t* state, Part part)
+{
+    if (*state == 1)
+        return 0;
+    const int32_t n = part();
+    if (n == 2)
+        *state = 0;
+    else if (*state == 0)
+        *state = 1;
+    return n;
+}
+
+// Hull: widens the list (its first and last depth) by the first and last of n depths; parts
+// take part with a count of 2 (a torus also with 4). An empty list takes the part's range.
+void dexel_hull(CutRanges* list, int32_t n, const double* depths, bool torus);
+
+// Sphere about the view's p_1 with squared radius q: an interval when the line's squared
+// in-plane offset is below q.
+int32_t dexel_sphere_p1(const CutLine* line, double q, double out[2]);
+
+// Length of the upper body and whether the upper body is the open shank.
+bool dexel_upper_is_shank();
+double dexel_upper_length();

@@ -1,0 +1,149 @@
+// Headless runs for the simulation tests: a fresh folder per test that is also the current
+// folder (the report files land there), the settings, tool table, controller and machine
+// definitions written as text and read by their readers, a box work, and an NC program run to
+// its end by the headless run driver.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "defs/ctl.h"
+#include "defs/log.h"
+#include "defs/mach.h"
+#include "defs/mtl.h"
+#include "defs/settings.h"
+#include "defs/tool.h"
+#include "defs/tool_profile.h"
+#include "defs/ttl.h"
+#include "ext/cmdline_state.h"
+#include "nc/nc_index.h"
+#include "nc/nc_state.h"
+#include "shell/lang.h"
+#include "shell/run_window.h"
+#include "sim/run_state.h"
+#include "work/create.h"
+#include "work/dexel.h"
+#include "work/work.h"
+
+namespace fs = std::filesystem;
+
+struct SimDefs {
+    std::string define;     // lines of section Define
+    std::string ttl = "MAGAZINE 1 FLAT 10, 40\nLENGTH 100\n";
+    std::string ctl = "UNIT = 1/1000\nDECIMAL POINT = NORMAL\n";
+    std::string mtl = "NAME=TEST\n";
+};
+
+class SimRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static std::atomic<int> n{0};
+        saved_cwd_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / ("velmor_sim_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        fs::current_path(dir_);
+        std::snprintf(g_dir_log, sizeof g_dir_log, "%s/", dir_.c_str());
+        g_english_ui = 1;
+        g_batch_quiet = 1;
+    }
+    void TearDown() override
+    {
+        work_free(&g_works[0]);
+        g_works[0].nx = 0;
+        g_work_defined = 0;
+        fs::current_path(saved_cwd_);
+        fs::remove_all(dir_);
+    }
+    void put(const std::string& rel, const std::string& bytes) const
+    {
+        std::ofstream(dir_ / rel, std::ios::binary) << bytes;
+    }
+    std::string get(const std::string& rel) const
+    {
+        std::ifstream in(dir_ / rel, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    bool exists(const std::string& rel) const { return fs::exists(dir_ / rel); }
+    std::string path(const std::string& rel) const { return (dir_ / rel).string(); }
+
+    // Reads the definitions in start-up order.
+    void load(const SimDefs& d)
+    {
+        put("velmor.ini", "[Define]\n" + d.define);
+        put("test.ttl", d.ttl);
+        put("test.ctl", d.ctl);
+        put("test.mtl", d.mtl);
+        std::strcpy(g_cmd_ini_name, "velmor.ini");
+        g_work_pitch = 0.0;
+        g_move_pitch = 0.0;
+        ini_read_settings();
+        std::snprintf(g_ttl_path, sizeof g_ttl_path, "%s", path("test.ttl").c_str());
+        std::snprintf(g_ctl_path, sizeof g_ctl_path, "%s", path("test.ctl").c_str());
+        std::snprintf(g_mtl_path, sizeof g_mtl_path, "%s", path("test.mtl").c_str());
+        g_tool_table_read = 0;
+        ttl_read();
+        ctl_read();
+        mtl_read(1);
+        ttl_read();
+        nc_index_forget();
+        g_cur_tool_no = 0;
+        for (double& p : g_prog_pos)
+            p = 0.0;
+    }
+    // A box work (work frame = machine frame) with the given corners and pitch.
+    void box(double x0, double y0, double z0, double x1, double y1, double z1, double pitch = 1.0)
+    {
+        work_free(&g_works[0]);
+        g_works[0] = WorkModel{};
+        g_works[0].slot_count = 1;
+        const double c[6] = {x0, y0, z0, x1, y1, z1};
+        ASSERT_EQ(work_create_box_identity(&g_works[0], c, pitch), 1);
+        g_cur_work = 0;
+        g_work_defined = 1;
+    }
+    // Material volume of the work from its Z lines.
+    double volume() const
+    {
+        const WorkModel& w = g_works[0];
+        double v = 0.0;
+        for (int32_t i = 0; i < w.z_line_count; i++) {
+            const double* d = dexel_line_depths(i, w.stride_z, w.z_counts, w.z_depths);
+            for (int32_t k = 0; k + 1 < w.z_counts[i]; k += 2)
+                v += d[k + 1] - d[k];
+        }
+        return v * w.pitch_sq;
+    }
+    RunOutcome run(const std::string& nc, int logged = 1)
+    {
+        put("main.nc", nc);
+        return run_nc_file(path("main.nc").c_str(), 1, logged);
+    }
+    // The run log without its time stamps (each entry's stamp up to the full-width colon).
+    std::string log_text() const
+    {
+        std::string all = get("velmor.log"), out;
+        size_t pos = 0;
+        while (pos < all.size()) {
+            size_t nl = all.find('\n', pos);
+            std::string line = all.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos + 1);
+            size_t colon = line.find("\x81\x46");
+            out += colon == std::string::npos ? line : line.substr(colon + 2);
+            if (nl == std::string::npos)
+                break;
+            pos = nl + 1;
+        }
+        return out;
+    }
+    fs::path dir_;
+    fs::path saved_cwd_;
+};
