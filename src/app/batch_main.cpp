@@ -1,13 +1,136 @@
-// velmor-batch: the headless program. Runs command-line jobs and command scripts with no display.
+// velmor-batch: the headless program. Runs command-line jobs and command scripts with no display,
+// as the quiet unattended batch: alarms go to the run log (and stderr), nothing waits for a
+// person, the settings file is never written back. See README.md for the exit statuses.
+#include "defs/ctl.h"
+#include "defs/log.h"
+#include "defs/mtl.h"
+#include "defs/settings.h"
+#include "defs/ttl.h"
+#include "ext/cmdline.h"
+#include "ext/script.h"
+#include "ext/script_state.h"
+#include "defs/tool.h"
+#include "plat/enc.h"
+#include "plat/locale.h"
+#include "plat/ui.h"
+#include "shell/lang.h"
+#include "shell/cmd_handlers.h"
+#include "shell/job.h"
+#include "shell/menu_msg.h"
+#include "sim/run_control.h"
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Exit statuses (documented in README.md).
+enum {
+    EXIT_DONE = 0,           // the job ran to its end (findings and alarms are its result)
+    EXIT_FAILED = 2,         // the job could not be carried out (input, load, save, image, ...)
+    EXIT_SCRIPT_HELD = 3,    // a script ended at a line other than CONTINUE after an alarm/stop
+    EXIT_INTERRUPTED = 4,    // a stop request (SIGINT/SIGTERM) ended a script between runs
+    EXIT_STOPPED_RUN = 255,  // -X5/-X6: a run was stopped (the failure exit code, -1)
+};
+
+volatile std::sig_atomic_t s_signals;
+
+// The stop request of the window's abort key: the worker ends its loop at the next step.
+void on_stop_signal(int)
+{
+    s_signals = s_signals + 1;
+    g_run_stop_req.store(1);
+    if (s_signals > 2)
+        std::_Exit(EXIT_STOPPED_RUN);
+}
+
+void usage()
+{
+    std::printf(
+        "usage: velmor-batch [options] [files...]\n"
+        "  files by suffix: .INI settings, .CTC colours, .TTL tools, .CTL controller,\n"
+        "  .MTL machine, .MAC command script, .ZEV/.DMEZ stock; anything else is the NC program\n"
+        "  -I file  -IC file  -T file[,n]  -C file  -M file   definition files\n"
+        "  -D file | -D (x1,y1,z1,x2,y2,z2) | -DX/-DY/-DZ (x,y,z,length,outer,inner)   stock\n"
+        "  -O file[,W|,M][,b|,b2]   save the stock after the job (.ZEV, .DMEZ, .STL)\n"
+        "  -X1..-X6[0][n]   cut (-X6: quiet batch; -X5/-X6: a stopped run exits with 255)\n"
+        "  -XM (x,y,z)  -XR [XYZ]angle  -XP P|C|nC|AC  -XD diff   batch operations\n"
+        "  -S [M](x,y,z[,a,b])  -P (w,m)  -V -V5 -V6 -VA  -K file  -G n  -F n  -N\n");
+}
+
+// Start-up in the order of the window program, without the window: language, command line,
+// settings, definitions (the tool table twice: the machine definition may change what its
+// tools mean).
+void start_up(const std::vector<std::string>& args)
+{
+    plat_use_c_numeric_locale();
+    menu_open_message_file();
+    menu_close_message_file();
+    script_state_reset();
+    script_parse_command_line(script_join_args(args).c_str());
+    g_batch_quiet = 1;
+    g_no_window_updates = 1;
+    g_exit_when_done = 1;
+    ini_read_settings();
+    ttl_read();
+    ctl_read();
+    mtl_read(1);
+    ttl_read();
+    // Conversions need no definitions, so a missing one is said, not counted as a failure; a
+    // run without them cuts nothing.
+    const struct {
+        int state;
+        const char* path;
+    } defs[] = {{g_ttl_state, g_ttl_path}, {g_ctl_state, g_ctl_path}, {g_mtl_state, g_mtl_path}};
+    for (const auto& d : defs) {
+        if (d.state == -1)
+            ui_message_box(d.path, g_english_ui ? "The definition file cannot be opened."
+                                                : enc_sjis("定義ファイルが開けません"));
+    }
+}
+
+int exit_status()
+{
+    if (g_run_was_stopped.load() && g_auto_batch_end)
+        return EXIT_STOPPED_RUN;
+    if (g_script_end == SCRIPT_END_HOLD)
+        return EXIT_SCRIPT_HELD;
+    if (g_script_end == SCRIPT_END_STOPPED)
+        return EXIT_INTERRUPTED;
+    if (g_job_failed.load() > 0 || g_cmdline_errors > 0)
+        return EXIT_FAILED;
+    return EXIT_DONE;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--version" || args[0] == "-version")) {
         std::printf("velmor-batch 0.1\n");
-        return 0;
+        return EXIT_DONE;
     }
-    std::printf("usage: velmor-batch [options] [files...]\n");
-    return 0;
+    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
+        usage();
+        return args.empty() ? EXIT_FAILED : EXIT_DONE;
+    }
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
+
+    start_up(args);
+    if (g_cmdline_errors > 0) {
+        std::fprintf(stderr, "velmor-batch: the command line has errors; nothing was done\n");
+        return EXIT_FAILED;
+    }
+    if (!g_auto_requested) {
+        std::fprintf(stderr, "velmor-batch: nothing to do (give an NC file, a stock or a script)\n");
+        return EXIT_FAILED;
+    }
+    script_thread();
+    log_close();
+    return exit_status();
 }

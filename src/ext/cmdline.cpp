@@ -585,9 +585,10 @@ std::string script_join_args(const std::vector<std::string>& args)
         bool blank = a.find_first_of(" \t") != std::string::npos;
         // An option whose argument holds blanks is quoted after its letters.
         if (blank && a[0] == '-') {
-            size_t k = 1;
-            while (k < a.size() && std::isalpha((unsigned char)a[k]) && k < 3)
-                k++;
+            size_t k = a.size() > 2 && std::toupper((unsigned char)a[1]) == 'I' &&
+                               std::toupper((unsigned char)a[2]) == 'C'
+                           ? 3
+                           : 2;
             line += a.substr(0, k) + '"' + a.substr(k) + '"';
         } else if (blank) {
             line += '"' + a + '"';

@@ -355,6 +355,33 @@ static void p_word(NcBlockCursor* b, int* cur)
     nc_read_word_int2(cur, t, &g_dwell);
 }
 
+// OSP G15 H / G16 H: the H word names a work-offset entry; G15 puts it in force at once
+// (the entry alone, without the common shift), moving the program position so that the
+// machine point stays.
+static void osp_work_offset(int* cur, const char* t)
+{
+    int n = 0;
+    nc_read_word_int(cur, t, &n);
+    if (n < 0 || n >= NC_WORK_OFFSET_ENTRIES) {
+        nc_warn("H%d: no such work offset", n);
+        return;
+    }
+    g_work_offset_index = n;
+    if (g_osp_h_mode != 2)
+        return;
+    for (int i = 0; i < 5; i++) {
+        double d = g_work_offset[i] - g_work_offsets[n][i];
+        g_work_offset[i] = g_work_offsets[n][i];
+        g_nc_prev[i] += d;
+        g_nc_target[i] += d;
+        g_nc_cmd_pos[i] += d;
+        g_nc_last_abs[i] += d;
+        g_prog_pos[i] = g_nc_target[i];
+    }
+    g_offset_changed = 1;
+    kin_active_origin_update();
+}
+
 // A D or H number: 0-999; larger or negative numbers give 0.
 static int offset_number(int* cur, const char* t, char letter)
 {
@@ -527,6 +554,10 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         return true;
     case 'H':
         (*cur)++;
+        if (g_product == 1 && g_osp_h_mode > 0) {
+            osp_work_offset(cur, t);
+            return true;
+        }
         g_h_code = offset_number(cur, t, 'H');
         if (g_h_code != 0) {
             g_len_offset = nc_len_value(g_h_code) * g_len_comp_dir;
@@ -552,6 +583,13 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         return true;
     case 'N':
         (*cur)++;
+        if (g_product == 1 && ((t[*cur] >= 'A' && t[*cur] <= 'Z') || (t[*cur] >= 'a' && t[*cur] <= 'z'))) {
+            // An OSP label: the block's words follow it.
+            while ((t[*cur] >= 'A' && t[*cur] <= 'Z') || (t[*cur] >= 'a' && t[*cur] <= 'z') ||
+                   (t[*cur] >= '0' && t[*cur] <= '9'))
+                (*cur)++;
+            return true;
+        }
         nc_read_word_int(cur, t, &g_seq_no);
         return true;
     case 'W':

@@ -227,6 +227,21 @@ static void g_word(NcBlockCursor* b, int* cur)
             b->done = 1;
             return;
         }
+        if (osp()) {
+            // The label: up to five letters or digits after the first "N" behind GOTO.
+            const char* n = std::strchr(t + *cur, 'N');
+            b->done = 1;
+            if (!n)
+                return;
+            char label[6] = {};
+            std::strncpy(label, n + 1, 5);
+            nc_cut_token(label, 5);
+            if (label[0]) {
+                std::memcpy(g_seq_label, label, sizeof label);
+                g_seq_search = 1;
+            }
+            return;
+        }
     }
     int code = 0;
     nc_read_word_int(cur, t, &code);
@@ -298,6 +313,8 @@ static void g_word(NcBlockCursor* b, int* cur)
         if (fanuc() && g_offset_memory_type >= 1)
             g_g10_data = 1;
         break;
+    case 15: if (osp()) g_osp_h_mode = 2; break;
+    case 16: if (osp()) g_osp_h_mode = 1; break;
     case 17: case 18: case 19:
         g_plane = code;
         g_plane_last = code;

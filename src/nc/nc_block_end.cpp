@@ -254,6 +254,15 @@ void nc_block_end()
     }
     g_g10_l = 0;
     g_g10_data = 0;
+    if (g_osp_h_mode == 1) {
+        // G16: the block's coordinates are taken in the selected entry.
+        int e = g_work_offset_index;
+        for (int i = 0; i < 5; i++)
+            if (g_axis_moved[i] && e >= 0 && e < NC_WORK_OFFSET_ENTRIES)
+                g_nc_target[i] += g_work_offset[i] + g_work_offsets[e][i];
+        g_work_offset_index = 0;
+    }
+    g_osp_h_mode = 0;
     if (g_gcode_special != 92) {
         if (g_product == 0 && g_gcode_special == 52)
             local_shift_block();

@@ -75,6 +75,12 @@ void nc_index_programs()
     uint64_t key = replace_key();
     if (t == g_prog_index.file_time && size == g_prog_index.file_size && key == g_prog_index.replace_key)
         return;
+    // The index holds the whole file in memory; a file beyond this is run without it.
+    constexpr int64_t max_size = int64_t{1} << 30;
+    if (ec || size > max_size) {
+        nc_warn("NC file too large for the program index; sub-program calls by number are skipped");
+        return;
+    }
     FILE* f = std::fopen(g_nc_path, "rb");
     if (!f)
         return;

@@ -103,6 +103,7 @@ int g_block_tool_no = 0;
 int g_ready_tool_no = 0;
 int g_block_t_seen = 0;
 int g_lathe_mode = 0;
+int g_osp_h_mode = 0;
 int g_tilt_plane_m = 0;
 int g_tilt_rot_words = 0;
 int g_polar_state = 0;
@@ -283,6 +284,7 @@ static void clear_working_fields()
     g_polar_on = g_cyl_on = 0;
     g_tilt_plane_on = g_tilt_plane_tool_axis = g_tilt_plane_angle_mode = 0;
     g_tilt_plane_m = g_tilt_rot_words = 0;
+    g_osp_h_mode = 0;
     g_cyl_axis = 0;
     g_cyl_divisor = 0.0;
     g_lathe_flags[0] = g_lathe_flags[1] = 0;

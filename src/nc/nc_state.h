@@ -132,6 +132,7 @@ extern int g_block_tool_no;
 extern int g_ready_tool_no;
 extern int g_block_t_seen;
 extern int g_lathe_mode;
+extern int g_osp_h_mode;         // OSP: 2 the H word selects a work offset now (G15), 1 sets it (G16)
 extern int g_tilt_plane_m;       // M integer of a G68.2 block
 extern int g_tilt_rot_words;     // rotary words of a G68.2 block
 extern int g_polar_state;        // 1 polar interpolation started, 2 ended (G12.1 / G13.1)

@@ -2,6 +2,7 @@
 
 #include "plat/path.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <wimlib.h>
 #include <zlib.h>
@@ -85,6 +86,18 @@ struct Output {
         folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
         if (!cab_temp_file(folder.c_str(), ".tmp", &temp))
             return false;
+        // The temporary file is private; the result gets the old file's permission bits, or
+        // those of a new file.
+        struct stat st;
+        mode_t mode;
+        if (::stat(disk.c_str(), &st) == 0) {
+            mode = st.st_mode & 07777;
+        } else {
+            mode_t mask = ::umask(022);
+            ::umask(mask);
+            mode = 0666 & ~mask;
+        }
+        ::chmod(temp.c_str(), mode);
         file.reset(std::fopen(temp.c_str(), "wb"));
         return file != nullptr;
     }

@@ -73,13 +73,16 @@ bool create_context()
         eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!get_platform_display)
         return fail("eglGetPlatformDisplayEXT is missing");
-    EGLDisplay dpy = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    if (dpy == EGL_NO_DISPLAY)
-        return fail("no surfaceless EGL display");
-    EGLint major = 0, minor = 0;
-    if (!eglInitialize(dpy, &major, &minor))
-        return fail("eglInitialize failed");
-    g_off.display = dpy;
+    EGLDisplay dpy = g_off.display;
+    if (dpy == EGL_NO_DISPLAY) {
+        dpy = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (dpy == EGL_NO_DISPLAY)
+            return fail("no surfaceless EGL display");
+        EGLint major = 0, minor = 0;
+        if (!eglInitialize(dpy, &major, &minor))
+            return fail("eglInitialize failed");
+        g_off.display = dpy;
+    }
     const char* ext = eglQueryString(dpy, EGL_EXTENSIONS);
     if (!ext || !std::strstr(ext, "EGL_KHR_surfaceless_context"))
         return fail("EGL display cannot make a context current without a surface");
@@ -172,12 +175,11 @@ void gl_offscreen_close()
             delete_buffers();
         eglMakeCurrent(g_off.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(g_off.display, g_off.context);
-    }
-    if (g_off.display != EGL_NO_DISPLAY) {
-        eglTerminate(g_off.display);
         eglReleaseThread();
     }
-    g_off.display = EGL_NO_DISPLAY;
+    // The display stays initialised for the life of the process: terminating it unloads Mesa's
+    // driver together with the memory its code generator still holds, and a later open would
+    // load it again.
     g_off.context = EGL_NO_CONTEXT;
     g_off.fbo = g_off.colour_rb = g_off.depth_rb = 0;
     g_off.width = g_off.height = 0;

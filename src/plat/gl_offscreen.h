@@ -22,7 +22,8 @@
 // 1..16384 on both axes.
 bool gl_offscreen_open(int width, int height);
 
-// Releases the frame buffer, the context and the EGL display.
+// Releases the frame buffer and the context with all its display lists. The EGL display stays
+// initialised until the process ends.
 void gl_offscreen_close();
 
 // Whether a context exists, and the size of its frame buffer (0 x 0 when none).

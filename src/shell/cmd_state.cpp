@@ -7,4 +7,3 @@ int32_t g_load_kind;
 int32_t g_save_filter_index = 1;
 int32_t g_work_coord_mode;
 int32_t g_pen_to_strip;
-int32_t g_work_display_style;

@@ -14,4 +14,3 @@ extern int32_t g_load_kind;          // 1 DMF, 2 STL, 6..8 loader plug-in slot, 
 extern int32_t g_save_filter_index;  // 1 stock, 2 STL, 3 binary STL, 4 byte-swapped STL
 extern int32_t g_work_coord_mode;    // stock files placed in work (1) or machine (0) coordinates
 extern int32_t g_pen_to_strip;       // pen to strip in unattended runs, 1..15, 16 = all
-extern int32_t g_work_display_style; // 0..5

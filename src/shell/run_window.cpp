@@ -16,6 +16,8 @@
 #include "nc/nc_state.h"
 #include "sim/alarm.h"
 #include "sim/alarm_flags.h"
+#include "plat/enc.h"
+#include "sim/prog.h"
 #include "sim/rep_files.h"
 #include "sim/run_state.h"
 #include "sim/sim_move.h"
@@ -73,6 +75,8 @@ RunOutcome run_finish()
         }
     }
     close_run_files();
+    prog_update(1);
+    prog_end();
     g_run_stop_req = 0;
     g_run_paused = 0;
     g_run_stop_blink = 0;
@@ -104,6 +108,7 @@ int run_command(int mode)
     if (g_work_defined && g_undo_count > 1)
         work_undo_push(&g_works[g_cur_work]);
     rep_reset_run();
+    prog_begin_for_nc(g_nc_path, "Cut", enc_sjis("切削"));
     sim_open_measure_report();
     if (s_worker.joinable())
         s_worker.join();
@@ -118,6 +123,7 @@ int run_tick()
     if (!s_worker.joinable())
         return 0;
     if (g_sim_running.load(std::memory_order_acquire)) {
+        prog_update(0);
         // Recorded findings halt the run before the next block unless alarms go to the log.
         if (!g_alarm_log_only && !g_run_paused && g_sim_redraw_req.load(std::memory_order_acquire) &&
             (g_alarm_block_count > 0 || (g_offset_alarm && g_radius_check_stop)))

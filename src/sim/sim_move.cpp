@@ -16,16 +16,14 @@
 #include "nc/nc_state.h"
 #include "sim/alarm.h"
 #include "sim/alarm_flags.h"
+#include "sim/chk_step.h"
 #include "sim/rep_files.h"
 #include "sim/run_control.h"
 #include "sim/run_state.h"
 #include "sim/sim_tool.h"
 #include "work/cut_pose.h"
 #include "work/cut_state.h"
-#if __has_include("work/cut_step.h")
 #include "work/cut_step.h"
-#define SIM_HAVE_CUT_STEP 1
-#endif
 #include "work/work.h"
 
 int g_stroke_axis = -1;
@@ -45,7 +43,6 @@ bool is_arc() { return g_motion_mode == 2 || g_motion_mode == 3; }
 
 double move_pitch() { return g_move_pitch > 0.0 ? g_move_pitch : 1.0; }
 
-#ifdef SIM_HAVE_CUT_STEP
 // Whether the tool is cut through the gang-layout step instead of at its pose alone.
 bool tool_cuts_stepwise()
 {
@@ -54,7 +51,6 @@ bool tool_cuts_stepwise()
         return g_layout_member[t] != 0;
     return t == 0 && g_layout_count > 1;
 }
-#endif
 
 char rotary_letter(int j)
 {
@@ -114,14 +110,14 @@ void step_position(const double start[5], const double end[5], const double delt
 // The cut at the current pose and the structure checks of the step.
 void cut_step()
 {
-#ifdef SIM_HAVE_CUT_STEP
-    if (tool_cuts_stepwise())
+    if (tool_cuts_stepwise()) {
         work_cut_step();
-    else
-#endif
+    } else {
         work_cut_at_pose(&g_works[g_cur_work], g_tool_tip, g_tool_axis);
-    // The structure and arbor checks of the step are the interference checks' (sim/chk_*); they
-    // raise the pair flags that the judgement reads.
+        // The tool-length measurement replaces the structure checks with its lengthening loops.
+        if (!(g_check_switches.len_check_all == 1 && g_check_switches.arbor_check_mode == 1))
+            chk_run_structure_checks();
+    }
     if (g_chk_cut_done && !g_cycle_retract)
         sim_mark_stretch_cut();
 }

@@ -17,6 +17,7 @@
 #include "nc/nc_text.h"
 #include "plat/enc.h"
 #include "shell/lang.h"
+#include "shell/pane_hooks.h"
 #include "sim/alarm_flags.h"
 #include "sim/rep_files.h"
 #include "sim/run_control.h"
@@ -101,7 +102,8 @@ void rep_put_tool_length_info()
     const CheckSwitches& c = g_check_switches;
     bool en = g_english_ui != 0;
     FILE* f = g_report_file;
-    const char* kind = g_cur_tool.name ? g_cur_tool.name : "";
+    char kind[64];
+    ui_tool_kind_name(&g_cur_tool, kind);
     if (g_cur_tool_no > 0)
         std::fprintf(f, "T%02d:%s", g_cur_tool_no, kind);
     else

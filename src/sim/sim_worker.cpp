@@ -15,6 +15,7 @@
 #include "sim/alarm_flags.h"
 #include "sim/rep_files.h"
 #include "sim/run_control.h"
+#include "sim/prog.h"
 #include "sim/run_state.h"
 #include "sim/sim_move.h"
 #include "sim/sim_tool.h"
@@ -109,6 +110,7 @@ int sim_thread()
         return 0;
     }
     worker_start();
+    int counted_line = 0;
     for (;;) {
         if (g_nc_eof > 1)
             break;
@@ -119,6 +121,11 @@ int sim_thread()
         }
         if (taken == MOVE_AGAIN)
             continue;
+        if (g_subprog_depth == 0 && g_line_no != counted_line) {
+            // The progress counts the bytes of the main program's lines as they are read.
+            prog_add(static_cast<uint64_t>(g_line_len) + 1);
+            counted_line = g_line_no;
+        }
         if (g_run_mode == 1 || g_run_mode == 2 || g_move_shown_real)
             publish_current_line();
         if (g_nc_end > 0) {

@@ -16,6 +16,8 @@
 #include <mutex>
 
 int32_t g_cut_threads = 0;
+int64_t g_cut_lines_tested = 0;
+int64_t g_cut_lines_changed = 0;
 
 namespace {
 
@@ -336,13 +338,95 @@ void cut_line(CutLine* line)
         recipe_general(line);
 }
 
+// Where the tool can lie on a row: every part of an ordinary recipe lies within `radius` of
+// the ray from `start` up the axis, so a row's lines outside that ray's shadow are misses and
+// need no evaluation (the parts' row states only change on lines they meet, so the result is
+// the same). Special recipes and STL tools use the whole box.
+struct RowBound {
+    bool on;
+    double start[3];
+    double radius;
+};
+
+RowBound row_bound(const DexelView* v)
+{
+    RowBound rb{};
+    const ToolDef& t = g_cur_tool;
+    const ToolState& st = g_cur_tool_state;
+    if (t.type == TOOL_TTHROW || t.type == TOOL_RADIUS || t.type == TOOL_STL ||
+        t.corner_radius < 0.0f)
+        return rb;
+    double r = std::max({g_cut_radius, g_cur_tool_radius, (double)t.diameter / 2.0, st.neck_r,
+                         st.body_r, st.cut_r, st.corner_high_rho,
+                         st.corner_low_rho + st.corner_r, st.oval_a});
+    if (!std::isfinite(r))
+        return rb;
+    // A margin for rounding, and the ray starts one radius below the tip.
+    r = r * (1.0 + 1e-9) + v->pitch * 1e-9;
+    const double below = r + std::fabs(st.corner_centre_z);
+    for (int k = 0; k < 3; k++)
+        rb.start[k] = v->p_tip[k] - v->axis_v[k] * below;
+    rb.radius = r;
+    rb.on = true;
+    return rb;
+}
+
+// The row's line range along a inside the box; false when the tool cannot reach the row.
+bool row_range(const DexelView* v, const RowBound& rb, double y, int32_t* i_lo, int32_t* i_hi)
+{
+    *i_lo = v->box_a_lo;
+    *i_hi = v->box_a_hi;
+    if (!rb.on)
+        return true;
+    const double* A = v->axis_v;
+    const double* T = rb.start;
+    const double R = rb.radius;
+    double t_lo = 0.0, t_hi = INFINITY;
+    if (A[1] == 0.0) {
+        if (std::fabs(y - T[1]) > R)
+            return false;
+    } else {
+        double t0 = (y - T[1] - R) / A[1], t1 = (y - T[1] + R) / A[1];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        if (t1 < 0.0)
+            return false;
+        t_lo = std::max(0.0, t0);
+        t_hi = t1;
+    }
+    double a_lo, a_hi;
+    if (A[0] == 0.0) {
+        a_lo = T[0] - R;
+        a_hi = T[0] + R;
+    } else if (A[0] > 0.0) {
+        a_lo = T[0] + A[0] * t_lo - R;
+        a_hi = std::isinf(t_hi) ? INFINITY : T[0] + A[0] * t_hi + R;
+    } else {
+        a_lo = std::isinf(t_hi) ? -INFINITY : T[0] + A[0] * t_hi - R;
+        a_hi = T[0] + A[0] * t_lo + R;
+    }
+    const double g0 = v->coord_a[0], p = v->pitch;
+    const double l = std::floor((a_lo - g0) / p), h = std::ceil((a_hi - g0) / p);
+    if (!(l <= (double)v->box_a_hi) || !(h >= (double)v->box_a_lo))
+        return std::isnan(l) || std::isnan(h);
+    if (l > (double)v->box_a_lo)
+        *i_lo = (int32_t)l;
+    if (h < (double)v->box_a_hi)
+        *i_hi = (int32_t)h;
+    return true;
+}
+
 void cut_rows(DexelView* v, int32_t b_lo, int32_t b_hi, CutSums* sums)
 {
+    const RowBound rb = row_bound(v);
     for (int32_t j = b_lo; j <= b_hi; j++) {
         CutRowState row{-1, -1, -1};
         const double y = v->coord_b[j];
         const int64_t row_base = (int64_t)j * v->n_a;
-        for (int32_t i = v->box_a_lo; i <= v->box_a_hi; i++) {
+        int32_t i_lo, i_hi;
+        if (!row_range(v, rb, y, &i_lo, &i_hi))
+            continue;
+        for (int32_t i = i_lo; i <= i_hi; i++) {
             const int64_t k = row_base + i;
             if (v->counts[k] == 0)
                 continue;
@@ -361,19 +445,22 @@ void cut_rows(DexelView* v, int32_t b_lo, int32_t b_hi, CutSums* sums)
             line.d2_p1 = dx * dx + dy * dy;
             line.row = &row;
             line.sums = sums;
+            const int64_t ends = sums->ends;
             cut_line(&line);
+            sums->tested++;
+            sums->changed += sums->ends != ends;
         }
     }
 }
 
 // Rows per task of a threaded cut and the least number of lines worth spreading.
-constexpr int64_t PARALLEL_MIN_LINES = 4096;
+constexpr int64_t PARALLEL_MIN_LINES = 32768;
 
 struct ViewJob {
     DexelView* view;
     int32_t rows_per_task;
     std::vector<std::vector<double>>* logs;
-    std::vector<int64_t>* ends;
+    std::vector<CutSums>* sums;
 };
 
 void view_task(void* ctx, int32_t t)
@@ -384,9 +471,9 @@ void view_task(void* ctx, int32_t t)
     const int32_t b1 = std::min(v->box_b_hi, b0 + job->rows_per_task - 1);
     std::vector<double>& log = (*job->logs)[t];
     log.clear();
-    CutSums sums{nullptr, &log, 0};
+    CutSums& sums = (*job->sums)[t];
+    sums = CutSums{nullptr, &log, 0, 0, 0};
     cut_rows(v, b0, b1, &sums);
-    (*job->ends)[t] = sums.ends;
 }
 
 int32_t threads_for(const DexelView* v)
@@ -410,9 +497,11 @@ int32_t dexel_cut_view(DexelView* view)
         return 0;
     const int32_t threads = threads_for(v);
     if (threads <= 1) {
-        CutSums sums{&v->removed_volume, nullptr, 0};
+        CutSums sums{&v->removed_volume, nullptr, 0, 0, 0};
         cut_rows(v, v->box_b_lo, v->box_b_hi, &sums);
         v->removed_ends += (int32_t)sums.ends;
+        g_cut_lines_tested += sums.tested;
+        g_cut_lines_changed += sums.changed;
         return 0;
     }
     // Several tasks per thread even out rows of unequal cost.
@@ -421,17 +510,19 @@ int32_t dexel_cut_view(DexelView* view)
     const int32_t per = (rows + tasks - 1) / tasks;
     const int32_t used = (rows + per - 1) / per;
     thread_local std::vector<std::vector<double>> logs;
-    thread_local std::vector<int64_t> ends;
+    thread_local std::vector<CutSums> sums;
     if ((int32_t)logs.size() < used)
         logs.resize(used);
-    ends.assign(used, 0);
-    ViewJob job{v, per, &logs, &ends};
+    sums.resize(used);
+    ViewJob job{v, per, &logs, &sums};
     dexel_pool_run(used, threads, view_task, &job);
     // The volumes in the order a sequential cut adds them.
     for (int32_t t = 0; t < used; t++) {
         for (double add : logs[t])
             v->removed_volume += add;
-        v->removed_ends += (int32_t)ends[t];
+        v->removed_ends += (int32_t)sums[t].ends;
+        g_cut_lines_tested += sums[t].tested;
+        g_cut_lines_changed += sums[t].changed;
     }
     return 0;
 }

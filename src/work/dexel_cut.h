@@ -23,6 +23,11 @@ int32_t dexel_cut_view(DexelView* view);
 // Threads used for one view: 0 (the default) takes every core, 1 cuts on the calling thread.
 extern int32_t g_cut_threads;
 
+// Running totals of the lines the cutter was evaluated on (lines holding material inside the
+// index box) and of the lines it changed; read by benchmarks and diagnostics.
+extern int64_t g_cut_lines_tested;
+extern int64_t g_cut_lines_changed;
+
 // ---- Per-line machinery shared with the special recipes ---------------------------------
 
 // What the rows of one task add to the view: volume addends in cutting order (or, on a
@@ -31,6 +36,7 @@ struct CutSums {
     double* direct;             // the view's removed_volume, or null when logging
     std::vector<double>* log;   // addends in order when direct is null
     int64_t ends;
+    int64_t tested, changed;    // lines evaluated and lines changed
 };
 
 // Per-row part states: -1 not met yet on this row, 0 met the previous line, 1 passed.

@@ -36,7 +36,7 @@ enum {
     WORK_BLOCK_ROW = 1000,  // entries of a block_tris row; block_count stays below it
 };
 
-// Failure codes of work_alloc beyond the spec'd slot-array codes -1..-12 and the coordinate
+// Failure codes of work_alloc beyond the slot-array codes -1..-12 and the coordinate
 // table codes -10001..-10003.
 enum {
     WORK_ALLOC_BAD_GRID = -10004,   // fewer than 2 grid coordinates on an axis

@@ -112,6 +112,21 @@ TEST(NcStep, SequenceSearchJumpsForward)
     EXPECT_EQ("L4 G0 (1,0,0)->(3,0,0) F0 S0/M5 T0", r.moves[1]);
 }
 
+TEST(NcStep, OspLabelSearchAndWorkOffsetByH)
+{
+    nc_test_defaults();
+    nc_test_config("INDEX", "ON");
+    nc_test_config("WORK3", "100,0,0");
+    g_product = 1;
+    g_is_osp = 1;
+    NcRunResult r = nc_test_run("G0 X1.\nGOTO NLB1\nG0 X2.\nNLB1 G0 X3.\nG15 H3\nG0 X0\n");
+    g_is_osp = 0;
+    ASSERT_EQ(3u, r.moves.size());
+    EXPECT_EQ("L4 G0 (1,0,0)->(3,0,0) F0 S0/M5 T0", r.moves[1]);
+    // G15 H3 keeps the machine point (3 in entry 1 = -97 in entry 3), then X0 of entry 3.
+    EXPECT_EQ("L6 G0 (-97,0,0)->(0,0,0) F0 S0/M5 T0", r.moves[2]);
+}
+
 TEST(NcStep, CodeCheckStopsTheRunAtTheColumn)
 {
     static char allowed[] = "GXYZ. ";

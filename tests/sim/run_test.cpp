@@ -3,7 +3,9 @@
 #include "sim_fixture.h"
 
 #include "nc/kin_rotary.h"
+#include "nc/nc_text.h"
 #include "sim/alarm_flags.h"
+#include "sim/sim_tool.h"
 #include "sim/sim_move.h"
 
 namespace {
@@ -23,6 +25,11 @@ TEST_F(SimRunTest, CleanRunEndsFinishedAndLogsThePathLineEnded)
     EXPECT_EQ(r.kind, RUN_END_FINISHED);
     EXPECT_EQ(r.alarm_code, 0);
     EXPECT_EQ(log_text(), path("main.nc") + "\n");
+    // One entry: "yyyy/mm/dd hh:mm:ss", the full-width colon, the NC path, the line end.
+    std::string log = get("velmor.log");
+    ASSERT_EQ(log.size(), 19 + 2 + path("main.nc").size() + 1);
+    EXPECT_EQ(log.substr(19, 2), "\x81\x46");
+    EXPECT_EQ(log[4], '/');
     EXPECT_EQ(get("interference2.txt"), "left from an earlier run");
     EXPECT_FALSE(exists("interference.txt"));
     EXPECT_FALSE(exists("limitp.txt"));
@@ -88,8 +95,208 @@ TEST_F(SimRunTest, CleanPocketRemovesTheSlot)
     double before = volume();
     RunOutcome r = run(k_pocket);
     EXPECT_EQ(r.kind, RUN_END_FINISHED);
-    double removed = before - volume();
-    // A 10 mm slot 5 mm deep across the 100 mm box, plus the half-round end inside it at X=100
-    // is outside: 10 * 5 * 100 = 5000 (the dexel grid of pitch 1 gives it within a few percent).
-    EXPECT_NEAR(removed, 5000.0, 300.0);
+    // A 10 mm slot 5 mm deep across the 100 mm box: on the grid of pitch 1 the Z lines strictly
+    // inside the tool radius, Y 46-54, over X 0-100, lose 5 mm each: 9 * 101 * 5.
+    EXPECT_DOUBLE_EQ(before - volume(), 4545.0);
+}
+
+// Line 3 plunges at rapid into the box; line 5 does it again elsewhere.
+const char k_rapid_into[] = "T1 M6\nG00 X20. Y20. Z5. S1000 M3\nG00 Z-5.\nG00 Z5.\nG00 X60. Z-5.\nG00 Z50.\nM30\n";
+
+TEST_F(SimRunTest, RapidIntoStockBreaksAtTheFirstCuttingStep)
+{
+    SimDefs d;
+    d.define = "INTERFERENCE=YES\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    double before = volume();
+    RunOutcome r = run(k_rapid_into);
+    EXPECT_EQ(r.kind, RUN_END_ALARM);
+    EXPECT_EQ(r.alarm_code, 1);
+    EXPECT_EQ(log_text(), path("main.nc") + "(3) - The tool was dameged. (G00 interference)\n");
+    EXPECT_FALSE(exists("interference.txt"));
+    // The plunge stopped at its first step that cut: the tool's end on the top face (Z 0,
+    // the fifth step of 1 mm), which takes material from the lines along X and Y at that level
+    // but nothing from the Z lines; line 5 never ran.
+    EXPECT_EQ(before - volume(), 0.0);
+    EXPECT_EQ(g_sim_move_record.tip[2], 0.0);
+    EXPECT_EQ(g_sim_move_record.tip[0], 20.0);
+}
+
+TEST_F(SimRunTest, RapidIntoStockRecordedPerBlockWhenSetToPause)
+{
+    SimDefs d;
+    d.define = "INTERFERENCE=STOP\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    RunOutcome r = run(k_rapid_into);
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(r.alarm_code, 0);
+    EXPECT_EQ(log_text(), path("main.nc") + "\n");
+    EXPECT_EQ(get("interference.txt"), "<<< INTERFERENCE INFORMATION >>>\n--------------"
+                                       "\nRAPID(G00)\n3:G00 Z-5.\n"
+                                       "\nRAPID(G00)\n5:G00 X60. Z-5.\n");
+}
+
+TEST_F(SimRunTest, PerStepReportWhenItsFileExists)
+{
+    SimDefs d;
+    d.define = "INTERFERENCE=STOP\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    put("interference2.txt", "");
+    RunOutcome r = run("T1 M6\nG00 X20. Y20. Z2. S1000 M3\nG00 Z-2.\nM30\n");
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_FALSE(exists("interference.txt"));
+    // Four steps of 1 mm from Z 2 to Z -2: the step at Z 1 cuts nothing, the one at Z 0 takes the
+    // lines along X and Y on the top face, the others cut. No rotary axis is named, so the
+    // rotary letters are the controller's blanks.
+    EXPECT_EQ(get("interference2.txt"), "<<< INTERFERENCE2 INFORMATION >>>\n--------------\n3:G00 Z-2.\n"
+                                        "RAPID(G00):2/4:X20.000000Y20.000000Z0.000000 0.000000 0.000000\n"
+                                        "RAPID(G00):3/4:X20.000000Y20.000000Z-1.000000 0.000000 0.000000\n"
+                                        "RAPID(G00):4/4:X20.000000Y20.000000Z-2.000000 0.000000 0.000000\n");
+}
+
+TEST_F(SimRunTest, CuttingLimitLogsOrStops)
+{
+    struct Case {
+        const char* limit;
+        const char* file;
+        int kind, code;
+    } cases[] = {
+        {"LIMITP 0.001", "limitp.txt", RUN_END_FINISHED, 0},
+        {"LIMITSP 0.001", "limitsp.txt", RUN_END_FINISHED, 0},
+        {"LIMIT 0.001", nullptr, RUN_END_ALARM, 7},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SimDefs d;
+        d.ttl = std::string("MAGAZINE 1 FLAT 10, 40 ") + c.limit + "\nLENGTH 100\n";
+        load(d);
+        box(0, 0, -50, 100, 100, 0);
+        RunOutcome r = run("T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2. S1000 M3\nG01 X10. F600.\nG01 X20.\nM30\n");
+        EXPECT_EQ(r.kind, c.kind) << c.limit;
+        EXPECT_EQ(r.alarm_code, c.code) << c.limit;
+        if (c.file) {
+            std::string text = get(c.file);
+            EXPECT_EQ(text.substr(0, 2), "4:") << c.limit;
+            EXPECT_NE(text.find("Y50.000000Z-2.000000 0.000000 0.000000:"), std::string::npos) << text;
+            EXPECT_NE(text.find("(A)\n5:"), std::string::npos) << "the run went on to line 5";
+        } else {
+            EXPECT_EQ(log_text(), path("main.nc") + "(4) - Too heavy Cutting. Tool was dameged.\n");
+            EXPECT_FALSE(exists("limitp.txt"));
+        }
+        TearDown();
+    }
+}
+
+TEST_F(SimRunTest, SpindleChecks)
+{
+    struct Case {
+        const char* program;
+        int code;
+        const char* text;
+    } cases[] = {
+        {"T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2. S50 M3\nG01 X10. F300.\nM30\n", 10, "Low Spindle Speed"},
+        {"T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2. S50 M4\nG01 X10. F300.\nM30\n", 0, nullptr},
+        {"T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2. S1000 M5\nG01 X10. F300.\nM30\n", 9, "Spindle Stop"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SimDefs d;
+        d.define = "SPINDLE CHECK=YES,100,8000\n";
+        load(d);
+        box(0, 0, -50, 100, 100, 0);
+        RunOutcome r = run(c.program);
+        EXPECT_EQ(r.alarm_code, c.code) << c.program;
+        if (c.text)
+            EXPECT_EQ(log_text(), path("main.nc") + "(4) - " + c.text + "\n");
+        else
+            EXPECT_EQ(r.kind, RUN_END_FINISHED);
+        TearDown();
+    }
+}
+
+TEST_F(SimRunTest, TooFastFeedIsCode6)
+{
+    SimDefs d;
+    d.define = "INTERFERENCE=YES\nRAPID FEEDRATE=1000\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    RunOutcome r = run("T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2. S1000 M3\nG01 X10. F1000.\nM30\n");
+    EXPECT_EQ(r.kind, RUN_END_ALARM);
+    EXPECT_EQ(r.alarm_code, 6);
+    EXPECT_EQ(log_text(), path("main.nc") + "(4) - RAPID Interference(Too fast Feedrate).\n");
+}
+
+TEST_F(SimRunTest, CuttingLimitStopSurvivesARecordedFindingUntilTheBlockEnds)
+{
+    // The too-heavy step also cuts too fast, which is only recorded (pause): the step goes on,
+    // later steps clear the step flags, yet the run ends at the end of line 4 with alarm 7.
+    SimDefs d;
+    d.define = "INTERFERENCE=STOP\nRAPID FEEDRATE=1000\n";
+    d.ttl = "MAGAZINE 1 FLAT 10, 40 LIMIT 0.001\nLENGTH 100\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    double before = volume();
+    RunOutcome r = run("T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2. S1000 M3\nG01 X10. F1000.\nG01 X90.\nM30\n");
+    EXPECT_EQ(r.kind, RUN_END_ALARM);
+    EXPECT_EQ(r.alarm_code, 7);
+    EXPECT_EQ(log_text(), path("main.nc") + "(4) - Too heavy Cutting. Tool was dameged.\n");
+    EXPECT_EQ(get("interference.txt"), "<<< INTERFERENCE INFORMATION >>>\n--------------"
+                                       "\nTOO FAST\n4:G01 X10. F1000.\n");
+    // Line 4 ran to X 10 (Z lines X 0-10 strictly inside the radius, Y 46-54, 2 mm deep plus
+    // the round end), line 5 never ran.
+    EXPECT_LT(before - volume(), 9 * 16 * 2 + 1.0);
+}
+
+TEST_F(SimRunTest, AtcWaitModeMeasuresAndSavesEachStretch)
+{
+    SimDefs d;
+    d.define = "HEIGHT CHECK=OUTPUT\n";
+    d.ttl = "MAGAZINE 1 FLAT 10, 40\nLENGTH 100\nMAGAZINE 5 FLAT 6, 30\nLENGTH 90\n";
+    d.mtl += "ATC TYPE = WAIT2\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    RunOutcome r = run("(VELMOR:SAVE WORK AT EACH PROCESS)\nT1\nM6\nT5\nG00 Z50.\nG00 X-20. Y50. Z-2. S1000 M3\n"
+                       "G01 X10. F300.\nG00 Z50.\nM6\nG00 X50. Y50.\nM30\n");
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(g_cur_tool_no, 5);
+    EXPECT_EQ(get("height.txt"), path("main.nc") + "\nT01:Flat End mill:Height=   3.000\n"
+                                                   "T05:Flat End mill:Height=   1.000\n");
+    EXPECT_TRUE(exists("main_001_T001.ZEV"));
+    EXPECT_FALSE(exists("main_002_T005.ZEV"));
+}
+
+TEST_F(SimRunTest, ArcsStepAlongTheirSide)
+{
+    load(SimDefs{});
+    box(0, 0, -50, 100, 100, 0);
+    // Clockwise half circle of radius 10 about (50, 50) from (40, 50) over (50, 60) to (60, 50).
+    RunOutcome r = run("T1 M6\nG00 Z50.\nG00 X40. Y50.\nG00 Z2.\nG01 Z-2. F300.\nG02 X60. Y50. I10. J0.\n"
+                       "G00 Z50.\nM30\n");
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(top(50, 60), -2.0);
+    EXPECT_EQ(top(50, 66), 0.0);
+    EXPECT_EQ(top(50, 40), 0.0);
+    EXPECT_EQ(top(50, 50), 0.0);
+}
+
+TEST_F(SimRunTest, SnapshotsStopAtTheEndOfTheStretchTable)
+{
+    load(SimDefs{});
+    box(0, 0, -50, 100, 100, 0);
+    g_save_work_each_proc = 1;
+    std::snprintf(g_snap_base, sizeof g_snap_base, "%s", path("job").c_str());
+    std::memset(g_process_cut, 0, sizeof g_process_cut);
+    g_process_index = NC_PROCESS_MAX - 2;
+    g_process_cut[g_process_index] = 1;
+    g_cur_tool_no = 7;
+    sim_write_snapshot();
+    EXPECT_EQ(g_process_index, NC_PROCESS_MAX - 1);
+    EXPECT_TRUE(exists("job_199_T007.ZEV"));
+    g_process_cut[g_process_index] = 1;
+    sim_write_snapshot();
+    EXPECT_EQ(g_process_index, NC_PROCESS_MAX - 1);
+    g_save_work_each_proc = 0;
 }

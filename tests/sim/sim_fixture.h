@@ -123,6 +123,15 @@ protected:
         }
         return v * w.pitch_sq;
     }
+    // Top of the material on the Z line at grid point (x, y) (the pitch is 1 and the grid
+    // starts at 0); -1e9 when the line is empty.
+    double top(int x, int y) const
+    {
+        const WorkModel& w = g_works[0];
+        int32_t i = y * w.nx + x;
+        int32_t n = w.z_counts[i];
+        return n > 0 ? dexel_line_depths(i, w.stride_z, w.z_counts, w.z_depths)[n - 1] : -1e9;
+    }
     RunOutcome run(const std::string& nc, int logged = 1)
     {
         put("main.nc", nc);

@@ -1,0 +1,122 @@
+// Throughput of cutting at a pose: a D10 flat and a D10 ball end mill moving along straight
+// lines, vertical and on a tilted 5-axis pose, through a 200 x 200 x 50 mm block at 0.1 mm and
+// 0.05 mm pitch, on one thread and on every core. One iteration is one step of 0.1 mm along
+// the path, 8 mm deep. Counters: steps/s, lines tested against the tool solid per second
+// (lines holding material inside the index boxes) and lines changed per second; divide by the
+// "threads" counter for the figures per core.
+#include "defs/settings.h"
+#include "defs/tool.h"
+#include "defs/tool_profile.h"
+#include "defs/tool_select.h"
+#include "nc/nc_state.h"
+#include "work/create.h"
+#include "work/cut_pose.h"
+#include "work/cut_state.h"
+#include "work/dexel_cut.h"
+#include "work/dexel_cut_pool.h"
+#include "work/dexel_view.h"
+#include "work/work.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+namespace {
+
+// One block per pitch, made on first use and kept (the 0.05 mm block holds 24 M lines).
+WorkModel* block(double pitch)
+{
+    static WorkModel fine{}, coarse{};
+    WorkModel* w = pitch < 0.075 ? &fine : &coarse;
+    if (w->nx == 0) {
+        w->slot_count = 1;
+        const double corners[6] = {0, 0, 0, 200, 200, 50};
+        work_create_box_identity(w, corners, pitch);
+    }
+    return w;
+}
+
+void setup_tool(int type)
+{
+    static bool table = false;
+    if (!table) {
+        g_max_tool = 20;
+        tool_table_alloc();
+        table = true;
+    }
+    ToolDef& t = g_tools[1];
+    t = ToolDef{};
+    t.defined = 1;
+    t.type = type;
+    t.diameter = 10;
+    t.corner_radius = type == TOOL_BALL ? 5.0f : 0.0f;
+    t.flute_length = 30;
+    g_tool_lengths[1] = ToolLength{};
+    g_tool_lengths[1].sub_value = -1;
+    g_tool_pens[1] = 2;
+    g_cur_tool_no = 1;
+    tool_select(1, 1.0);
+}
+
+// Args: tool type, pitch in micrometres, tilted (0/1), threads (0 = all cores).
+void BM_CutAlongLine(benchmark::State& state)
+{
+    const int type = (int)state.range(0);
+    const double pitch = state.range(1) / 1000.0;
+    const bool tilted = state.range(2) != 0;
+    const int32_t threads = (int32_t)state.range(3);
+    setup_tool(type);
+    WorkModel* w = block(pitch);
+    g_work_defined = 1;
+    g_cut_on = 1;
+    g_motion_mode = 1;
+    g_cut_threads = threads;
+    g_cut_end_colours[0] = g_cut_end_colours[1] = g_cut_pen_code;
+    double axis[3] = {0, 0, 1};
+    if (tilted) {
+        const double a = 30 * M_PI / 180, b = 20 * M_PI / 180;
+        axis[0] = std::sin(a) * std::cos(b);
+        axis[1] = std::sin(a) * std::sin(b);
+        axis[2] = std::cos(a);
+    }
+    // Each variant cuts its own lanes across the block.
+    static double lane = 10.0;
+    lane = lane >= 185.0 ? 10.0 : lane + 12.0;
+    double x = 5.0;
+    const int64_t tested0 = g_cut_lines_tested, changed0 = g_cut_lines_changed;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        const double tip[3] = {x, lane, 42.0};
+        work_cut_at_pose(w, tip, axis);
+        benchmark::DoNotOptimize(g_step_volume);
+        x += 0.1;
+        if (x > 195.0) {
+            x = 5.0;
+            lane = lane >= 185.0 ? 10.0 : lane + 12.0;
+        }
+        steps++;
+    }
+    const double tested = (double)(g_cut_lines_tested - tested0);
+    const double changed = (double)(g_cut_lines_changed - changed0);
+    state.counters["steps/s"] = benchmark::Counter((double)steps, benchmark::Counter::kIsRate);
+    state.counters["tested/s"] = benchmark::Counter(tested, benchmark::Counter::kIsRate);
+    state.counters["changed/s"] = benchmark::Counter(changed, benchmark::Counter::kIsRate);
+    state.counters["tested/step"] = tested / (double)std::max<int64_t>(steps, 1);
+    state.counters["threads"] = threads > 0 ? threads : dexel_pool_cores();
+}
+
+void args(benchmark::internal::Benchmark* b)
+{
+    for (int pitch : {100, 50})
+        for (int type : {TOOL_FLAT, TOOL_BALL})
+            for (int tilted : {0, 1})
+                for (int threads : {1, 0})
+                    b->Args({type, pitch, tilted, threads});
+    b->ArgNames({"tool", "pitch_um", "tilted", "threads"});
+    b->Unit(benchmark::kMicrosecond);
+    b->MinTime(0.3);
+}
+
+} // namespace
+
+BENCHMARK(BM_CutAlongLine)->Apply(args)->UseRealTime();

@@ -1,0 +1,130 @@
+#include "sim/prog.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "defs/settings.h"
+#include "plat/enc.h"
+#include "shell/lang.h"
+#include "sim/run_control.h"
+
+void (*g_prog_status_sink)(int tenths, const char* percent_text) = nullptr;
+void (*g_prog_caption_sink)(const char* text) = nullptr;
+
+namespace {
+
+std::atomic<uint64_t> s_done{0};
+uint64_t s_total = 1;
+double s_scale = 1000.0;
+int s_last_tenths = 0;
+int s_zero_shown = 0;
+std::string s_label;
+int s_calls = 0;
+int s_calls_per_show = 1;
+std::chrono::steady_clock::time_point s_last_show;
+
+void show_caption(int tenths)
+{
+    if (!g_prog_caption_sink)
+        return;
+    char text[128];
+    std::snprintf(text, sizeof text, "%s:%5.1f%c", s_label.c_str(), tenths / 10.0, '%');
+    std::string out = text;
+    if (g_run_pause_state)
+        out += g_english_ui ? "-STOP!" : enc_sjis("-停止!");
+    g_prog_caption_sink(out.c_str());
+}
+
+}  // namespace
+
+void prog_begin(int mode, uint64_t total, const char* file, double factor, const char* english_label,
+                const char* japanese_label)
+{
+    if (mode != 1) {
+        std::error_code ec;
+        uint64_t size = file ? std::filesystem::file_size(file, ec) : 0;
+        total = ec ? 0 : static_cast<uint64_t>(static_cast<double>(size) * factor);
+    }
+    s_total = total > 0 ? total : 1;
+    s_scale = 1000.0 / static_cast<double>(s_total);
+    s_done = 0;
+    s_zero_shown = 0;
+    s_last_tenths = 0;
+    s_calls = 0;
+    s_calls_per_show = 1;
+    s_last_show = std::chrono::steady_clock::now();
+    s_label = g_settings.progress_name[0] ? g_settings.progress_name
+                                          : (g_english_ui ? english_label : japanese_label);
+    if (!g_exit_when_done && g_prog_status_sink)
+        g_prog_status_sink(0, "");
+}
+
+void prog_begin_for_nc(const char* nc_file, const char* english_label, const char* japanese_label)
+{
+    prog_begin(0, 0, nc_file, 1.0, english_label, japanese_label);
+}
+
+void prog_add(uint64_t count) { s_done.fetch_add(count, std::memory_order_relaxed); }
+
+void prog_inc() { prog_add(1); }
+
+uint32_t prog_get_done() { return static_cast<uint32_t>(s_done.load(std::memory_order_relaxed)); }
+
+int prog_update(int force)
+{
+    double done = static_cast<double>(s_done.load(std::memory_order_relaxed));
+    int tenths = static_cast<int>(done * s_scale + 0.5);
+    if (tenths > 1000)
+        tenths = 1000;
+    if (g_exit_when_done) {
+        if (tenths == 0 && !s_zero_shown) {
+            show_caption(0);
+            s_zero_shown = 1;
+            return tenths;
+        }
+        if (!force && tenths <= s_last_tenths)
+            return tenths;
+        s_calls++;
+        if (!force && s_calls < s_calls_per_show && tenths - s_last_tenths < 201 && tenths < 1000) {
+            s_last_tenths = tenths;
+            return tenths;
+        }
+        show_caption(tenths);
+        s_calls = 0;
+        auto now = std::chrono::steady_clock::now();
+        long long elapsed =
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - s_last_show).count();
+        if (elapsed < 1)
+            elapsed = 1;
+        long long next = static_cast<long long>(s_calls_per_show) * 700 / elapsed;
+        s_calls_per_show = next >= 1 ? static_cast<int>(next > 1000000 ? 1000000 : next) : 1;
+        s_last_show = now;
+        s_last_tenths = tenths;
+        return tenths;
+    }
+    if (tenths == 0 && !s_zero_shown) {
+        s_zero_shown = 1;
+        if (g_prog_status_sink)
+            g_prog_status_sink(0, "  0.0%");
+        return tenths;
+    }
+    if (!force && tenths <= s_last_tenths)
+        return tenths;
+    char text[32];
+    std::snprintf(text, sizeof text, "%5.1f%c", tenths / 10.0, '%');
+    if (g_prog_status_sink)
+        g_prog_status_sink(tenths, text);
+    s_last_tenths = tenths;
+    return tenths;
+}
+
+void prog_end()
+{
+    if (g_exit_when_done)
+        return;
+    if (g_prog_status_sink)
+        g_prog_status_sink(-1, "");
+}

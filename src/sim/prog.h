@@ -1,0 +1,30 @@
+// Progress of a long operation (a run, the path display, the data check, model building, file
+// reading): a done count against a total, turned into tenths of a percent (0-1000). Attended,
+// the status bar's bar and percent cell show it; in an unattended run a caption text
+// "<label>:<percent>%" is shown through the caption sink, changed about every 700 ms at most
+// so that showing it never slows the work. The counts may be added to from a worker thread
+// while the window's tick updates the display.
+#pragma once
+
+#include <cstdint>
+
+// Where the progress goes: the status bar (attended) or the caption text (unattended). The
+// front end sets these; null shows nothing.
+extern void (*g_prog_status_sink)(int tenths, const char* percent_text);
+extern void (*g_prog_caption_sink)(const char* text);
+
+// Starting. mode 1: the given total; other modes: the file's size in bytes times the factor.
+// A total of 0 is taken as 1.
+void prog_begin(int mode, uint64_t total, const char* file, double factor, const char* english_label,
+                const char* japanese_label);
+// The NC file's progress (its size in bytes).
+void prog_begin_for_nc(const char* nc_file, const char* english_label, const char* japanese_label);
+
+// Counting.
+void prog_add(uint64_t count);
+void prog_inc();
+uint32_t prog_get_done();
+
+// Showing. Returns the tenths computed.
+int prog_update(int force);
+void prog_end();

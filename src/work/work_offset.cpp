@@ -1,0 +1,660 @@
+#include "work/work_offset.h"
+
+#include "work/dexel.h"
+#include "work/loop_hooks.h"
+#include "work/work_offset_trim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+int32_t g_offset_mode = OFFSET_NORMAL;
+
+namespace {
+
+enum { AX = 0, AY = 1, AZ = 2 };
+
+// One family of a work seen along its axis t with in-plane axes u, v: line (i, j) has index
+// j*nu + i.
+struct Fam {
+    int32_t stride;
+    int32_t* counts;
+    double* depths;
+    uint8_t* colours;
+    int32_t* ids;
+    int32_t t, u, v;
+    int32_t nu, nv, nt;
+};
+
+Fam fam(const WorkModel* w, int32_t axis)
+{
+    const int32_t n[3] = {w->nx, w->ny, w->nz};
+    const int32_t u = (axis + 1) % 3, v = (axis + 2) % 3;
+    switch (axis) {
+    case AX:
+        return {w->stride_x, w->x_counts, w->x_depths, w->x_colours, w->x_ids, axis, u, v,
+                n[u], n[v], n[axis]};
+    case AY:
+        return {w->stride_y, w->y_counts, w->y_depths, w->y_colours, w->y_ids, axis, u, v,
+                n[u], n[v], n[axis]};
+    default:
+        return {w->stride_z, w->z_counts, w->z_depths, w->z_colours, w->z_ids, axis, u, v,
+                n[u], n[v], n[axis]};
+    }
+}
+
+const double* coords(const WorkModel* w, int32_t axis)
+{
+    return axis == AX ? w->coord_x : axis == AY ? w->coord_y : w->coord_z;
+}
+
+// Destination lines are edited under striped locks: a kernel reads, changes and stores one
+// line at a time, so two rows never interleave their edits of one line.
+std::mutex g_line_locks[1024];
+
+std::mutex& lock_of(int32_t axis, int32_t k)
+{
+    return g_line_locks[((uint32_t)k * 3u + (uint32_t)axis) & 1023u];
+}
+
+// A destination line being edited: its values, and zero colours and ids for storing.
+struct Edit {
+    std::vector<double> d;
+    std::vector<uint8_t> zero_c;
+    std::vector<int32_t> zero_id;
+    int32_t n = 0;
+
+    void read(const Fam& f, int32_t k)
+    {
+        const size_t room = (size_t)std::max(f.counts[k], 0) + 2;
+        if (d.size() < room)
+            d.resize(room);
+        dexel_get_ray_depths(k, f.stride, f.counts, f.depths, d.data(), &n);
+    }
+    void room()
+    {
+        if (d.size() < (size_t)n + 2)
+            d.resize((size_t)n + 2);
+    }
+    void add(double a, double b)
+    {
+        room();
+        dexel_add_interval_depths(d.data(), &n, a, b);
+    }
+    void cut(double a, double b)
+    {
+        room();
+        dexel_cut_interval_depths(d.data(), &n, a, b);
+    }
+    // Only the outermost values: a chord always reaches into [lo, hi].
+    void clamp(double lo, double hi)
+    {
+        if (n < 2)
+            return;
+        if (d[0] < lo)
+            d[0] = lo;
+        if (d[n - 1] > hi)
+            d[n - 1] = hi;
+    }
+    bool store(const Fam& f, int32_t k)
+    {
+        if (zero_c.size() < (size_t)n) {
+            zero_c.assign((size_t)n, 0);
+            zero_id.assign((size_t)n, 0);
+        }
+        return dexel_put_ray(k, f.stride, f.counts, f.depths, f.colours, f.ids, d.data(),
+                             zero_c.data(), zero_id.data(), n);
+    }
+};
+
+thread_local Edit t_edit;
+
+// Edits destination line k of family f: change(edit) under the line's lock, then stores it.
+template <typename Change>
+void edit_line(const Fam& f, int32_t k, Change change)
+{
+    std::lock_guard<std::mutex> lock(lock_of(f.t, k));
+    Edit& e = t_edit;
+    e.read(f, k);
+    change(e);
+    e.store(f, k);
+}
+
+// Runs row(j) for every row j of source lines (nv rows of nu lines), in batches on the pool;
+// after each batch the progress advances by its lines and the busy pump runs. false when the
+// user asks to stop.
+template <typename Row>
+bool for_rows(const Fam& src, Row row)
+{
+    const int32_t batch = std::max<int32_t>(1, 2 * dexel_pool_cores());
+    for (int32_t j0 = 0; j0 < src.nv; j0 += batch) {
+        const int32_t count = std::min(batch, src.nv - j0);
+        work_loop_parallel(count, [&](int32_t t) { row(j0 + t); });
+        work_loop_prog_add((int64_t)count * src.nu);
+        work_loop_prog_update(0);
+        work_loop_pump();
+        if (work_loop_stop_requested())
+            return false;
+    }
+    return true;
+}
+
+// The source line's values (a view into the source; the source is only read).
+struct SrcLine {
+    const double* d;
+    int32_t n;
+};
+
+SrcLine src_line(const Fam& f, int32_t k)
+{
+    return {dexel_line_depths(k, f.stride, f.counts, f.depths), f.counts[k]};
+}
+
+int32_t level_lo(double v, double g, double p, int32_t last)
+{
+    const double k = std::trunc((v - g) / p);
+    return k < 0.0 ? 0 : k > (double)last ? last + 1 : (int32_t)k;
+}
+
+int32_t level_hi(double v, double g, double p, int32_t last)
+{
+    const double k = std::ceil((v - g) / p);
+    return k > (double)last ? last : k < 0.0 ? -1 : (int32_t)k;
+}
+
+// Ball growth of F into F (Normal) and its clamped form (m = 0, every written line clamped).
+bool ball_same(const WorkModel* src, int32_t axis, int32_t n, double r, WorkModel* dst,
+               int32_t m, bool clamped)
+{
+    const Fam s = fam(src, axis), d = fam(dst, axis);
+    const double p = src->pitch;
+    const double* ct = coords(dst, axis);
+    const double lo = ct[0] - 0.1, hi = ct[d.nt - 1] + 0.1;
+    return for_rows(s, [&](int32_t j) {
+        for (int32_t i = 0; i < s.nu; i++) {
+            const SrcLine line = src_line(s, j * s.nu + i);
+            if (line.n < 2)
+                continue;
+            for (int32_t dv_off = -n; dv_off <= n; dv_off++) {
+                const int32_t jd = j + m + dv_off;
+                if (jd < 0 || jd >= d.nv)
+                    continue;
+                for (int32_t du_off = -n; du_off <= n; du_off++) {
+                    const int32_t id = i + m + du_off;
+                    if (id < 0 || id >= d.nu)
+                        continue;
+                    const double du = du_off * p, dv = dv_off * p;
+                    const double h2 = r * r - du * du - dv * dv;
+                    if (!(h2 >= 0.0))
+                        continue;
+                    const double h = std::sqrt(h2);
+                    edit_line(d, jd * d.nu + id, [&](Edit& e) {
+                        for (int32_t v = 0; v + 1 < line.n; v += 2)
+                            e.add(line.d[v] - h, line.d[v + 1] + h);
+                        if (clamped)
+                            e.clamp(lo, hi);
+                    });
+                }
+            }
+        }
+    });
+}
+
+// Chords from F's intervals into a crossing family G (cross_u: G = u family, positions along v;
+// cross_v: G = v family, positions along u). horizon: only levels inside the interval, no dt.
+bool ball_cross(const WorkModel* src, int32_t axis, bool to_u, int32_t n, double r,
+                WorkModel* dst, int32_t m, bool clamped, bool horizon)
+{
+    const Fam s = fam(src, axis);
+    const Fam g = fam(dst, to_u ? s.u : s.v);
+    const double p = src->pitch;
+    const double* ct = coords(dst, s.t);
+    const double gt = ct[0];
+    const int32_t last_t = (s.t == AX ? dst->nx : s.t == AY ? dst->ny : dst->nz) - 1;
+    const double* cg = coords(dst, g.t);
+    const double lo = cg[0] - 0.1, hi = cg[g.nt - 1] + 0.1;
+    const double* cu = coords(dst, s.u);
+    const double* cv = coords(dst, s.v);
+    const int32_t n_pos = to_u ? (s.v == AX ? dst->nx : s.v == AY ? dst->ny : dst->nz)
+                               : (s.u == AX ? dst->nx : s.u == AY ? dst->ny : dst->nz);
+    return for_rows(s, [&](int32_t j) {
+        for (int32_t i = 0; i < s.nu; i++) {
+            const SrcLine line = src_line(s, j * s.nu + i);
+            const double c = to_u ? cu[i + m] : cv[j + m];
+            const int32_t own = to_u ? j : i;
+            for (int32_t v = 0; v + 1 < line.n; v += 2) {
+                const double a = line.d[v], b = line.d[v + 1];
+                const int32_t k0 = level_lo(a - r - gt, 0.0, p, last_t);
+                const int32_t k1 = level_hi(b + r - gt, 0.0, p, last_t);
+                for (int32_t k = k0; k <= k1; k++) {
+                    const double zk = ct[k];
+                    if (horizon && !(a <= zk && zk <= b))
+                        continue;
+                    const double dt = zk < a ? a - zk : zk > b ? zk - b : 0.0;
+                    for (int32_t off = -n; off <= n; off++) {
+                        const int32_t pos = own + m + off;
+                        if (pos < 0 || pos >= n_pos)
+                            continue;
+                        const double dw = off * p;
+                        const double h2 = horizon ? r * r - dw * dw : r * r - dw * dw - dt * dt;
+                        if (!(h2 >= 0.0))
+                            continue;
+                        const double h = std::sqrt(h2);
+                        // u family line at (pos along v, level k); v family at (level k, pos).
+                        const int32_t kg = to_u ? k * g.nu + pos : pos * g.nu + k;
+                        edit_line(g, kg, [&](Edit& e) {
+                            e.add(c - h, c + h);
+                            if (clamped)
+                                e.clamp(lo, hi);
+                        });
+                    }
+                }
+            }
+        }
+    });
+}
+
+// Shrinking: balls of radius |r| removed around every value of F, in F itself and in the
+// crossing families (to_u / to_v), on a grid equal to the source's.
+bool shrink(const WorkModel* src, int32_t axis, int32_t target, int32_t n, double r,
+            WorkModel* dst)
+{
+    const Fam s = fam(src, axis);
+    const double p = src->pitch;
+    const double ar = std::fabs(r);
+    if (target == 0) {
+        const Fam d = fam(dst, axis);
+        return for_rows(s, [&](int32_t j) {
+            for (int32_t i = 0; i < s.nu; i++) {
+                const SrcLine line = src_line(s, j * s.nu + i);
+                if (line.n < 1)
+                    continue;
+                for (int32_t dv_off = -n; dv_off <= n; dv_off++) {
+                    const int32_t jd = j + dv_off;
+                    if (jd < 0 || jd >= d.nv)
+                        continue;
+                    for (int32_t du_off = -n; du_off <= n; du_off++) {
+                        const int32_t id = i + du_off;
+                        if (id < 0 || id >= d.nu)
+                            continue;
+                        const double du = du_off * p, dv = dv_off * p;
+                        const double h2 = r * r - du * du - dv * dv;
+                        if (!(h2 > 0.0))
+                            continue;
+                        const double h = std::sqrt(h2);
+                        edit_line(d, jd * d.nu + id, [&](Edit& e) {
+                            for (int32_t v = 0; v < line.n && e.n > 0; v++)
+                                e.cut(line.d[v] - h, line.d[v] + h);
+                        });
+                    }
+                }
+            }
+        });
+    }
+    const bool to_u = target == 1;
+    const Fam g = fam(dst, to_u ? s.u : s.v);
+    const double* ct = coords(dst, s.t);
+    const double gt = ct[0];
+    const int32_t last_t = (s.t == AX ? dst->nx : s.t == AY ? dst->ny : dst->nz) - 1;
+    const double* cu = coords(dst, s.u);
+    const double* cv = coords(dst, s.v);
+    const int32_t n_pos = to_u ? s.nv : s.nu;
+    return for_rows(s, [&](int32_t j) {
+        for (int32_t i = 0; i < s.nu; i++) {
+            const SrcLine line = src_line(s, j * s.nu + i);
+            const double c = to_u ? cu[i] : cv[j];
+            const int32_t own = to_u ? j : i;
+            for (int32_t v = 0; v < line.n; v++) {
+                const double dval = line.d[v];
+                const int32_t k0 = level_lo(dval - ar - gt, 0.0, p, last_t);
+                const int32_t k1 = level_hi(dval + ar - gt, 0.0, p, last_t);
+                for (int32_t k = k0; k <= k1; k++) {
+                    const double dz = ct[k] - dval;
+                    for (int32_t off = -n; off <= n; off++) {
+                        const int32_t pos = own + off;
+                        if (pos < 0 || pos >= n_pos)
+                            continue;
+                        const double dw = off * p;
+                        const double h2 = r * r - dw * dw - dz * dz;
+                        if (!(h2 > 0.0))
+                            continue;
+                        const double h = std::sqrt(h2);
+                        const int32_t kg = to_u ? k * g.nu + pos : pos * g.nu + k;
+                        edit_line(g, kg, [&](Edit& e) {
+                            if (e.n > 0)
+                                e.cut(c - h, c + h);
+                        });
+                    }
+                }
+            }
+        }
+    });
+}
+
+} // namespace
+
+bool offset_shrink_same(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst)
+{
+    return shrink(src, family, 0, n, r, dst);
+}
+
+bool offset_shrink_cross_u(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst)
+{
+    return shrink(src, family, 1, n, r, dst);
+}
+
+bool offset_shrink_cross_v(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst)
+{
+    return shrink(src, family, 2, n, r, dst);
+}
+
+bool offset_ball_same(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst)
+{
+    return ball_same(src, family, n, r, dst, n, false);
+}
+
+bool offset_ball_cross_u(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst)
+{
+    return ball_cross(src, family, true, n, r, dst, n, false, false);
+}
+
+bool offset_ball_cross_v(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst)
+{
+    return ball_cross(src, family, false, n, r, dst, n, false, false);
+}
+
+bool offset_clamped_same(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst)
+{
+    return ball_same(src, family, n, r, dst, 0, true);
+}
+
+bool offset_clamped_cross_u(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst)
+{
+    return ball_cross(src, family, true, n, r, dst, 0, true, false);
+}
+
+bool offset_clamped_cross_v(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst)
+{
+    return ball_cross(src, family, false, n, r, dst, 0, true, false);
+}
+
+bool offset_z_same(const WorkModel* src, int32_t n, double r, WorkModel* dst)
+{
+    const Fam s = fam(src, AZ), d = fam(dst, AZ);
+    return for_rows(s, [&](int32_t j) {
+        for (int32_t i = 0; i < s.nu; i++) {
+            const SrcLine line = src_line(s, j * s.nu + i);
+            if (line.n < 2)
+                continue;
+            edit_line(d, (j + n) * d.nu + i + n, [&](Edit& e) {
+                for (int32_t v = 0; v + 1 < line.n; v += 2)
+                    e.add(line.d[v] - r, line.d[v + 1] + r);
+            });
+        }
+    });
+}
+
+bool offset_z_copy(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst)
+{
+    const Fam s = fam(src, family), d = fam(dst, family);
+    const int32_t q = (int32_t)std::trunc(r / src->pitch);
+    const bool level_is_u = s.u == AZ;  // Y lines: (z, x); X lines: (y, z)
+    return for_rows(s, [&](int32_t j) {
+        for (int32_t i = 0; i < s.nu; i++) {
+            const SrcLine line = src_line(s, j * s.nu + i);
+            if (line.n < 2)
+                continue;
+            for (int32_t dq = -q; dq <= q; dq++) {
+                if (dq == 0)
+                    continue;
+                const int32_t id = i + n + (level_is_u ? dq : 0);
+                const int32_t jd = j + n + (level_is_u ? 0 : dq);
+                if (id < 0 || id >= d.nu || jd < 0 || jd >= d.nv)
+                    continue;
+                edit_line(d, jd * d.nu + id, [&](Edit& e) {
+                    for (int32_t v = 0; v + 1 < line.n; v += 2)
+                        e.add(line.d[v], line.d[v + 1]);
+                });
+            }
+        }
+    });
+}
+
+bool offset_horizon_same_z(const WorkModel* src, int32_t n, double r, WorkModel* dst)
+{
+    const Fam s = fam(src, AZ), d = fam(dst, AZ);
+    const double p = src->pitch;
+    return for_rows(s, [&](int32_t j) {
+        for (int32_t i = 0; i < s.nu; i++) {
+            const SrcLine line = src_line(s, j * s.nu + i);
+            if (line.n < 2)
+                continue;
+            for (int32_t dv_off = -n; dv_off <= n; dv_off++)
+                for (int32_t du_off = -n; du_off <= n; du_off++) {
+                    const double du = du_off * p, dv = dv_off * p;
+                    if (!(du * du + dv * dv <= r * r))
+                        continue;
+                    const int32_t id = i + n + du_off, jd = j + n + dv_off;
+                    if (id < 0 || id >= d.nu || jd < 0 || jd >= d.nv)
+                        continue;
+                    edit_line(d, jd * d.nu + id, [&](Edit& e) {
+                        for (int32_t v = 0; v + 1 < line.n; v += 2)
+                            e.add(line.d[v], line.d[v + 1]);
+                    });
+                }
+        }
+    });
+}
+
+bool offset_horizon_z_cross(const WorkModel* src, int32_t to_family, int32_t n, double r,
+                            WorkModel* dst)
+{
+    // From Z lines (u = X, v = Y): X lines are the u family, Y lines the v family.
+    return ball_cross(src, AZ, to_family == AX, n, r, dst, n, false, true);
+}
+
+bool offset_horizon_same_side(const WorkModel* src, int32_t family, int32_t n, double r,
+                              WorkModel* dst)
+{
+    const Fam s = fam(src, family), d = fam(dst, family);
+    const double p = src->pitch;
+    const bool horizontal_is_u = s.v == AZ;  // X lines: (y, z); Y lines: (z, x)
+    return for_rows(s, [&](int32_t j) {
+        for (int32_t i = 0; i < s.nu; i++) {
+            const SrcLine line = src_line(s, j * s.nu + i);
+            if (line.n < 2)
+                continue;
+            for (int32_t off = -n; off <= n; off++) {
+                const double dw = off * p;
+                const double h2 = r * r - dw * dw;
+                if (!(h2 >= 0.0))
+                    continue;
+                const double h = std::sqrt(h2);
+                const int32_t id = i + n + (horizontal_is_u ? off : 0);
+                const int32_t jd = j + n + (horizontal_is_u ? 0 : off);
+                if (id < 0 || id >= d.nu || jd < 0 || jd >= d.nv)
+                    continue;
+                edit_line(d, jd * d.nu + id, [&](Edit& e) {
+                    for (int32_t v = 0; v + 1 < line.n; v += 2)
+                        e.add(line.d[v] - h, line.d[v + 1] + h);
+                });
+            }
+        }
+    });
+}
+
+bool offset_horizon_side_cross(const WorkModel* src, int32_t family, int32_t n, double r,
+                               WorkModel* dst)
+{
+    // X lines (y, z) write Y lines (z, x) at z + n; Y lines (z, x) write X lines (y, z) at z + n.
+    const Fam s = fam(src, family);
+    const int32_t to = family == AX ? AY : AX;
+    const Fam g = fam(dst, to);
+    const double p = src->pitch;
+    const double* ct = coords(dst, family);
+    const double gt = ct[0];
+    const int32_t last = (family == AX ? dst->nx : dst->ny) - 1;
+    const double* cc = coords(dst, to);
+    return for_rows(s, [&](int32_t j) {
+        for (int32_t i = 0; i < s.nu; i++) {
+            const SrcLine line = src_line(s, j * s.nu + i);
+            // X line: i = y, j = z; Y line: i = z, j = x.
+            const int32_t level = (family == AX ? j : i) + n;
+            const double c = family == AX ? cc[i + n] : cc[j + n];
+            for (int32_t v = 0; v + 1 < line.n; v += 2) {
+                const double a = line.d[v], b = line.d[v + 1];
+                const int32_t k0 = level_lo(a - r - gt, 0.0, p, last);
+                const int32_t k1 = level_hi(b + r - gt, 0.0, p, last);
+                for (int32_t k = k0; k <= k1; k++) {
+                    const double xk = ct[k];
+                    double h = r;
+                    if (!(a <= xk && xk <= b)) {
+                        const double dt = xk < a ? a - xk : xk - b;
+                        if (!(dt < r))
+                            continue;
+                        h = std::sqrt(r * r - dt * dt);
+                    }
+                    // Y line (z = level, x = k): index k*nz + level; X line (y = k, z = level):
+                    // index level*ny + k.
+                    const int32_t kg = to == AY ? k * g.nu + level : level * g.nu + k;
+                    edit_line(g, kg, [&](Edit& e) { e.add(c - h, c + h); });
+                }
+            }
+        }
+    });
+}
+
+bool work_copy_into_larger(const WorkModel* source, int32_t m, WorkModel* destination)
+{
+    bool ok = true;
+    std::vector<double> d;
+    std::vector<uint8_t> c;
+    std::vector<int32_t> id;
+    for (int32_t axis : {AZ, AX, AY}) {
+        const Fam s = fam(source, axis), t = fam(destination, axis);
+        for (int32_t j = 0; j < s.nv; j++)
+            for (int32_t i = 0; i < s.nu; i++) {
+                const int32_t k = j * s.nu + i;
+                const int32_t count = s.counts[k];
+                const int32_t kd = (j + m) * t.nu + i + m;
+                if (count <= 0 && t.counts[kd] == 0)
+                    continue;
+                const size_t room = (size_t)std::max(count, 0) + 1;
+                if (d.size() < room) {
+                    d.resize(room);
+                    c.resize(room);
+                    id.resize(room);
+                }
+                int32_t got = 0;
+                dexel_get_ray(k, s.stride, s.counts, s.depths, s.colours, s.ids, d.data(),
+                              c.data(), id.data(), &got);
+                ok = dexel_put_ray(kd, t.stride, t.counts, t.depths, t.colours, t.ids, d.data(),
+                                   c.data(), id.data(), got) && ok;
+            }
+    }
+    return ok;
+}
+
+int32_t work_offset(const WorkModel* src, int32_t n, int32_t mode, double r, WorkModel* dst)
+{
+    bool go = true;
+    auto run = [&](bool step) { go = go && step; };
+    if (r <= 0.0) {
+        for (int32_t f : {AZ, AY, AX}) {
+            run(go && offset_shrink_same(src, f, n, r, dst));
+            run(go && offset_shrink_cross_u(src, f, n, r, dst));
+            run(go && offset_shrink_cross_v(src, f, n, r, dst));
+        }
+    } else if (mode == OFFSET_NORMAL) {
+        for (int32_t f : {AZ, AY, AX}) {
+            run(go && offset_ball_same(src, f, n, r, dst));
+            run(go && offset_ball_cross_u(src, f, n, r, dst));
+            run(go && offset_ball_cross_v(src, f, n, r, dst));
+        }
+    } else if (mode == OFFSET_Z) {
+        run(go && offset_z_same(src, n, r, dst));
+        run(go && offset_z_copy(src, AY, n, r, dst));
+        run(go && offset_z_copy(src, AX, n, r, dst));
+        if (go)
+            work_offset_fill_xy_from_z(dst);
+    } else {
+        run(go && offset_horizon_same_z(src, n, r, dst));
+        run(go && offset_horizon_z_cross(src, AX, n, r, dst));
+        run(go && offset_horizon_z_cross(src, AY, n, r, dst));
+        run(go && offset_horizon_same_side(src, AY, n, r, dst));
+        run(go && offset_horizon_side_cross(src, AY, n, r, dst));
+        run(go && offset_horizon_same_side(src, AX, n, r, dst));
+        run(go && offset_horizon_side_cross(src, AX, n, r, dst));
+        if (go)
+            work_offset_fill_z_from_xy(dst);
+    }
+    if (!go)
+        return OFFSET_STOPPED;
+    work_close_small_gaps(dst);
+    return OFFSET_DONE;
+}
+
+int32_t work_offset_for_difference(const WorkModel* src, int32_t n, double r, WorkModel* dst)
+{
+    bool go = true;
+    for (int32_t f : {AZ, AY, AX}) {
+        if (r > 0.0) {
+            go = go && offset_clamped_same(src, f, n, r, dst);
+            go = go && offset_clamped_cross_u(src, f, n, r, dst);
+            go = go && offset_clamped_cross_v(src, f, n, r, dst);
+        } else {
+            go = go && offset_shrink_same(src, f, n, r, dst);
+            go = go && offset_shrink_cross_u(src, f, n, r, dst);
+            go = go && offset_shrink_cross_v(src, f, n, r, dst);
+        }
+    }
+    if (!go)
+        return OFFSET_STOPPED;
+    work_close_small_gaps(dst);
+    return OFFSET_DONE;
+}
+
+int32_t work_offset_make(const WorkModel* src, double r, int32_t mode, WorkModel* dst)
+{
+    if (r == 0.0 || src->nx <= 0)
+        return OFFSET_NOTHING;
+    const double cells = std::ceil(std::fabs(r) / src->pitch);
+    // An offset wider than the grid could hold is refused like a grid too large to allocate.
+    if (!(cells < 1e6))
+        return WORK_ALLOC_BAD_GRID;
+    const int32_t n = (int32_t)cells;
+    const int32_t m = r > 0.0 ? n : 0;
+    std::memcpy(dst->orient, src->orient, sizeof dst->orient);
+    std::memcpy(dst->origin, src->origin, sizeof dst->origin);
+    std::memcpy(dst->inv_orient, src->inv_orient, sizeof dst->inv_orient);
+    for (int a = 0; a < 3; a++) {
+        dst->neg_origin[a] = src->neg_origin[a];
+        dst->grid_min[a] = src->grid_min[a] - m * src->pitch;
+    }
+    dst->placed = src->placed;
+    dst->pitch = src->pitch;
+    const int64_t counts[3] = {(int64_t)src->nx + 2 * m, (int64_t)src->ny + 2 * m,
+                               (int64_t)src->nz + 2 * m};
+    for (int64_t c : counts)
+        if (c > INT32_MAX)
+            return WORK_ALLOC_BAD_GRID;
+    dst->nx = (int32_t)counts[0];
+    dst->ny = (int32_t)counts[1];
+    dst->nz = (int32_t)counts[2];
+    dst->slot_count = src->slot_count;
+    work_init_grid(dst);
+    const int32_t alloc = work_alloc(dst);
+    if (alloc < 0) {
+        dst->nx = 0;
+        return alloc;
+    }
+    work_copy_into_larger(src, m, dst);
+    const int32_t result = work_offset(src, n, mode, r, dst);
+    if (result == OFFSET_STOPPED) {
+        work_free(dst);
+        dst->nx = 0;
+    }
+    return result;
+}

@@ -1,0 +1,255 @@
+// The command line: files sorted by suffix, every option, the refusals and the consistency rules.
+#include "defs/settings.h"
+#include "ext/cmdline.h"
+#include "ext/cmdline_state.h"
+#include "ext/script_state.h"
+#include "sim/run_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void parse(const std::string& line)
+{
+    script_state_reset();
+    g_nc_path[0] = 0;
+    g_ttl_path[0] = g_ctl_path[0] = g_mtl_path[0] = 0;
+    g_work_pitch = g_move_pitch = 0.0;
+    script_parse_command_line(line.c_str());
+}
+
+std::string data(const char* name)
+{
+    return std::string(VELMOR_TEST_DATA) + "/batch/" + name;
+}
+
+}  // namespace
+
+TEST(CommandLine, FilesGoToTheirPathsBySuffixAndTheFirstOfAKindWins)
+{
+    parse("a.ttl B.TTL c.Ctl d.MTL s.mac  set.ini col.ctc stock.zev");
+    EXPECT_STREQ(g_ttl_path, "a.ttl");
+    EXPECT_STREQ(g_ctl_path, "c.Ctl");
+    EXPECT_STREQ(g_mtl_path, "d.MTL");
+    EXPECT_STREQ(g_script_path, "s.mac");
+    EXPECT_EQ(g_script_pending, 1);
+    EXPECT_STREQ(g_cmd_ini_name, "set.ini");
+    EXPECT_STREQ(g_ctc_path, "col.ctc");
+    EXPECT_STREQ(g_stock_path, "stock.zev");
+    EXPECT_EQ(g_auto_load_work, 1);
+    EXPECT_EQ(g_auto_requested, 1);
+    EXPECT_EQ(g_cmdline_errors, 0);
+}
+
+TEST(CommandLine, NcPathsWithBlanksQuotedAndUnquoted)
+{
+    std::string path = data("name with blanks.nc");
+    parse("\"" + path + "\" -X6");
+    EXPECT_EQ(std::string(g_nc_path), path);
+    EXPECT_EQ(g_auto_cut_mode.load(), 6);
+    parse(path + " -X6");
+    EXPECT_EQ(std::string(g_nc_path), path);
+    EXPECT_EQ(g_auto_cut_mode.load(), 6);
+    EXPECT_EQ(g_auto_select_nc, 1);
+}
+
+TEST(CommandLine, MissingNcFileKeepsItsNameAndTheRestOfTheLine)
+{
+    parse("missing-part -X6 -O out.zev -T tools.ttl");
+    EXPECT_STREQ(g_nc_path, "missing-part");
+    EXPECT_EQ(g_auto_select_nc, 1);
+    EXPECT_EQ(g_auto_cut_mode.load(), 6);
+    EXPECT_STREQ(g_save_path, "out.zev");
+    EXPECT_STREQ(g_ttl_path, "tools.ttl");
+}
+
+TEST(CommandLine, StlOrientationSuffix)
+{
+    parse("part.STL+Y");
+    EXPECT_STREQ(g_stock_path, "part.STL");
+    EXPECT_EQ(g_stock_orientation, 2);
+    parse("\"my part.stl\"-Z");
+    EXPECT_STREQ(g_stock_path, "my part.stl");
+    EXPECT_EQ(g_stock_orientation, -3);
+}
+
+TEST(CommandLine, DefinitionOptionsAppendTheirSuffix)
+{
+    parse("-I my -IC \"col ours\" -T tools,7 -C hanuc -M mill.mtl");
+    EXPECT_STREQ(g_cmd_ini_name, "my.INI");
+    EXPECT_STREQ(g_ctc_path, "col ours.CTC");
+    EXPECT_STREQ(g_ttl_path, "tools.TTL");
+    EXPECT_EQ(g_cmdline_tool_no, 7);
+    EXPECT_STREQ(g_ctl_path, "hanuc.CTL");
+    EXPECT_STREQ(g_mtl_path, "mill.mtl");
+}
+
+TEST(CommandLine, StockDefinitions)
+{
+    parse("prog.nc -X6 -D (0,0,-20,100,80,0)");
+    EXPECT_EQ(g_work_def_kind, 1);
+    const double box[6] = {0, 0, -20, 100, 80, 0};
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(g_cmd_box[i], box[i]);
+    EXPECT_EQ(g_auto_load_work, 1);
+    parse("prog.nc -X6 -DY (1,2,3,40,25,5)");
+    EXPECT_EQ(g_work_def_kind, 3);
+    EXPECT_EQ(g_cmd_cylinder_axis, 1);
+    EXPECT_EQ(g_cmd_cylinder[4], 25.0);
+    parse("-D stock,W,MX5,S(1,2,3)(2,1,1) -O out.stl,b");
+    EXPECT_STREQ(g_stock_path, "stock.ZEV");
+    EXPECT_EQ(g_stock_coord_letter, 'W');
+    EXPECT_EQ(g_stock_mirror_on[0], 1);
+    EXPECT_EQ(g_stock_mirror[0], 5.0);
+    EXPECT_EQ(g_stock_scale_mode, 1);
+    EXPECT_EQ(g_stock_scale[0], 2.0);
+    EXPECT_EQ(g_auto_save_work, 3);
+}
+
+TEST(CommandLine, ReversedEmptyBoxesAndBadCylindersAreRefused)
+{
+    const char* const bad[] = {
+        "prog.nc -X6 -D (10,0,0,0,10,10)", "prog.nc -X6 -D (0,0,0,10,10,0)",
+        "prog.nc -X6 -D (0,5,0,10,5,10)",  "prog.nc -X6 -DZ (0,0,0,0,10,0)",
+        "prog.nc -X6 -DX (0,0,0,10,-1,0)", "prog.nc -X6 -DX (0,0,0,10,5,5)",
+        "prog.nc -X6 -D (1,2,3)",
+    };
+    for (const char* line : bad) {
+        parse(line);
+        EXPECT_EQ(g_work_def_kind, 0) << line;
+        EXPECT_EQ(g_cmdline_errors, 1) << line;
+    }
+}
+
+TEST(CommandLine, PensOutsideOneToFifteenAreRefused)
+{
+    struct Case {
+        const char* arg;
+        int pen;
+        int paint;
+        int errors;
+    };
+    const Case cases[] = {
+        {"-XP 1C", 1, 0, 0},  {"-XP 15C", 15, 0, 0}, {"-XP AC", 16, 0, 0}, {"-XP P", 0, 1, 0},
+        {"-XP C", 0, 2, 0},   {"-XP 16C", 0, 0, 1},  {"-XP 19C", 0, 0, 1}, {"-XP 0C", 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        parse(std::string("s.zev -O o.zev ") + c.arg);
+        EXPECT_EQ(g_auto_paint_pen, c.pen) << c.arg;
+        EXPECT_EQ(g_auto_paint, c.paint) << c.arg;
+        EXPECT_EQ(g_cmdline_errors, c.errors) << c.arg;
+    }
+}
+
+TEST(CommandLine, CutAndVerifyRequests)
+{
+    struct Case {
+        const char* line;
+        int cut, keep, silent, no_view, batch_end, quiet, verify;
+    };
+    const Case cases[] = {
+        {"p.nc -X2", 2, 0, 0, 0, 0, 0, 0},   {"p.nc -X30", 3, 1, 0, 0, 0, 0, 0},
+        {"p.nc -X3n", 3, 0, 1, 0, 0, 0, 0},  {"p.nc -X5n", 5, 0, 0, 1, 1, 0, 0},
+        {"p.nc -X60", 6, 1, 0, 0, 1, 1, 0},  {"p.nc -V6 -X1", 1, 0, 0, 0, 0, 0, 1},
+        {"p.nc -V6", 0, 0, 0, 0, 0, 1, 6},   {"-X6", 0, 0, 0, 0, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        parse(c.line);
+        EXPECT_EQ(g_auto_cut_mode.load(), c.cut) << c.line;
+        EXPECT_EQ(g_auto_keep_work, c.keep) << c.line;
+        EXPECT_EQ(g_auto_silent, c.silent) << c.line;
+        EXPECT_EQ(g_auto_no_interference_view, c.no_view) << c.line;
+        EXPECT_EQ(g_auto_batch_end, c.batch_end) << c.line;
+        EXPECT_EQ(g_batch_quiet, c.quiet) << c.line;
+        EXPECT_EQ(g_auto_verify, c.verify) << c.line;
+    }
+}
+
+TEST(CommandLine, ConsistencyRules)
+{
+    // A paint request without a save is withdrawn; with nothing else there is no automation.
+    parse("s.zev -XP P");
+    EXPECT_EQ(g_auto_paint, 0);
+    parse("-XP P -O o.zev");
+    EXPECT_EQ(g_auto_paint, 0);
+    EXPECT_EQ(g_auto_requested, 0);
+    // A batch operation clears the cut and the NC selection.
+    parse("p.nc -X6 s.zev -O o.zev -XM (1,2,3)");
+    EXPECT_EQ(g_auto_move, 1);
+    EXPECT_EQ(g_auto_cut_mode.load(), 0);
+    EXPECT_EQ(g_auto_select_nc, 0);
+    EXPECT_EQ(g_auto_move_vector[2], 3.0);
+    // Conversion: a stock alone with a save is quiet; stock and NC without a cut drop the save.
+    parse("s.zev -O o.stl");
+    EXPECT_EQ(g_auto_save_work, 2);
+    EXPECT_EQ(g_batch_quiet, 1);
+    parse("s.zev p.nc -O o.stl");
+    EXPECT_EQ(g_auto_save_work, 0);
+    parse("p.nc -X1 -O o.zev");
+    EXPECT_EQ(g_auto_save_work, 0);
+    parse("p.nc -X2 -O o.zev");
+    EXPECT_EQ(g_auto_save_work, 1);
+}
+
+TEST(CommandLine, PitchesStartPointAndWindow)
+{
+    parse("-P (0.5,0.25) -S M(1,2,3,4,5) -( 10,20,300,400) -G 2 -F 15 -N");
+    EXPECT_EQ(g_work_pitch, 0.5);
+    EXPECT_EQ(g_move_pitch, 0.25);
+    EXPECT_EQ(g_cmd_start_count, 5);
+    EXPECT_EQ(g_cmd_start_machine, 1);
+    EXPECT_EQ(g_cmd_start_pos[4], 5.0);
+    EXPECT_EQ(g_cmd_window_rect[3], 400);
+    EXPECT_EQ(g_ideal_processor, 2);
+    EXPECT_EQ(g_panel_font_height, 15);
+    EXPECT_EQ(g_no_menu, 1);
+    parse("-P (0,1)");
+    EXPECT_EQ(g_cmdline_errors, 1);
+    EXPECT_EQ(g_work_pitch, 0.0);
+}
+
+TEST(CommandLine, DifferenceArgument)
+{
+    struct Case {
+        const char* text;
+        int result, area, paint, pen, keep;
+        double margin, offset;
+    };
+    const Case cases[] = {
+        {"+0.2H", 0, 1, 0, 0, 0, 0.2, 0.0},      {"-0.1NP", 0, -1, 1, 0, 0, 0.1, 0.0},
+        {"0.3H12K,0.05", 0, 1, 2, 12, 1, 0.3, 0.05}, {"0.3HPX", 1, 1, 1, 0, 0, 0.3, 0.0},
+        {"0.3", -1, 1, 0, 0, 0, 0.3, 0.0},
+    };
+    for (const Case& c : cases) {
+        g_diff_request = DiffRequest{};
+        int r = script_parse_diff_arg(c.text);
+        EXPECT_EQ(r, c.result) << c.text;
+        if (r < 0)
+            continue;
+        EXPECT_EQ(g_diff_request.area, c.area) << c.text;
+        EXPECT_EQ(g_diff_request.paint, c.paint) << c.text;
+        EXPECT_EQ(g_diff_request.pen, c.pen) << c.text;
+        EXPECT_EQ(g_diff_request.keep_colour, c.keep) << c.text;
+        EXPECT_DOUBLE_EQ(g_diff_request.margin, c.margin) << c.text;
+        EXPECT_DOUBLE_EQ(g_diff_request.offset, c.offset) << c.text;
+    }
+}
+
+TEST(CommandLine, UnknownOptionsAndOverlongNamesAreReported)
+{
+    parse("-Q");
+    EXPECT_EQ(g_cmdline_errors, 1);
+    parse(std::string(300, 'a') + ".ttl");
+    EXPECT_EQ(g_cmdline_errors, 1);
+    EXPECT_STREQ(g_ttl_path, "");
+}
+
+TEST(CommandLine, JoinedArgumentsQuoteBlanks)
+{
+    EXPECT_EQ(script_join_args({"a b.nc", "-X6", "-Dmy stock.zev", "plain"}),
+              "\"a b.nc\" -X6 -D\"my stock.zev\" plain");
+}

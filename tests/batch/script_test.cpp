@@ -1,0 +1,156 @@
+// Script lines: arguments, directory macros, check-mode codes, over-long lines, EXEC and SLEEP.
+#include "defs/settings.h"
+#include "ext/script.h"
+#include "ext/script_state.h"
+#include "shell/job.h"
+#include "shell/menu_msg.h"
+#include "shell/lang.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string temp_dir()
+{
+    static std::string dir = [] {
+        char tmpl[] = "/tmp/velmor-mac-XXXXXX";
+        return std::string(mkdtemp(tmpl)) + "/";
+    }();
+    return dir;
+}
+
+void run_script_text(const std::string& text)
+{
+    std::string path = temp_dir() + "t.mac";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    std::snprintf(g_script_path, sizeof g_script_path, "%s", path.c_str());
+    f = std::fopen(path.c_str(), "r");
+    script_run_file(f);
+    std::fclose(f);
+}
+
+}  // namespace
+
+TEST(ScriptArgs, QuotedUnquotedAndMissing)
+{
+    std::strcpy(g_dir_nc, "/nc/");
+    std::strcpy(g_dir_zev, "/stock/");
+    struct Case {
+        const char* at;   // text from the argument column
+        const char* arg;  // null: no argument
+    };
+    const Case cases[] = {
+        {" part one.nc\n", "part one.nc"},
+        {"\t \"quoted name.nc\" rest\n", "quoted name.nc"},
+        {" \"unclosed\n", nullptr},
+        {"X.nc\n", nullptr},
+        {" \n", nullptr},
+        {" \"\"\n", nullptr},
+        {" $(ncdir)a.nc\n", "/nc/a.nc"},
+        {" $(NCDIR_anything)a.nc\n", "/nc/a.nc"},
+        {" $(WorkDir)s.zev\n", "/stock/s.zev"},
+        {" $(other)s.zev\n", "s.zev"},
+        {" $(abcdefghijklmnopq)s\n", "$(abcdefghijklmnopq)s"},
+    };
+    for (const Case& c : cases) {
+        char out[256];
+        const char* next = script_next_arg(c.at, out);
+        if (!c.arg) {
+            EXPECT_EQ(next, nullptr) << c.at;
+        } else {
+            ASSERT_NE(next, nullptr) << c.at;
+            EXPECT_STREQ(out, c.arg) << c.at;
+        }
+    }
+}
+
+TEST(ScriptArgs, ExpansionsThatDoNotFitAreErrors)
+{
+    std::string folder(200, 'd');
+    folder += '/';
+    std::snprintf(g_dir_nc, sizeof g_dir_nc, "%s", folder.c_str());
+    int before = g_job_failed.load();
+    char out[256];
+    std::string line = " $(ncdir)" + std::string(100, 'n') + ".nc\n";
+    EXPECT_EQ(script_next_arg(line.c_str(), out), nullptr);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(g_job_failed.load(), before + 1);
+    std::string longer = " " + std::string(256, 'x') + "\n";
+    EXPECT_EQ(script_next_arg(longer.c_str(), out), nullptr);
+    g_dir_nc[0] = 0;
+}
+
+TEST(ScriptArgs, CheckModeLetters)
+{
+    struct Case {
+        const char* text;
+        int interference, arbor, height, chip;
+    };
+    const Case cases[] = {
+        {" YSOS", 1, 4, 1, 3}, {"\tSCYY", 2, 2, 2, 2}, {" NNNN", 0, 0, 0, 0},
+        {" yoyo", 0, 0, 0, 0}, {" Y", 1, 0, 0, 0},     {" XYZS", 0, 3, 0, 3},
+    };
+    for (const Case& c : cases) {
+        script_parse_check_mode(c.text);
+        EXPECT_EQ(g_check_switches.interference, c.interference) << c.text;
+        EXPECT_EQ(g_check_switches.arbor_check_mode, c.arbor) << c.text;
+        EXPECT_EQ(g_check_switches.cut_length_mode, c.height) << c.text;
+        EXPECT_EQ(g_check_switches.cut_chip_mode, c.chip) << c.text;
+    }
+}
+
+TEST(ScriptRun, OverlongLinesAreRefusedWhole)
+{
+    std::string marker = temp_dir() + "tail-ran";
+    // The tail after 511 characters would read as an EXEC line if the line were split.
+    std::string line = "#" + std::string(510, 'x') + "EXEC touch " + marker + "\n";
+    int before = g_job_failed.load();
+    run_script_text(line + "SLEEP -1\n");
+    EXPECT_NE(access(marker.c_str(), F_OK), 0);
+    EXPECT_EQ(g_job_failed.load(), before + 1);
+    EXPECT_EQ(g_script_end, SCRIPT_END_EOF);
+}
+
+TEST(ScriptRun, ExecKeepsBlanksInsideQuotedArguments)
+{
+    std::string target = temp_dir() + "with blank;x";
+    run_script_text("exec touch \"" + target + "\"\nEXECUTE touch " + temp_dir() + "second\n");
+    EXPECT_EQ(access(target.c_str(), F_OK), 0);
+    // EXECUTE matches EXEC, but its argument column holds "UTE": no argument, nothing started.
+    EXPECT_NE(access((temp_dir() + "second").c_str(), F_OK), 0);
+    int before = g_job_failed.load();
+    run_script_text("EXEC no-such-program-velmor\n");
+    EXPECT_EQ(g_job_failed.load(), before + 1);
+}
+
+TEST(MessageFile, LineFormsWithCrlfAndLongLines)
+{
+    std::string path = temp_dir() + "velmor5000.mes";
+    std::string long_text(200, 'L');
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("# comment\r\n\r\n[File(&F)]\r\n Open\r\n  Sub item\r\n", f);
+    std::fputs((" " + long_text + "\r\n").c_str(), f);
+    std::fputs("other line\r\n[Last]\n", f);
+    std::fclose(f);
+    g_message_file = std::fopen(path.c_str(), "r");
+    char buf[MENU_MESSAGE_SIZE];
+    EXPECT_EQ(menu_read_message(buf), 1);
+    EXPECT_STREQ(buf, "File(&F)");
+    EXPECT_EQ(menu_read_message(buf), 2);
+    EXPECT_STREQ(buf, "Open");
+    EXPECT_EQ(menu_read_message(buf), 3);
+    EXPECT_STREQ(buf, "Sub item");
+    EXPECT_EQ(menu_read_message(buf), 2);
+    EXPECT_EQ(std::string(buf), long_text.substr(0, MENU_MESSAGE_SIZE - 1));
+    EXPECT_EQ(menu_read_message(buf), 1);
+    EXPECT_STREQ(buf, "Last");
+    EXPECT_EQ(menu_read_message(buf), 0);
+    menu_close_message_file();
+}

@@ -1,0 +1,201 @@
+// Straight slots through a box: the volume each line family loses matches the analytic swept
+// volume within the grid error, for flat, ball and bull end mills, vertical and tilted; the
+// three families agree point by point afterwards; a threaded cut gives the same bits as a
+// sequential one.
+#include "cut_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr double BOX_X = 20, BOX_Y = 16, BOX_Z = 10;
+
+struct Pt {
+    double x, z;
+};
+
+// Area of a polygon clipped to the box section [0, BOX_X] x [0, BOX_Z].
+double clipped_area(std::vector<Pt> poly)
+{
+    auto clip = [&](std::function<bool(Pt)> in, std::function<Pt(Pt, Pt)> cross) {
+        std::vector<Pt> out;
+        for (size_t i = 0; i < poly.size(); i++) {
+            const Pt a = poly[i], b = poly[(i + 1) % poly.size()];
+            if (in(b)) {
+                if (!in(a))
+                    out.push_back(cross(a, b));
+                out.push_back(b);
+            } else if (in(a)) {
+                out.push_back(cross(a, b));
+            }
+        }
+        poly = out;
+    };
+    auto at_x = [](double x) {
+        return [x](Pt a, Pt b) { return Pt{x, a.z + (b.z - a.z) * (x - a.x) / (b.x - a.x)}; };
+    };
+    auto at_z = [](double z) {
+        return [z](Pt a, Pt b) { return Pt{a.x + (b.x - a.x) * (z - a.z) / (b.z - a.z), z}; };
+    };
+    clip([](Pt p) { return p.x >= 0; }, at_x(0));
+    clip([](Pt p) { return p.x <= BOX_X; }, at_x(BOX_X));
+    clip([](Pt p) { return p.z >= 0; }, at_z(0));
+    clip([](Pt p) { return p.z <= BOX_Z; }, at_z(BOX_Z));
+    double area = 0;
+    for (size_t i = 0; i < poly.size(); i++) {
+        const Pt a = poly[i], b = poly[(i + 1) % poly.size()];
+        area += a.x * b.z - b.x * a.z;
+    }
+    return std::fabs(area) / 2;
+}
+
+// The tool's outline in its meridian plane (radius rho(h) at height h above the tip), tilted
+// by `tilt` degrees about Y and placed at the tip: the cross-section swept by a move along Y.
+double swept_section(std::function<double(double)> rho, double tip_x, double tip_z, double tilt)
+{
+    const double c = std::cos(tilt * M_PI / 180), s = std::sin(tilt * M_PI / 180);
+    std::vector<Pt> side;
+    const int n = 4000;
+    for (int i = 0; i <= n; i++) {
+        const double h = 6.0 * i / n;
+        side.push_back({rho(h), h});
+    }
+    side.push_back({rho(6.0), 40.0});
+    std::vector<Pt> poly;
+    for (const Pt& p : side)
+        poly.push_back(p);
+    for (auto it = side.rbegin(); it != side.rend(); ++it)
+        poly.push_back({-it->x, it->z});
+    for (Pt& p : poly) {
+        const Pt q{p.x * c + p.z * s, -p.x * s + p.z * c};
+        p = {tip_x + q.x, tip_z + q.z};
+    }
+    return clipped_area(poly);
+}
+
+struct ToolCase {
+    const char* name;
+    int type;
+    float r;
+    std::function<double(double)> rho;
+};
+
+const ToolCase TOOLS[] = {
+    {"flat", TOOL_FLAT, 0, [](double) { return 3.0; }},
+    {"ball", TOOL_BALL, 3, [](double h) { return h < 3 ? std::sqrt(9 - (3 - h) * (3 - h)) : 3.0; }},
+    {"bull", TOOL_BULL, 1, [](double h) { return h < 1 ? 2 + std::sqrt(1 - (1 - h) * (1 - h)) : 3.0; }},
+};
+
+class CutSlot : public CutTest {
+protected:
+    // Moves the tool along Y through the whole box (from outside to outside) with its tip at
+    // (10.1, y, 6.1), off the grid, and its axis tilted about Y.
+    void slot(WorkModel* w, double tilt, double pitch)
+    {
+        const double a = tilt * M_PI / 180;
+        for (double y = -6; y <= BOX_Y + 6 + 1e-9; y += pitch)
+            cut(w, 10.1, y, 6.1, std::sin(a), 0, std::cos(a));
+    }
+    // Inside/outside of grid point (i, j, k) on each family's line; -1 when a boundary lies
+    // within 1.5 cells on one of them.
+    static int verdict(const int32_t* counts, const double* depths, int32_t line, double v,
+                       double pitch)
+    {
+        const double* d = dexel_line_depths(line, WORK_STRIDE, counts, depths);
+        bool in = false;
+        for (int32_t c = 0; c < counts[line]; c++) {
+            if (std::fabs(d[c] - v) < 1.5 * pitch)
+                return -1;
+            if (c % 2 == 0 && d[c] <= v && v <= d[c + 1])
+                in = true;
+        }
+        return in ? 1 : 0;
+    }
+};
+
+} // namespace
+
+TEST_F(CutSlot, SweptVolumeAndFamilies)
+{
+    const double pitch = 0.25;
+    for (const ToolCase& tc : TOOLS) {
+        for (double tilt : {0.0, 30.0}) {
+            SCOPED_TRACE(std::string(tc.name) + (tilt == 0 ? " vertical" : " tilted"));
+            tool(1, tc.type, 6, tc.r, 12);
+            select(1);
+            WorkModel* w = box(BOX_X, BOX_Y, BOX_Z, pitch);
+            double before[3];
+            for (int v = 0; v < 3; v++)
+                before[v] = family_volume(w, v);
+            slot(w, tilt, pitch);
+            const double section = swept_section(tc.rho, 10.1, 6.1, tilt);
+            const double expected = section * BOX_Y;
+            // Boundary cells of the section's outline (within the box) along the slot.
+            const double tolerance = 0.1 * pitch * (2 * 4 + 6 / std::cos(tilt * M_PI / 180) + 2) * BOX_Y;
+            for (int v = 0; v < 3; v++) {
+                const double removed = before[v] - family_volume(w, v);
+                EXPECT_NEAR(removed, expected, tolerance) << "family " << v;
+            }
+
+            // The three families agree at every grid point away from boundaries.
+            int disagree = 0, tested = 0;
+            for (int32_t k = 0; k < w->nz; k++)
+                for (int32_t j = 0; j < w->ny; j++)
+                    for (int32_t i = 0; i < w->nx; i++) {
+                        const int z = verdict(w->z_counts, w->z_depths, j * w->nx + i, w->coord_z[k], pitch);
+                        const int x = verdict(w->x_counts, w->x_depths, k * w->ny + j, w->coord_x[i], pitch);
+                        const int y = verdict(w->y_counts, w->y_depths, i * w->nz + k, w->coord_y[j], pitch);
+                        if (z < 0 || x < 0 || y < 0)
+                            continue;
+                        tested++;
+                        disagree += !(z == x && x == y);
+                    }
+            EXPECT_GT(tested, 10000);
+            EXPECT_EQ(disagree, 0);
+        }
+    }
+}
+
+TEST_F(CutSlot, ThreadedCutIsBitIdentical)
+{
+    // A tilted bull nose, so that tori, long lines and many rows are involved.
+    tool(1, TOOL_BULL, 6, 1, 12);
+    select(1);
+    auto run = [&](int32_t threads, std::vector<double>* steps) {
+        g_cut_threads = threads;
+        WorkModel* w = box(BOX_X, BOX_Y, BOX_Z, 0.2);
+        const double a = 35 * M_PI / 180;
+        for (double y = -4; y <= 20; y += 0.7) {
+            cut(w, 10 + 0.3 * y, y, 5 - 0.1 * y, std::sin(a), 0.2, std::cos(a));
+            steps->push_back(g_step_volume);
+            for (int v = 0; v < 3; v++) {
+                steps->push_back(g_dexel_views[v].removed_volume);
+                steps->push_back(g_dexel_views[v].removed_ends);
+            }
+        }
+        std::vector<double> lines;
+        for (int v = 0; v < 3; v++) {
+            const DexelView& view = g_dexel_views[v];
+            for (int32_t k = 0; k < view.n_a * view.n_b; k++) {
+                const DexelLine l = dexel_line(k, view.stride, view.counts, view.depths,
+                                               view.colours, view.ids);
+                lines.push_back(l.count);
+                for (int32_t c = 0; c < l.count; c++) {
+                    lines.push_back(l.depths[c]);
+                    lines.push_back(l.colours[c]);
+                    lines.push_back(l.ids[c]);
+                }
+            }
+        }
+        return lines;
+    };
+    std::vector<double> steps1, steps4;
+    const std::vector<double> one = run(1, &steps1);
+    const std::vector<double> four = run(4, &steps4);
+    ASSERT_EQ(one.size(), four.size());
+    EXPECT_EQ(std::memcmp(one.data(), four.data(), one.size() * sizeof(double)), 0);
+    ASSERT_EQ(steps1.size(), steps4.size());
+    EXPECT_EQ(std::memcmp(steps1.data(), steps4.data(), steps1.size() * sizeof(double)), 0);
+}

@@ -1,0 +1,224 @@
+// Cutter and arbor rings against the fixed parts: part order and flags, the single-ring cutter,
+// end-point and coplanar lines, the base's free box, the measurement code and the re-posed
+// frames of the tables.
+#include "interf_fixture.h"
+
+#include "sim/chk_arbor.h"
+#include "sim/chk_scan.h"
+#include "sim/chk_step.h"
+
+namespace {
+
+class ArborCheck : public InterfTest {
+protected:
+    void SetUp() override
+    {
+        InterfTest::SetUp();
+        // A 10 mm cutter 30 long in a 40 mm holder from 30 to 80 above the tip.
+        make_profile({{5, 0}, {5, 30}, {20, 30}, {20, 80}}, 2);
+    }
+    static void cutter(const double origin[3])
+    {
+        chk_arbor_interference(0, 2, g_profile_tool_box.min, g_profile_tool_box.max,
+                               g_profile_tool_box.corners, origin);
+    }
+    static void arbor(const double origin[3])
+    {
+        chk_arbor_interference(1, 4, g_profile_arbor_box.min, g_profile_arbor_box.max,
+                               g_profile_arbor_box.corners, origin);
+    }
+    static void arbor_move(const double pos[5], const double origin[3])
+    {
+        chk_arbor_interference_move(1, 4, g_profile_arbor_box.min, g_profile_arbor_box.max,
+                                    g_profile_arbor_box.corners, pos, origin);
+    }
+    // A table with a raised step from x = 15 on, its top at z = 50.
+    static void stepped_table()
+    {
+        interf_set_box(&g_machine_models.table, 15, -200, -50, 200, 200, 50);
+    }
+};
+
+TEST_F(ArborCheck, HolderTouchingATableRaisesTheArborPair)
+{
+    stepped_table();
+    on(PAIR_TOOL_TABLE);
+    on(PAIR_ARBOR_TABLE);
+    // The step wires the profile's cutter and holder at the tool tip.
+    g_tool_tip[0] = g_tool_tip[1] = g_tool_tip[2] = 0.0;
+    chk_run_structure_checks();
+    EXPECT_EQ(g_chk_tool_table, 0);  // the 5 mm cutter stays clear of the step at x = 15
+    EXPECT_EQ(g_chk_arbor_table, 1);
+    EXPECT_EQ(alarm_pick_code(0), 21);
+    EXPECT_EQ(alarm_text(21, false), "ARBORvsTABLE interfered.");
+}
+
+TEST_F(ArborCheck, SingleRingCutterAndPairsOffAreNeverTested)
+{
+    stepped_table();
+    interf_set_box(&g_machine_models.vices[0], -200, -200, -50, 200, 200, 50);
+    g_machine_models.vice_count = 1;
+    on(PAIR_TOOL_TABLE);
+    const double origin[3] = {0, 0, 0};
+    chk_arbor_interference(0, 1, g_profile_tool_box.min, g_profile_tool_box.max,
+                           g_profile_tool_box.corners, origin);
+    EXPECT_EQ(alarm_any_flag(), 0);
+    // The cutter runs through the tops of the vice and the table; the vice's pair is off.
+    const double inside[3] = {20, 0, 40};
+    cutter(inside);
+    EXPECT_EQ(g_chk_tool_vice, 0);
+    EXPECT_EQ(g_chk_tool_table, 1);
+}
+
+TEST_F(ArborCheck, TwoPartsHitInOneCallRaiseBothFlags)
+{
+    stepped_table();
+    interf_set_box(&g_machine_models.vices[0], -100, -10, -50, -15, 10, 50);
+    g_machine_models.vice_count = 1;
+    on(PAIR_ARBOR_VICE);
+    on(PAIR_ARBOR_TABLE);
+    const double origin[3] = {0, 0, 0};
+    arbor(origin);
+    EXPECT_EQ(g_chk_arbor_vice, 1);
+    EXPECT_EQ(g_chk_arbor_table, 1);
+}
+
+TEST(ChkLineHitsModel, EndPointsCountAndCoplanarLinesDoNot)
+{
+    MachineModel m{};
+    std::vector<StlFacet> top = {interf_box(0, 0, -10, 10, 10, 0)[2]};  // z = 0, x + y <= 10 side
+    interf_set_model(&m, top, false);
+    struct Case {
+        const char* name;
+        double p0[3], p1[3];
+        int hit;
+    } cases[] = {
+        {"crossing", {2, 2, -1}, {2, 2, 1}, 1},
+        {"starting on the facet (t = 0)", {2, 2, 0}, {2, 2, 5}, 1},
+        {"ending on the facet (t = 1)", {2, 2, 5}, {2, 2, 0}, 1},
+        {"stopping short", {2, 2, 5}, {2, 2, 0.001}, 0},
+        {"lying in the facet's plane", {1, 1, 0}, {4, 4, 0}, 0},
+        {"crossing the plane outside the facet", {20, 20, -1}, {20, 20, 1}, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(chk_line_hits_model(&m, c.p0, c.p1), c.hit) << c.name;
+    std::free(m.facets);
+    std::free(m.records);
+}
+
+TEST_F(ArborCheck, TipRingOnATableTopTouches)
+{
+    interf_set_box(&g_machine_models.table, -200, -200, -50, 200, 200, 0);
+    on(PAIR_TOOL_TABLE);
+    const double above[3] = {0, 0, 0.001};
+    cutter(above);
+    EXPECT_EQ(g_chk_tool_table, 0);
+    const double on_top[3] = {0, 0, 0};
+    cutter(on_top);
+    EXPECT_EQ(g_chk_tool_table, 1);
+}
+
+// The base as several models: one line clear inside a model's free box ends the base part,
+// even when another line or a later model would be hit.
+TEST_F(ArborCheck, BaseFreeBoxEndsTheBasePart)
+{
+    MachineModels& mm = g_machine_models;
+    interf_set_box(&mm.basics[0], -1000, -1000, -300, 1000, 1000, 100);
+    interf_set_box(&mm.basics[1], 15, -50, -50, 100, 50, 50);  // crossed by the holder
+    mm.basic_loaded_count = 2;
+    for (int m = 0; m < 2; m++)
+        for (int i = 0; i < 3; i++) {
+            mm.basic_free_min[m][i] = -1e11;
+            mm.basic_free_max[m][i] = 1e11;
+        }
+    mm.basic_free_min[0][2] = -200;
+    mm.basic_free_max[0][2] = 200;
+    mm.basic_free_min[1][2] = 50;
+    on(PAIR_ARBOR_BASIC);
+    // Against the base the tool is re-posed at the tip of the machine position: with the
+    // 100 mm gauge length, Z 100 puts the tip at z = 0.
+    set_pos(0, 0, 100, 0, 0);
+    const double origin[3] = {0, 0, 0};
+    // The holder's first line (z = 30) lies inside model 0's free box: the part ends there.
+    arbor(origin);
+    EXPECT_EQ(g_chk_arbor_basic, 0);
+    // With the free box below the holder every line is tested, and model 1 is met.
+    mm.basic_free_max[0][2] = 20;
+    arbor(origin);
+    EXPECT_EQ(g_chk_arbor_basic, 1);
+    // A model whose box misses the tool is passed over whole, free box included.
+    alarm_clear_flags();
+    mm.basic_free_max[0][2] = 200;
+    interf_set_box(&mm.basics[0], -1000, -1000, -300, 1000, 1000, -200);
+    arbor(origin);
+    EXPECT_EQ(g_chk_arbor_basic, 1);
+}
+
+TEST_F(ArborCheck, MeasuringTheArborReportsThePartInsteadOfAFlag)
+{
+    stepped_table();
+    on(PAIR_ARBOR_TABLE);
+    on(PAIR_TOOL_TABLE);
+    g_check_switches.len_check_all = 1;
+    g_check_switches.arbor_check_mode = 1;
+    const double pos[5] = {0, 0, 100, 0, 0};
+    const double origin[3] = {0, 0, 0};
+    g_run_mode = 1;
+    arbor_move(pos, origin);
+    EXPECT_EQ(g_chk_tool_code, 5);
+    EXPECT_EQ(alarm_any_flag(), 0);
+    // The cutter is not measured: its hit is flagged as usual.
+    const double into[3] = {20, 0, 40};
+    chk_arbor_interference_move(0, 2, g_profile_tool_box.min, g_profile_tool_box.max,
+                                g_profile_tool_box.corners, pos, into);
+    EXPECT_EQ(g_chk_tool_code, 0);
+    EXPECT_EQ(g_chk_tool_table, 1);
+    // Outside a run the arbor hit is a flag too.
+    alarm_clear_flags();
+    g_run_mode = 0;
+    arbor_move(pos, origin);
+    EXPECT_EQ(g_chk_tool_code, 0);
+    EXPECT_EQ(g_chk_arbor_table, 1);
+}
+
+TEST_F(ArborCheck, TableOfATableMachineSeesTheToolUntilted)
+{
+    // TABLE machine, rotary 1 about X: against TABLE both angles are zeroed and the tool is
+    // re-posed at its tip for X 0, Y 0, Z 100 with a 100 mm gauge length: the tip at z = 0.
+    kin_test_machine(2, 0, 2, 100.0);
+    interf_set_box(&g_machine_models.table, -200, -200, -50, 200, 200, 0);
+    on(PAIR_TOOL_TABLE);
+    set_pos(0, 0, 100, 90, 0);
+    const double elsewhere[3] = {500, 500, 500};  // the work-frame tip is not used for TABLE
+    cutter(elsewhere);
+    EXPECT_EQ(g_chk_tool_table, 1);
+    alarm_clear_flags();
+    set_pos(0, 0, 100.001, 90, 0);
+    cutter(elsewhere);
+    EXPECT_EQ(g_chk_tool_table, 0);
+}
+
+TEST_F(ArborCheck, ViceSeesTheToolTurnedByBothAngles)
+{
+    // HEAD machine, B about Y at -90: the cutter lies along -x from the tip... as the tool-axis
+    // rules turn it; a vice wall beside the tip is met only by the turned cutter.
+    kin_test_machine(1, 2, 1);
+    interf_set_box(&g_machine_models.vices[0], -20, -10, -10, -10, 10, 10);
+    g_machine_models.vice_count = 1;
+    on(PAIR_TOOL_VICE);
+    const double origin[3] = {0, 0, 0};
+    set_pos(0, 0, 0, 0, 0);
+    cutter(origin);
+    EXPECT_EQ(g_chk_tool_vice, 0);
+    double up[3] = {0, 0, 1}, turned[3];
+    set_pos(0, 0, 0, 0, -90);
+    double saved[4];
+    chk_angles_of_position(g_mach_pos, saved);
+    kin_rotate_part_a(up, turned);
+    chk_angles_restore(saved);
+    ASSERT_LT(turned[0], -0.99);  // the tool axis points along -x
+    cutter(origin);
+    EXPECT_EQ(g_chk_tool_vice, 1);
+}
+
+}  // namespace

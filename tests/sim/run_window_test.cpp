@@ -1,0 +1,138 @@
+// The window side of an attended run against the worker thread: halts before blocks, continue,
+// stop while halted, and the redraw handshake answered by the tick.
+#include "sim_fixture.h"
+
+#include <chrono>
+#include <thread>
+
+#include "sim/run_control.h"
+
+namespace {
+
+class AttendedRunTest : public SimRunTest {
+protected:
+    void SetUp() override
+    {
+        SimRunTest::SetUp();
+        SimDefs d;
+        d.ctl += "STOP OPTION = SINGLE\n";
+        load(d);
+        box(0, 0, -50, 100, 100, 0);
+        g_exit_when_done = 0;
+        g_no_window_updates = 0;
+        g_auto_cut_mode = 0;
+    }
+    void TearDown() override
+    {
+        g_exit_when_done = 1;
+        g_stop_mode = 0;
+        SimRunTest::TearDown();
+    }
+    void start(const std::string& nc)
+    {
+        put("main.nc", nc);
+        std::snprintf(g_nc_path, RUN_PATH_SIZE, "%s", path("main.nc").c_str());
+        ASSERT_EQ(run_command(1), 1);
+    }
+    static void tick() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+};
+
+const char k_program[] = "T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2. S1000 M3\nG01 X30. F500.\nG01 X90.\nM30\n";
+
+TEST_F(AttendedRunTest, HaltsBeforeEveryBlockAndContinues)
+{
+    start(k_program);
+    int halts = 0, redraws_seen = 0;
+    for (;;) {
+        if (g_sim_redraw_req)
+            redraws_seen++;
+        if (!run_tick())
+            break;
+        if (g_run_paused && g_run_pause_state) {
+            halts++;
+            // A second run command while running only switches the mode.
+            EXPECT_EQ(run_command(halts % 2 ? 2 : 1), 0);
+            run_resume();
+        }
+        tick();
+    }
+    RunOutcome r = run_last_outcome();
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(halts, 6);
+    EXPECT_GT(redraws_seen, 0);
+    EXPECT_EQ(g_run_mode, 0);
+}
+
+TEST_F(AttendedRunTest, StopWhileHaltedEndsTheRun)
+{
+    start(k_program);
+    double before = volume();
+    int halts = 0;
+    while (run_tick()) {
+        if (g_run_paused && g_run_pause_state) {
+            if (++halts == 4)
+                run_request_stop();   // held before "G01 X30."
+            else
+                run_resume();
+        }
+        tick();
+    }
+    RunOutcome r = run_last_outcome();
+    EXPECT_EQ(r.kind, RUN_END_STOPPED);
+    EXPECT_EQ(r.alarm_code, 0);
+    EXPECT_EQ(halts, 4);
+    // Lines 4 and 5 never ran: only the plunge of line 3 at X -20 stayed outside the box.
+    EXPECT_EQ(before - volume(), 0.0);
+    EXPECT_EQ(g_run_stop_req, 0);
+}
+
+TEST_F(AttendedRunTest, StopDuringTheRedrawWaitReleasesTheWorker)
+{
+    g_stop_mode = 0;
+    start(k_program);
+    // Never answer the redraw: the worker waits until the stop request releases it.
+    while (!g_sim_redraw_req)
+        tick();
+    run_request_stop();
+    while (g_sim_running)
+        tick();
+    EXPECT_EQ(g_sim_redraw_req, 0);
+    while (run_tick())
+        tick();
+    EXPECT_EQ(run_last_outcome().kind, RUN_END_STOPPED);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AttendedRunTest, RealModeRedrawsEveryNthStepAndTheLast)
+{
+    g_stop_mode = 0;
+    struct Case {
+        int every;
+        const char* program;
+        int redraws;
+    } cases[] = {
+        {5, "G91 G01 X12. F100.\nM30\n", 3},      // steps 5, 10, 12
+        {1, "G91 G01 X2.5 F100.\nM30\n", 3},      // L 2.5 at pitch 1: 3 steps
+        {1, "G91 G01 X0.0004 F100.\nM30\n", 0},   // below the minimum move length: no step
+    };
+    for (const Case& c : cases) {
+        g_real_step_every = c.every;
+        start(c.program);
+        int redraws = 0;
+        for (;;) {
+            if (g_sim_redraw_req)
+                redraws++;
+            if (!run_tick())
+                break;
+            tick();
+        }
+        EXPECT_EQ(run_last_outcome().kind, RUN_END_FINISHED);
+        EXPECT_EQ(redraws, c.redraws) << c.program;
+    }
+    g_real_step_every = 1;
+}
+
+}  // namespace
