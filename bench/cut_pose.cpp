@@ -110,7 +110,7 @@ void args(benchmark::internal::Benchmark* b)
     for (int pitch : {100, 50})
         for (int type : {TOOL_FLAT, TOOL_BALL})
             for (int tilted : {0, 1})
-                for (int threads : {1, 0})
+                for (int threads : {1, 2, 0})
                     b->Args({type, pitch, tilted, threads});
     b->ArgNames({"tool", "pitch_um", "tilted", "threads"});
     b->Unit(benchmark::kMicrosecond);

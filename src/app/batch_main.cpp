@@ -12,11 +12,15 @@
 #include "defs/tool.h"
 #include "plat/enc.h"
 #include "plat/locale.h"
+#include "plat/proc.h"
 #include "plat/ui.h"
 #include "shell/lang.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
 #include "shell/menu_msg.h"
+#include "shell/shell_state.h"
+#include "shell/sys_env.h"
+#include "sim/prog.h"
 #include "sim/run_control.h"
 
 #include <csignal>
@@ -47,6 +51,17 @@ void on_stop_signal(int)
         std::_Exit(EXIT_STOPPED_RUN);
 }
 
+// Progress of a run on a terminal: the caption text of an unattended run, rewritten in place.
+bool s_progress_shown;
+
+void show_progress(const char* text)
+{
+    std::string shown = enc_to_utf8(text);
+    std::fprintf(stderr, "\r%s   ", shown.c_str());
+    std::fflush(stderr);
+    s_progress_shown = true;
+}
+
 void usage()
 {
     std::printf(
@@ -69,6 +84,7 @@ void start_up(const std::vector<std::string>& args)
     plat_use_c_numeric_locale();
     menu_open_message_file();
     menu_close_message_file();
+    sys_build_os_name(&g_os_version, &g_os_build, g_os_name, g_os_sp_text);
     script_state_reset();
     script_parse_command_line(script_join_args(args).c_str());
     g_batch_quiet = 1;
@@ -130,7 +146,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmor-batch: nothing to do (give an NC file, a stock or a script)\n");
         return EXIT_FAILED;
     }
+    if (proc_stderr_is_terminal())
+        g_prog_caption_sink = show_progress;
     script_thread();
+    if (s_progress_shown)
+        std::fputc('\n', stderr);
     log_close();
     return exit_status();
 }

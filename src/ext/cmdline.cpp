@@ -467,6 +467,13 @@ void parse_file(const char** p)
         orientation = orientation_at(name.c_str() + name.size() - 2);
         name.resize(name.size() - 2);
     }
+    // "/X6" is an option where the program came from; here '/' starts an absolute name.
+    if (!quoted && name.size() >= 2 && name[0] == '/' && std::isalpha((unsigned char)name[1]) &&
+        name.find('/', 1) == std::string::npos && name.find('.') == std::string::npos &&
+        !plat_file_exists(name.c_str())) {
+        cmdline_problem(name + ": options start with '-' (a '/' starts an absolute file name)");
+        return;
+    }
     if (ends_with_ci(name, ".lnk")) {
         cmdline_problem(name + ": shortcut files are not supported here; give the file itself");
         return;
@@ -582,7 +589,8 @@ std::string script_join_args(const std::vector<std::string>& args)
     for (const std::string& a : args) {
         if (!line.empty())
             line += ' ';
-        bool blank = a.find_first_of(" \t") != std::string::npos;
+        // Numbers in parentheses may hold blanks: the option parsers read across them.
+        bool blank = a.find_first_of(" \t") != std::string::npos && a[0] != '(';
         // An option whose argument holds blanks is quoted after its letters.
         if (blank && a[0] == '-') {
             size_t k = a.size() > 2 && std::toupper((unsigned char)a[1]) == 'I' &&

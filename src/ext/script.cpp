@@ -118,8 +118,10 @@ bool number_at(const char* line, int from, double* v)
 void wait_run_end()
 {
     RunOutcome outcome = cmd_run_wait_end();
-    if (outcome.kind == RUN_END_ALARM || outcome.kind == RUN_END_STOPPED)
+    if (outcome.kind == RUN_END_STOPPED)
         g_script_hold = 1;
+    else if (outcome.kind == RUN_END_ALARM)
+        g_script_hold = 2;
 }
 
 void close_run_log_after_cut()

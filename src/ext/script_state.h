@@ -46,7 +46,7 @@ extern char g_basic_model_title[SCRIPT_PATH_SIZE];  // file title of the basic m
 // The script runner.
 extern int32_t g_script_pending;          // a script was given on the command line
 extern std::atomic<int> g_script_running; // 1 while a script runs
-extern std::atomic<int> g_script_hold;    // a run ended by an alarm or a stop: next line CONTINUE
+extern std::atomic<int> g_script_hold;    // 1 a run ended by a stop, 2 by an alarm: next line CONTINUE
 extern int32_t g_script_end_state;        // 1 when the script ended without a pending hold
 extern char g_script_line[512];           // the current line, trimmed
 

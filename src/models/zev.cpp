@@ -1,5 +1,7 @@
 #include "models/zev.h"
 
+#include "models/dmf.h"
+#include "models/stl_cast.h"
 #include "models/stl_write.h"
 #include "nc/kin_display.h"
 #include "plat/file.h"
@@ -355,9 +357,15 @@ int zev_read_placed(WorkModel* w, const char* path, int place)
 
 int zev_load_file(WorkModel* w, const char* path, const double placement[12], double pitch, int direction)
 {
-    (void)placement, (void)pitch, (void)direction;
     w->nx = 0;
-    // Height-field and STL stocks have readers of their own; this loader reads ".ZEV" only.
+    // Height-field and STL stocks have readers of their own; the finishing steps are shared.
+    if (has_suffix(path, ".DMF") || has_suffix(path, ".STL")) {
+        int rc = has_suffix(path, ".DMF") ? dmf_read(w, path, placement)
+                                          : stl_stock_read(w, path, placement, pitch, direction);
+        if (rc == 1)
+            finish_read(w);
+        return rc;
+    }
     if (!has_suffix(path, ".ZEV"))
         return ZEV_DAMAGED;
     StockReader r;

@@ -9,6 +9,7 @@
 #include "nc/kin_chain.h"
 #include "nc/kin_display.h"
 #include "nc/nc_auto_length.h"
+#include "nc/nc_comp.h"
 #include "nc/nc_post.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
@@ -325,6 +326,7 @@ static void g_word(NcBlockCursor* b, int* cur)
     case 28: g_ref_move_kind = 1; g_ref_point_index = 0; break;
     case 29: g_ref_move_kind = 2; break;
     case 30: g_ref_move_kind = 1; g_ref_point_index = 1; break;
+    case 39: g_corner_arc_req = 1; break;
     case 40:
         g_comp_side = 0;
         if (g_comp_state == 1)

@@ -266,14 +266,9 @@ void nc_close_input()
     g_nc_file = nullptr;
 }
 
-bool nc_skip_still_blocks()
+bool nc_is_eor_line()
 {
-    while (nc_fetch_block()) {
-        nc_exec_block(g_block_text);
-        bool still = g_nc_prev[0] == g_nc_target[0] && g_nc_prev[1] == g_nc_target[1] &&
-                     g_nc_prev[2] == g_nc_target[2] && g_motion_mode < 2;
-        if (!still || g_nc_end > 0)
-            return true;
-    }
-    return false;
+    if (g_eor_char == 0 || g_eor_char == ' ')
+        return false;
+    return g_block_text[0] == g_eor_char || (g_block_text[0] == ' ' && g_block_text[1] == g_eor_char);
 }

@@ -12,9 +12,9 @@
 // sub-program file, a code-check failure, a line passed over by the sequence search).
 int nc_fetch_block();
 
-// Fetches and executes blocks until one moves in X, Y or Z or is an arc (the radius
-// compensation reads ahead with it); false when the input ended first.
-bool nc_skip_still_blocks();
+// True when the line in g_block_text begins with the EOR character (or one blank and
+// then it).
+bool nc_is_eor_line();
 
 // Applies the REPLACE table to a line (one pass, or the first occurrence per entry by
 // "REPLACE TYPE").

@@ -1,5 +1,6 @@
 #include "nc/nc_post.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "defs/ctl.h"
@@ -199,4 +200,35 @@ void nc_post_block()
     g_rot_stack_count = 0;
     g_rot_state = 0;
     g_rot_levels[0].kind = 0;
+}
+
+void nc_arc_from_centre()
+{
+    int a = g_plane_axis1, b = g_plane_axis2;
+    for (int i = 0; i < 3; i++)
+        g_arc_start_dir[i] = g_arc_end_dir[i] = 0.0;
+    double sa = g_nc_prev[a] - g_arc_centre[a], sb = g_nc_prev[b] - g_arc_centre[b];
+    double ea = g_nc_target[a] - g_arc_centre[a], eb = g_nc_target[b] - g_arc_centre[b];
+    g_arc_radius = std::sqrt(sa * sa + sb * sb);
+    g_arc_end_radius = std::sqrt(ea * ea + eb * eb);
+    if (g_arc_radius > 0.0) {
+        g_arc_start_dir[a] = sa / g_arc_radius;
+        g_arc_start_dir[b] = sb / g_arc_radius;
+    }
+    if (g_arc_end_radius > 0.0) {
+        g_arc_end_dir[a] = ea / g_arc_end_radius;
+        g_arc_end_dir[b] = eb / g_arc_end_radius;
+    }
+    double dot = g_arc_start_dir[a] * g_arc_end_dir[a] + g_arc_start_dir[b] * g_arc_end_dir[b];
+    dot = std::clamp(dot, -1.0, 1.0);
+    double angle = std::acos(dot);
+    double cross = g_arc_start_dir[a] * g_arc_end_dir[b] - g_arc_start_dir[b] * g_arc_end_dir[a];
+    if ((g_motion_mode == 2 && cross > 0.0) || (g_motion_mode == 3 && cross < 0.0))
+        angle = 2.0 * M_PI - angle;
+    if (angle == 0.0)
+        angle = 2.0 * M_PI;
+    g_arc_angle = angle;
+    g_arc_length = (g_arc_radius + g_arc_end_radius) * angle / 2.0;
+    g_arc_helix = g_nc_target[g_plane_axis3] - g_nc_prev[g_plane_axis3];
+    g_was_arc = 1;
 }

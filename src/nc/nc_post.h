@@ -26,5 +26,10 @@ void nc_exact_cos_sin(double deg, double* cos_a, double* sin_a);
 // lathe-type and angled-head controllers).
 void nc_add_tool_len_vector(double p[3]);
 
+// Arc fields (unit start and end vectors, radii, swept angle, length, rise) of the current
+// arc move from its centre g_arc_centre, g_nc_prev and g_nc_target; an end on the start
+// is a full circle.
+void nc_arc_from_centre();
+
 // Post-block transform: commanded position from the target (g_nc_cmd_pos).
 void nc_post_block();

@@ -11,6 +11,7 @@
 #include "nc/kin_chain.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
+#include "nc/nc_comp.h"
 #include "nc/nc_post.h"
 #include "nc/nc_routines.h"
 
@@ -171,6 +172,7 @@ int g_rapid_count = 0;
 int g_rapid_index = 0;
 double g_rapid_queue[3][5] = {};
 int g_cycle_points = 0;
+int g_point_list_source = 0;
 int g_cycle_point_index = 0;
 int g_cycle_point_cap = 0;
 int* g_cycle_codes = nullptr;
@@ -318,6 +320,8 @@ static void clear_working_fields()
     g_rapid_count = g_rapid_index = 0;
     g_cycle_points = g_cycle_point_index = 0;
     g_cycle_line_no = 0;
+    g_point_list_source = 0;
+    nc_comp_reset();
     g_comp_depth_count = g_comp_depth_index = 0;
     g_comp_aux_count = g_comp_aux_index = 0;
     g_atc_move_legs = g_atc_move_leg = 0;

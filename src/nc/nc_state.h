@@ -229,6 +229,7 @@ extern double* g_cycle_values;
 extern double (*g_cycle_xyz)[3];   // full position of every entry
 extern double g_cycle_arc_centre[3];
 extern int g_cycle_line_no;
+extern int g_point_list_source;     // 0 canned cycle, 1 corner of the radius compensation
 extern int g_comp_depth_count;
 extern int g_comp_depth_index;
 extern int g_comp_aux_count;

@@ -1,11 +1,16 @@
 #include "nc/nc_step.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "defs/ctl.h"
 #include "nc/nc_block.h"
+#include "nc/nc_check.h"
+#include "nc/nc_comp.h"
 #include "nc/nc_cycle.h"
 #include "nc/nc_fetch.h"
+#include "nc/nc_post.h"
+#include "nc/nc_rapid.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "sim/run_state.h"
@@ -16,29 +21,79 @@ static void hand_out() { g_nc_move_ready = 1; }
 static void serve_point_list()
 {
     int k = g_cycle_point_index++;
+    bool cycle = g_point_list_source == 0;
     for (int i = 0; i < 5; i++)
         g_nc_prev[i] = g_nc_target[i];
     g_motion_mode = g_cycle_codes[k];
     g_nc_moved = 1;
     g_block_line_no = g_cycle_line_no;
-    g_cycle_entry = k + 1;
+    if (cycle)
+        g_cycle_entry = k + 1;
     for (int i = 0; i < 3; i++)
         g_nc_target[i] = g_cycle_xyz[k][i];
     int n = g_plane_axis3;
-    if (g_motion_mode == 0 && g_cycle_code != 80) {
+    if (g_motion_mode == 0 && g_cycle_code != 80 && cycle) {
         bool rises = g_nc_target[n] > g_nc_prev[n];
         bool falls = g_nc_target[n] < g_nc_prev[n];
         g_cycle_retract = (rises || (falls && k >= 2)) ? 1 : 0;
         g_cycle_move_flag = g_cycle_retract;
     }
+    if (g_motion_mode == 2 || g_motion_mode == 3) {
+        for (int i = 0; i < 3; i++)
+            g_arc_centre[i] = g_cycle_arc_centre[i];
+        nc_arc_from_centre();
+    }
     if (g_cycle_point_index >= g_cycle_points) {
         g_cycle_points = 0;
         g_cycle_point_index = 0;
         // The program position after the cycle is where it ended.
-        for (int i = 0; i < 3; i++)
-            g_nc_last_abs[i] = g_nc_target[i];
+        if (cycle)
+            for (int i = 0; i < 3; i++)
+                g_nc_last_abs[i] = g_nc_target[i];
     }
     hand_out();
+}
+
+static int s_rapid_mode = 0;   // split mode of the queued rapid
+
+// The next point of a split rapid becomes the move.
+static void serve_rapid()
+{
+    for (int i = 0; i < 5; i++)
+        g_nc_prev[i] = g_nc_target[i];
+    g_motion_mode = 0;
+    g_nc_moved = 1;
+    int k = g_rapid_index++;
+    if (s_rapid_mode == 2)
+        nc_rapid_split_point(g_rapid_count, k + 1, g_nc_target);
+    else
+        for (int i = 0; i < 5; i++)
+            g_nc_target[i] = g_rapid_queue[k][i];
+    if (g_rapid_index >= g_rapid_count)
+        g_rapid_count = g_rapid_index = 0;
+    hand_out();
+}
+
+// Splits the rapid of this block by the controller's rapid path mode; true when it was
+// split (the first point is then handed out).
+static bool split_rapid()
+{
+    if (g_motion_mode != 0 || g_cycle_code != 80 || g_check_running)
+        return false;
+    if (g_comp_state != 0 && g_radius_offset != 0.0)
+        return false;
+    g_rapid_count = g_rapid_index = 0;
+    nc_rapid_split(g_g00_mode, g_nc_prev, g_nc_target, &g_rapid_count, g_rapid_queue);
+    if (g_rapid_count == 0)
+        return false;
+    s_rapid_mode = g_g00_mode;
+    for (int i = 0; i < 5; i++)
+        g_nc_target[i] = g_nc_prev[i];
+    serve_rapid();
+    // An end of the data in this block waits for the queued points.
+    if (g_nc_eof == 2 && g_rapid_count > 0)
+        g_nc_eof = 1;
+    return true;
 }
 
 static bool block_calls_cycle()
@@ -84,6 +139,7 @@ static bool expand_cycle()
     cyc_expand(1, &a, cap, &count, g_cycle_codes, g_cycle_values, g_cycle_xyz);
     g_cycle_points = count;
     g_cycle_point_index = 0;
+    g_point_list_source = 0;
     g_cycle_line_no = g_block_line_no;
     if (count == 0) {
         for (int i = 0; i < 3; i++)
@@ -94,13 +150,6 @@ static bool expand_cycle()
     for (int i = 0; i < 3; i++)
         g_nc_target[i] = g_nc_prev[i];
     return true;
-}
-
-static bool is_eor_line()
-{
-    if (g_eor_char == 0 || g_eor_char == ' ')
-        return false;
-    return g_block_text[0] == g_eor_char || (g_block_text[0] == ' ' && g_block_text[1] == g_eor_char);
 }
 
 // The input is done: eof 2 once nothing is queued (the short-way wrap ends with it).
@@ -117,6 +166,17 @@ static void end_data()
     g_incremental = 0;
     if (g_cycle_points == 0)
         finish_input();
+}
+
+// A compensated move was (or was not) handed out; the input's end waits for the queues.
+static void step_compensated(bool moved)
+{
+    if (!moved)
+        return;
+    g_nc_moved = 1;
+    hand_out();
+    if (g_nc_eof == 2)
+        g_nc_eof = 1;
 }
 
 void nc_step()
@@ -151,6 +211,14 @@ void nc_step()
         }
     }
 
+    if (g_rapid_count > 0) {
+        serve_rapid();
+        return;
+    }
+    if (nc_comp_serve_depth()) {
+        hand_out();
+        return;
+    }
     if (g_cycle_points > 0) {
         serve_point_list();
         return;
@@ -159,6 +227,10 @@ void nc_step()
         nc_ref_move_second_leg();
         g_nc_moved = 1;
         hand_out();
+        return;
+    }
+    if (nc_comp_running() && g_nc_end == 0) {
+        step_compensated(nc_comp_step());
         return;
     }
     if (g_nc_eof == 1) {
@@ -171,13 +243,13 @@ void nc_step()
         return;
 
     if (!g_in_data) {
-        if (is_eor_line()) {
+        if (nc_is_eor_line()) {
             g_in_data = 1;
             g_eor_block = 1;
         }
         return;
     }
-    if (is_eor_line()) {
+    if (nc_is_eor_line()) {
         if (g_subprog_depth > 0)
             g_eor_block = 1;
         else
@@ -185,10 +257,19 @@ void nc_step()
         return;
     }
 
+    nc_comp_before_block();
     nc_exec_block(g_block_text);
+    nc_comp_after_block();
     g_block_line_no = nc_current_line_no();
     if (g_nc_end > 0)
         return;
+    if (g_comp_state == 2 && !nc_comp_running())
+        g_comp_state = 0;   // G40 before any compensated move
+    if (g_comp_state == 1 && !nc_comp_running() && !block_calls_cycle() && g_ref_move_kind == 0 &&
+        nc_moves_in_plane()) {
+        step_compensated(nc_comp_startup());
+        return;
+    }
 
     if (block_calls_cycle()) {
         if (expand_cycle())
@@ -204,6 +285,8 @@ void nc_step()
         return;
     }
     if (g_gcode_special == 92 || g_gcode_special == 8110)
+        return;
+    if (split_rapid())
         return;
     hand_out();
 }

@@ -1,7 +1,10 @@
 // The move step driver: nc_step hands out exactly one elementary move per call (a
 // rapid, a line or an arc from g_nc_prev to g_nc_target). A block can give several
-// moves (canned cycles, tool-change legs, reference-point legs) and the driver keeps
-// queues, served in a fixed order, before it fetches and interprets the next block.
+// moves (canned cycles, tool-change legs, reference-point legs, a split rapid, the corner
+// of a radius-compensated path) and one move can need several blocks (the compensation
+// reads ahead, nc_comp.h); the driver keeps queues, served in a fixed order (tool-change
+// legs, split rapid, compensation depth queue, point list), before it fetches and
+// interprets the next block. The end of the input waits until every queue is empty.
 // Called in a loop by the run drivers until g_nc_eof is 2 or g_nc_end is above 0.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -68,4 +69,9 @@ int proc_run_wait(const std::vector<std::string>& argv)
     if (!spawn(argv, &pid))
         return -1;
     return wait_child(pid);
+}
+
+bool proc_stderr_is_terminal()
+{
+    return isatty(2) == 1;
 }

@@ -17,3 +17,6 @@ std::vector<std::string> proc_split_args(const char* text);
 // program not found or not executable).
 int proc_run_wait(const std::vector<std::string>& argv);
 
+
+// True when the program's standard error is a terminal (progress lines are shown only there).
+bool proc_stderr_is_terminal();

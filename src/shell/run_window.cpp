@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "defs/ctl.h"
@@ -26,6 +27,8 @@
 #include "work/undo.h"
 #include "work/work.h"
 
+void (*g_run_open_result)(const char* path) = nullptr;
+
 namespace {
 
 std::thread s_worker;
@@ -43,15 +46,29 @@ void restore_start_positions()
     kin_to_machine();
 }
 
-// What every end does: the tool-length line, the report files, the run mode back to idle.
+void open_result(const std::string& path)
+{
+    if (!path.empty() && g_run_open_result && !g_batch_quiet)
+        g_run_open_result(path.c_str());
+}
+
+// What every end does: the tool-length line, the report files closed (and shown when they got
+// lines), the run mode back to idle.
 void close_run_files()
 {
     rep_put_tool_length_info();
-    sim_close_measure_report();
+    std::string report = g_report_path;
+    if (sim_close_measure_report() && !g_alarm_log_only)
+        open_result(report);
     g_run_mode = 0;
-    rep_close_limit_log();
-    rep_close_warning_file();
-    nc_show_interference_file();
+    // The profile of a measuring run was split for the measurement; back to the plain one.
+    if (g_check_switches.arbor_check_mode == 1)
+        tool_profile_build();
+    open_result(rep_close_limit_log());
+    open_result(rep_close_warning_file());
+    bool interf2 = g_interf2_wanted != 0;
+    if (nc_show_interference_file())
+        open_result(interf2 ? "interference2.txt" : "interference.txt");
 }
 
 RunOutcome run_finish()
@@ -108,6 +125,8 @@ int run_command(int mode)
     if (g_work_defined && g_undo_count > 1)
         work_undo_push(&g_works[g_cur_work]);
     rep_reset_run();
+    if (g_check_switches.arbor_check_mode == 1)
+        tool_profile_build();
     prog_begin_for_nc(g_nc_path, "Cut", enc_sjis("切削"));
     sim_open_measure_report();
     if (s_worker.joinable())

@@ -51,5 +51,8 @@ std::string alarm_text(int code, bool for_log);
 void alarm_show(int log_only, const char* body, int code);
 // The first raised pair as its alarm, else code 1; never log-only.
 void alarm_show_interference();
+// The gang-layout ("KUSHIHA") form of codes 8 and 11-14: the first layout tool that interfered
+// in the last step names itself in the body; shows nothing when none did.
+void alarm_tool_change_text(int log_only, const char* body, int code);
 // The common tail: the message box, or the log-only line, of a text pair.
 void alarm_log_line(int log_only, const char* body, const char* english, const char* japanese);

@@ -14,6 +14,7 @@
 #include "sim/alarm_flags.h"
 #include "sim/run_state.h"
 #include "sim/sim_tool.h"
+#include "work/cut_step.h"
 
 namespace {
 
@@ -187,8 +188,66 @@ void alarm_log_line(int log_only, const char* body, const char* english, const c
         std::fprintf(g_run_log, "(%d) - %s", g_line_no, text);
 }
 
+// Codes 8 and 11-14 take the gang-layout form when the step's layout tools were cut apart from
+// the current tool and the current tool (or, with none, tool 1) belongs to the layout.
+static bool layout_form(int code)
+{
+    if (code != 8 && (code < 11 || code > 14))
+        return false;
+    if (g_layout_same_pos)
+        return false;
+    int t = g_cur_tool_no;
+    if (t >= 1 && t <= TOOL_LAYOUT_MAX)
+        return g_layout_member[t] != 0;
+    return t == 0 && g_layout_member[1] != 0;
+}
+
+void alarm_tool_change_text(int log_only, const char* body, int code)
+{
+    (void)body;
+    int t = -1;
+    for (int k = 0; k < g_layout_count && k <= TOOL_LAYOUT_MAX; k++) {
+        int n = g_layout_tools[k];
+        if (n >= 0 && n <= TOOL_LAYOUT_MAX && g_layout_results[n].code != 0) {
+            t = n;
+            break;
+        }
+    }
+    if (t < 0)
+        return;
+    int c = g_cur_tool_no, p = g_prev_tool_no;
+    std::string en, ja;
+    if (g_layout_results[t].tool_change) {
+        en = format("T%02d interference during tool change(T%02d→T%02d).\n", t, p, c);
+        ja = format("工具交換(T%02d→T%02d)中にT%02dが干渉\n", p, c, t);
+    } else if (g_run_mode > 0) {
+        en = format("T%02d interference during cutting by T%02d.\n", t, c);
+        ja = format("T%02dによる加工動作中にT%02dが干渉\n", c, t);
+    } else if (c > 0) {
+        en = format("T%02d interference in selecting T%02d\n", t, c);
+        ja = format("T%02d選択状態でT%02dが干渉\n", c, t);
+    } else {
+        en = format("T%02d interference when tool isn't chosen.\n", t);
+        ja = format("工具未選択状態でT%02dが干渉\n", t);
+    }
+    const char* cap_en = code == 8 ? "KUSHIHA interfered" : code == 11 ? "KUSHIHA and VICE interfered"
+                       : code == 12 ? "KUSHIHA and TABLE2 interfered" : code == 13 ? "KUSHIHA and TABLE1 interfered"
+                       : "KUSHIHA and TABLE interfered";
+    const char* cap_ja = code == 8 ? "くし刃干渉" : code == 11 ? "くし刃とバイスの干渉" : code == 12 ? "くし刃とTABLE2の干渉"
+                       : code == 13 ? "くし刃とTABLE1の干渉" : "くし刃とTABLEの干渉";
+    std::string caption = to_sjis(g_english_ui ? cap_en : cap_ja);
+    if (!log_only)
+        ui_message_box(to_sjis(g_english_ui ? en : ja).c_str(), caption.c_str());
+    else if (g_run_log)
+        std::fprintf(g_run_log, "(%d) - %s", g_line_no, caption.c_str());
+}
+
 void alarm_show(int log_only, const char* body, int code)
 {
+    if (layout_form(code)) {
+        alarm_tool_change_text(log_only, body, code);
+        return;
+    }
     std::string en, ja;
     if (!code_texts(code, log_only != 0, &en, &ja))
         return;

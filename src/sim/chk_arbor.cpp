@@ -41,7 +41,6 @@ struct ArborCall {
     int posed_frame;  // frame whose points g_profile_mesh_work holds, -1 none
 };
 
-// Plain copy here: no heap, no library call on the hot path.
 void copy3(const double in[3], double out[3])
 {
     out[0] = in[0];
@@ -251,7 +250,7 @@ void run_check(int first_ring, int ring_end, const double box_lo[3], const doubl
     ArborCall c{first_ring, ring_end, g_profile_ring_points, box_lo, box_hi, corners, pos, origin,
                 -1};
     double saved[4];
-    chk_angles_of_position(pos, saved);
+    const bool replaced = chk_angles_of_position(pos, saved);
     const int base = arbor ? PAIR_ARBOR_VICE : PAIR_TOOL_VICE;
     for (int p = 0; p < PART_COUNT; p++) {
         const Part part = static_cast<Part>(p);
@@ -265,7 +264,7 @@ void run_check(int first_ring, int ring_end, const double box_lo[3], const doubl
         }
         g_chk_pair_flags[base + p] = 1;
     }
-    chk_angles_restore(saved);
+    chk_angles_restore(replaced, saved);
 }
 
 }  // namespace

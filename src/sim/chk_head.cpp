@@ -293,7 +293,7 @@ void run_check(Head head, const MachineModel& model, const PairRow* rows, int ro
         if (g_machine_def.table_moves[i])
             hc.basic_pos[i] = 0.0;
     double saved[4];
-    chk_angles_of_position(pos, saved);
+    const bool replaced = chk_angles_of_position(pos, saved);
     for (int r = 0; r < row_count; r++) {
         const PairRow& row = rows[r];
         if (g_check_switches.pair[row.pair] < 1 || !partner_present(row.partner))
@@ -307,7 +307,7 @@ void run_check(Head head, const MachineModel& model, const PairRow* rows, int ro
         }
         g_chk_pair_flags[row.pair] = 1;
     }
-    chk_angles_restore(saved);
+    chk_angles_restore(replaced, saved);
 }
 
 template <int N>

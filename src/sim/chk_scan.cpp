@@ -83,17 +83,28 @@ int chk_line_hits_model(const MachineModel* model, const double p0[3], const dou
     return 0;
 }
 
-void chk_angles_of_position(const double pos[5], double saved[4])
+bool chk_angles_of_position(const double pos[5], double saved[4])
 {
-    for (int i = 0; i < 4; i++)
-        saved[i] = g_rot_trig[i];
     // The same signs and exact quarter turns as the chain's own refresh.
-    kin_sincos_deg(pos[3], g_rot_sign[0] < 0 ? -1 : 1, &g_rot_trig[1], &g_rot_trig[0]);
-    kin_sincos_deg(pos[4], g_rot_sign[1] < 0 ? -1 : 1, &g_rot_trig[3], &g_rot_trig[2]);
+    double trig[4];
+    kin_sincos_deg(pos[3], g_rot_sign[0] < 0 ? -1 : 1, &trig[1], &trig[0]);
+    kin_sincos_deg(pos[4], g_rot_sign[1] < 0 ? -1 : 1, &trig[3], &trig[2]);
+    bool same = true;
+    for (int i = 0; i < 4; i++)
+        same = same && trig[i] == g_rot_trig[i];
+    if (same)
+        return false;
+    for (int i = 0; i < 4; i++) {
+        saved[i] = g_rot_trig[i];
+        g_rot_trig[i] = trig[i];
+    }
+    return true;
 }
 
-void chk_angles_restore(const double saved[4])
+void chk_angles_restore(bool replaced, const double saved[4])
 {
+    if (!replaced)
+        return;
     for (int i = 0; i < 4; i++)
         g_rot_trig[i] = saved[i];
 }

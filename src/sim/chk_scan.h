@@ -31,6 +31,8 @@ int chk_line_hits_model(const MachineModel* model, const double p0[3], const dou
 
 // The posing transforms of the kinematics turn by the cosines and sines of g_rot_trig. A check
 // handed a machine position makes those the position's own angles for its duration, so a
-// position whose trigonometry was never refreshed is still posed at its angles.
-void chk_angles_of_position(const double pos[5], double saved[4]);
-void chk_angles_restore(const double saved[4]);
+// position whose trigonometry was never refreshed is still posed at its angles. The global is
+// written only when it differs (true: saved holds the old values for the restore), so the
+// usual step, whose chain refreshed it, leaves it untouched for readers on other threads.
+bool chk_angles_of_position(const double pos[5], double saved[4]);
+void chk_angles_restore(bool replaced, const double saved[4]);

@@ -114,8 +114,10 @@ void cut_step()
         work_cut_step();
     } else {
         work_cut_at_pose(&g_works[g_cur_work], g_tool_tip, g_tool_axis);
-        // The tool-length measurement replaces the structure checks with its lengthening loops.
-        if (!(g_check_switches.len_check_all == 1 && g_check_switches.arbor_check_mode == 1))
+        // The tool-length measurement replaces the structure checks.
+        if (sim_length_measuring())
+            sim_measure_step();
+        else
             chk_run_structure_checks();
     }
     if (g_chk_cut_done && !g_cycle_retract)
@@ -217,7 +219,8 @@ int sim_move()
         if (g_rot_shortest[j])
             delta[3 + j] = kin_rotary_delta(start[3 + j], end[3 + j]);
 
-    bool moves = false;
+    bool mach_move = g_block_mach_coord || g_pos_input_mode == 2;
+    bool moves = mach_move;
     for (int i = 0; i < 5; i++)
         moves = moves || delta[i] != 0.0;
     if (is_arc() ? !(g_arc_angle > 0.0) : !moves)
@@ -244,21 +247,38 @@ int sim_move()
         return SIM_MOVE_GO_ON;
     }
 
+    // Moves given in machine axes (G53, the legs of a reference return) step the machine axes.
+    double mach_end[5], tip_end[3], axis_end[3], mach_delta[5];
+    if (mach_move) {
+        for (int i = 0; i < 5; i++) {
+            if (g_pos_input_mode == 2)
+                mach_end[i] = g_ref_axes[i] ? g_mach_pos[i] : s_mach_start[i];
+            else
+                mach_end[i] = g_axis_moved[i] ? g_nc_target[i] + g_work_offset[i] : s_mach_start[i];
+            mach_delta[i] = mach_end[i] - s_mach_start[i];
+        }
+        bool any = false;
+        for (double v : mach_delta)
+            any = any || v != 0.0;
+        if (!any)
+            return SIM_MOVE_GO_ON;
+    } else {
+        kin_path_point2(end, mach_end, tip_end, axis_end);
+    }
     // Path length: rotary turns count as arcs at the mean radius of the move's ends.
-    double mach_end[5], tip_end[3], axis_end[3];
-    kin_path_point2(end, mach_end, tip_end, axis_end);
     kin_rotary_radii(s_mach_start, g_move_radii_start);
     kin_rotary_radii(mach_end, g_move_radii_end);
     double k1 = (g_move_radii_start[0] + g_move_radii_end[0]) * k_pi / 360.0;
     double k2 = (g_move_radii_start[1] + g_move_radii_end[1]) * k_pi / 360.0;
+    const double* d = mach_move ? mach_delta : delta;
     double len;
-    if (is_arc()) {
+    if (is_arc() && !mach_move) {
         len = std::sqrt(g_arc_length * g_arc_length + g_arc_helix * g_arc_helix);
     } else {
-        double r1 = delta[3] * k1, r2 = delta[4] * k2;
-        len = std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2] + r1 * r1 + r2 * r2);
+        double r1 = d[3] * k1, r2 = d[4] * k2;
+        len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + r1 * r1 + r2 * r2);
     }
-    bool stepped = len >= g_unit_tolerance || g_pos_input_mode == 2 || g_block_mach_coord;
+    bool stepped = len >= g_unit_tolerance || mach_move;
     if (!stepped) {
         jump_to(end);
         for (int i = 0; i < 5; i++)
@@ -269,13 +289,21 @@ int sim_move()
     if (n < 1)
         n = 1;
     double step_len = len / n;
+    double mach_start[5];
+    for (int i = 0; i < 5; i++)
+        mach_start[i] = s_mach_start[i];
 
     bool run_ends = false;
     for (int i = 1; i <= n; i++) {
         double pos[5];
-        step_position(start, end, delta, i, n, pos);
-        for (int k = 0; k < 5; k++)
-            g_prog_pos[k] = pos[k];
+        if (mach_move) {
+            for (int k = 0; k < 5; k++)
+                g_mach_pos[k] = i == n ? mach_end[k] : mach_start[k] + mach_delta[k] * i / n;
+        } else {
+            step_position(start, end, delta, i, n, pos);
+            for (int k = 0; k < 5; k++)
+                g_prog_pos[k] = pos[k];
+        }
         set_cut_attributes();
         kin_to_machine();
 

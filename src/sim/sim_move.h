@@ -17,7 +17,7 @@ enum SimMoveResult {
 extern int g_stroke_axis;
 // The cutting limit in a stopping mode was exceeded in this block. Unlike the step flag
 // (g_chk_cut_flags.too_heavy) it survives the later steps of the block, so the run still ends
-// at the block's end; cleared at run start and when a block completes without it.
+// at the block's end; cleared at run start.
 extern int g_cut_too_heavy_latch;
 // The RAPID check applies to the current move (rapid, or a feed at or above the threshold).
 extern int g_rapid_check_armed;

@@ -29,6 +29,7 @@
 int g_tool_shift_pending = 0;
 int g_prev_tool_no = 0;
 FILE* g_report_file = nullptr;
+std::string g_report_path;
 int g_tool_stepped = 0;
 double g_measure_max[MEASURE_VALUES] = {};
 
@@ -78,6 +79,7 @@ void sim_open_measure_report()
     }
     if (path.empty() || path.size() >= UTIL_PATH_SIZE)
         return;
+    g_report_path = path;
     g_report_file = util_open_output_file(g_settings.create_mode_length, path.c_str(), g_dir_length, 1);
     if (g_report_file)
         std::fprintf(g_report_file, "%s\n", g_nc_path);
@@ -148,6 +150,19 @@ void rep_put_tool_length_info()
     g_chk_report_code = 0;
     g_chk_taper_code = 0;
     g_tool_stepped = 0;
+}
+
+int sim_length_measuring()
+{
+    const CheckSwitches& c = g_check_switches;
+    return g_run_mode > 0 && c.len_check_all == 1 && c.arbor_check_mode == 1;
+}
+
+void sim_measure_step()
+{
+    double stored = g_cur_tool_length.value[0];
+    if (stored > g_measure_max[0])
+        g_measure_max[0] = stored;
 }
 
 void sim_mark_stretch_cut()

@@ -9,12 +9,14 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 // The tool-change move (comb holders): the current move is the change, from g_prev_tool_no.
 extern int g_tool_shift_pending;
 extern int g_prev_tool_no;
-// The measurement report of the run, or null.
+// The measurement report of the run, or null, and its path.
 extern FILE* g_report_file;
+extern std::string g_report_path;
 // At least one interpolation step was made since the last report line.
 extern int g_tool_stepped;
 // The measured maxima: 0 protrusion length, 1 Lu, 2 Lt, 3 height, 4 tip width, 5 centre
@@ -32,6 +34,13 @@ void sim_open_measure_report();
 void rep_put_tool_length_info();
 // Closes the report; true when it was open.
 bool sim_close_measure_report();
+
+// The run measures the tool's necessary protrusion ("CHECK OF OUTPUT LENGTH" ALL with "ARBOR
+// CHECK" OUTPUT): the cutting steps measure instead of running the structure checks.
+int sim_length_measuring();
+// The measurement of one cutting step. A tool whose holder touches nothing needs no more than
+// its stored protrusion.
+void sim_measure_step();
 
 // The tool change of the block just interpreted.
 void sim_tool_change();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "defs/ctl.h"
@@ -104,7 +105,9 @@ NextMove next_move()
 int sim_thread()
 {
     g_sim_worker_end = SIM_WORKER_FINISHED;
-    if (!nc_open_input(g_nc_path)) {
+    // The input's opener stores the path into g_nc_path itself: hand it a copy.
+    const std::string path = g_nc_path;
+    if (!nc_open_input(path.c_str())) {
         g_sim_worker_end = SIM_WORKER_NO_INPUT;
         g_sim_running.store(0, std::memory_order_release);
         return 0;

@@ -220,8 +220,12 @@ void work_gl_update_blocks(WorkModel* w, int work_index, uint32_t* table, int mo
                     if (!taken && cand != gl_points_list_name(work_index))
                         name = cand;
                 }
-                if (name == 0)
+                // Past twenty slots: a name of its own, never one of the fixed lists 1..33.
+                while (name == 0 || name <= 33) {
                     name = glGenLists(1);
+                    if (name == 0)
+                        break;
+                }
                 if (name == 0)
                     continue;
                 if (pieces[b] > 0 && glIsList(names[b]) && names[b] == name)

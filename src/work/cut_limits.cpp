@@ -183,6 +183,22 @@ bool work_xyz_cut(WorkModel* w, const double box_min[3], const double box_max[3]
 {
     if (w->nx <= 0)
         return true;
+    // A box with a minimum above its maximum (or a limit that is not a number) holds nothing:
+    // removing it changes nothing, keeping it leaves nothing. Clipping by such limits would
+    // write overlapping intervals.
+    for (int a = 0; a < 3; a++)
+        if (!(box_min[a] <= box_max[a])) {
+            if (g_xyz_cut_remove)
+                return true;
+            bool ok = true;
+            for (int32_t k = 0; k < w->z_line_count; k++)
+                ok = store_empty(k, w->stride_z, w->z_counts, w->z_depths, w->z_colours, w->z_ids) && ok;
+            for (int32_t k = 0; k < w->x_line_count; k++)
+                ok = store_empty(k, w->stride_x, w->x_counts, w->x_depths, w->x_colours, w->x_ids) && ok;
+            for (int32_t k = 0; k < w->y_line_count; k++)
+                ok = store_empty(k, w->stride_y, w->y_counts, w->y_depths, w->y_colours, w->y_ids) && ok;
+            return ok;
+        }
     double planes[6][4];
     work_box_planes(w, box_min, box_max, planes);
 

@@ -24,7 +24,9 @@ extern int32_t g_xyz_rotary_set;          // work_rotary_is_set's answer
 constexpr double XYZ_CUT_OPEN_LOW = -99999999.0;
 constexpr double XYZ_CUT_OPEN_HIGH = 99999999.0;
 
-// The cut. false when a line could not be stored for want of memory (that line is unchanged).
+// The cut. A box with a minimum above its maximum is empty: nothing is removed in remove mode,
+// everything in keep mode. false when a line could not be stored for want of memory (that
+// line is unchanged).
 bool work_xyz_cut(WorkModel* work, const double box_min[3], const double box_max[3]);
 
 // Keep mode, axis-aligned: empties the lines whose grid point lies outside [lo1, hi1] x

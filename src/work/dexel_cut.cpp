@@ -16,6 +16,7 @@
 #include <mutex>
 
 int32_t g_cut_threads = 0;
+int32_t g_cut_row_bounds = 1;
 int64_t g_cut_lines_tested = 0;
 int64_t g_cut_lines_changed = 0;
 
@@ -45,12 +46,24 @@ void record_volume(CutSums* sums, double local, const double* removed, int32_t n
         sums->log->push_back((removed[r + 1] - removed[r]) * weight);
 }
 
+// True when [lo, hi] overlaps a material interval of the line: otherwise a cut changes
+// nothing and the line need not be copied.
+bool overlaps(const double* d, int32_t n, double lo, double hi)
+{
+    for (int32_t i = 0; i + 1 < n; i += 2)
+        if (d[i + 1] > lo && d[i] < hi)
+            return true;
+    return false;
+}
+
 // Subtracts [lo, hi] from the line; returns the count of removed values.
 int32_t cut_interval(CutLine* line, double lo, double hi, const uint8_t colours[2])
 {
     DexelView* v = line->view;
     int32_t* count = &v->counts[line->k];
     const int32_t n = *count;
+    if (!overlaps(dexel_line_depths((int32_t)line->k, v->stride, v->counts, v->depths), n, lo, hi))
+        return 0;
     double local = 0.0;
     double* volume = line->sums->direct ? line->sums->direct : &local;
     int32_t removed_n = 0;
@@ -353,7 +366,7 @@ RowBound row_bound(const DexelView* v)
     RowBound rb{};
     const ToolDef& t = g_cur_tool;
     const ToolState& st = g_cur_tool_state;
-    if (t.type == TOOL_TTHROW || t.type == TOOL_RADIUS || t.type == TOOL_STL ||
+    if (!g_cut_row_bounds || t.type == TOOL_TTHROW || t.type == TOOL_RADIUS || t.type == TOOL_STL ||
         t.corner_radius < 0.0f)
         return rb;
     double r = std::max({g_cut_radius, g_cur_tool_radius, (double)t.diameter / 2.0, st.neck_r,
@@ -481,11 +494,12 @@ int32_t threads_for(const DexelView* v)
     // The RADIUS measuring pass moves a section point line by line: one thread.
     if (g_cur_tool.type == TOOL_RADIUS && g_check_switches.cut_chip_mode == 1)
         return 1;
+    if (g_cut_threads > 0)
+        return std::min(g_cut_threads, v->box_b_hi - v->box_b_lo + 1);
     const int64_t lines = (int64_t)(v->box_a_hi - v->box_a_lo + 1) * (v->box_b_hi - v->box_b_lo + 1);
     if (lines < PARALLEL_MIN_LINES)
         return 1;
-    const int32_t wanted = g_cut_threads > 0 ? g_cut_threads : dexel_pool_cores();
-    return std::max(1, std::min(wanted, v->box_b_hi - v->box_b_lo + 1));
+    return std::max(1, std::min(dexel_pool_cores(), v->box_b_hi - v->box_b_lo + 1));
 }
 
 } // namespace

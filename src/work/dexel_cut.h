@@ -20,8 +20,13 @@
 // Cuts every line of the view's index box; adds to removed_volume and removed_ends. Returns 0.
 int32_t dexel_cut_view(DexelView* view);
 
-// Threads used for one view: 0 (the default) takes every core, 1 cuts on the calling thread.
+// Threads used for one view: 0 (the default) takes every core for large boxes and one thread
+// for small ones; N > 0 always uses N (1: the calling thread only).
 extern int32_t g_cut_threads;
+
+// 1 (the default): each row visits only the lines in the shadow of the tool; 0 visits the
+// whole index box (the reference the bounded cut must equal).
+extern int32_t g_cut_row_bounds;
 
 // Running totals of the lines the cutter was evaluated on (lines holding material inside the
 // index box) and of the lines it changed; read by benchmarks and diagnostics.

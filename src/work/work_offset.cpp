@@ -5,6 +5,7 @@
 #include "work/work_offset_trim.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -111,6 +112,9 @@ struct Edit {
 
 thread_local Edit t_edit;
 
+// Raised when a destination line could not be stored for want of memory.
+std::atomic<bool> g_store_failed{false};
+
 // Edits destination line k of family f: change(edit) under the line's lock, then stores it.
 template <typename Change>
 void edit_line(const Fam& f, int32_t k, Change change)
@@ -119,7 +123,18 @@ void edit_line(const Fam& f, int32_t k, Change change)
     Edit& e = t_edit;
     e.read(f, k);
     change(e);
-    e.store(f, k);
+    // Storing the same values with colour 0 and id 0 over ends that already carry them would
+    // change nothing: most chords fall inside material that earlier chords made.
+    const DexelLine now = dexel_line(k, f.stride, f.counts, f.depths, f.colours, f.ids);
+    if (now.count == e.n && (e.n == 0 || std::memcmp(now.depths, e.d.data(), (size_t)e.n * sizeof(double)) == 0)) {
+        bool plain = true;
+        for (int32_t v = 0; v < now.count && plain; v++)
+            plain = now.colours[v] == 0 && now.ids[v] == 0;
+        if (plain)
+            return;
+    }
+    if (!e.store(f, k))
+        g_store_failed = true;
 }
 
 // Runs row(j) for every row j of source lines (nv rows of nu lines), in batches on the pool;
@@ -128,10 +143,16 @@ void edit_line(const Fam& f, int32_t k, Change change)
 template <typename Row>
 bool for_rows(const Fam& src, Row row)
 {
-    const int32_t batch = std::max<int32_t>(1, 2 * dexel_pool_cores());
+    // Each task takes a run of neighbouring rows, so that two tasks rarely edit one line.
+    const int32_t run = 8;
+    const int32_t tasks = std::max<int32_t>(1, dexel_pool_cores());
+    const int32_t batch = run * tasks;
     for (int32_t j0 = 0; j0 < src.nv; j0 += batch) {
         const int32_t count = std::min(batch, src.nv - j0);
-        work_loop_parallel(count, [&](int32_t t) { row(j0 + t); });
+        work_loop_parallel((count + run - 1) / run, [&](int32_t t) {
+            for (int32_t j = j0 + t * run; j < std::min(j0 + (t + 1) * run, j0 + count); j++)
+                row(j);
+        });
         work_loop_prog_add((int64_t)count * src.nu);
         work_loop_prog_update(0);
         work_loop_pump();
@@ -559,6 +580,7 @@ bool work_copy_into_larger(const WorkModel* source, int32_t m, WorkModel* destin
 
 int32_t work_offset(const WorkModel* src, int32_t n, int32_t mode, double r, WorkModel* dst)
 {
+    g_store_failed = false;
     bool go = true;
     auto run = [&](bool step) { go = go && step; };
     if (r <= 0.0) {
@@ -577,8 +599,8 @@ int32_t work_offset(const WorkModel* src, int32_t n, int32_t mode, double r, Wor
         run(go && offset_z_same(src, n, r, dst));
         run(go && offset_z_copy(src, AY, n, r, dst));
         run(go && offset_z_copy(src, AX, n, r, dst));
-        if (go)
-            work_offset_fill_xy_from_z(dst);
+        if (go && !work_offset_fill_xy_from_z(dst))
+            g_store_failed = true;
     } else {
         run(go && offset_horizon_same_z(src, n, r, dst));
         run(go && offset_horizon_z_cross(src, AX, n, r, dst));
@@ -587,17 +609,19 @@ int32_t work_offset(const WorkModel* src, int32_t n, int32_t mode, double r, Wor
         run(go && offset_horizon_side_cross(src, AY, n, r, dst));
         run(go && offset_horizon_same_side(src, AX, n, r, dst));
         run(go && offset_horizon_side_cross(src, AX, n, r, dst));
-        if (go)
-            work_offset_fill_z_from_xy(dst);
+        if (go && !work_offset_fill_z_from_xy(dst))
+            g_store_failed = true;
     }
     if (!go)
         return OFFSET_STOPPED;
-    work_close_small_gaps(dst);
-    return OFFSET_DONE;
+    if (!work_close_small_gaps(dst))
+        g_store_failed = true;
+    return g_store_failed ? OFFSET_NO_MEMORY : OFFSET_DONE;
 }
 
 int32_t work_offset_for_difference(const WorkModel* src, int32_t n, double r, WorkModel* dst)
 {
+    g_store_failed = false;
     bool go = true;
     for (int32_t f : {AZ, AY, AX}) {
         if (r > 0.0) {
@@ -612,8 +636,9 @@ int32_t work_offset_for_difference(const WorkModel* src, int32_t n, double r, Wo
     }
     if (!go)
         return OFFSET_STOPPED;
-    work_close_small_gaps(dst);
-    return OFFSET_DONE;
+    if (!work_close_small_gaps(dst))
+        g_store_failed = true;
+    return g_store_failed ? OFFSET_NO_MEMORY : OFFSET_DONE;
 }
 
 int32_t work_offset_make(const WorkModel* src, double r, int32_t mode, WorkModel* dst)
@@ -650,9 +675,10 @@ int32_t work_offset_make(const WorkModel* src, double r, int32_t mode, WorkModel
         dst->nx = 0;
         return alloc;
     }
-    work_copy_into_larger(src, m, dst);
-    const int32_t result = work_offset(src, n, mode, r, dst);
-    if (result == OFFSET_STOPPED) {
+    int32_t result = OFFSET_NO_MEMORY;
+    if (work_copy_into_larger(src, m, dst))
+        result = work_offset(src, n, mode, r, dst);
+    if (result != OFFSET_DONE) {
         work_free(dst);
         dst->nx = 0;
     }

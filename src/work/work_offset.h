@@ -30,6 +30,7 @@ enum {
     OFFSET_DONE = 1,
     OFFSET_NOTHING = 0,        // r = 0: no destination was made
     OFFSET_STOPPED = -3,       // stopped by the user; the destination is incomplete
+    OFFSET_NO_MEMORY = -20,    // a destination line could not be stored (it kept its values)
 };
 
 // "1 Normal, 2 Z, 3 Horizon" of the offset dialog (any value but 1 and 2 acts as Horizon).
@@ -45,7 +46,8 @@ int32_t work_offset(const WorkModel* source, int32_t n, int32_t mode, double r,
 // The offset command after its progress has been started (label "Offset", total 3 times the
 // source's line count): sizes the destination (an empty record) from the source's grid, pitch,
 // placement and undo slots, allocates it, copies and offsets. OFFSET_DONE, OFFSET_NOTHING,
-// OFFSET_STOPPED (destination freed) or the negative code of work_alloc (nothing held).
+// OFFSET_STOPPED or OFFSET_NO_MEMORY (destination freed), or the negative code of work_alloc
+// (nothing held). The shell shows "Memory over!" for the memory codes.
 int32_t work_offset_make(const WorkModel* source, double r, int32_t mode,
                          WorkModel* destination);
 // The comparison model of the difference painting: destination holds a copy of the product

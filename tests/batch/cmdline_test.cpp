@@ -243,6 +243,11 @@ TEST(CommandLine, UnknownOptionsAndOverlongNamesAreReported)
 {
     parse("-Q");
     EXPECT_EQ(g_cmdline_errors, 1);
+    parse("prog.nc /X6");
+    EXPECT_EQ(g_cmdline_errors, 1);
+    EXPECT_STREQ(g_nc_path, "prog.nc");
+    parse("/tmp");
+    EXPECT_EQ(g_cmdline_errors, 0);
     parse(std::string(300, 'a') + ".ttl");
     EXPECT_EQ(g_cmdline_errors, 1);
     EXPECT_STREQ(g_ttl_path, "");
@@ -250,6 +255,9 @@ TEST(CommandLine, UnknownOptionsAndOverlongNamesAreReported)
 
 TEST(CommandLine, JoinedArgumentsQuoteBlanks)
 {
-    EXPECT_EQ(script_join_args({"a b.nc", "-X6", "-Dmy stock.zev", "plain"}),
-              "\"a b.nc\" -X6 -D\"my stock.zev\" plain");
+    EXPECT_EQ(script_join_args({"a b.nc", "-X6", "-Dmy stock.zev", "plain", "-D", "(0, 0, 0,1,1,1)"}),
+              "\"a b.nc\" -X6 -D\"my stock.zev\" plain -D (0, 0, 0,1,1,1)");
+    parse(script_join_args({"-D", "(0, 0, -5, 10, 20, 0)", "-O", "o.zev"}));
+    EXPECT_EQ(g_work_def_kind, 1);
+    EXPECT_EQ(g_cmd_box[4], 20.0);
 }

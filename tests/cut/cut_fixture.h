@@ -57,6 +57,7 @@ protected:
         g_chk_cut_flags = {};
         g_chk_cut_done = 0;
         g_cut_threads = 0;
+        g_cut_row_bounds = 1;
         g_need_shank_length = g_need_neck_length = g_need_arbor_length = 0.0;
     }
 

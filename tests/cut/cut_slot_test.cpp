@@ -158,13 +158,14 @@ TEST_F(CutSlot, SweptVolumeAndFamilies)
     }
 }
 
-TEST_F(CutSlot, ThreadedCutIsBitIdentical)
+TEST_F(CutSlot, ThreadedAndBoundedCutIsBitIdentical)
 {
-    // A tilted bull nose, so that tori, long lines and many rows are involved.
-    tool(1, TOOL_BULL, 6, 1, 12);
-    select(1);
-    auto run = [&](int32_t threads, std::vector<double>* steps) {
+    // The reference visits every line of the boxes on one thread; the fast cut bounds the rows
+    // and spreads them over threads. Tilted tools, so that tori, long lines and many rows are
+    // involved.
+    auto run = [&](int32_t threads, int32_t bounds, std::vector<double>* steps) {
         g_cut_threads = threads;
+        g_cut_row_bounds = bounds;
         WorkModel* w = box(BOX_X, BOX_Y, BOX_Z, 0.2);
         const double a = 35 * M_PI / 180;
         for (double y = -4; y <= 20; y += 0.7) {
@@ -191,11 +192,18 @@ TEST_F(CutSlot, ThreadedCutIsBitIdentical)
         }
         return lines;
     };
-    std::vector<double> steps1, steps4;
-    const std::vector<double> one = run(1, &steps1);
-    const std::vector<double> four = run(4, &steps4);
-    ASSERT_EQ(one.size(), four.size());
-    EXPECT_EQ(std::memcmp(one.data(), four.data(), one.size() * sizeof(double)), 0);
-    ASSERT_EQ(steps1.size(), steps4.size());
-    EXPECT_EQ(std::memcmp(steps1.data(), steps4.data(), steps1.size() * sizeof(double)), 0);
+    const ToolCase* cases[] = {&TOOLS[0], &TOOLS[1], &TOOLS[2]};
+    for (const ToolCase* tc : cases) {
+        SCOPED_TRACE(tc->name);
+        tool(1, tc->type, 6, tc->r, 12);
+        select(1);
+        std::vector<double> steps1, steps4;
+        const std::vector<double> one = run(1, 0, &steps1);
+        const std::vector<double> four = run(4, 1, &steps4);
+        g_cut_row_bounds = 1;
+        ASSERT_EQ(one.size(), four.size());
+        EXPECT_EQ(std::memcmp(one.data(), four.data(), one.size() * sizeof(double)), 0);
+        ASSERT_EQ(steps1.size(), steps4.size());
+        EXPECT_EQ(std::memcmp(steps1.data(), steps4.data(), steps1.size() * sizeof(double)), 0);
+    }
 }

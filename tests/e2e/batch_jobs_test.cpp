@@ -29,6 +29,9 @@ struct Job {
         copy("velmor5000.mes");
         mkdir_tmp();
     }
+    ~Job() { std::system(("rm -rf " + dir).c_str()); }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
     void copy(const char* name) { write(name, read(DATA + name)); }
     void mkdir_tmp() { std::system(("mkdir -p " + dir + "tmp").c_str()); }
     static std::string read(const std::string& path)
@@ -218,11 +221,18 @@ TEST(BatchJobs, FailureExits)
         {"missing script", "absent.mac", "", "cannot be opened"},
         {"unknown option", "-Q", "", "unknown option"},
         {"height-field stock", "stock.dmf -O out.zev", "", "cannot be loaded yet"},
+        {"damaged compressed stock", "damaged.dmez -O out.zev", "", "Data Destroyed!"},
+        {"zero work pitch", "", "SET_WORK_PITCH 0\nEXIT\n", "work pitch must be above 0"},
+        {"negative move pitch", "", "SET_PITCH 1.0,-1\nEXIT\n", "must not be below 0"},
+        {"pen 17", "box.zev -O out.zev -XP 17C", "", "1 to 15"},
     };
     for (const Case& c : cases) {
         Job job;
         job.write("plain.dmez", "not compressed");
         job.write("stock.dmf", "not read");
+        // The container header of a compressed file whose blocks are missing.
+        job.write("damaged.dmez", std::string("\x0A\x51\xE5\xC0\x18\x00", 6) +
+                                      std::string(18, '\0'));
         std::string args = c.args;
         if (!c.script.empty()) {
             job.write("job.mac", c.script);
@@ -266,10 +276,10 @@ TEST(BatchJobs, BatchOperationsOnAStock)
     EXPECT_TRUE(job.file("peeled.zev") == job.file("box.zev"));
     ASSERT_EQ(job.run("box.zev -O pens.zev -XP AC"), 0) << job.err;
     EXPECT_TRUE(job.file("pens.zev") == job.file("box.zev"));
-    ASSERT_EQ(job.run("box.zev -O moved.zev -XM (5,0,0)"), 0) << job.err;
+    ASSERT_EQ(job.run("box.zev -O moved.zev -XM \"(5,0,0)\""), 0) << job.err;
     EXPECT_TRUE(job.file("moved.zev") != job.file("box.zev"));
-    // A paint request without a save is withdrawn: nothing to do.
-    EXPECT_EQ(job.run("box.zev -XP P"), 2);
+    // A paint request without a stock is withdrawn: nothing to do.
+    EXPECT_EQ(job.run("-XP P -O o.zev"), 2);
     EXPECT_NE(job.err.find("nothing to do"), std::string::npos) << job.err;
 }
 

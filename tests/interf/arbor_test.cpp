@@ -154,6 +154,25 @@ TEST_F(ArborCheck, BaseFreeBoxEndsTheBasePart)
     EXPECT_EQ(g_chk_arbor_basic, 1);
 }
 
+TEST_F(ArborCheck, BaseInCellsIsSkippedWhileTheToolIsInsideTheFreeBox)
+{
+    MachineModels& mm = g_machine_models;
+    interf_set_box(&mm.basic_groups[5], 15, -50, -50, 100, 50, 50);
+    mm.basic_group_count = MACH_BASIC_GROUPS;
+    for (int i = 0; i < 3; i++) {
+        mm.basic_free_min[0][i] = -500;
+        mm.basic_free_max[0][i] = 500;
+    }
+    on(PAIR_ARBOR_BASIC);
+    set_pos(0, 0, 100, 0, 0);
+    const double origin[3] = {0, 0, 0};
+    arbor(origin);
+    EXPECT_EQ(g_chk_arbor_basic, 0);
+    mm.basic_free_max[0][2] = 60;  // the holder's top at 80 now stands out of it
+    arbor(origin);
+    EXPECT_EQ(g_chk_arbor_basic, 1);
+}
+
 TEST_F(ArborCheck, MeasuringTheArborReportsThePartInsteadOfAFlag)
 {
     stepped_table();
@@ -198,6 +217,28 @@ TEST_F(ArborCheck, TableOfATableMachineSeesTheToolUntilted)
     EXPECT_EQ(g_chk_tool_table, 0);
 }
 
+TEST_F(ArborCheck, RotaryTableSeesTheToolWithoutTheSecondAngle)
+{
+    // TABLE machine, rotary 2 about Z: against TABLE1 the second angle is zeroed, so at
+    // C = 90 the tool is re-posed at the tip of X 0, Y 0, Z 100 (z = 0), not at the origin given.
+    kin_test_machine(2, 0, 2, 100.0);
+    interf_set_box(&g_machine_models.table1[0], -200, -200, -50, 200, 200, 0);
+    g_machine_models.table1_group_count = 1;
+    on(PAIR_TOOL_TABLE1);
+    const double elsewhere[3] = {500, 500, 500};
+    set_pos(0, 0, 100, 0, 90);
+    cutter(elsewhere);
+    EXPECT_EQ(g_chk_tool_table1, 1);
+    // The vice is seen in the work frame, at the origin given.
+    alarm_clear_flags();
+    interf_set_box(&g_machine_models.vices[0], -200, -200, -50, 200, 200, 0);
+    g_machine_models.vice_count = 1;
+    on(PAIR_TOOL_TABLE1, 0);
+    on(PAIR_TOOL_VICE);
+    cutter(elsewhere);
+    EXPECT_EQ(g_chk_tool_vice, 0);
+}
+
 TEST_F(ArborCheck, ViceSeesTheToolTurnedByBothAngles)
 {
     // HEAD machine, B about Y at -90: the cutter lies along -x from the tip... as the tool-axis
@@ -213,9 +254,9 @@ TEST_F(ArborCheck, ViceSeesTheToolTurnedByBothAngles)
     double up[3] = {0, 0, 1}, turned[3];
     set_pos(0, 0, 0, 0, -90);
     double saved[4];
-    chk_angles_of_position(g_mach_pos, saved);
+    const bool replaced = chk_angles_of_position(g_mach_pos, saved);
     kin_rotate_part_a(up, turned);
-    chk_angles_restore(saved);
+    chk_angles_restore(replaced, saved);
     ASSERT_LT(turned[0], -0.99);  // the tool axis points along -x
     cutter(origin);
     EXPECT_EQ(g_chk_tool_vice, 1);

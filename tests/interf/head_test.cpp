@@ -188,6 +188,46 @@ TEST_F(HeadCheck, TiltedFiveAxisHeadIsCaughtInTheWork)
     EXPECT_EQ(g_rot_trig[3], 0.0);
 }
 
+TEST_F(HeadCheck, HeadOnATableMachineIsPosedIntoTheTurnedTable)
+{
+    // TABLE machine, rotary 1 about X through the origin: at A = 90 the head, 200 above the
+    // table at X = Y = 0, is carried into the table's frame, where a plate stands at
+    // y = -260 .. -240; shifted only, it would stay 200 above everything.
+    kin_test_machine(2, 0, 2);
+    head_model();
+    interf_set_box(&g_machine_models.vices[0], -50, -260, -50, 50, -240, 50);
+    g_machine_models.vice_count = 1;
+    on(PAIR_HEAD_VICE);
+    set_pos(0, 0, 200, 0, 0);
+    chk_head_interference();
+    EXPECT_EQ(g_chk_head_vice, 0);
+    set_pos(0, 0, 200, 90, 0);
+    chk_head_interference();
+    EXPECT_EQ(g_chk_head_vice, 1);
+    // Against TABLE the head is always only shifted.
+    alarm_clear_flags();
+    interf_set_box(&g_machine_models.table, -50, -260, -50, 50, -240, 50);
+    on(PAIR_HEAD_VICE, 0);
+    on(PAIR_HEAD_TABLE);
+    chk_head_interference();
+    EXPECT_EQ(g_chk_head_table, 0);
+}
+
+TEST_F(HeadCheck, MovedWorkIsTestedWhereItNowStands)
+{
+    head_model();
+    make_work(60, -40, 0, 140, 40, 70);
+    const double shift[3] = {300, 0, 0};
+    work_move(&g_works[0], shift);
+    on(PAIR_HEAD_WORK);
+    set_pos(100, 0, 50, 0, 0);
+    chk_head_interference();
+    EXPECT_EQ(g_chk_head_work, 0);
+    set_pos(400, 0, 50, 0, 0);
+    chk_head_interference();
+    EXPECT_EQ(g_chk_head_work, 1);
+}
+
 TEST_F(HeadCheck, NanAngleSelectsTheTransform)
 {
     // A head centre set apart from the head position makes the head transform visible even at

@@ -13,6 +13,7 @@
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/tool.h"
+#include "nc/nc_comp.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
 #include "nc/nc_post.h"
@@ -77,6 +78,10 @@ void nc_test_defaults()
     g_auto_length_offset = g_auto_tool_offset = 0;
     g_lathe_type = g_wire_type = 0;
     g_stop_mode = 0;
+    g_check_reverse_arc = 0;
+    g_g00_mode = 0;
+    g_g40_mode = 1;
+    g_check_radius_offset = g_radius_check_stop = g_radius_check_list = 0;
     std::memset(g_len_offsets, 0, sizeof g_len_offsets);
     std::memset(g_len_wear, 0, sizeof g_len_wear);
     std::memset(g_rad_offsets, 0, sizeof g_rad_offsets);
@@ -113,6 +118,14 @@ bool nc_test_config(const std::string& key, const std::string& value)
                 g_block_skip_switches[c - '0'] = 1;
     } else if (key == "G10MODE") g_offset_memory_type = static_cast<int>(num(value));
     else if (key == "K0") g_cycle_k0_ignore = value == "IGNORE";
+    else if (key == "G00MODE") g_g00_mode = static_cast<int>(num(value));
+    else if (key == "REVARC") g_check_reverse_arc = value == "YES";
+    else if (key == "ONLYG40") g_g40_mode = value == "RESET" ? 2 : 1;
+    else if (key == "RADCHECK") {
+        g_check_radius_offset = 1;
+        g_radius_check_stop = value == "STOP";
+        g_radius_check_list = value == "LIST" ? 1 : value == "OPEN" ? 2 : 0;
+    }
     else if (key == "PLANE") { g_initial_plane = static_cast<int>(num(value)); g_plane = g_initial_plane; }
     else if (key == "LENTYPE") g_length_offset_type = static_cast<int>(num(value));
     else if (key == "ROTANGLE") g_rotation_angle = num(value);
@@ -210,6 +223,8 @@ NcRunResult nc_test_run(const std::string& text, const std::vector<std::pair<std
     for (double& p : g_prog_pos)
         p = 0.0;
     nc_reset();
+    // "alarm.txt" goes beside the program.
+    std::snprintf(g_alarm_dir, sizeof g_alarm_dir, "%s/", dir.string().c_str());
     s_speed = 0;
     while (r.steps < max_steps) {
         nc_step();
@@ -234,6 +249,13 @@ NcRunResult nc_test_run(const std::string& text, const std::vector<std::pair<std
     r.eof = g_nc_eof;
     r.warnings = g_nc_warning_count;
     r.last_warning = g_nc_last_warning;
+    if (g_alarm_file) {
+        std::fclose(g_alarm_file);
+        g_alarm_file = nullptr;
+        std::ifstream in(dir / "alarm.txt", std::ios::binary);
+        r.alarm_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    g_alarm_dir[0] = 0;
     nc_close_input();
     std::error_code ec;
     fs::remove_all(dir, ec);

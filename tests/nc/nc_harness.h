@@ -23,6 +23,7 @@ struct NcRunResult {
     int steps = 0;                   // nc_step calls
     int warnings = 0;
     std::string last_warning;
+    std::string alarm_text;          // "alarm.txt" of the run, when one was written
 };
 
 // Writes text (and the extra files, name and content) into a fresh folder, opens it as

@@ -19,6 +19,8 @@
 #include "sim/alarm_flags.h"
 #include "sim/run_state.h"
 #include "sim/sim_move.h"
+#include "defs/tool.h"
+#include "work/cut_step.h"
 #include "work/work.h"
 
 namespace {
@@ -241,6 +243,37 @@ TEST_F(AlarmTest, LogOnlyLinesContinueTheOpenLine)
     std::ifstream in2(dir / "velmor.log", std::ios::binary);
     std::string text2((std::istreambuf_iterator<char>(in2)), {});
     EXPECT_EQ(text2.substr(text.size()), std::string("(12) - ") + enc_sjis("工具が破損しました(G00干渉)"));
+    fs::remove_all(dir);
+    g_dir_log[0] = 0;
+}
+
+TEST_F(AlarmTest, GangLayoutToolsNameThemselves)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("velmor_alarm_layout_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s/", dir.c_str());
+    fs::remove(dir / "velmor.log");
+    g_layout_count = 2;
+    g_layout_tools[0] = 3;
+    g_layout_tools[1] = 4;
+    g_layout_member[3] = g_layout_member[4] = 1;
+    g_layout_results[4].code = 6;
+    g_layout_same_pos = 0;
+    g_cur_tool_no = 3;
+    g_line_no = 8;
+    log_open();
+    alarm_show(1, "body", 11);
+    g_cur_tool_no = 5;   // not in the layout: the plain text
+    alarm_show(1, "body", 11);
+    log_close();
+    std::ifstream in(dir / "velmor.log", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(text, "(8) - KUSHIHA and VICE interfered(8) - TOOLvsVICE interfered.");
+    g_layout_count = 0;
+    g_layout_member[3] = g_layout_member[4] = 0;
+    g_layout_results[4] = LayoutToolResult{};
+    g_cur_tool_no = 0;
     fs::remove_all(dir);
     g_dir_log[0] = 0;
 }

@@ -2,10 +2,13 @@
 // files and the work out.
 #include "sim_fixture.h"
 
+#include "nc/kin_chain.h"
 #include "nc/kin_rotary.h"
 #include "nc/nc_text.h"
 #include "sim/alarm_flags.h"
 #include "sim/sim_tool.h"
+
+#include <vector>
 #include "sim/sim_move.h"
 
 namespace {
@@ -299,4 +302,70 @@ TEST_F(SimRunTest, SnapshotsStopAtTheEndOfTheStretchTable)
     sim_write_snapshot();
     EXPECT_EQ(g_process_index, NC_PROCESS_MAX - 1);
     g_save_work_each_proc = 0;
+}
+
+TEST_F(SimRunTest, MachineCoordinateMovesStepTheMachineAxes)
+{
+    load(SimDefs{});
+    box(0, 0, -50, 100, 100, 0);
+    RunOutcome r = run("T1 M6\nG00 Z50.\nG00 X20. Y20.\nG01 Z-2. F300.\nG53 Z300.\nM30\n");
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    // Machine Z 300 with a tool of length 100: the tip stands at 200.
+    EXPECT_EQ(g_mach_pos[2], 300.0);
+    EXPECT_EQ(g_tool_tip[2], 200.0);
+    EXPECT_EQ(g_tool_tip[0], 20.0);
+    EXPECT_EQ(top(20, 20), -2.0);
+}
+
+static std::vector<std::string> s_opened;
+static void record_open(const char* path) { s_opened.push_back(path); }
+
+TEST_F(SimRunTest, ResultFilesOpenedInOrderUnlessQuiet)
+{
+    SimDefs d;
+    d.define = "INTERFERENCE=STOP\nHEIGHT CHECK=OUTPUT\n";
+    d.ttl = "MAGAZINE 1 FLAT 10, 40 LIMITP 0.001\nLENGTH 100\n";
+    const char* program = "T1 M6\nG00 Z50.\nG00 X20. Y20. Z2. S1000 M3\nG00 Z-2.\nG01 X30. F300.\nG00 Z50.\nM30\n";
+    g_run_open_result = record_open;
+    for (int quiet : {0, 1}) {
+        SetUp();
+        load(d);
+        box(0, 0, -50, 100, 100, 0);
+        g_batch_quiet = quiet;
+        s_opened.clear();
+        RunOutcome r = run(program, 0);
+        EXPECT_EQ(r.kind, RUN_END_FINISHED);
+        if (quiet)
+            EXPECT_TRUE(s_opened.empty());
+        else
+            EXPECT_EQ(s_opened, (std::vector<std::string>{"height.txt", "limitp.txt", "interference.txt"}));
+        TearDown();
+    }
+    g_run_open_result = nullptr;
+}
+
+TEST_F(SimRunTest, ProtrusionMeasureWithoutAHitReportsTheStoredLength)
+{
+    SimDefs d;
+    d.define = "ARBOR CHECK=OUTPUT\nCHECK OF OUTPUT LENGTH=ALL\n";
+    d.ttl = "MAGAZINE 1 FLAT 10, 40\nLENGTH 100 ARBOR 40, 50\nMAGAZINE 2 FLAT 10, 40\nLENGTH 80\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    RunOutcome r = run("T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2.\nG01 X10. F300.\nG00 Z50.\nT2 M6\nG00 X20.\nM30\n");
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(get("length.txt"), path("main.nc") + "\nT01:Flat End mill:Length= 101.000\n"
+                                                   "T02:Flat End mill:ARBOR not defined \n");
+}
+
+TEST_F(SimRunTest, IgnoredRapidsJumpWithoutCutting)
+{
+    SimDefs d;
+    d.define = "INTERFERENCE=YES\nIGNORE G00=YES\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    double before = volume();
+    RunOutcome r = run(k_rapid_into);
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(before - volume(), 0.0);
+    EXPECT_EQ(g_tool_tip[2], 50.0);
 }

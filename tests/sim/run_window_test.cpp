@@ -136,3 +136,32 @@ TEST_F(AttendedRunTest, RealModeRedrawsEveryNthStepAndTheLast)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AttendedRunTest, RotaryTurnStepsByTheArcAtItsRadius)
+{
+    SimDefs d;
+    d.ctl += "ROTARY1 CHAR = A\nROTARY2 CHAR = C\n";
+    d.mtl += "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n";
+    load(d);
+    g_work_defined = 0;   // nothing to cut: only the steps count
+    g_stop_mode = 0;
+    g_real_step_every = 1;
+    // Tool length 100: the machine point of (0, 100, -100) is (0, 100, 0), 100 from the A axis.
+    // The move there is 141.42 mm, 142 steps; A 90 at radius 100 is 90 * 200 pi / 360 =
+    // 157.08 mm, 158 steps.
+    start("T1 M6\nG00 Y100. Z-100.\nG01 A90. F1000.\nM30\n");
+    int redraws = 0;
+    for (;;) {
+        if (g_sim_redraw_req)
+            redraws++;
+        if (!run_tick())
+            break;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    EXPECT_EQ(run_last_outcome().kind, RUN_END_FINISHED) << run_last_outcome().alarm_code;
+    EXPECT_EQ(redraws, 142 + 158);
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+#include "nc/nc_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "defs/ctl.h"
+#include "defs/mach.h"
+#include "defs/settings.h"
+#include "defs/tool.h"
+#include "defs/tool_select.h"
+#include "nc/kin_chain.h"
+#include "nc/kin_interp.h"
+#include "nc/kin_stroke.h"
+#include "nc/nc_auto_length.h"
+#include "nc/nc_comp.h"
+#include "nc/nc_fetch.h"
+#include "nc/nc_post.h"
+#include "nc/nc_state.h"
+#include "nc/nc_step.h"
+#include "nc/nc_time.h"
+#include "sim/run_state.h"
+#include "work/roots.h"
+
+NcCheckMinMax g_check_minmax;
+double g_check_max_feed = -9999999.0;
+double g_check_max_cut_feed = -9999999.0;
+double g_check_min_feed = 9999999.0;
+double g_check_max_spindle = -9999999.0;
+uint8_t g_check_h_used[1000];
+uint8_t g_check_d_used[1000];
+int32_t g_check_line_count = 0;
+int32_t g_check_running = 0;
+
+namespace {
+
+constexpr double k_seed = 9999999.0;
+
+void seed(NcCheckBox& b)
+{
+    for (int i = 0; i < 3; i++) {
+        b.max[i] = -k_seed;
+        b.min[i] = k_seed;
+    }
+}
+
+void enter(NcCheckBox& b, const double p[3])
+{
+    for (int i = 0; i < 3; i++) {
+        b.max[i] = std::max(b.max[i], p[i]);
+        b.min[i] = std::min(b.min[i], p[i]);
+    }
+}
+
+double threshold() { return g_check_switches.rapid_feed_threshold; }
+
+void select_tool(int n)
+{
+    g_cur_tool_no = n;
+    if (n >= 0 && n <= g_max_tool)
+        tool_select(n, g_work_pitch);
+}
+
+// The pending T tool becomes current (or is only pre-selected) by the ATC mode.
+void handle_tool()
+{
+    if (g_next_tool_no < 0 || g_atc_move_legs > 0 || !(g_block_t_seen || g_mcode == 6))
+        return;
+    int mode = g_machine_def.atc_type;
+    bool m6 = g_mcode == 6;
+    int next;
+    if (mode == 3 && m6 && g_block_t_seen) {
+        next = g_ready_tool_no;
+        g_ready_tool_no = g_next_tool_no;
+    } else if (mode != 1 && !m6) {
+        g_ready_tool_no = g_next_tool_no;
+        return;
+    } else {
+        next = g_next_tool_no;
+        g_ready_tool_no = next;
+        g_next_tool_no = -1;
+        if (g_is_heidenhain || g_is_siemens)
+            nc_auto_length_offset();
+    }
+    select_tool(next);
+    if (g_check_mode != 1)
+        return;
+    double t = g_machine_def.tool_change_time;
+    g_path_totals.time_rapid += t;
+    g_path_totals.time_g00 += t;
+    NcPathTotals& p = g_path_totals;
+    int k = std::clamp(p.proc_count - 1, 0, NC_PROCESS_TABLE - 1);
+    if (p.proc_times[k] > 0.0 && p.proc_count < NC_PROCESS_TABLE)
+        p.proc_count++;
+    p.proc_tools[std::clamp(p.proc_count - 1, 0, NC_PROCESS_TABLE - 1)] = g_cur_tool_no;
+    p.proc_times[std::clamp(p.proc_count - 1, 0, NC_PROCESS_TABLE - 1)] += t;
+}
+
+double s_rot_radius[2];
+
+// Length of a rapid over the five axes, rotary deltas weighted by their radii.
+double rapid_length(double d[5], const double k[2])
+{
+    for (int i = 0; i < 5; i++)
+        d[i] = g_nc_target[i] - g_nc_prev[i];
+    for (int j = 0; j < 2; j++)
+        if (g_rot_shortest[j])
+            d[3 + j] = kin_rotary_delta(g_nc_prev[3 + j], g_nc_target[3 + j]);
+    double r1 = d[3] * k[0], r2 = d[4] * k[1];
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + r1 * r1 + r2 * r2);
+}
+
+void book_rapid(const double k[2])
+{
+    nc_add_move_time();
+    double d[5];
+    double len = rapid_length(d, k);
+    if (len == 0.0)
+        return;
+    g_path_totals.len_g00 += len;
+    g_path_totals.len_rapid += len;
+    int axis = 0;
+    for (int i = 1; i < 3; i++)
+        if (std::fabs(d[i]) > std::fabs(d[axis]))
+            axis = i;
+    double t = nc_move_time_accel(std::fabs(d[axis]), 0.0, g_machine_def.rapid[axis] / 60.0, 0.0,
+                                  g_machine_def.rapid_acceleration[axis]);
+    g_path_totals.time_rapid += t;
+    g_path_totals.time_g00 += t;
+    nc_book_process_time(t);
+}
+
+// Feeds the move into the path statistics; false when it has no length.
+bool book_feed_move()
+{
+    double zero[3] = {0.0, 0.0, 0.0};
+    if (g_motion_mode == 1) {
+        double d[3];
+        for (int i = 0; i < 3; i++)
+            d[i] = g_nc_target[i] - g_nc_prev[i];
+        double len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        if (len == 0.0)
+            return false;
+        nc_path_stats(len, d, d);
+    } else {
+        double rise = g_nc_target[g_plane_axis3] - g_nc_prev[g_plane_axis3];
+        double len = std::sqrt(rise * rise + g_arc_length * g_arc_length);
+        if (len <= 0.0)
+            return false;
+        nc_path_stats(len, zero, zero);
+    }
+    if (g_feed > 0.0) {
+        g_check_max_feed = std::max(g_check_max_feed, g_feed);
+        if (g_feed < threshold())
+            g_check_max_cut_feed = std::max(g_check_max_cut_feed, g_feed);
+        g_check_min_feed = std::min(g_check_min_feed, g_feed);
+    }
+    return true;
+}
+
+bool moved()
+{
+    for (int i = 0; i < 5; i++)
+        if (g_nc_prev[i] != g_nc_target[i])
+            return true;
+    return (g_motion_mode == 2 || g_motion_mode == 3) && g_arc_length > 0.0;
+}
+
+void enter_boxes()
+{
+    bool arc = (g_motion_mode == 2 || g_motion_mode == 3) && g_arc_length > 0.0;
+    bool feed = g_motion_mode >= 1 && g_feed < threshold();
+    double prog[3], mach[3];
+    if (arc) {
+        double lo[3], hi[3];
+        geom_arc_bounds(g_plane_axis1, g_plane_axis2, g_plane_axis3, g_motion_mode, g_nc_prev, g_nc_target,
+                        g_arc_centre, g_arc_radius, g_arc_angle, lo, hi);
+        double r = g_cur_tool.diameter * 0.5;
+        for (int ax : {g_plane_axis1, g_plane_axis2}) {
+            lo[ax] -= r;
+            hi[ax] += r;
+        }
+        int la = g_len_axis >= 0 && g_len_axis < 3 ? g_len_axis : 2;
+        double along = -g_cur_arbor_shift + (g_len_comp_dir != 0 ? g_len_offset : 0.0);
+        lo[la] += along;
+        hi[la] += along;
+        for (const double* p : {lo, hi}) {
+            for (int i = 0; i < 3; i++) {
+                prog[i] = p[i];
+                mach[i] = p[i] + g_work_offset[i];
+            }
+            if (g_check_mode == 1) {
+                enter(g_check_minmax.prog_all, prog);
+                enter(g_check_minmax.mach_all, mach);
+            }
+            if (feed) {
+                enter(g_check_minmax.prog_feed, prog);
+                enter(g_check_minmax.mach_feed, mach);
+            }
+        }
+        return;
+    }
+    for (int i = 0; i < 3; i++) {
+        mach[i] = g_tool_tip[i];
+        prog[i] = g_tool_tip[i] - g_work_offset[i];
+    }
+    if (g_check_mode == 1) {
+        enter(g_check_minmax.prog_all, prog);
+        enter(g_check_minmax.mach_all, mach);
+    }
+    if (feed) {
+        enter(g_check_minmax.prog_feed, prog);
+        enter(g_check_minmax.mach_feed, mach);
+    }
+}
+
+// Mode-1 bookings of one move; false when the block ends here.
+void book_move(const double k[2])
+{
+    if (g_dwell_block) {
+        nc_add_move_time();
+        if (g_motion_mode != 0) {
+            g_path_totals.time_g01 += g_dwell;
+            g_path_totals.time_feed += g_dwell;
+        } else {
+            g_path_totals.time_g00 += g_dwell;
+            g_path_totals.time_rapid += g_dwell;
+        }
+        nc_book_process_time(g_dwell);
+        return;
+    }
+    if (g_h_code > 0 && g_h_code < 1000)
+        g_check_h_used[g_h_code] = 1;
+    if (g_d_code > 0 && g_d_code < 1000)
+        g_check_d_used[g_d_code] = 1;
+    if (g_tool_used && g_block_tool_no >= 0 && g_block_tool_no <= g_max_tool && g_block_t_seen)
+        g_tool_used[g_block_tool_no] = 1;
+    if (g_motion_mode == 0)
+        book_rapid(k);
+    else if (g_motion_mode <= 3)
+        book_feed_move();
+    bool dwell_cycle = g_cycle_code == 76 || g_cycle_code == 82 || g_cycle_code == 88 || g_cycle_code == 89;
+    if (g_motion_mode == 1 && dwell_cycle && g_nc_target[2] < g_nc_prev[2]) {
+        g_path_totals.time_g01 += g_dwell;
+        g_path_totals.time_feed += g_dwell;
+        nc_book_process_time(g_dwell);
+    }
+}
+
+void check_loop()
+{
+    double prev_radius[2] = {1.0, 1.0};
+    while (g_nc_eof < 2) {
+        nc_step();
+        if (g_nc_end > 0)
+            break;
+        if (g_check_mode == 1)
+            g_check_max_spindle = std::max(g_check_max_spindle, static_cast<double>(g_spindle_speed));
+        // A call that handed out nothing must not count the previous move again.
+        if (!g_nc_move_ready || !g_in_data || g_eor_block)
+            continue;
+        handle_tool();
+        if (g_gcode_special == 92)
+            continue;
+        nc_post_block();
+        for (int i = 0; i < 5; i++)
+            g_prog_pos[i] = g_nc_cmd_pos[i];
+        kin_to_machine();
+        kin_rotary_radii(g_mach_pos, s_rot_radius);
+        double k[2];
+        for (int j = 0; j < 2; j++) {
+            k[j] = (prev_radius[j] + s_rot_radius[j]) * M_PI / 360.0;
+            prev_radius[j] = s_rot_radius[j];
+        }
+        if (g_nc_end > 0)
+            break;
+        if (g_check_mode == 1)
+            book_move(k);
+        if (!g_dwell_block && moved())
+            enter_boxes();
+    }
+}
+
+}  // namespace
+
+void nc_data_check()
+{
+    g_check_running = 1;
+    double saved_pos[5], saved_offset[5];
+    std::memcpy(saved_pos, g_prog_pos, sizeof saved_pos);
+    std::memcpy(saved_offset, g_work_offset, sizeof saved_offset);
+    int saved_tool = g_cur_tool_no, saved_ready = g_ready_tool_no;
+    seed(g_check_minmax.prog_all);
+    seed(g_check_minmax.prog_feed);
+    seed(g_check_minmax.mach_all);
+    seed(g_check_minmax.mach_feed);
+    if (g_check_mode == 1) {
+        nc_time_reset(g_cur_tool_no);
+        g_check_max_feed = g_check_max_cut_feed = g_check_max_spindle = -k_seed;
+        g_check_min_feed = k_seed;
+        std::memset(g_check_h_used, 0, sizeof g_check_h_used);
+        std::memset(g_check_d_used, 0, sizeof g_check_d_used);
+        std::memset(g_g_usage, 0, sizeof g_g_usage);
+        std::memset(g_m_usage, 0, sizeof g_m_usage);
+        if (g_tool_used && g_max_tool >= 0)
+            std::memset(g_tool_used, 0, static_cast<size_t>(g_max_tool) + 1);
+    }
+    const std::string path = g_nc_path;
+    bool opened = nc_open_input(path.c_str());
+    nc_reset();
+    if (!opened)
+        nc_warn("NC file %s cannot be opened", path.c_str());
+    else
+        check_loop();
+    if (g_nc_end == 0 && !g_in_data)
+        g_nc_end = 3;
+    nc_close_input();
+    if (saved_tool != g_cur_tool_no)
+        select_tool(saved_tool);
+    g_ready_tool_no = saved_ready;
+    if (g_check_mode == 1)
+        nc_add_move_time();
+    g_check_line_count = g_line_no;
+    // The reset after the check must not lose its outcome.
+    int end = g_nc_end;
+    nc_reset();
+    g_nc_end = end;
+    std::memcpy(g_prog_pos, saved_pos, sizeof saved_pos);
+    std::memcpy(g_work_offset, saved_offset, sizeof saved_offset);
+    nc_show_alarm_file();
+    g_check_running = 0;
+}

@@ -1,0 +1,105 @@
+// Data check run: boxes of the tool positions, path lengths and times, feed extremes and
+// the rule that a shape-sizing check (mode 2) leaves the report values of mode 1 alone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "defs/ctl.h"
+#include "defs/mach.h"
+#include "defs/settings.h"
+#include "nc/nc_check.h"
+#include "nc/nc_state.h"
+#include "nc/nc_time.h"
+#include "nc_harness.h"
+#include "sim/run_state.h"
+
+namespace {
+
+void check_program(const std::string& text, int mode)
+{
+    namespace fs = std::filesystem;
+    fs::path path = fs::temp_directory_path() / ("velmor_check_" + std::to_string(std::random_device{}()) + ".nc");
+    { std::ofstream(path, std::ios::binary) << text; }
+    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", path.string().c_str());
+    g_check_mode = mode;
+    nc_data_check();
+    g_check_mode = 0;
+    fs::remove(path);
+}
+
+std::string box(const NcCheckBox& b)
+{
+    std::string s = "(";
+    for (int i = 0; i < 3; i++)
+        s += nc_test_num(b.min[i]) + (i < 2 ? "," : ")-(");
+    for (int i = 0; i < 3; i++)
+        s += nc_test_num(b.max[i]) + (i < 2 ? "," : ")");
+    return s;
+}
+
+void machine()
+{
+    nc_test_defaults();
+    g_check_switches.rapid_feed_threshold = 999999999.0;
+    for (int i = 0; i < 3; i++) {
+        g_machine_def.rapid[i] = 6000.0f;
+        g_machine_def.rapid_acceleration[i] = 0.1f;
+        g_machine_def.acceleration[i] = 0.3f;
+    }
+    g_machine_def.tool_change_time = 1.0f;
+}
+
+TEST(NcCheck, BoxesLengthsAndFeeds)
+{
+    machine();
+    check_program("G0 X10. Y0 Z5.\nG1 Z0 F100\nX20.\nG0 Z5.\nG4 X2.\n", 1);
+    EXPECT_EQ(0, g_nc_end);
+    EXPECT_EQ("(10,0,0)-(20,0,5)", box(g_check_minmax.prog_all));
+    EXPECT_EQ("(10,0,0)-(20,0,0)", box(g_check_minmax.prog_feed));
+    EXPECT_EQ("(10,0,0)-(20,0,0)", box(g_check_minmax.mach_feed));
+    EXPECT_DOUBLE_EQ(std::sqrt(125.0) + 5.0, g_path_totals.len_g00);
+    EXPECT_DOUBLE_EQ(15.0, g_path_totals.len_feed);
+    EXPECT_DOUBLE_EQ(15.0, g_path_totals.len_g01);
+    EXPECT_DOUBLE_EQ(100.0, g_check_max_feed);
+    EXPECT_DOUBLE_EQ(100.0, g_check_min_feed);
+    // The rapid X10 Z5 is timed on X; the dwell after a rapid is rapid time.
+    double rapid_x = nc_move_time_accel(10.0, 0.0, 100.0, 0.0, 0.1f);
+    double rapid_z = nc_move_time_accel(5.0, 0.0, 100.0, 0.0, 0.1f);
+    EXPECT_DOUBLE_EQ(rapid_x + rapid_z + 2.0, g_path_totals.time_g00);
+    EXPECT_EQ(5, g_check_line_count);
+    EXPECT_EQ(1, g_g_usage[4]);
+}
+
+TEST(NcCheck, RapidOnlyLeavesFeedBoxesSeededAndModeTwoKeepsTotals)
+{
+    machine();
+    check_program("G1 X5. F200\n", 1);
+    double len = g_path_totals.len_feed;
+    double max_feed = g_check_max_feed;
+    check_program("G0 X10. Y10.\nG0 Z-3.\n", 2);
+    EXPECT_EQ(0, g_nc_end);
+    EXPECT_EQ(9999999.0, g_check_minmax.prog_feed.min[0]);
+    EXPECT_EQ(-9999999.0, g_check_minmax.prog_feed.max[0]);
+    EXPECT_DOUBLE_EQ(len, g_path_totals.len_feed);
+    EXPECT_EQ(max_feed, g_check_max_feed);
+}
+
+TEST(NcCheck, StopCodeSurvivesTheClosingReset)
+{
+    machine();
+    g_check_f0 = 1;
+    check_program("G1 X5.\n", 1);
+    EXPECT_EQ(2, g_nc_end);
+    g_check_f0 = 0;
+    // An EOR character that never appears: the data never started.
+    g_eor_char = '%';
+    check_program("G1 X5. F100\n", 1);
+    EXPECT_EQ(3, g_nc_end);
+}
+
+}  // namespace

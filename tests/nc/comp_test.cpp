@@ -1,0 +1,219 @@
+// Cutter-radius compensation services: the corner points of an outer corner, the
+// intersection of offset elements, and the radius-offset alarm list of a run. The move
+// lists of whole compensated contours are golden cases (tests/data/nc/comp_*.case).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "defs/ctl.h"
+#include "nc/nc_comp.h"
+#include "nc/nc_post.h"
+#include "nc/nc_state.h"
+#include "nc_harness.h"
+
+namespace {
+
+std::string pt(const double p[3])
+{
+    return "(" + nc_test_num(p[0]) + "," + nc_test_num(p[1]) + ")";
+}
+
+TEST(NcComp, CornerPointsByCornerAngle)
+{
+    nc_test_defaults();
+    g_plane = 17;
+    nc_set_plane();
+    struct Case { int code; double p1[3], p2[3], q[3]; const char* want; };
+    const double s = 5.0 / std::sqrt(2.0);
+    const Case cases[] = {
+        // 90 degrees: one point where the extended offset lines meet.
+        {2, {-5, 10, 0}, {0, 15, 0}, {0, 10, 0}, "(-5,15)(0,15)"},
+        // 135 degrees: two extension points of one offset each.
+        {3, {20, -5, 0}, {20 + s, s, 0}, {20, 0, 0}, "(25,-5)(27.0711,0)(23.5355,3.5355)"},
+        // 45 degrees: the tangents meet at tan(22.5) x offset.
+        {2, {0, 5, 0}, {s, s, 0}, {0, 0, 0}, "(2.0711,5)(3.5355,3.5355)"},
+        // Ends closer than 0.001: only the newer start.
+        {2, {0, 5, 0}, {0.0004, 5.0004, 0}, {0, 0, 0}, "(0.0004,5.0004)"},
+    };
+    for (const Case& c : cases) {
+        double out[3][3];
+        int n = nc_corner_points(c.code, c.p1, c.p2, c.q, 5.0, out);
+        std::string got;
+        for (int i = 0; i < n; i++)
+            got += pt(out[i]);
+        EXPECT_EQ(c.want, got) << c.code;
+    }
+}
+
+NcMoveRecord line(double x0, double y0, double x1, double y1)
+{
+    NcMoveRecord r{};
+    r.motion = 1;
+    r.elem.start[0] = x0;
+    r.elem.start[1] = y0;
+    r.elem.end[0] = x1;
+    r.elem.end[1] = y1;
+    return r;
+}
+
+// A counter-clockwise half circle (code 3) from angle 0 to 180 degrees about (cx, cy).
+NcMoveRecord half_circle(double cx, double cy, double r)
+{
+    NcMoveRecord a{};
+    a.motion = 3;
+    a.centre[0] = cx;
+    a.centre[1] = cy;
+    a.elem.start[0] = cx + r;
+    a.elem.start[1] = cy;
+    a.elem.end[0] = cx - r;
+    a.elem.end[1] = cy;
+    a.elem.r_start = a.elem.r_end = r;
+    a.elem.angle = M_PI;
+    return a;
+}
+
+TEST(NcComp, IntersectionOfOffsetElements)
+{
+    nc_test_defaults();
+    g_plane = 17;
+    nc_set_plane();
+    struct Case { const char* name; NcMoveRecord a, b; int count, status; double t1, t2, x, y; };
+    const Case cases[] = {
+        {"crossing lines", line(0, 5, 20, 5), line(15, 0, 15, 20), 1, 0, 0.75, 0.25, 15, 5},
+        {"meeting beyond the short line", line(0, 5, 20, 5), line(15, 0, 15, 2), 1, -1, 0.75, 2.5, 15, 5},
+        {"parallel lines", line(0, 0, 10, 0), line(0, 5, 10, 5), 0, -2, 0, 0, 0, 0},
+        // The second crossing (x = -8.66) lies before the line's start and is dropped.
+        {"line into a half circle", line(0, 5, 20, 5), half_circle(0, 0, 10), 1, 0, std::sqrt(75.0) / 20.0,
+         1.0 / 6.0, std::sqrt(75.0), 5},
+        {"line crossing a half circle twice", line(-20, 5, 20, 5), half_circle(0, 0, 10), 2, 0,
+         0.5 - std::sqrt(75.0) / 40.0, 5.0 / 6.0, -std::sqrt(75.0), 5},
+        {"two circles", half_circle(0, 0, 10), half_circle(10, 0, 10), 1, 0, 1.0 / 3.0, 2.0 / 3.0, 5,
+         std::sqrt(75.0)},
+        {"concentric circles", half_circle(0, 0, 10), half_circle(0, 0, 5), 0, -2, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NcSegHit h = nc_seg_intersect(c.a, c.b);
+        EXPECT_EQ(c.count, h.count);
+        EXPECT_EQ(c.status, h.status);
+        if (c.status == -2)
+            continue;
+        EXPECT_NEAR(c.t1, h.t1, 1e-12);
+        EXPECT_NEAR(c.t2, h.t2, 1e-12);
+        EXPECT_NEAR(c.x, h.p[0], 1e-12);
+        EXPECT_NEAR(c.y, h.p[1], 1e-12);
+    }
+}
+
+const char* k_step_program =
+    "G0 X-10. Y0\nG41 D1 G1 X0 F100\nX20.\nY2.\nX40.\nG40 Y-10.\n";
+
+TEST(NcComp, InterferenceIsListedInAlarmFile)
+{
+    nc_test_defaults();
+    g_rad_offsets[1] = 5.0f;
+    g_check_radius_offset = 1;
+    g_radius_check_list = 1;
+    NcRunResult r = nc_test_run(k_step_program);
+    EXPECT_EQ(0, r.end);
+    EXPECT_EQ(9u, r.moves.size());
+    EXPECT_EQ("<<< ALARM INFORMATION >>>\n--------------\nINTERFERENCE IN RADIUS(5.000) OFFSET\n4:Y2.\n", r.alarm_text);
+}
+
+TEST(NcComp, StopOnlyFlagsTheInterferenceWithoutList)
+{
+    struct Case { int check; int stop; int list; int alarm; };
+    const Case cases[] = {{1, 1, 0, 1}, {0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        nc_test_defaults();
+        g_rad_offsets[1] = 5.0f;
+        g_check_radius_offset = c.check;
+        g_radius_check_stop = c.stop;
+        g_radius_check_list = c.list;
+        // The third call reads the short step ahead and finds the interference; the flag
+        // lasts until the next block is interpreted.
+        NcRunResult r = nc_test_run(k_step_program, {}, 3);
+        EXPECT_EQ("", r.alarm_text);
+        EXPECT_EQ(c.alarm, g_offset_alarm);
+    }
+}
+
+TEST(NcComp, ReversedOffsetArcIsReportedWhenNotChecked)
+{
+    nc_test_defaults();
+    g_rad_offsets[1] = 5.0f;
+    NcRunResult r = nc_test_run("G41 D1 G1 X10. F100\nG3 X10. Y6. I0 J3.\nG40 G1 X0\n");
+    EXPECT_EQ(0, r.end);
+    EXPECT_EQ(1, r.warnings);
+    EXPECT_NE(std::string::npos, r.last_warning.find("smaller than the radius offset")) << r.last_warning;
+}
+
+}  // namespace
+
+namespace {
+
+// Unusual compensated programs end (no endless look-ahead) and lose no programmed end.
+TEST(NcComp, UnusualProgramsEndWithTheirLastPosition)
+{
+    struct Case { const char* name; const char* nc; const char* last; };
+    const Case cases[] = {
+        {"G41 and no move", "G41 D1\n", ""},
+        {"G41 then G40 at once", "G41 D1 G1 X10. F100\nG40 X20.\n", "(10,5,0)->(20,0,0)"},
+        {"full circle", "G41 D1 G1 X10. F100\nG2 I5. J0\nG40 G1 X0\n", "(5,0,0)->(0,0,0)"},
+        {"only Z after the start", "G41 D1 G1 X10. F100\nZ-1.\nZ-2.\n", "(10,5,-1)->(10,5,-2)"},
+        {"EOR ends the data under compensation", "%\nG41 D1 G1 X10. F100\nY10.\n%\nX50.\n",
+         "(5,0,0)->(5,10,0)"},
+        {"contour in a sub-program", "G41 D1 G1 X10. F100\nM98 <SUB>\nG40 X0\n", "(5,10,0)->(0,10,0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nc_test_defaults();
+        g_rad_offsets[1] = 5.0f;
+        if (std::string(c.nc)[0] == '%')
+            g_eor_char = '%';
+        NcRunResult r = nc_test_run(c.nc, {{"SUB", "Y10.\nM99\n"}}, 1000);
+        EXPECT_EQ(0, r.end);
+        EXPECT_EQ(2, r.eof);
+        EXPECT_LT(r.steps, 1000);
+        std::string last = r.moves.empty() ? "" : r.moves.back();
+        std::string tail = last.empty() ? "" : last.substr(last.find('('), last.find(" F") - last.find('('));
+        EXPECT_EQ(c.last, tail);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Programs mixed from compensation blocks at random (fixed seed) always come to an end
+// within a step budget, and every move they hand out is finite.
+TEST(NcComp, MixedProgramsTerminate)
+{
+    const char* pool[] = {
+        "G41 D1\n", "G42 D1\n", "G40\n", "G1 X10. F100\n", "G1 Y-7.5\n", "X0 Y0\n", "G2 X5. Y5. R5.\n",
+        "G3 X-5. Y5. I-5. J0\n", "G1 Z-1.\n", "G0 Z5.\n", "G39\n", "G91 X3.\n", "G90\n", "G41 D2 X1. Y1.\n",
+        "G40 X0 Y0\n", "G2 I3. J0\n", "G1 X0.001\n", "G3 X0 Y0 R0.5\n",
+    };
+    std::mt19937 rng(12345);
+    for (int run = 0; run < 200; run++) {
+        nc_test_defaults();
+        g_rad_offsets[1] = 5.0f;
+        g_rad_offsets[2] = -2.0f;
+        g_check_radius_offset = 1;
+        g_radius_check_list = 1;
+        std::string nc;
+        int lines = 3 + static_cast<int>(rng() % 12);
+        for (int i = 0; i < lines; i++)
+            nc += pool[rng() % (sizeof pool / sizeof pool[0])];
+        SCOPED_TRACE(nc);
+        NcRunResult r = nc_test_run(nc, {}, 5000);
+        EXPECT_LT(r.steps, 5000);
+        EXPECT_TRUE(r.end > 0 || r.eof == 2);
+        for (const std::string& m : r.moves)
+            EXPECT_TRUE(m.find("nan") == std::string::npos && m.find("inf") == std::string::npos) << m;
+    }
+}
+
+}  // namespace
