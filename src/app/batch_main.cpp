@@ -22,6 +22,7 @@
 #include "shell/sys_env.h"
 #include "sim/prog.h"
 #include "sim/run_control.h"
+#include "work/loop_hooks.h"
 
 #include <csignal>
 #include <cstdio>
@@ -82,6 +83,12 @@ void usage()
 void start_up(const std::vector<std::string>& args)
 {
     plat_use_c_numeric_locale();
+    // Long whole-work loops report progress and hear the stop request through the run's own
+    // services.
+    g_work_prog_inc = prog_inc;
+    g_work_prog_add = [](int64_t n) { prog_add(n > 0 ? (uint64_t)n : 0); };
+    g_work_prog_update = [](int32_t force) { prog_update(force); };
+    g_work_stop_requested = []() -> int32_t { return g_run_stop_req.load(); };
     menu_open_message_file();
     menu_close_message_file();
     sys_build_os_name(&g_os_version, &g_os_build, g_os_name, g_os_sp_text);

@@ -96,23 +96,6 @@ bool index_range(double mn, double mx, double o, double p, int32_t last, int32_t
     return *lo <= *hi;
 }
 
-// A grid point exactly on a slanted edge (collinear with its ends, strictly between them) is
-// on the edge for both facets that share it; the angle test alone sees half a turn for each
-// and would drop the crossing. 4..6 for the edges P-Q, Q-R, R-P, else 0.
-int32_t on_slanted_edge(const double* const ends[3][2], int a, int b, double ga, double gb)
-{
-    for (int k = 0; k < 3; ++k) {
-        const double* E = ends[k][0];
-        const double* F = ends[k][1];
-        const double cross = (F[a] - E[a]) * (gb - E[b]) - (F[b] - E[b]) * (ga - E[a]);
-        const bool between = (std::min(E[a], F[a]) < ga && ga < std::max(E[a], F[a])) ||
-                             (E[a] == F[a] && std::min(E[b], F[b]) < gb && gb < std::max(E[b], F[b]));
-        if (cross == 0.0 && between)
-            return 4 + k;
-    }
-    return 0;
-}
-
 struct Crossing {
     int32_t line;
     uint8_t flag;
@@ -134,19 +117,6 @@ void progress_begin(const char* path, int direction, size_t facets)
 {
     prog_begin(1, (uint64_t)facets * (direction == 0 ? 3 : 1), path, 1.0, "Reading STL",
                enc_sjis("STL読み込み計算"));
-}
-
-void finish_fields(WorkModel* w)
-{
-    w->range_last[0] = w->nx - 1;
-    w->range_last[1] = w->ny - 1;
-    w->range_last[2] = w->nz - 1;
-    w->range_flag = 0;
-    w->range_value = 0.0;
-    geom_mat3_invert(w->orient, w->inv_orient);
-    for (int i = 0; i < 3; ++i)
-        w->neg_origin[i] = -w->origin[i];
-    work_update_placed(w);
 }
 
 // Normalisation and the cross check of the three families after a standard cast. 1, or -1
@@ -294,9 +264,7 @@ bool stl_read_to_work_oriented(const std::vector<StlFacet>& facets, const StlCas
                 const double ga = i * p.pitch + p.origin[a];
                 double q[3] = {0, 0, 0};
                 q[a] = ga, q[b] = gb;
-                int32_t cls = (ga < mina || ga > maxa) ? 0 : geom_point_in_tri_proj_ex(f.tri, a, b, q);
-                if (cls == 0 && ga >= mina && ga <= maxa)
-                    cls = on_slanted_edge(ends, a, b, ga, gb);
+                const int32_t cls = (ga < mina || ga > maxa) ? 0 : geom_point_in_tri_proj_ex(f.tri, a, b, q);
                 if (cls == 0) {
                     if (inside_seen)
                         break;
@@ -503,7 +471,7 @@ int stl_import_target(WorkModel* t, const char* path, const WorkModel* w, int32_
     }
     if (result != 1)
         return fail(t, result == -3 ? ZEV_DAMAGED : -1);
-    finish_fields(t);
+    zev_finish_read(t);
     return 1;
 }
 

@@ -169,8 +169,9 @@ int read_grid_and_lines(StockReader* r, WorkModel* w)
     return 1;
 }
 
-// The finishing steps every reader shares.
-void finish_read(WorkModel* w)
+} // namespace
+
+void zev_finish_read(WorkModel* w)
 {
     w->range_last[0] = w->nx - 1;
     w->range_last[1] = w->ny - 1;
@@ -182,8 +183,6 @@ void finish_read(WorkModel* w)
         w->neg_origin[i] = -w->origin[i];
     work_update_placed(w);
 }
-
-} // namespace
 
 char zev_placement_letter(const WorkModel* w, int relocate, int rotate, const double matrix[9],
                           const double origin[3], double placement[12])
@@ -351,7 +350,7 @@ int zev_read_placed(WorkModel* w, const char* path, int place)
     if (rc != 1)
         return rc;
     work_placed_box(w, w->mat_min, w->mat_max);
-    finish_read(w);
+    zev_finish_read(w);
     return 1;
 }
 
@@ -363,7 +362,7 @@ int zev_load_file(WorkModel* w, const char* path, const double placement[12], do
         int rc = has_suffix(path, ".DMF") ? dmf_read(w, path, placement)
                                           : stl_stock_read(w, path, placement, pitch, direction);
         if (rc == 1)
-            finish_read(w);
+            zev_finish_read(w);
         return rc;
     }
     if (!has_suffix(path, ".ZEV"))
@@ -392,7 +391,7 @@ int zev_load_file(WorkModel* w, const char* path, const double placement[12], do
     if (rc != 1)
         return rc;
     work_placed_box(w, w->mat_min, w->mat_max);
-    finish_read(w);
+    zev_finish_read(w);
     return 1;
 }
 

@@ -87,6 +87,11 @@ int zev_load_file(WorkModel* work, const char* path, const double placement[12],
 // zev_load_file with the identity placement.
 int zev_load_file_identity(WorkModel* work, const char* path, double pitch, int direction);
 
+// The finishing steps every stock reader shares, on a work whose grid, lines, orientation and
+// origin are in place: upper index fields, cleared range field and value, inverse orientation,
+// negated origin and the placed state (work_update_placed).
+void zev_finish_read(WorkModel* work);
+
 // Loads a stock file into the current entry of the table of works (g_works[g_cur_work]),
 // replacing what it held; kind 1..3 files through zev_read_placed with place 0 for 'M' and 1
 // otherwise, the rest through zev_load_file_identity. Sets g_work_defined by the result. The

@@ -83,9 +83,7 @@ void sim_open_measure_report()
     g_report_file = util_open_output_file(g_settings.create_mode_length, path.c_str(), g_dir_length, 1);
     if (g_report_file)
         std::fprintf(g_report_file, "%s\n", g_nc_path);
-    std::memset(g_measure_max, 0, sizeof g_measure_max);
-    g_need_height = 0.0;
-    g_need_chip_width = 0.0;
+    sim_measure_clear();
 }
 
 bool sim_close_measure_report()
@@ -114,12 +112,12 @@ void rep_put_tool_length_info()
         if (!g_cur_arbor.present) {
             std::fputs(en ? ":ARBOR not defined " : enc_sjis(":ARBOR未定義（算出不能） "), f);
         } else {
-            std::fprintf(f, en ? ":Length=%8.3f" : enc_sjis(":突出=%8.3f以上"), g_measure_max[0] + 1.0);
+            std::fprintf(f, en ? ":Length=%8.3f" : enc_sjis(":突出=%8.3f以上"), sim_measured_length() + 1.0);
             rep_put_interference_pair();
         }
         uint32_t kind_no = g_cur_tool_length.kind;
         if (kind_no >= 2 && kind_no <= 9) {
-            double lu = g_measure_max[1], lt = g_measure_max[2];
+            double lu = sim_measured_lu(), lt = sim_measured_lt();
             if (g_chk_taper_code > 0)
                 std::fprintf(f, en ? ":Lu=%7.3f" : enc_sjis(":首下=%7.3f以上"), lu + 1.0);
             else if (lu != 0.0 && lt >= 0.0)
@@ -143,26 +141,10 @@ void rep_put_tool_length_info()
             std::fputs(en ? ":NOT VERTICAL " : enc_sjis(":NOT VERTICAL（算出不能）"), f);
     }
     std::fputc('\n', f);
-    std::memset(g_measure_max, 0, sizeof g_measure_max);
-    g_need_height = 0.0;
-    g_need_chip_width = 0.0;
-    g_need_radius_height = 0.0;
+    sim_measure_clear();
     g_chk_report_code = 0;
     g_chk_taper_code = 0;
     g_tool_stepped = 0;
-}
-
-int sim_length_measuring()
-{
-    const CheckSwitches& c = g_check_switches;
-    return g_run_mode > 0 && c.len_check_all == 1 && c.arbor_check_mode == 1;
-}
-
-void sim_measure_step()
-{
-    double stored = g_cur_tool_length.value[0];
-    if (stored > g_measure_max[0])
-        g_measure_max[0] = stored;
 }
 
 void sim_mark_stretch_cut()

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+#include "sim/sim_measure.h"
+
 // The tool-change move (comb holders): the current move is the change, from g_prev_tool_no.
 extern int g_tool_shift_pending;
 extern int g_prev_tool_no;
@@ -34,13 +36,6 @@ void sim_open_measure_report();
 void rep_put_tool_length_info();
 // Closes the report; true when it was open.
 bool sim_close_measure_report();
-
-// The run measures the tool's necessary protrusion ("CHECK OF OUTPUT LENGTH" ALL with "ARBOR
-// CHECK" OUTPUT): the cutting steps measure instead of running the structure checks.
-int sim_length_measuring();
-// The measurement of one cutting step. A tool whose holder touches nothing needs no more than
-// its stored protrusion.
-void sim_measure_step();
 
 // The tool change of the block just interpreted.
 void sim_tool_change();

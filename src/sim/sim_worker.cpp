@@ -60,7 +60,7 @@ bool wait_at_halt()
 
 void worker_start()
 {
-    std::memset(g_measure_max, 0, sizeof g_measure_max);
+    sim_measure_clear();
     g_move_shown_real = 0;
     g_sim_move_state = 1;
     g_chk_report_code = 0;

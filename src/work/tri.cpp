@@ -100,14 +100,33 @@ int32_t geom_point_in_tri_proj(const double tri[9], int32_t a, int32_t b, const 
     return r == 21 ? 3 : r;
 }
 
+namespace {
+
+bool strictly_between(double v, double e0, double e1)
+{
+    return (e0 < v && v < e1) || (e1 < v && v < e0);
+}
+
+// q exactly on the slanted edge v0-v1 (both coordinates strictly between the ends, zero turn).
+// The turn is taken from the lower end of the edge, so the two triangles sharing the edge
+// compute the same bits and agree on every point of it.
+bool on_slanted_edge(const double* v0, const double* v1, int32_t a, int32_t b, const double q[3])
+{
+    if (!strictly_between(q[a], v0[a], v1[a]) || !strictly_between(q[b], v0[b], v1[b]))
+        return false;
+    const bool v0_first = v0[a] < v1[a] || (v0[a] == v1[a] && v0[b] < v1[b]);
+    const double* lo = v0_first ? v0 : v1;
+    const double* hi = v0_first ? v1 : v0;
+    return (hi[a] - lo[a]) * (q[b] - lo[b]) - (hi[b] - lo[b]) * (q[a] - lo[a]) == 0.0;
+}
+
+} // namespace
+
 int32_t geom_point_in_tri_proj_ex(const double tri[9], int32_t a, int32_t b, const double q[3])
 {
     for (int k = 0; k < 3; k++)
         if (tri[3 * k + a] == q[a] && tri[3 * k + b] == q[b])
             return 1 + k;
-    auto strictly_between = [](double v, double e0, double e1) {
-        return (e0 < v && v < e1) || (e1 < v && v < e0);
-    };
     for (int k = 0; k < 3; k++) {
         const double* v0 = tri + 3 * k;
         const double* v1 = tri + 3 * ((k + 1) % 3);
@@ -115,7 +134,9 @@ int32_t geom_point_in_tri_proj_ex(const double tri[9], int32_t a, int32_t b, con
             (v0[b] == q[b] && v1[b] == q[b] && strictly_between(q[a], v0[a], v1[a])))
             return 4 + k;
     }
-    // Opposite unit directions to the two ends of an edge put q inside that edge.
+    // On an edge the angle sum is half a turn for either triangle sharing it, so edge points
+    // are settled first: exactly collinear, or directions to the two ends opposite to the last
+    // bit. Both tests read only the edge's ends and q, so neighbours agree.
     double e[3][2];
     for (int k = 0; k < 3; k++) {
         double u = tri[3 * k + a] - q[a];
@@ -127,8 +148,9 @@ int32_t geom_point_in_tri_proj_ex(const double tri[9], int32_t a, int32_t b, con
     for (int k = 0; k < 3; k++) {
         const double* p = e[k];
         const double* r = e[(k + 1) % 3];
-        if (std::clamp(p[0] * r[0] + p[1] * r[1], -1.0, 1.0) == -1.0)
-            return 7;
+        if (on_slanted_edge(tri + 3 * k, tri + 3 * ((k + 1) % 3), a, b, q) ||
+            std::clamp(p[0] * r[0] + p[1] * r[1], -1.0, 1.0) == -1.0)
+            return 4 + k;
     }
     return geom_inplane_angle_sum(tri, q, a, b) > 6.0 ? 7 : 0;
 }
@@ -186,11 +208,15 @@ int32_t geom_orientation_code(const double m[9])
         {6, 1, {{2, -1, 4, 1, 21}, {1, 1, 5, 1, 22}, {2, 1, 4, -1, 23}, {1, -1, 5, -1, 24}}},
         {6, -1, {{2, 1, 4, 1, 25}, {1, 1, 5, -1, 26}, {2, -1, 4, -1, 27}, {1, -1, 5, 1, 28}}},
     };
+    // Callers take code 1 for "no rotation" and skip the matrix, so it needs every entry;
+    // a unit diagonal with other entries set falls through to the rows after it.
+    const bool identity = m[1] == 0.0 && m[2] == 0.0 && m[3] == 0.0 && m[5] == 0.0 &&
+                          m[6] == 0.0 && m[7] == 0.0;
     for (const Group& g : groups) {
         if (m[g.key] != g.value)
             continue;
         for (const Row& r : g.rows)
-            if (m[r.i] == r.vi && m[r.j] == r.vj)
+            if (m[r.i] == r.vi && m[r.j] == r.vj && (r.code != 1 || identity))
                 return r.code;
         break;
     }

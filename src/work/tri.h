@@ -27,8 +27,8 @@ int32_t geom_triangles_intersect(const double tri_a[9], const StlFacetRec* rec_a
 // Point in the triangle projected onto axes a and b.
 // 1 within 0.01 of a vertex, 2 on an edge, 3 inside, 0 outside.
 int32_t geom_point_in_tri_proj(const double tri[9], int32_t a, int32_t b, const double q[3]);
-// 1..3 exactly on vertex 1..3, 4..6 on the axis-parallel edge V1-V2, V2-V3, V3-V1, 7 inside or
-// on another edge, 0 outside.
+// 1..3 exactly on vertex 1..3, 4..6 strictly inside the edge V1-V2, V2-V3, V3-V1 (axis-parallel
+// or slanted; every triangle sharing the edge gives its edge code), 7 inside, 0 outside.
 int32_t geom_point_in_tri_proj_ex(const double tri[9], int32_t a, int32_t b, const double q[3]);
 
 // Height tables.
@@ -39,6 +39,6 @@ int32_t geom_point_in_tri_proj_ex(const double tri[9], int32_t a, int32_t b, con
 void dexel_tolerance_pass(int32_t side, int32_t n, int32_t m, int32_t stride, double* table,
                           double level);
 
-// Orientation: 1 identity, 2..28 the other axis-aligned orientations, 101 / 103 when only
-// m[0] / m[4] is 1, 0 otherwise (exact comparisons).
+// Orientation: 1 exactly the identity, 2..28 the other axis-aligned orientations (read from
+// their key entries), 101 / 103 when only m[0] / m[4] is 1, 0 otherwise (exact comparisons).
 int32_t geom_orientation_code(const double m[9]);

@@ -70,7 +70,7 @@ TEST(GeomPointInTriangle, ExtendedCodes)
         {{0, 6, 2}, 3, "vertex 3"},
         {{2.5, 0, 2}, 4, "axis-parallel edge V1-V2"},
         {{0, 1, 2}, 6, "axis-parallel edge V3-V1"},
-        {{3, 3, 2}, 7, "slanted edge V2-V3"},
+        {{3, 3, 2}, 5, "slanted edge V2-V3 (neighbours agree on the edge)"},
         {{2, 2, 2}, 7, "inside"},
         {{0.001, 0.001, 2}, 7, "inside near a vertex (no 0.01 rule)"},
         {{-0.001, 0.001, 2}, 0, "outside near a vertex"},
