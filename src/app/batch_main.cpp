@@ -68,7 +68,7 @@ void usage()
     std::printf(
         "usage: velmor-batch [options] [files...]\n"
         "  files by suffix: .INI settings, .CTC colours, .TTL tools, .CTL controller,\n"
-        "  .MTL machine, .MAC command script, .ZEV/.DMEZ stock; anything else is the NC program\n"
+        "  .MTL machine, .MAC command script, .ZEV/.DMEZ/.DMF/.DMFZ/.STL stock; anything else is NC\n"
         "  -I file  -IC file  -T file[,n]  -C file  -M file   definition files\n"
         "  -D file | -D (x1,y1,z1,x2,y2,z2) | -DX/-DY/-DZ (x,y,z,length,outer,inner)   stock\n"
         "  -O file[,W|,M][,b|,b2]   save the stock after the job (.ZEV, .DMEZ, .STL)\n"

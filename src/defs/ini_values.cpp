@@ -100,33 +100,21 @@ double ini_first_number(const char* text) {
 
 namespace {
 
-// Reads count numbers into out: the first one after the "(" at or after *pos (or after
-// the next "," when after_paren is false), each further one after the next ",". Stops at
-// the first missing delimiter or number, keeping the values not yet read, and then gives
-// false.
-// *pos ends on the start of the last number read.
+// Reads count numbers into out: the first one right behind the "(" at or after *pos (or
+// behind the next "," when after_paren is false), each further one right behind the next
+// ",". Each number is converted from the character behind its delimiter, so an empty field
+// between two delimiters reads 0 and the fields keep their places. Stops at the first
+// missing delimiter, or one that ends the value (a value cut short), keeping the values not
+// yet read, and then gives false. *pos ends just behind the last delimiter.
 bool read_group(const char* value, int32_t* pos, bool after_paren, double* out, int count) {
-    int32_t cur = *pos;
-    int i = 0;
-    if (after_paren) {
-        const char* paren = std::strchr(value + cur, '(');
-        if (!paren) return false;
-        cur = int32_t(paren - value);
-        double v = 0.0;
-        fld_next_double(&cur, value, &v);
-        if (value[cur] == '(') return false;  // no number behind it
-        out[i++] = std::isfinite(v) ? v : 0.0;
+    const char* p = value + *pos;
+    for (int i = 0; i < count; ++i) {
+        p = std::strchr(p, i == 0 && after_paren ? '(' : ',');
+        if (!p || !p[1]) return false;
+        ++p;
+        out[i] = ini_number(p);
+        *pos = int32_t(p - value);
     }
-    for (; i < count; ++i) {
-        const char* comma = std::strchr(value + cur, ',');
-        if (!comma) return false;
-        cur = int32_t(comma - value);
-        double v = 0.0;
-        fld_next_double_after_comma(&cur, value, &v);
-        if (value[cur] == ',') return false;  // no number behind it
-        out[i] = std::isfinite(v) ? v : 0.0;
-    }
-    *pos = cur;
     return true;
 }
 

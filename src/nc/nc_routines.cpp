@@ -6,6 +6,7 @@
 #include "defs/mach.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
+#include "shell/cmd_state.h"
 
 std::atomic<int> g_run_block_stop_req{0};
 
@@ -32,6 +33,9 @@ int nc_stop_here(const char* block)
         return 1;
     if (g_stop_mode == 3)
         return 1;
+    // A reader plug-in hands over moves, not the text the stop strings and M words are in.
+    if (g_reader_plugin >= 0)
+        return 0;
     if (g_stop_mode == 4)
         return block_has_stop_string(block) ? 1 : 0;
     if (g_stop_mode != 1 && g_stop_mode != 2)

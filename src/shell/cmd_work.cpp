@@ -152,15 +152,17 @@ bool batch_operation_pending()
     return g_auto_move || g_auto_rotate || g_auto_paint || g_auto_paint_pen;
 }
 
-// Reads a ".ZEV" stock (possibly compressed, whatever its suffix) into the current work.
+// Reads a stock file into the current work: a ".ZEV" or height-field stock (either possibly
+// compressed, whatever its suffix) or an STL cast onto the grid.
 int load_stock_file(const char* path)
 {
     std::string temp;
     const char* read_from = path;
-    if (cab_is_compressed(path)) {
-        int rc = dmez_expand(path, ".zev", &temp);
+    const bool height_field = g_load_kind == 1;
+    if (g_load_kind != 2 && cab_is_compressed(path)) {
+        int rc = dmez_expand(path, height_field ? ".dmf" : ".zev", &temp);
         if (rc == DMEZ_NO_CODEC) {
-            job_fail("Please run on Windows 8 or later.", "Compressed ZEV?");
+            job_fail("Please run on Windows 8 or later.", height_field ? "Compressed DMF?" : "Compressed ZEV?");
             return CMD_FAILED;
         }
         if (rc != DMEZ_OK) {
@@ -172,7 +174,7 @@ int load_stock_file(const char* path)
         job_fail("Broken Data?", "Warning");
         return CMD_FAILED;
     }
-    int kind = zev_get_file_kind(read_from);
+    int kind = g_load_kind == 101 ? zev_get_file_kind(read_from) : 0;
     if (kind >= 1 && g_work_place_rotated) {
         g_work_coord_mode = kind == 1 ? 0 : 1;
         if (g_stock_coord_letter)
@@ -184,7 +186,7 @@ int load_stock_file(const char* path)
     w->slot_count = g_undo_count;
     int rc = kind >= 1 && g_work_place_rotated
                  ? zev_read_placed(w, read_from, g_work_coord_mode)
-                 : zev_load_file_identity(w, read_from, g_work_pitch, 0);
+                 : zev_load_file_identity(w, read_from, g_work_pitch, g_load_kind == 2 ? g_stock_orientation : 0);
     dmez_remove_temp(&temp);
     if (rc != 1) {
         w->nx = 0;
@@ -252,13 +254,13 @@ int cmd_work_load()
         }
     }
     g_auto_path_given = 0;
-    if (ends_with_ci(path, ".DMF") || ends_with_ci(path, ".DMFZ") ||
-        (!ends_with_ci(path, ".ZEV") && !ends_with_ci(path, ".DMEZ"))) {
-        job_fail(path, text("Height-field (DMF, DMFZ) and STL stocks cannot be loaded yet.",
-                            "DMF・DMFZ・STLの被切削材はまだ読み込めません"));
-        return CMD_FAILED;
-    }
-    g_load_kind = 101;
+    // ".DMFZ" counts as a height field too: its content is a compressed ".DMF".
+    if (ends_with_ci(path, ".DMF") || ends_with_ci(path, ".DMFZ"))
+        g_load_kind = 1;
+    else if (!ends_with_ci(path, ".ZEV") && !ends_with_ci(path, ".DMEZ"))
+        g_load_kind = 2;
+    else
+        g_load_kind = 101;
     int rc = load_stock_file(path);
     if (rc == CMD_DONE)
         std::snprintf(g_work_path, sizeof g_work_path, "%s", path);

@@ -11,6 +11,7 @@
 #include "defs/util.h"
 #include "models/zev.h"
 #include "nc/kin_chain.h"
+#include "nc/kin_display.h"
 #include "nc/kin_pose.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_state.h"
@@ -170,9 +171,9 @@ void sim_write_snapshot()
     int n = std::snprintf(name, sizeof name, "%s_%03d_T%03d.ZEV", g_snap_base, g_process_index, g_cur_tool_no);
     if (n <= 0 || n >= UTIL_PATH_SIZE)
         return;
-    static const double k_identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    static const double k_zero[3] = {0, 0, 0};
-    zev_write(&g_works[g_cur_work], name, 0, 0, 0, k_identity, k_zero);
+    // Saved as the work-save command saves it, so a snapshot reloads where the work stands.
+    zev_write(&g_works[g_cur_work], name, 0, g_settings.export_coordinate, g_work_place_rotated ? 1 : 0,
+              g_work_save_matrix, g_work_place_offset);
 }
 
 // Makes tool n current (the stretch's report line and snapshot first).

@@ -119,6 +119,10 @@ TEST(BatchJobs, ConversionsAndCompressedRoundTrip)
     ASSERT_EQ(job.run("packed.zev -O again.zev"), 0) << job.err;
     EXPECT_TRUE(job.file("again.zev") == job.file("box.zev"));
     EXPECT_TRUE(job.temp_folder_empty());
+    // An STL stock is cast onto the grid: the box comes back as the same twelve triangles.
+    job.write("cast.stl", Job::read(DATA + "box_golden.stl"));
+    ASSERT_EQ(job.run("cast.stl -O recast.stl,b"), 0) << job.err;
+    EXPECT_EQ(job.file("recast.stl").size(), 84u + 12u * 50u);
 }
 
 TEST(BatchJobs, ScriptWithTheKeywordsThatWorkHeadless)
@@ -220,7 +224,7 @@ TEST(BatchJobs, FailureExits)
         {"missing definition file", "", "LOAD_TTL absent.ttl\nEXIT\n", "cannot be opened"},
         {"missing script", "absent.mac", "", "cannot be opened"},
         {"unknown option", "-Q", "", "unknown option"},
-        {"height-field stock", "stock.dmf -O out.zev", "", "cannot be loaded yet"},
+        {"damaged height-field stock", "stock.dmf -O out.zev", "", "Data Destroyed!"},
         {"damaged compressed stock", "damaged.dmez -O out.zev", "", "Data Destroyed!"},
         {"zero work pitch", "", "SET_WORK_PITCH 0\nEXIT\n", "work pitch must be above 0"},
         {"negative move pitch", "", "SET_PITCH 1.0,-1\nEXIT\n", "must not be below 0"},

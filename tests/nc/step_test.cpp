@@ -14,6 +14,7 @@
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
 #include "nc_harness.h"
+#include "shell/cmd_state.h"
 
 namespace {
 
@@ -45,6 +46,80 @@ TEST(NcStep, StopDecisionByStopOption)
     EXPECT_EQ(1, nc_stop_here("G0 M123\n"));
     EXPECT_EQ(0, nc_stop_here("G0 M12\n"));
     g_stop_token_count = 0;
+}
+
+TEST(NcStep, StopOptionWithAReaderPluginStopsOnlyEveryBlock)
+{
+    struct Case { int mode; int stop; };
+    const Case cases[] = {{1, 0}, {2, 0}, {4, 0}, {3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        nc_test_defaults();
+        g_stop_mode = c.mode;
+        g_stop_token_count = 1;
+        std::memcpy(g_stop_token_text[0], "M00", 3);
+        g_stop_token_len[0] = 3;
+        g_reader_plugin = 0;
+        EXPECT_EQ(c.stop, nc_stop_here("M00\n"));
+        g_reader_plugin = -1;
+        g_stop_token_count = 0;
+    }
+}
+
+TEST(NcStep, ToolChangeCheckByAtcMode)
+{
+    struct Case {
+        const char* name;
+        int atc, mcode, block_tool, ready, next, cur, legs;
+    };
+    const Case cases[] = {
+        {"WAIT2: M6 with the waiting tool already in the spindle", 3, 6, 0, 5, 7, 5, 0},
+        {"WAIT2: M6 with another tool waiting", 3, 6, 0, 7, 5, 5, 2},
+        {"WAIT2: no tool named, the last T word", 3, 6, -1, 5, 7, 5, 2},
+        {"WAIT2: T without M6", 3, 0, 7, 7, 7, 5, 0},
+        {"DIRECT: every T word", 1, 0, 7, 0, 7, 5, 2},
+        {"DIRECT: the tool already in the spindle", 1, 0, 5, 0, 5, 5, 0},
+        {"WAIT: T without M6", 2, 0, 7, 0, 7, 5, 0},
+        {"WAIT: M6", 2, 6, 0, 0, 7, 5, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nc_test_defaults();
+        g_machine_def.atc_type = c.atc;
+        g_machine_def.tool_change_position_given = 1;
+        g_machine_def.tool_change_route.step_count = 2;
+        g_mcode = c.mcode;
+        g_block_tool_no = c.block_tool;
+        g_ready_tool_no = c.ready;
+        g_next_tool_no = c.next;
+        g_cur_tool_no = c.cur;
+        g_atc_move_legs = 9;
+        nc_tool_change_check();
+        EXPECT_EQ(c.legs, g_atc_move_legs);
+        EXPECT_EQ(0, g_atc_move_leg);
+    }
+    g_cur_tool_no = 0;
+}
+
+TEST(NcStep, ShortWayWrapOnlyForFullTurnAxesNotFixed)
+{
+    nc_test_defaults();
+    g_rot_range[0][0] = 0.0;
+    g_rot_range[0][1] = 360.0;
+    g_rot_range[1][0] = -30.0;
+    g_rot_range[1][1] = 110.0;
+    g_rot_shortest[0] = g_rot_shortest[1] = 0;
+    g_rot_shortest_fixed[0] = g_rot_shortest_fixed[1] = 0;
+    nc_set_rotary_wrap(1);
+    EXPECT_EQ(1, g_rot_shortest[0]);
+    EXPECT_EQ(0, g_rot_shortest[1]);
+    g_rot_shortest_fixed[0] = 1;
+    nc_set_rotary_wrap(0);
+    EXPECT_EQ(1, g_rot_shortest[0]);
+    g_rot_shortest_fixed[0] = 0;
+    nc_set_rotary_wrap(0);
+    EXPECT_EQ(0, g_rot_shortest[0]);
+    std::memset(g_rot_range, 0, sizeof g_rot_range);
 }
 
 TEST(NcStep, ToolChangePositionLegsThenNoMotion)

@@ -257,6 +257,32 @@ TEST(SettingsParsers, IncompleteValuesKeepWhatIsNotRead)
     EXPECT_EQ(g_settings.size2_values[2][0], 50.0);
 }
 
+// Each number is taken right behind its own "(" or ",": an empty or wordy field reads 0 in
+// its place, and the numbers behind it stay where the user wrote them.
+TEST(SettingsParsers, EmptyFieldsReadZeroInTheirPlace)
+{
+    ini_set_defaults();
+    ini_parse_six_numbers("(0,0,,100,100,30)");
+    const double box[6] = {0, 0, 0, 100, 100, 30};
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(g_settings.box_min[a], box[a]) << a;
+        EXPECT_EQ(g_settings.box_max[a], box[3 + a]) << a;
+    }
+
+    ini_parse_xyz("Z( 1,x,-3,+4,5e1,6)");
+    EXPECT_EQ(g_settings.cylinder_axis, 2);
+    const double cyl[6] = {1, 0, -3, 4, 50, 6};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(g_settings.cylinder[i], cyl[i]) << i;
+
+    ini_parse_initial_size2("(LEFT,,5,6,BACK,1,,3,CENTER,,,9)");
+    const int words[3] = {-1, 1, 0};
+    const double nums[3][3] = {{0, 5, 6}, {1, 0, 3}, {0, 0, 9}};
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(g_settings.size2_align[a], words[a]) << a;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(g_settings.size2_values[a][k], nums[a][k]) << a;
+    }
+}
+
 TEST_F(SettingsTest, BasicModelNameIsResolvedWithTheWorkFolder)
 {
     put("works/base.zev", "");
@@ -284,6 +310,19 @@ TEST_F(SettingsTest, LightVectorGivesTheTwoAngles)
     define_light_angles(w, a);
     EXPECT_EQ(a[0], 180.0);
     EXPECT_NEAR(a[1], 45.0, 1e-12);
+}
+
+TEST_F(SettingsTest, ViewAnglesRefreshTheirSineAndCosine)
+{
+    read_ini("[Define]\nANGLE-A=90\nANGLE-B=180\n");
+    EXPECT_EQ(g_view_azimuth, 90.0);
+    EXPECT_EQ(g_view_azimuth_sin, 1.0);
+    EXPECT_EQ(g_view_azimuth_cos, 0.0);
+    EXPECT_EQ(g_view_tilt_sin, 0.0);
+    EXPECT_EQ(g_view_tilt_cos, -1.0);
+    read_ini("[Define]\nANGLE-A=30\n");
+    EXPECT_NEAR(g_view_azimuth_sin, 0.5, 1e-15);
+    EXPECT_NEAR(g_view_tilt_sin, std::sqrt(0.5), 1e-15);  // the default 45
 }
 
 TEST_F(SettingsTest, AlphasClampAndPersFollowsThem)

@@ -35,6 +35,24 @@ protected:
         ASSERT_EQ(run_command(1), 1);
     }
     static void tick() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+    // Runs the started program to its end, answering each redraw request, and counts them. The
+    // tick is called only for a request seen here or once the worker has returned: a tick on
+    // its own would answer a request raised after the look and leave it uncounted. A worker
+    // waiting for its answer cannot have returned, so no request is missed at the end.
+    static int count_redraws()
+    {
+        int redraws = 0;
+        for (;;) {
+            if (g_sim_redraw_req.load(std::memory_order_acquire)) {
+                redraws++;
+                run_tick();
+            } else if (!g_sim_running.load(std::memory_order_acquire)) {
+                if (!run_tick())
+                    return redraws;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
 };
 
 const char k_program[] = "T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2. S1000 M3\nG01 X30. F500.\nG01 X90.\nM30\n";
@@ -121,14 +139,7 @@ TEST_F(AttendedRunTest, RealModeRedrawsEveryNthStepAndTheLast)
     for (const Case& c : cases) {
         g_real_step_every = c.every;
         start(c.program);
-        int redraws = 0;
-        for (;;) {
-            if (g_sim_redraw_req)
-                redraws++;
-            if (!run_tick())
-                break;
-            tick();
-        }
+        int redraws = count_redraws();
         EXPECT_EQ(run_last_outcome().kind, RUN_END_FINISHED);
         EXPECT_EQ(redraws, c.redraws) << c.program;
     }
@@ -152,14 +163,7 @@ TEST_F(AttendedRunTest, RotaryTurnStepsByTheArcAtItsRadius)
     // The move there is 141.42 mm, 142 steps; A 90 at radius 100 is 90 * 200 pi / 360 =
     // 157.08 mm, 158 steps.
     start("T1 M6\nG00 Y100. Z-100.\nG01 A90. F1000.\nM30\n");
-    int redraws = 0;
-    for (;;) {
-        if (g_sim_redraw_req)
-            redraws++;
-        if (!run_tick())
-            break;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    int redraws = count_redraws();
     EXPECT_EQ(run_last_outcome().kind, RUN_END_FINISHED) << run_last_outcome().alarm_code;
     EXPECT_EQ(redraws, 142 + 158);
 }
