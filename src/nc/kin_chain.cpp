@@ -9,6 +9,7 @@
 #include "nc/kin_pose.h"
 #include "nc/kin_rotary.h"
 #include "nc/kin_solve.h"
+#include "nc/nc_check.h"
 #include "nc/nc_state.h"
 #include "work/geom.h"
 
@@ -77,6 +78,14 @@ void kin_coord_rotate(const double point[3], double out[3]) {
 // Gauge length less the arbor shift: the tool-length term of the chain.
 static double length_term() {
     return kin_tool_len() - (double)g_cur_arbor_shift;
+}
+
+void kin_add_length_term(double mach[5]) {
+    const double delta = length_term();
+    if (kin_tool_dir_tilted())
+        for (int i = 0; i < 3; i++) mach[i] += delta * g_default_tool_axis[i];
+    else
+        mach[2] += delta;
 }
 
 static bool len_axis_valid() { return g_len_axis >= 0 && g_len_axis < 5; }
@@ -162,11 +171,7 @@ static void chain_forward(const double prog[5], double mach[5], double tip[3], d
             for (int i = 0; i < 5; i++) m[i] = prog[i];
         }
         for (int i = 0; i < 5; i++) m[i] += g_work_offset[i];
-        const double delta = length_term();
-        if (kin_tool_dir_tilted())
-            for (int i = 0; i < 3; i++) m[i] += delta * g_default_tool_axis[i];
-        else
-            m[2] += delta;
+        kin_add_length_term(m);
         for (int i = 0; i < 5; i++) mach[i] = m[i];
         kin_tool_pose(mach, tip, axis);
         return;
@@ -251,8 +256,35 @@ void kin_to_machine() {
     double prog[5];
     for (int i = 0; i < 5; i++) prog[i] = g_prog_pos[i];
     chain(prog, g_mach_pos, g_tool_tip, g_tool_axis, false);
+    for (int i = 0; i < 5; i++) g_mach_pos_copy[i] = g_mach_pos[i];
     kin_sincos_deg(g_mach_pos[3], kin_axis_sign(1), &g_rot_trig[1], &g_rot_trig[0]);
     kin_sincos_deg(g_mach_pos[4], kin_axis_sign(2), &g_rot_trig[3], &g_rot_trig[2]);
+}
+
+void kin_origin_tool_shift() {
+    double p[5];
+    if (g_is_heidenhain || g_is_siemens) {
+        // The data check never steps the machine position along a move.
+        kin_sub_work_offset(g_check_running ? g_mach_pos : g_mach_pos_copy, p);
+    } else {
+        const double delta = -length_term();
+        if (kin_tool_dir_tilted())
+            for (int i = 0; i < 3; i++) g_mach_pos_copy[i] += delta * g_default_tool_axis[i];
+        else
+            g_mach_pos_copy[2] += delta;
+        kin_sub_work_offset(g_mach_pos_copy, p);
+        const int first = kin_tool_dir_tilted() ? 0 : 2;
+        for (int i = first; i < 3; i++) g_mach_pos_copy[i] = g_mach_pos[i];
+    }
+    for (int i = 0; i < 5; i++)
+        g_nc_prev[i] = g_nc_target[i] = g_nc_cmd_pos[i] = g_nc_last_abs[i] = g_prog_pos[i] = p[i];
+    if ((g_is_heidenhain || g_is_siemens) && len_axis_valid()) {
+        const int a = g_len_axis;
+        g_nc_prev[a] -= g_len_offset;
+        g_nc_target[a] -= g_len_offset;
+        g_nc_last_abs[a] -= g_len_offset;
+        g_prog_pos[a] -= g_len_offset;
+    }
 }
 
 void kin_path_point(const double prog[5], double mach[5], double tip[3], double axis[3]) {
@@ -266,6 +298,56 @@ void kin_path_point(const double prog[5], double mach[5], double tip[3], double 
 
 void kin_path_point2(const double prog[5], double mach[5], double tip[3], double axis[3]) {
     chain(prog, mach, tip, axis, true);
+}
+
+// ---- Tilted-plane frames --------------------------------------------------------------------
+
+// Turns every row of the frame about coordinate k by deg (sine negated when flip).
+static void turn_frame(double rows[9], int k, double deg, bool flip) {
+    static const int pair[3][2] = {{1, 2}, {2, 0}, {0, 1}};
+    double s, c;
+    kin_sincos_deg(deg, 1, &s, &c);
+    if (flip) s = -s;
+    for (int r = 0; r < 3; r++)
+        kin_rotate_about_axis(rows + 3 * r, rows + 3 * r, c, s, k, pair[k][0], pair[k][1]);
+}
+
+static void unit_frame(double rows[9]) {
+    for (int i = 0; i < 9; i++) rows[i] = i % 4 == 0 ? 1.0 : 0.0;
+}
+
+void kin_axis_order() {
+    double* rows = g_tilt_plane.axes;
+    unit_frame(rows);
+    for (int k = 0; k < 3; k++) turn_frame(rows, k, g_tilt_plane.angles[k], false);
+    geom_mat3_invert(rows, g_tilt_plane.inverse);
+    for (int i = 0; i < 3; i++) g_tilt_plane.origin[i] = 0.0;
+}
+
+void kin_axis_order2() {
+    TiltPlane& tp = g_tilt_plane;
+    int code = tp.order_code;
+    int base = code == 125 ? 27 : (code >= 128 ? code - 128 : code);
+    int order[3] = {base / 16 - 1, base / 4 % 4 - 1, base % 4 - 1};
+    bool known = base == 27 || base == 39 || base == 57 || base == 45 || base == 30 || base == 54;
+    if (!known) {
+        nc_warn("tilted plane with the axis order code %d is not built", code);
+        return;
+    }
+    if (tp.incremental != 1) unit_frame(tp.axes);
+    if (code >= 155) {
+        for (int i = 0; i < 2; i++) {
+            double deg = tp.angles[i];
+            turn_frame(tp.axes, order[i], deg, i == 1);
+            if (deg != 90.0 && deg != 180.0 && deg != -180.0) tp.angles[i] = deg * KIN_PI / 180.0;
+        }
+    } else {
+        for (int i = code == 125 ? 1 : 2; i >= 0; i--) turn_frame(tp.axes, order[i], tp.angles[i], false);
+    }
+    geom_mat3_invert(tp.axes, tp.inverse);
+    double o[3];
+    geom_mat3_mul_vec(tp.axes, tp.offset, o);
+    for (int i = 0; i < 3; i++) tp.origin[i] = o[i] + tp.base[i];
 }
 
 // ---- Tool-length offset vector -------------------------------------------------------------

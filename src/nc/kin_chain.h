@@ -61,5 +61,22 @@ void kin_sub_work_offset(const double in[5], double out[5]);
 void kin_coord_rotate(const double point[3], double out[3]);
 void kin_plane_to_work(const double prog[3], double out[3]);
 
+// The tool-length term (gauge length less the arbor shift) added to a machine position:
+// along the default tool axis on a head tilted by construction, else on Z.
+void kin_add_length_term(double mach[5]);
+// End of tool-centre-point control: the program position (start, target, commanded and
+// last absolute copies, g_prog_pos) taken back from the machine position, so that the
+// machine does not move when the control ends.
+void kin_origin_tool_shift();
+
+// Tilted-plane frames of g_tilt_plane (rows X', Y', Z' and their inverse).
+// kin_axis_order: the unit frame turned about X, Y and Z by the three angles in turn; the
+// origin becomes 0. kin_axis_order2: the frame of the rotation-order code (three base-4
+// digits, 1 X, 2 Y, 3 Z: 27, 39, 57, 45, 30, 54; 128 added for the two-angle variant whose
+// second turn has its sine negated; 125 the X Y Z order without the third angle), started
+// from the current frame when the plane is incremental; origin = frame x offset + base.
+void kin_axis_order();
+void kin_axis_order2();
+
 // Tool-length offset vector g_tool_len_vector for a rotary angle (degrees).
 void kin_tool_length_vector(double angle);

@@ -530,6 +530,10 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
     case 'P': p_word(b, cur); return true;
     case 'Q':
         (*cur)++;
+        if (g_gcode_special == 682) {
+            nc_read_word_int(cur, t, &g_tilt_plane_q);
+            return true;
+        }
         nc_read_value(cur, t, &g_cycle_q);
         return true;
     case 'L':

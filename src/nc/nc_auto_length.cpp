@@ -8,6 +8,9 @@
 #include "defs/tool_select.h"
 #include "nc/nc_state.h"
 
+double g_tool_call_dl = 0;
+double g_check_len_shift = 0;
+
 namespace {
 
 bool ball_like() { return g_cur_tool.type == TOOL_BALL || g_cur_tool.type == TOOL_TAPERBALL; }
@@ -42,6 +45,9 @@ void nc_auto_length_offset() {
     bool top_based = g_tool_base_point == BASE_LENGTH_TOP || g_tool_base_point == BASE_ARBOR_TOP;
     if (top_based) {
         switch (g_auto_length_base) {
+        case 0:
+            wear = g_tool_call_dl;
+            break;
         case 1:
             if (ball_like()) geometry -= g_cur_tool.corner_radius;
             break;
@@ -62,4 +68,5 @@ void nc_auto_length_offset() {
     }
     g_len_offset = geometry + wear;
     if (g_tool_base_point == BASE_ARBOR_TOP) g_len_offset += g_machine_def.tool_holder_offset;
+    g_check_len_shift = g_len_offset;
 }

@@ -112,8 +112,10 @@ static void radius_rule()
 static void length_cancel_rule()
 {
     g_len_comp_dir = 0;
-    if (g_tcp_mode != 0)
+    if (g_tcp_mode != 0) {
         g_tcp_event = 2;
+        kin_origin_tool_shift();
+    }
     g_tcp_mode = 0;
     g_len_offset = 0.0;
 }
@@ -578,8 +580,10 @@ static void m_word(NcBlockCursor* b, int* cur)
         if (heidenhain()) {
             // Ends only the tool-centre control: the length offset stays.
             g_gcode_special = 49;
-            if (g_tcp_mode != 0)
+            if (g_tcp_mode != 0) {
                 g_tcp_event = 2;
+                kin_origin_tool_shift();
+            }
             g_tcp_mode = 0;
             b->done = 1;
         }

@@ -8,8 +8,12 @@
 #include "nc/kin_pose.h"
 #include "nc/kin_solve.h"
 #include "work/geom.h"
+#include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
+#include "nc/kin_display.h"
 #include "nc/nc_post.h"
+#include "nc/nc_routines.h"
+#include "sim/run_state.h"
 #include "nc/nc_state.h"
 #include "nc/nc_words.h"
 
@@ -32,6 +36,22 @@ void nc_work_offset_of(int entry, double out[5])
     bool ok = entry > 0 && entry < NC_WORK_OFFSET_ENTRIES;
     for (int i = 0; i < 5; i++)
         out[i] = g_g92_shift[i] + g_work_offsets[0][i] + (ok ? g_work_offsets[entry][i] + g_local_shifts[entry][i] : 0.0);
+}
+
+// The target becomes the tool tip (the drawing position outside a run) seen in the rotated
+// frame, level by level.
+static void reproject_target()
+{
+    double p[3];
+    for (int i = 0; i < 3; i++)
+        p[i] = g_run_mode >= 1 ? g_tool_tip[i] : g_nc_cmd_pos[i];
+    for (int k = 0; k < g_rot_stack_count; k++) {
+        const NcRotLevel& lv = g_rot_levels[k];
+        const double centre[3] = {lv.centre[lv.axes[0]], lv.centre[lv.axes[1]], lv.centre[lv.axes[2]]};
+        nc_unrotate_point2(p, lv.axes, lv.cos_a, lv.sin_a, centre);
+    }
+    for (int i = 0; i < 3; i++)
+        g_nc_target[i] = g_nc_last_abs[i] = p[i];
 }
 
 static void complete_rotation()
@@ -67,6 +87,8 @@ static void complete_rotation()
         g_rot_stack_count = 0;
         g_rot_state = 0;
     }
+    if (g_rot_reproject && g_rot_stack_count > 0)
+        reproject_target();
 }
 
 // Start and end "in the same place" on the plane axes, to the least input increment.
@@ -166,9 +188,18 @@ static void build_tilted_plane()
 {
     double* rows = g_tilt_plane.axes;
     if (g_tilt_plane_angle_mode == 2) {
-        nc_warn("G68.2 with rotary words is not supported; the plane is not built");
+        // Two rotary words: no plane, a work-offset entry turned by the given angles.
         g_gcode_special = 65;
         g_tilt_plane_on = 0;
+        nc_copy_work_offset_rotated(g_tilt_plane_m, g_tilt_plane.origin[0], g_tilt_plane.origin[1],
+                                    g_tilt_plane.origin[2], g_tilt_plane_angles[0], g_tilt_plane_angles[1],
+                                    g_tilt_plane_q);
+        return;
+    }
+    if (g_tilt_plane_angle_mode == 4) {
+        kin_axis_order2();
+        g_len_comp_dir = 1;
+        nc_auto_length_offset();
         return;
     }
     if (g_tilt_plane_angle_mode == 3) {
@@ -191,6 +222,20 @@ static void build_tilted_plane()
         }
     }
     geom_mat3_invert(rows, g_tilt_plane.inverse);
+}
+
+// A PLANE of the Heidenhain dialect: the frame of its three angles, reached with the
+// current rotary angles.
+static void heidenhain_plane()
+{
+    kin_axis_order();
+    for (int j = 0; j < 2; j++)
+        g_nc_target[3 + j] = g_mach_pos[3 + j];
+    g_offset_changed = 1;
+    g_tilt_plane_on = 1;
+    g_tilt_plane_tool_axis = 1;
+    g_len_comp_dir = 1;
+    nc_auto_length_offset();
 }
 
 static void local_shift_block()
@@ -242,6 +287,13 @@ static void tool_orientation()
 
 void nc_block_end()
 {
+    if (g_gcode_special == 8110) {
+        // The block names a point for a work-offset entry; it moves nothing.
+        nc_set_work_offset(g_nc_target, g_w_code);
+        for (int i = 0; i < 5; i++)
+            g_nc_target[i] = g_nc_last_abs[i] = g_nc_prev[i];
+        return;
+    }
     complete_rotation();
     tool_orientation();
     if ((g_motion_mode == 2 || g_motion_mode == 3) && g_cycle_code == 80 && g_tcp_mode != 2) {
@@ -264,6 +316,8 @@ void nc_block_end()
     }
     g_osp_h_mode = 0;
     if (g_gcode_special != 92) {
+        if (g_product == 11 && g_gcode_special == 682 && g_tilt_plane_angle_mode == 5)
+            heidenhain_plane();
         if (g_product == 0 && g_gcode_special == 52)
             local_shift_block();
         if (g_product == 0 && (g_gcode_special == 682 || g_gcode_special == 254))

@@ -96,13 +96,31 @@ void nc_unrotate_point(double p[3], const int axes[3], double cos_a, double sin_
     p[c] -= centre[c];
 }
 
-// Turns a point about a level's centre in the level's plane (the third axis unchanged).
+void nc_rotate_point2(double p[3], const int axes[3], double cos_a, double sin_a, const double centre[3])
+{
+    int a = axes[0], b = axes[1];
+    if (g_rot_relative) {
+        double pa = p[a], pb = p[b];
+        p[a] = pa * cos_a - pb * sin_a + centre[0];
+        p[b] = pa * sin_a + pb * cos_a + centre[1];
+        p[axes[2]] += centre[2];
+        return;
+    }
+    double pa = p[a] - centre[0], pb = p[b] - centre[1];
+    p[a] = pa * cos_a - pb * sin_a + centre[0];
+    p[b] = pa * sin_a + pb * cos_a + centre[1];
+}
+
+void nc_unrotate_point2(double p[3], const int axes[3], double cos_a, double sin_a, const double centre[3])
+{
+    nc_rotate_point2(p, axes, cos_a, -sin_a, centre);
+}
+
+// Turns a point about a level's centre (given per coordinate) in the level's plane.
 static void rotate_about_level(double p[3], const NcRotLevel& lv, const double centre[3])
 {
-    int a = lv.axes[0], b = lv.axes[1];
-    double pa = p[a] - centre[a], pb = p[b] - centre[b];
-    p[a] = pa * lv.cos_a - pb * lv.sin_a + centre[a];
-    p[b] = pa * lv.sin_a + pb * lv.cos_a + centre[b];
+    const double ordered[3] = {centre[lv.axes[0]], centre[lv.axes[1]], centre[lv.axes[2]]};
+    nc_rotate_point2(p, lv.axes, lv.cos_a, lv.sin_a, ordered);
 }
 
 static void rotate_vector(double v[3], const NcRotLevel& lv)

@@ -19,6 +19,12 @@ void nc_polar_angle(double x, double y, double* radius, double* angle);
 // Rotation of points in a plane (a, b = axes[0], axes[1]) about a centre.
 void nc_rotate_point(double p[3], const int axes[3], double cos_a, double sin_a, const double centre[3]);
 void nc_unrotate_point(double p[3], const int axes[3], double cos_a, double sin_a, const double centre[3]);
+// The twins of the G68 stack: turn by the angle (unrotate: by its negative). The centre
+// is given in the order of axes (centre[0] on axes[0] ...). With g_rot_relative the
+// point is turned and the centre added on all three axes; otherwise the point is turned
+// about the centre in the plane and its third axis is kept.
+void nc_rotate_point2(double p[3], const int axes[3], double cos_a, double sin_a, const double centre[3]);
+void nc_unrotate_point2(double p[3], const int axes[3], double cos_a, double sin_a, const double centre[3]);
 // Cosine and sine of an angle in degrees, exact at 0, +-90, +-180, +-270 and +-360.
 void nc_exact_cos_sin(double deg, double* cos_a, double* sin_a);
 

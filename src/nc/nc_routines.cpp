@@ -4,9 +4,12 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "nc/kin_display.h"
+#include "nc/kin_pose.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
 #include "shell/cmd_state.h"
+#include "sim/run_control.h"
 
 std::atomic<int> g_run_block_stop_req{0};
 
@@ -29,7 +32,10 @@ static bool block_has_stop_string(const char* block)
 
 int nc_stop_here(const char* block)
 {
-    if (g_run_block_stop_req.exchange(0))
+    // Both flags are taken, so one request stops once.
+    int requested = g_run_block_stop_req.exchange(0);
+    int paused = g_run_pause_state.exchange(0);
+    if (requested || paused)
         return 1;
     if (g_stop_mode == 3)
         return 1;
@@ -177,4 +183,110 @@ void nc_set_rotary_wrap(int on)
         if (g_rot_range[j][1] - g_rot_range[j][0] >= 360.0)
             g_rot_shortest[j] = on ? 1 : 0;
     }
+}
+
+// ---- Work-offset entries written through the rotary axes ------------------------------------
+
+// Turns a machine point about rotary axis j (1 or 2) by deg: axis 1 about the table
+// position, axis 2 about the table offset from it.
+static void turn_about_rotary(int j, double p[3], double deg)
+{
+    static const double origin[3] = {0.0, 0.0, 0.0};
+    if (deg == 0.0)
+        return;
+    double s, c;
+    kin_sincos_deg(deg, 1, &s, &c);
+    const double* tp = g_machine_def.table_position;
+    double d[3] = {p[0] - tp[0], p[1] - tp[1], p[2] - tp[2]};
+    kin_turn_pair_about(j, d, j == 1 ? origin : g_machine_def.table_offset, c, s);
+    for (int i = 0; i < 3; i++)
+        p[i] = d[i] + tp[i];
+}
+
+static int entry_of_code(int n)
+{
+    if (n >= 1 && n <= 48)
+        return n + 6;
+    if (n >= 54 && n <= 59)
+        return n - 53;
+    return -1;
+}
+
+void nc_set_work_offset(const double pos[5], int n)
+{
+    int e = entry_of_code(n);
+    int sel = g_work_offset_index;
+    if (e < 0 || sel < 0 || sel >= NC_WORK_OFFSET_ENTRIES) {
+        nc_warn("G8110 W%d: no such work offset", n);
+        return;
+    }
+    double p[3];
+    for (int i = 0; i < 3; i++)
+        p[i] = pos[i] + g_work_offsets[sel][i];
+    turn_about_rotary(1, p, -g_mach_pos[3]);
+    turn_about_rotary(2, p, -pos[4]);
+    turn_about_rotary(1, p, g_mach_pos[3] + pos[3]);
+    for (int i = 0; i < 3; i++)
+        g_work_offsets[e][i] = p[i];
+    g_work_offsets[e][3] = g_work_offsets[sel][3];
+    g_work_offsets[e][4] = g_work_offsets[sel][4];
+    g_offset_changed = 1;
+}
+
+void nc_copy_work_offset_rotated(int source, double x, double y, double z, double a, double b, int target)
+{
+    int from = source - 53, to = target - 53;
+    if (from < 1 || from >= NC_WORK_OFFSET_ENTRIES || to < 1 || to >= NC_WORK_OFFSET_ENTRIES) {
+        nc_warn("G68.2 M%d Q%d: no such work offset", source, target);
+        return;
+    }
+    const double* s = g_work_offsets[from];
+    double p[3] = {s[0] + x, s[1] + y, s[2] + z};
+    turn_about_rotary(1, p, s[3]);
+    turn_about_rotary(2, p, b);
+    turn_about_rotary(1, p, a);
+    double r1 = s[3], r2 = s[4];
+    for (int i = 0; i < 3; i++)
+        g_work_offsets[to][i] = p[i];
+    g_work_offsets[to][3] = r1;
+    g_work_offsets[to][4] = r2;
+    g_offset_changed = 1;
+}
+
+// ---- Tool axis of an orientation ------------------------------------------------------------
+
+void nc_tool_axis_from_orientation(const double angles[3], double axis[3])
+{
+    struct Turn { int angle; int k, p0, p1; };
+    static const Turn about_x = {0, 0, 1, 2}, about_y = {0, 1, 2, 0}, about_z = {0, 2, 0, 1};
+    Turn turns[3];
+    int count;
+    switch (g_orient_kind) {
+    case 0:
+        turns[0] = about_x; turns[0].angle = 1;
+        turns[1] = about_z; turns[1].angle = 0;
+        count = 2;
+        break;
+    case 1:
+        turns[0] = about_x; turns[0].angle = 2;
+        turns[1] = about_y; turns[1].angle = 1;
+        turns[2] = about_z; turns[2].angle = 0;
+        count = 3;
+        break;
+    case 2:
+        turns[0] = about_y; turns[0].angle = 1;
+        turns[1] = about_x; turns[1].angle = 0;
+        count = 2;
+        break;
+    default:
+        return;
+    }
+    double v[3] = {0.0, 0.0, 1.0};
+    for (int i = 0; i < count; i++) {
+        double s, c;
+        kin_sincos_deg(angles[turns[i].angle], 1, &s, &c);
+        kin_rotate_about_axis(v, v, c, s, turns[i].k, turns[i].p0, turns[i].p1);
+    }
+    for (int i = 0; i < 3; i++)
+        axis[i] = v[i];
 }

@@ -24,3 +24,19 @@ void nc_ref_move_second_leg();
 // Switches the short-way wrap of every rotary axis spanning 360 degrees or more, unless
 // the controller fixes it.
 void nc_set_rotary_wrap(int on);
+
+// Work-offset entries written through the rotary axes (both mark the offset display as
+// changed). nc_set_work_offset: n is a G54.1 P number (1-48, entries 7-54) or a G54-G59
+// code (54-59, entries 1-6); the position (program coordinates of the selected entry) is
+// turned about the rotary centres by minus the current rotary-1 angle, minus its own
+// rotary-2 value and then rotary 1 plus its own rotary-1 value.
+void nc_set_work_offset(const double pos[5], int n);
+// Copies entry source - 53 to entry target - 53: the rotary values as they are, X Y Z plus
+// the shift (x, y, z) turned by the source's rotary-1 angle, then by b and by a about the
+// rotary centres.
+void nc_copy_work_offset_rotated(int source, double x, double y, double z, double a, double b, int target);
+
+// Tool-axis vector of the orientation angles a0, a1, a2 by g_orient_kind (0 about X by a1
+// then Z by a0; 1 about X by a2, Y by a1, Z by a0; 2 about Y by a1 then X by a0); any other
+// kind leaves axis unchanged.
+void nc_tool_axis_from_orientation(const double angles[3], double axis[3]);

@@ -67,6 +67,7 @@ double g_arc_centre_cmd[3] = {};
 double g_run_start_pos[5] = {};
 double g_prog_pos[5] = {};
 double g_mach_pos[5] = {};
+double g_mach_pos_copy[5] = {};
 double g_spindle_angle = 0.0;
 int g_tool_change_active = 0;
 int g_plane = 17;
@@ -121,6 +122,8 @@ double g_dwell = 0.0;
 int g_program_no = 0;
 int g_seq_no = 0;
 int g_w_code = 0;
+int g_orient_kind = 0;
+int g_tilt_plane_q = 0;
 int g_h_code = 0;
 int g_d_code = 0;
 int g_check_mode = 0;
@@ -158,6 +161,8 @@ double g_prev_work_offset[5] = {};
 int g_rot_state = 0;
 int g_rot_stack_count = 0;
 NcRotLevel g_rot_levels[2] = {};
+int g_rot_relative = 0;
+int g_rot_reproject = 0;
 int g_rot_new_level = -1;
 int g_scaling_on = 0;
 int g_scale_common = 0;
@@ -285,7 +290,8 @@ static void clear_working_fields()
     g_polar_state = g_cyl_state = 0;
     g_polar_on = g_cyl_on = 0;
     g_tilt_plane_on = g_tilt_plane_tool_axis = g_tilt_plane_angle_mode = 0;
-    g_tilt_plane_m = g_tilt_rot_words = 0;
+    g_tilt_plane_m = g_tilt_rot_words = g_tilt_plane_q = 0;
+    g_orient_kind = 0;
     g_osp_h_mode = 0;
     g_cyl_axis = 0;
     g_cyl_divisor = 0.0;
@@ -410,6 +416,8 @@ void nc_reset()
         g_nc_prev[i] = g_nc_last_abs[i] = g_prog_pos[i];
         g_mach_pos[i] = g_prog_pos[i] + g_work_offset[i];
     }
+    kin_add_length_term(g_mach_pos);
+    std::memcpy(g_mach_pos_copy, g_mach_pos, sizeof g_mach_pos_copy);
 
     clear_alarm_state();
     g_wire_cut_state = 0;

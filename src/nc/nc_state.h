@@ -88,6 +88,10 @@ extern double g_run_start_pos[5];
 // Program and machine position (the kinematics keep them up to date).
 extern double g_prog_pos[5];
 extern double g_mach_pos[5];
+// The machine position the kinematics computed for the end of the last move (g_mach_pos
+// itself is stepped along a move by the simulation); the end of tool-centre-point control
+// takes the program position back from it.
+extern double g_mach_pos_copy[5];
 // Angle (degrees) the STL tool's vertices are turned about Z; interpolated along a move by
 // the simulation.
 extern double g_spindle_angle;
@@ -155,6 +159,12 @@ extern int g_check_mode;         // data check mode (0 none)
 extern uint8_t g_g_usage[NC_USAGE_CODES];
 extern uint8_t g_m_usage[NC_USAGE_CODES];
 
+// Orientation angles of the tool axis: 0 Euler (ORIEULER), 1 roll-pitch-yaw (ORIRPY),
+// 2 the second roll-pitch-yaw form (ORIRPY2).
+extern int g_orient_kind;
+// Q integer of a G68.2 block (target entry of a plane given by two rotary words).
+extern int g_tilt_plane_q;
+
 // Arc words of the block.
 extern double g_ijk[3];
 extern int g_ijk_given;
@@ -204,6 +214,11 @@ struct NcRotLevel {
 extern int g_rot_state;          // 0 off, 1 being defined, 2 in force, 3 being cancelled
 extern int g_rot_stack_count;
 extern NcRotLevel g_rot_levels[2];
+// The levels' centres are offsets added after the turn instead of points turned about.
+extern int g_rot_relative;
+// A completed G68 puts the target at the current tool tip turned back into the rotated
+// frame (a controller switch; not reset by a run).
+extern int g_rot_reproject;
 extern int g_rot_new_level;      // level the block is defining, -1 none
 
 // Scaling (G51) and mirror (G51.1).

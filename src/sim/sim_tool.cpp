@@ -16,6 +16,7 @@
 #include "nc/nc_auto_length.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
+#include "nc/nc_time.h"
 #include "plat/enc.h"
 #include "shell/lang.h"
 #include "shell/pane_hooks.h"
@@ -216,4 +217,8 @@ void sim_tool_change()
             nc_auto_length_offset();
         kin_tool_pose(g_mach_pos, g_tool_tip, g_tool_axis);
     }
+    // The stretch now running is credited to the tool in the spindle, also when the block
+    // only prepared a tool; beyond the table the stretches go unrecorded.
+    if (g_process_index >= 0 && g_process_index < NC_PROCESS_TABLE)
+        g_path_totals.proc_tools[g_process_index] = g_cur_tool_no;
 }

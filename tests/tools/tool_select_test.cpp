@@ -3,6 +3,7 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "nc/nc_auto_length.h"
 #include "nc/nc_state.h"
 #include "ext/plugin_state.h"
 #include "tool_fixture.h"
@@ -246,6 +247,73 @@ TEST_F(AutoLength, OffsetFollowsTheBasePoint) {
     // An undefined tool clears the active offset.
     tool_select(4, 0);
     EXPECT_EQ(g_len_offset, 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+class AutoLengthDelta : public AutoLength {
+protected:
+    void TearDown() override {
+        g_tool_call_dl = 0;
+        g_check_len_shift = 0;
+        AutoLength::TearDown();
+    }
+};
+
+TEST_F(AutoLengthDelta, TopBasedBottomPositionTakesTheToolCallDeltaAsWear) {
+    g_auto_length_offset = 1;
+    g_machine_def.tool_holder_offset = 100;
+    define(3, TOOL_BALL, 10, 5, 30);
+    g_tool_lengths[3] = {TOOL_LEN_1, {80, 0, 0, 0, 0, 0}, -1};
+    g_cur_tool_no = 3;
+    struct {
+        int base, position;
+        double dl, geometry, wear, active;
+    } cases[] = {
+        {BASE_LENGTH_TOP, 0, 0.25, 80, 0.25, 80.25},
+        {BASE_ARBOR_TOP, 0, -0.5, 80, -0.5, 179.5},
+        {BASE_LENGTH_TOP, 1, 0.25, 75, 0, 75},  // only the BOTTOM position takes DL
+        {BASE_BOTTOM, 0, 0.25, 0, 0, 0},        // nor does a bottom-based offset
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base * 10 + c.position);
+        g_tool_base_point = c.base;
+        g_auto_length_base = c.position;
+        g_tool_call_dl = c.dl;
+        g_check_len_shift = 0;
+        tool_select(3, 0);
+        EXPECT_FLOAT_EQ(g_len_offsets[3], static_cast<float>(c.geometry));
+        EXPECT_FLOAT_EQ(g_len_wear[3], static_cast<float>(c.wear));
+        EXPECT_DOUBLE_EQ(g_len_offset, c.active);
+        // The data check shifts its next move by the same amount.
+        EXPECT_DOUBLE_EQ(g_check_len_shift, c.active);
+    }
+}
+
+TEST_F(AutoLengthDelta, RHeightNeedsAFlatBottom) {
+    g_auto_length_offset = 1;
+    g_cur_tool_no = 2;
+    struct {
+        int base, position;
+        float bottom_angle;
+        double want;
+    } cases[] = {
+        {BASE_R_HEIGHT, 0, 0, 2},         {BASE_R_HEIGHT, 0, 30, 0},
+        {BASE_LENGTH_TOP, 3, 0, 80 - 2},  {BASE_LENGTH_TOP, 3, 30, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base * 100 + c.bottom_angle);
+        ToolDef& t = define(2, TOOL_GENERAL, 10, 2, 30);
+        t.bottom_angle = c.bottom_angle;
+        g_tool_lengths[2] = {TOOL_LEN_1, {80, 0, 0, 0, 0, 0}, -1};
+        g_tool_base_point = c.base;
+        g_auto_length_base = c.position;
+        tool_select(2, 0);
+        EXPECT_FLOAT_EQ(g_len_offsets[2], static_cast<float>(c.want));
+        EXPECT_DOUBLE_EQ(g_len_offset, c.want);
+    }
 }
 
 }  // namespace
