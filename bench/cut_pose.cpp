@@ -1,9 +1,9 @@
 // Throughput of cutting at a pose: a D10 flat and a D10 ball end mill moving along straight
 // lines, vertical and on a tilted 5-axis pose, through a 200 x 200 x 50 mm block at 0.1 mm and
-// 0.05 mm pitch, on one thread and on every core. One iteration is one step of 0.1 mm along
+// 0.05 mm pitch, on one thread, two and every core. One iteration is one step of 0.1 mm along
 // the path, 8 mm deep. Counters: steps/s, lines tested against the tool solid per second
-// (lines holding material inside the index boxes) and lines changed per second; divide by the
-// "threads" counter for the figures per core.
+// (lines holding material that the cut visits) and lines changed per second, in all and per
+// core; tested/step and changed/step must agree between the thread counts of a case.
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_profile.h"
@@ -19,21 +19,28 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// One block per pitch, made on first use and kept (the 0.05 mm block holds 24 M lines).
-WorkModel* block(double pitch)
+// Every run cuts fresh material along the same path: the block is created again (outside the
+// timed loop) before each run, so that the variants (thread counts, repetitions) cut the same
+// untouched stock and their figures compare. The path starts at X 10 in the lane at Y 100.
+constexpr int STEPS = 300;                  // steps of 0.1 mm per run: 30 mm of path
+
+WorkModel* fresh_block(double pitch)
 {
-    static WorkModel fine{}, coarse{};
-    WorkModel* w = pitch < 0.075 ? &fine : &coarse;
-    if (w->nx == 0) {
-        w->slot_count = 1;
-        const double corners[6] = {0, 0, 0, 200, 200, 50};
-        work_create_box_identity(w, corners, pitch);
+    static WorkModel w{};
+    if (w.nx != 0) {
+        work_free(&w);
+        w = WorkModel{};
     }
-    return w;
+    w.slot_count = 1;
+    const double corners[6] = {0, 0, 0, 200, 200, 50};
+    work_create_box_identity(&w, corners, pitch);
+    return &w;
 }
 
 void setup_tool(int type)
@@ -66,7 +73,9 @@ void BM_CutAlongLine(benchmark::State& state)
     const bool tilted = state.range(2) != 0;
     const int32_t threads = (int32_t)state.range(3);
     setup_tool(type);
-    WorkModel* w = block(pitch);
+    WorkModel* w = fresh_block(pitch);
+    double x = 10.0;
+    const double lane = 100.0;
     g_work_defined = 1;
     g_cut_on = 1;
     g_motion_mode = 1;
@@ -79,10 +88,6 @@ void BM_CutAlongLine(benchmark::State& state)
         axis[1] = std::sin(a) * std::sin(b);
         axis[2] = std::cos(a);
     }
-    // Each variant cuts its own lanes across the block.
-    static double lane = 10.0;
-    lane = lane >= 185.0 ? 10.0 : lane + 12.0;
-    double x = 5.0;
     const int64_t tested0 = g_cut_lines_tested, changed0 = g_cut_lines_changed;
     int64_t steps = 0;
     for (auto _ : state) {
@@ -90,10 +95,6 @@ void BM_CutAlongLine(benchmark::State& state)
         work_cut_at_pose(w, tip, axis);
         benchmark::DoNotOptimize(g_step_volume);
         x += 0.1;
-        if (x > 195.0) {
-            x = 5.0;
-            lane = lane >= 185.0 ? 10.0 : lane + 12.0;
-        }
         steps++;
     }
     const double tested = (double)(g_cut_lines_tested - tested0);
@@ -101,8 +102,12 @@ void BM_CutAlongLine(benchmark::State& state)
     state.counters["steps/s"] = benchmark::Counter((double)steps, benchmark::Counter::kIsRate);
     state.counters["tested/s"] = benchmark::Counter(tested, benchmark::Counter::kIsRate);
     state.counters["changed/s"] = benchmark::Counter(changed, benchmark::Counter::kIsRate);
+    const double cores = threads > 0 ? threads : dexel_pool_cores();
+    state.counters["tested/s/core"] = benchmark::Counter(tested / cores, benchmark::Counter::kIsRate);
+    state.counters["changed/s/core"] = benchmark::Counter(changed / cores, benchmark::Counter::kIsRate);
     state.counters["tested/step"] = tested / (double)std::max<int64_t>(steps, 1);
-    state.counters["threads"] = threads > 0 ? threads : dexel_pool_cores();
+    state.counters["changed/step"] = changed / (double)std::max<int64_t>(steps, 1);
+    state.counters["threads"] = cores;
 }
 
 void args(benchmark::internal::Benchmark* b)
@@ -114,7 +119,16 @@ void args(benchmark::internal::Benchmark* b)
                     b->Args({type, pitch, tilted, threads});
     b->ArgNames({"tool", "pitch_um", "tilted", "threads"});
     b->Unit(benchmark::kMicrosecond);
-    b->MinTime(0.3);
+    b->Iterations(STEPS);
+    // Other work shares the machine: repeat and read the best run ("min" for times, "max" for
+    // the rates).
+    b->Repetitions(3);
+    b->ComputeStatistics("min", [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    });
+    b->ComputeStatistics("max", [](const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end());
+    });
 }
 
 } // namespace
