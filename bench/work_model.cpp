@@ -122,22 +122,27 @@ void BM_UndoPushFineWork(benchmark::State& state)
         state.SkipWithError("work allocation failed");
         return;
     }
+    const int64_t lines = (int64_t)w.z_line_count + w.x_line_count + w.y_line_count;
+    const int64_t fixed = 2 * (120 + 6 + 48) + 8 * ((int64_t)w.nx + w.ny + w.nz);
+    const int64_t inline_bytes = work_memory_size(&w);
     // Some long lines so that the deep copy of overflow blocks is measured too.
+    int64_t long_lines = 0;
     std::vector<double> v(24);
     std::vector<uint8_t> c(24, 0);
     std::vector<int32_t> id(24, 0);
     for (int i = 0; i < 24; i++)
         v[i] = i;
-    for (int32_t k = 0; k < w.z_line_count; k += 97)
+    for (int32_t k = 0; k < w.z_line_count; k += 97, long_lines++)
         dexel_put_ray(k, 8, w.z_counts, w.z_depths, w.z_colours, w.z_ids, v.data(), c.data(),
                       id.data(), 24);
     for (auto _ : state)
         benchmark::DoNotOptimize(work_undo_push(&w));
-    const int64_t lines = (int64_t)w.z_line_count + w.x_line_count + w.y_line_count;
+    // After the pushes both slots hold the long lines.
     const int64_t bytes = work_memory_size(&w);
     state.counters["lines_per_slot"] = (double)lines;
-    state.counters["bytes_per_line_per_slot"] =
-        (double)(bytes - 2 * (120 + 6 + 48) - 8 * (w.nx + w.ny + w.nz)) / (2.0 * lines);
+    state.counters["bytes_per_line_per_slot"] = (double)(inline_bytes - fixed) / (2.0 * lines);
+    state.counters["bytes_per_long_line_value"] =
+        (double)(bytes - inline_bytes) / (2.0 * 24.0 * (double)long_lines);
     state.SetBytesProcessed(state.iterations() * (bytes / 2));
     work_free(&w);
 }

@@ -4,6 +4,7 @@
 #include "defs/ctl.h"
 #include "defs/log.h"
 #include "defs/mtl.h"
+#include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/ttl.h"
 #include "ext/cmdline.h"
@@ -20,6 +21,7 @@
 #include "shell/menu_msg.h"
 #include "shell/shell_state.h"
 #include "shell/sys_env.h"
+#include "sim/path_run.h"
 #include "sim/prog.h"
 #include "sim/run_control.h"
 #include "work/loop_hooks.h"
@@ -89,6 +91,7 @@ void start_up(const std::vector<std::string>& args)
     g_work_prog_add = [](int64_t n) { prog_add(n > 0 ? (uint64_t)n : 0); };
     g_work_prog_update = [](int32_t force) { prog_update(force); };
     g_work_stop_requested = []() -> int32_t { return g_run_stop_req.load(); };
+    sim_attach_path_to_view();
     menu_open_message_file();
     menu_close_message_file();
     sys_build_os_name(&g_os_version, &g_os_build, g_os_name, g_os_sp_text);
@@ -97,11 +100,7 @@ void start_up(const std::vector<std::string>& args)
     g_batch_quiet = 1;
     g_no_window_updates = 1;
     g_exit_when_done = 1;
-    ini_read_settings();
-    ttl_read();
-    ctl_read();
-    mtl_read(1);
-    ttl_read();
+    cfg_read_definitions();
     // Conversions need no definitions, so a missing one is said, not counted as a failure; a
     // run without them cuts nothing.
     const struct {

@@ -67,6 +67,13 @@ void mach_reset_def(int full) {
 
 void mach_take_model_name(MachPart part, const char* value) {
     size_t n = std::strlen(value);
+    // A key left empty names no model: nothing to report, and an earlier name of a
+    // single part is cleared as an unreadable one would be.
+    if (n == 0) {
+        int slot = slot_of(part);
+        if (slot >= 0) G.names[slot][0] = 0;
+        return;
+    }
     if (n >= size_t(MACH_MODEL_NAME_SIZE)) {
         refuse(value, " - The model file name is too long.");
         return;

@@ -51,11 +51,11 @@ float read_float(const char* line, int32_t pos) {
 }
 
 // The text value: after blanks and "=", up to the line end (a last line without one
-// keeps its last character).
+// keeps its last character; a carriage return left of a CRLF file is no part of it).
 std::string text_value(const char* line, int32_t pos) {
     fld_skip_blanks_eq(&pos, line);
     const char* p = line + pos;
-    size_t n = std::strcspn(p, "\n");
+    size_t n = std::strcspn(p, "\r\n");
     return std::string(p, n);
 }
 

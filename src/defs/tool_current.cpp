@@ -15,7 +15,7 @@ ToolState g_cur_tool_state;
 double g_cur_tool_radius = 0;
 ToolModel g_tool_model;
 char g_tool_model_path[TOOL_MODEL_PATH_SIZE];
-uint8_t g_tool_redraw = 0;
+std::atomic<uint8_t> g_tool_redraw{0};
 double g_tool_clearance = 0;
 double g_tool_reach = 0;
 

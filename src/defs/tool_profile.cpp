@@ -31,7 +31,7 @@ ToolProfileBox g_profile_arbor_box;
 double g_tool_profile_height = 0;
 double g_tool_gauge_length = 0;
 double g_tool_arbor_base = 0;
-uint8_t g_profile_redraw = 0;
+std::atomic<uint8_t> g_profile_redraw{0};
 
 namespace {
 

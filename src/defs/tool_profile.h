@@ -7,6 +7,7 @@
 // interference checks use its boxes, the kinematics its gauge length.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 enum { TOOL_PROFILE_MAX = 49, TOOL_PROFILE_RING = 36 };
@@ -37,8 +38,9 @@ extern ToolProfileBox g_profile_arbor_box;
 extern double g_tool_profile_height;     // height of the last profile point
 extern double g_tool_gauge_length;       // holder offset + profile height
 extern double g_tool_arbor_base;         // gauge length - tool length (with an arbor), else 0
-// Set by every build: the view must rebuild its tool drawing.
-extern uint8_t g_profile_redraw;
+// Set by every build (on the thread that selects the tool): the view must rebuild its
+// tool drawing.
+extern std::atomic<uint8_t> g_profile_redraw;
 
 // Life cycle of the mesh arrays; alloc returns false when memory is short.
 bool tool_profile_alloc();

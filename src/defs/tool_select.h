@@ -13,6 +13,7 @@
 // z = side_slope*rho + side_z0.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "defs/tool.h"
@@ -75,7 +76,8 @@ extern ToolState g_cur_tool_state;
 extern double g_cur_tool_radius;         // radius of the cutting part at the flute length
 extern ToolModel g_tool_model;
 extern char g_tool_model_path[TOOL_MODEL_PATH_SIZE];
-extern uint8_t g_tool_redraw;            // the tool display must be rebuilt
+// Set by every selection (also on the worker at tool changes), taken by the view.
+extern std::atomic<uint8_t> g_tool_redraw;
 
 // Tool clearance and reach of the current tool (settings "TOOL CLEARANCE").
 extern double g_tool_clearance;

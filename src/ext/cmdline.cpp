@@ -10,6 +10,7 @@
 #include "sim/run_state.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -313,7 +314,7 @@ void parse_x(const char** p)
         }
         char* end;
         double angle = std::strtod(*p, &end);
-        if (end == *p) {
+        if (end == *p || !std::isfinite(angle)) {
             cmdline_problem("-XR: an angle is expected");
             return;
         }
@@ -328,8 +329,11 @@ void parse_x(const char** p)
         std::string arg;
         while (**p && !is_blank(**p))
             arg += *(*p)++;
-        if (script_parse_diff_arg(arg.c_str()) < 0) {
-            cmdline_problem("-XD: the margin must be followed by H or N");
+        const int rc = script_parse_diff_arg(arg.c_str());
+        if (rc != 0) {
+            cmdline_problem(rc < 0 ? "-XD: the margin must be followed by H or N"
+                                   : "-XD: text after [+|-]margin H|N [P|pen][K][,offset] is not "
+                                     "understood");
             return;
         }
         g_auto_diff = 1;
@@ -612,6 +616,11 @@ bool script_parse_work_arg(const char** cur, char* target, int kind)
     const char** p = cur;
     bool quoted;
     std::string name = read_name(p, ",", &quoted);
+    // An empty name would become the hidden file ".ZEV".
+    if (name.empty()) {
+        cmdline_problem(std::string(kind == 1 ? "-D" : "-K") + ": file name missing");
+        return false;
+    }
     int orientation = 0;
     if (quoted) {
         orientation = orientation_at(*p);
@@ -688,13 +697,19 @@ bool script_parse_work_arg(const char** cur, char* target, int kind)
         if (orientation)
             g_stock_orientation = orientation;
     } else {
-        const char* slash = std::strrchr(target, '/');
-        const char* back = std::strrchr(target, '\\');
-        const char* title = slash > back ? slash : back;
-        title = title ? title + 1 : target;
-        std::snprintf(g_basic_model_title, 65, "%s", title);
+        script_keep_basic_model_title();
     }
     return true;
+}
+
+void script_keep_basic_model_title()
+{
+    const char* path = g_basic_model_path;
+    const char* slash = std::strrchr(path, '/');
+    const char* back = std::strrchr(path, '\\');
+    const char* title = slash > back ? slash : back;
+    title = title ? title + 1 : path;
+    std::snprintf(g_basic_model_title, 65, "%.64s", title);
 }
 
 bool script_parse_save_arg(const char** cur, char* target)
@@ -702,6 +717,10 @@ bool script_parse_save_arg(const char** cur, char* target)
     const char** p = cur;
     bool quoted;
     std::string name = read_name(p, ",\"", &quoted);
+    if (name.empty()) {
+        cmdline_problem("-O: file name missing");
+        return false;
+    }
     if (!has_stock_suffix(name))
         name += ".ZEV";
     int format = ends_with_ci(name, ".STL") ? 2 : 1;
@@ -766,6 +785,7 @@ int script_parse_diff_arg(const char* text)
         d.offset_given = 1;
         p = end;
     }
+    d.given = 1;
     g_diff_request = d;
     return *p ? 1 : 0;
 }

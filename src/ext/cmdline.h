@@ -29,3 +29,5 @@ bool script_parse_save_arg(const char** cur, char* target);
 // A difference argument into g_diff_request: [+|-]margin H|N [P|pen][K][,offset]. Returns 1 when
 // text follows the parsed part, 0 when not, -1 when the H or N letter is missing.
 int script_parse_diff_arg(const char* text);
+// The file title of g_basic_model_path, at most 64 characters, into g_basic_model_title.
+void script_keep_basic_model_title();

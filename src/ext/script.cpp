@@ -4,6 +4,7 @@
 #include "defs/log.h"
 #include "defs/settings.h"
 #include "defs/util.h"
+#include "ext/cmdline.h"
 #include "ext/script_state.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
@@ -12,6 +13,7 @@
 #include "plat/ui.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
+#include "shell/cmd_state.h"
 #include "shell/job.h"
 #include "shell/lang.h"
 #include "sim/run_state.h"
@@ -239,6 +241,13 @@ void key(const char* line)
     while (*p == ' ' || *p == '\t')
         p++;
     if ((*p == 'F' || *p == 'f') && p[1] >= '1' && p[1] <= '9' && (p[2] == '\n' || !p[2])) {
+        // F6 and F7 switch the path display (with and without rotary interpolation) that a
+        // following SAVE_IMAGE shows; like the view, they need NC data.
+        if (p[1] == '6' || p[1] == '7') {
+            if (g_nc_selected)
+                cmd_dispatch(p[1] == '6' ? ID_PATH : ID_PATH_NOROT, 0);
+            return;
+        }
         char msg[64];
         std::snprintf(msg, sizeof msg, "KEY F%c: keys of the view are not available here", p[1]);
         job_fail(msg, "KEY");
@@ -250,13 +259,58 @@ void key(const char* line)
     cmd_view_key(std::toupper((unsigned char)c));
 }
 
-void not_available(const char* keyword)
+// Only names the model: the difference painting reads it onto the grid of the work it then
+// finds. A model of another name that is still loaded is dropped, so that the next DIFF does not
+// compare with the old one.
+void select_basic_model(const char* argp)
 {
-    char msg[128];
-    std::snprintf(msg, sizeof msg, g_english_ui ? "%s is not available yet"
-                                                : enc_sjis("%s はまだ使えません"),
-                  keyword);
-    job_fail(msg, "MAC");
+    char arg[ARG_SIZE];
+    if (!script_next_arg(argp, arg)) {
+        line_problem("SELECT_BASIC_MODEL needs a file");
+        return;
+    }
+    if (!g_work_defined || g_works[g_cur_work].nx <= 0) {
+        line_problem(text("SELECT_BASIC_MODEL: no work exists, the basic model is not chosen",
+                          "SELECT_BASIC_MODEL: 被切削材がないので基準形状を指定しません"));
+        return;
+    }
+    if (std::strcmp(arg, g_basic_model_path) != 0)
+        cmd_drop_basic_model(false);
+    std::strcpy(g_basic_model_path, arg);
+    script_keep_basic_model_title();
+}
+
+// The difference argument starts at the first sign of the line (or, without one, at the margin
+// after the keyword); a line without an argument takes the settings' difference keys.
+void difference(const char* line)
+{
+    if (g_basic_model_path[0] == 0) {
+        line_problem(text("DIFF: no basic model was chosen (SELECT_BASIC_MODEL)",
+                          "DIFF: 基準形状が指定されていません (SELECT_BASIC_MODEL)"));
+        return;
+    }
+    const char* p = std::strpbrk(line + 4, "+-");
+    if (!p) {
+        p = line + 4;
+        while (*p == ' ' || *p == '\t')
+            p++;
+    }
+    g_diff_request.given = 0;
+    if (*p != '\n' && *p != 0) {
+        std::string arg(p);
+        if (!arg.empty() && arg.back() == '\n')
+            arg.pop_back();
+        const int rc = script_parse_diff_arg(arg.c_str());
+        if (rc != 0) {
+            line_problem(rc < 0 ? "DIFF: the margin must be followed by H or N"
+                                : "DIFF: text after [+|-]margin H|N [P|pen][K][,offset] is not "
+                                  "understood (no blanks inside): refused");
+            return;
+        }
+    }
+    g_auto_diff = 1;
+    cmd_dispatch(ID_DIFFERENCE, 0);
+    g_auto_diff = 0;
 }
 
 // Carries out one line; false when the script ends here (EXIT).
@@ -341,7 +395,7 @@ bool run_line(const char* line)
         g_auto_select_nc = 0;
         break;
     case K_SELECT_BASIC_MODEL:
-        not_available("SELECT_BASIC_MODEL");
+        select_basic_model(argp);
         break;
     case K_LOAD_TTL:
     case K_LOAD_CTL:
@@ -379,8 +433,7 @@ bool run_line(const char* line)
         cut(k, line);
         break;
     case K_DIFF:
-        if (g_basic_model_path[0])
-            not_available("DIFF");
+        difference(line);
         break;
     case K_KEY:
         key(line);
@@ -520,7 +573,7 @@ void script_run_file(FILE* f)
             char rest[LINE_SIZE];
             while (split && plat_read_line(f, rest, sizeof rest, &split)) {
             }
-            line_problem("the line is longer than 511 characters: refused");
+            line_problem("the line is longer than 510 characters: refused");
             continue;
         }
         if (g_run_stop_req.load() && g_run_mode.load() == 0) {

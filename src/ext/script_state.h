@@ -88,6 +88,7 @@ struct DiffRequest {
     int32_t keep_colour; // K
     int32_t offset_given;
     double offset;
+    int32_t given;       // 1 once parsed: the difference command takes these over the settings
 };
 extern DiffRequest g_diff_request;
 

@@ -88,6 +88,15 @@ void kin_add_length_term(double mach[5]) {
         mach[2] += delta;
 }
 
+// The same term taken off a program-side position (X Y Z of v).
+static void sub_length_term(double v[3]) {
+    const double delta = length_term();
+    if (kin_tool_dir_tilted())
+        for (int i = 0; i < 3; i++) v[i] -= delta * g_default_tool_axis[i];
+    else
+        v[2] -= delta;
+}
+
 static bool len_axis_valid() { return g_len_axis >= 0 && g_len_axis < 5; }
 
 // Machine input: the pose from the machine axes; the program position, the move's target and
@@ -103,16 +112,8 @@ static void chain_machine_input(const double mach[5], double tip[3], double axis
     } else if (g_len_comp_dir && len_axis_valid()) {
         g_nc_target[g_len_axis] -= g_len_offset;
     }
-    const double delta = length_term();
-    if (kin_tool_dir_tilted()) {
-        for (int i = 0; i < 3; i++) {
-            g_nc_target[i] -= delta * g_default_tool_axis[i];
-            g_nc_cmd_pos[i] -= delta * g_default_tool_axis[i];
-        }
-    } else {
-        g_nc_target[2] -= delta;
-        g_nc_cmd_pos[2] -= delta;
-    }
+    sub_length_term(g_nc_target);
+    sub_length_term(g_nc_cmd_pos);
 }
 
 // Menu-forced tool-centre-point control.
@@ -222,7 +223,9 @@ static void chain_backward(const double mach[5], double tip[3], double axis[3]) 
     } else {
         double p[5];
         kin_sub_work_offset(mach, p);
-        p[2] -= length_term();
+        // Along the tool direction, as the forward case added it: a machine position read
+        // back must give the program position that produced it, also on an angle head.
+        sub_length_term(p);
         for (int i = 0; i < 5; i++) g_prog_pos[i] = g_nc_target[i] = g_nc_cmd_pos[i] = p[i];
         if (g_auto_tool_offset) {
             g_nc_target[0] -= g_tool_len_vector[0];
@@ -348,6 +351,23 @@ void kin_axis_order2() {
     double o[3];
     geom_mat3_mul_vec(tp.axes, tp.offset, o);
     for (int i = 0; i < 3; i++) tp.origin[i] = o[i] + tp.base[i];
+}
+
+double kin_axis_order3(double default_angle) {
+    const TiltPlane& tp = g_tilt_plane;
+    int index;
+    switch (tp.order_code) {
+    case 27: case 155: case 125: case 39: case 167: index = 0; break;
+    case 30: case 158: case 54: case 182: index = 1; break;
+    case 57: case 185: case 45: case 173: index = 2; break;
+    default: return default_angle;
+    }
+    const double a = tp.angles[index];
+    // The two-angle variants leave their first two angles in radians, except the exact
+    // quarter values; the solution reads degrees.
+    if (tp.order_code >= 155 && index < 2 && a != 90.0 && a != 180.0 && a != -180.0)
+        return a * 180.0 / KIN_PI;
+    return a;
 }
 
 // ---- Tool-length offset vector -------------------------------------------------------------

@@ -77,6 +77,10 @@ void kin_origin_tool_shift();
 // from the current frame when the plane is incremental; origin = frame x offset + base.
 void kin_axis_order();
 void kin_axis_order2();
+// The plane angle (degrees) that the order code in force names (first, second or third by the
+// code), kept by the rotary-axis solution for an axis along the tool; default_angle when the
+// code names none.
+double kin_axis_order3(double default_angle);
 
 // Tool-length offset vector g_tool_len_vector for a rotary angle (degrees).
 void kin_tool_length_vector(double angle);

@@ -14,7 +14,6 @@
 
 int g_rot_solution_count = 0;
 void (*g_kin_long_move_hook)(double, double, double, double) = nullptr;
-double (*g_kin_axis_order3)(double angle) = nullptr;
 
 // A candidate: the angles of rotary axis 1 and 2 in radians.
 struct KinCandidate {
@@ -58,8 +57,8 @@ static double singular_angle(int f, const double ref[2]) {
     double t = sigma * ref[f - 1] / RAD_TO_DEG;
     if (!order_a() && kin_axis_index(1) == 1) t = 0.0;
     if (g_is_heidenhain && g_tilt_plane_tool_axis) t = g_plane_spc / RAD_TO_DEG;
-    if (g_is_siemens && g_tilt_plane_tool_axis && g_kin_axis_order3)
-        t = g_kin_axis_order3(sigma * ref[f - 1]) / RAD_TO_DEG;
+    if (g_is_siemens && g_tilt_plane_tool_axis)
+        t = kin_axis_order3(sigma * ref[f - 1]) / RAD_TO_DEG;
     return t;
 }
 

@@ -17,10 +17,6 @@ extern int g_rot_solution_count;
 extern void (*g_kin_long_move_hook)(double r1_before, double r2_before, double r1_after,
                                     double r2_after);
 
-// The Siemens plane's angle for its axis-order code (kin_axis_order3 of the interpreter, which
-// sets this); null keeps the given angle.
-extern double (*g_kin_axis_order3)(double angle);
-
 // axis: tool-axis vector in work coordinates (any length); ref: the current angles (degrees);
 // range_on, range1, range2: the rotary ranges [min, max] (degrees); out: the angles (degrees).
 void kin_solve_rotary(const double axis[3], const double ref[2], const int range_on[2],

@@ -3,6 +3,7 @@
 // of G28/G30, the machine position of G53, the scaling centre of G51, the mirror values
 // of G50.1/G51.1 or a rotation centre of G68: the G word read before it decides, so words
 // are order-sensitive.
+#include <cstdlib>
 #include <cstring>
 
 #include "defs/ctl.h"
@@ -12,6 +13,7 @@
 #include "nc/kin_chain.h"
 #include "nc/kin_display.h"
 #include "nc/nc_block.h"
+#include "nc/nc_dialect.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
@@ -40,10 +42,13 @@ static double negate_axis(int axis, double v)
     return g_rot_reverse[axis - 3] ? -v : v;
 }
 
+// The P of the last G10 as written (an L20 P names G54.1 numbers, not table entries).
+static int s_g10_p_written = 0;
+
 static bool g10_entry_ok()
 {
     if (g_g10_p < 0 || g_g10_p >= NC_WORK_OFFSET_ENTRIES) {
-        nc_warn("G10 L2 P%d: no such work offset", g_g10_p);
+        nc_warn("G10 P%d: no such work offset", s_g10_p_written);
         return false;
     }
     return true;
@@ -76,6 +81,7 @@ static void set_target(int axis, double v)
 static void axis_word(NcBlockCursor* b, int* cur, int axis)
 {
     const char* t = b->text;
+    char letter = t[*cur];
     (*cur)++;
     if (axis < 3)
         g_axis_word_seen = 1;
@@ -89,7 +95,7 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
     double v;
     nc_read_value(cur, t, &v);
     if (nc_value_was_empty()) {
-        nc_warn("%c word without a value is ignored", t[*cur > 0 ? *cur - 1 : 0]);
+        nc_warn("%c word without a number is ignored", letter);
         return;
     }
     bool inc = g_incremental != 0;
@@ -153,6 +159,18 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
     if (g_g10_l == 2) {
         g10_work_offset(axis, v, inc);
         return;
+    }
+    if (axis < 3 && g_heid_pole_line) {
+        v = negate_axis(axis, v);
+        if (g_gcode_special != 92)
+            nc_scale_value(axis, &v);
+        g_heid_pole[axis] = v;
+        return;
+    }
+    if (axis >= 3 && g_is_siemens && (g_tcp_mode == 2 || g_sie_angles_on)) {
+        // A rotary word ends the orientation by vector or angles.
+        g_tcp_mode = 1;
+        g_sie_angles_on = 0;
     }
     v = negate_axis(axis, v);
     if (inc && g_gcode_special != 92)
@@ -228,6 +246,49 @@ static void centre_word(NcBlockCursor* b, int* cur, int i)
         g_rot_levels[g_rot_new_level].kind = i + 1;
     }
     g_ijk[i] = v;
+}
+
+// Heidenhain I words: IX, IY, IZ incremental axis words (on a CC line the pole, from the
+// last position); IPA, IPR incremental polar angle and radius.
+static bool heid_i_word(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    char n = t[*cur + 1];
+    int axis = -1;
+    for (int i = 0; i < 3; i++)
+        if (n == axis_letter(i))
+            axis = i;
+    if (axis >= 0) {
+        *cur += 2;
+        g_axis_word_seen = 1;
+        double v;
+        nc_read_value(cur, t, &v);
+        if (nc_value_was_empty()) {
+            nc_warn("I%c word without a number is ignored", n);
+            return true;
+        }
+        v = g_nc_last_abs[axis] + negate_axis(axis, v);
+        if (g_heid_pole_line) {
+            g_heid_pole[axis] = v;
+            return true;
+        }
+        g_nc_last_abs[axis] = v;
+        nc_scale_value(axis, &v);
+        set_target(axis, v);
+        return true;
+    }
+    if (g_heid_polar && n == 'P' && (t[*cur + 2] == 'A' || t[*cur + 2] == 'R')) {
+        bool angle = t[*cur + 2] == 'A';
+        *cur += 3;
+        double v;
+        nc_read_value(cur, t, &v);
+        if (angle)
+            g_heid_polar_angle = g_heid_polar_start_angle + v;
+        else
+            g_heid_polar_radius = g_arc_end_radius = g_heid_polar_start_radius + v;
+        return true;
+    }
+    return false;
 }
 
 // An offset number of a G10 data block; out of range is reported and refused.
@@ -316,8 +377,11 @@ static void p_word(NcBlockCursor* b, int* cur)
     if (g_g10_data || g_g10_l == 2 || g_g10_l == 20) {
         int p = 0;
         nc_read_word_int(cur, t, &p);
+        s_g10_p_written = p;
         if (g_g10_l == 20) {
-            p += 6;
+            // The extended entries follow G54-G59 (P1 = entry 7); P0 or a negative P must
+            // not land on G54-G59 or the common shift.
+            p = p >= 1 && p < NC_WORK_OFFSET_ENTRIES - 6 ? p + 6 : -1;
             g_g10_l = 2;
         }
         g_g10_p = p;
@@ -367,19 +431,8 @@ static void osp_work_offset(int* cur, const char* t)
         return;
     }
     g_work_offset_index = n;
-    if (g_osp_h_mode != 2)
-        return;
-    for (int i = 0; i < 5; i++) {
-        double d = g_work_offset[i] - g_work_offsets[n][i];
-        g_work_offset[i] = g_work_offsets[n][i];
-        g_nc_prev[i] += d;
-        g_nc_target[i] += d;
-        g_nc_cmd_pos[i] += d;
-        g_nc_last_abs[i] += d;
-        g_prog_pos[i] = g_nc_target[i];
-    }
-    g_offset_changed = 1;
-    kin_active_origin_update();
+    if (g_osp_h_mode == 2)
+        nc_apply_work_offset(g_work_offsets[n]);
 }
 
 // A D or H number: 0-999; larger or negative numbers give 0.
@@ -387,6 +440,11 @@ static int offset_number(int* cur, const char* t, char letter)
 {
     int n = 0;
     nc_read_word_int(cur, t, &n);
+    if (nc_value_was_empty()) {
+        // A word without a number is no offset 0: it must not cancel the offset in force.
+        nc_warn("%c word without a number is ignored", letter);
+        return letter == 'D' ? g_d_code : g_h_code;
+    }
     if (n > 999 || n < 0) {
         if (n < 0)
             nc_warn("%c%d: no such offset", letter, n);
@@ -403,7 +461,7 @@ static void f_word(NcBlockCursor* b, int* cur)
     double v;
     nc_read_word_int2(cur, t, &v);
     if (nc_value_was_empty()) {
-        nc_warn("F word without a value is ignored");
+        nc_warn("F word without a number is ignored");
         return;
     }
     if (g_rigid_tap && (g_cycle_code == 74 || g_cycle_code == 84)) {
@@ -415,15 +473,17 @@ static void f_word(NcBlockCursor* b, int* cur)
         len--;
     bool code = g_feed_mode == 1 || (g_feed_mode == 2 && len <= 1) || (g_feed_mode == 3 && len <= 2);
     if (code) {
-        int idx = static_cast<int>(v);
-        if (idx < 0 || idx >= CTL_FEED_ENTRIES) {
-            nc_warn("F%d: no such F code", idx);
+        if (!(v >= 0.0 && v < CTL_FEED_ENTRIES)) {
+            nc_warn("F%.0f: no such F code", v);
             return;
         }
-        v = g_feed_table[idx];
+        v = g_feed_table[static_cast<int>(v)];
     }
     g_feed = v;
     g_modal_feed = v;
+    // A feed after F MAX makes the motion a cutting one again.
+    if (g_product == 11 && g_motion_mode == 0)
+        g_motion_mode = g_motion_copy = 1;
 }
 
 static void comment_word(NcBlockCursor* b, int* cur)
@@ -482,10 +542,42 @@ static void c_word_polar_cylinder(NcBlockCursor* b, int* cur)
     g_axis_moved[4] = 1;
 }
 
+// Siemens "letter=value": a plain number is read as the word; an expression (variables,
+// AC(), IC(), arithmetic) is reported and stepped over, never taken as a number.
+static bool siemens_assignment(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    char c = t[*cur];
+    int k = *cur + 1;
+    while (t[k] >= '0' && t[k] <= '9')
+        k++;
+    if (t[k] != '=' || c < 'A' || c > 'Z')
+        return false;
+    bool parameter = k > *cur + 1;
+    if (parameter && c != 'R')
+        return false;   // the orientation words A2= ... C5= are phrases
+    char* end;
+    std::strtod(t + k + 1, &end);
+    bool plain = end != t + k + 1 && (*end == ' ' || *end == '\t' || *end == '\n' || *end == ';' || *end == 0);
+    if (!parameter && plain) {
+        *cur = k;   // the word's reader steps over "=" as over its letter
+        return false;
+    }
+    int stop = k;
+    while (stop < b->end && t[stop] != ' ' && t[stop] != '\t')
+        stop++;
+    nc_warn("%.*s: %s not supported", stop - *cur > 40 ? 40 : stop - *cur, t + *cur,
+            parameter ? "parameters are" : "expressions are");
+    *cur = stop;
+    return true;
+}
+
 bool nc_address_word(NcBlockCursor* b, int* cur)
 {
     const char* t = b->text;
     char c = t[*cur];
+    if (g_is_siemens && siemens_assignment(b, cur))
+        return true;
     for (int i = 0; i < 3; i++)
         if (c == axis_letter(i)) {
             axis_word(b, cur, i);
@@ -504,11 +596,15 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         g_cycle_repeat = g_product == 11 ? 1 : k;
         return true;
     }
+    if (g_product == 11 && c == 'I' && heid_i_word(b, cur))
+        return true;
     for (int i = 0; i < 3; i++)
         if (c == centre_letter(i)) {
             centre_word(b, cur, i);
             return true;
         }
+    if (nc_dialect_phrase(b, cur))
+        return true;
     if (g_inc_chars_set) {
         for (int k = 0; k < 8; k++) {
             if (!letter_set(g_ctl_inc_chars[k]) || c != g_ctl_inc_chars[k])
@@ -526,9 +622,17 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
     }
     int v = 0;
     switch (c) {
-    case 'R': r_word(b, cur); return true;
-    case 'P': p_word(b, cur); return true;
+    case 'R':
+        if (!nc_heid_r_word(b, cur))
+            r_word(b, cur);
+        return true;
+    case 'P':
+        if (!nc_heid_p_word(b, cur))
+            p_word(b, cur);
+        return true;
     case 'Q':
+        if (nc_heid_q_word(b, cur))
+            return true;
         (*cur)++;
         if (g_gcode_special == 682) {
             nc_read_word_int(cur, t, &g_tilt_plane_q);
@@ -537,6 +641,12 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         nc_read_value(cur, t, &g_cycle_q);
         return true;
     case 'L':
+        if (g_is_siemens) {
+            // L<n> calls a sub-program there, which this interpreter does not follow.
+            nc_warn("sub-program call %.*s is not supported; the line is ignored", 12, t + *cur);
+            b->done = 1;
+            return true;
+        }
         (*cur)++;
         nc_read_word_int(cur, t, &v);
         if (g_g10_data || g_gcode_special == 10) {
@@ -552,8 +662,12 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         }
         return true;
     case 'D':
+        if (nc_heid_d_word(b, cur))
+            return true;
         (*cur)++;
         g_d_code = offset_number(cur, t, 'D');
+        if (nc_value_was_empty())
+            return true;
         g_radius_offset = static_cast<float>(nc_rad_value(g_d_code)) * static_cast<float>(g_comp_side);
         return true;
     case 'H':
@@ -563,6 +677,8 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
             return true;
         }
         g_h_code = offset_number(cur, t, 'H');
+        if (nc_value_was_empty())
+            return true;
         if (g_h_code != 0) {
             g_len_offset = nc_len_value(g_h_code) * g_len_comp_dir;
         } else if (!g_g49_mode) {
@@ -570,12 +686,39 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
             g_len_comp_dir = 0;
         }
         return true;
-    case 'F': f_word(b, cur); return true;
+    case 'F':
+        if (!nc_heid_f_word(b, cur))
+            f_word(b, cur);
+        return true;
     case 'O':
+        if (g_is_siemens && nc_phrase_at(t, *cur, "ORI")) {
+            // ORIEULER, ORIRPY, ORIRPY2: how the angles A2= B2= C2= give the tool axis.
+            if (nc_phrase_at(t, *cur, "ORIEULER")) {
+                g_orient_kind = 0;
+                *cur += 8;
+                return true;
+            }
+            if (nc_phrase_at(t, *cur, "ORIRPY")) {
+                *cur += 6;
+                g_orient_kind = 1;
+                if (t[*cur] == '2') {
+                    g_orient_kind = 2;
+                    (*cur)++;
+                }
+                return true;
+            }
+        }
         (*cur)++;
         nc_read_word_int(cur, t, &g_program_no);
         return true;
     case 'S':
+        if (g_is_siemens && nc_phrase_at(t, *cur, "SUPA")) {
+            // Positions in machine coordinates for this block.
+            *cur += 4;
+            g_gcode_special = 53;
+            g_block_mach_coord = 1;
+            return true;
+        }
         (*cur)++;
         if (std::strstr(t, "M29")) {
             g_rigid_tap = 1;

@@ -1,6 +1,9 @@
 // Automatic tool-length offset from the current tool.
 #include "nc/nc_auto_length.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "defs/ctl.h"
 #include "defs/mach.h"
 #include "defs/settings.h"
@@ -9,6 +12,7 @@
 #include "nc/nc_state.h"
 
 double g_tool_call_dl = 0;
+double g_tool_call_dr = 0;
 double g_check_len_shift = 0;
 
 namespace {
@@ -69,4 +73,32 @@ void nc_auto_length_offset() {
     g_len_offset = geometry + wear;
     if (g_tool_base_point == BASE_ARBOR_TOP) g_len_offset += g_machine_def.tool_holder_offset;
     g_check_len_shift = g_len_offset;
+}
+
+void nc_read_tool_call_tail(const char* tail) {
+    g_tool_call_dl = 0;
+    g_tool_call_dr = 0;
+    const char* p = tail;
+    for (int k = 0; k < 2; k++) {
+        p = std::strchr(p, 'D');
+        if (!p) break;
+        p++;
+        if (*p == 'L') g_tool_call_dl = std::strtod(p + 1, nullptr);
+        else if (*p == 'R') g_tool_call_dr = std::strtod(p + 1, nullptr);
+    }
+    if (const char* s = std::strchr(tail, 'S')) {
+        g_spindle_speed = std::atoi(s + 1);
+        g_spindle_speed_d = g_spindle_speed;
+    }
+}
+
+int tool_find_by_name(const char* name, int len) {
+    if (!g_tools || len < 0) return 0;
+    for (int t = 1; t <= g_max_tool; t++) {
+        const ToolDef& d = g_tools[t];
+        if (d.defined && d.name && std::strlen(d.name) == static_cast<size_t>(len) &&
+            std::strncmp(d.name, name, static_cast<size_t>(len)) == 0)
+            return t;
+    }
+    return 0;
 }

@@ -8,6 +8,9 @@
 // gives it. With a top-based tool base point and "AUTO LENGTH POSITION" BOTTOM it becomes
 // the wear part of the automatic offset.
 extern double g_tool_call_dl;
+// The DR word of the TOOL CALL block (radius delta, mm); the wear part of the radius that
+// the Heidenhain RL/RR compensation takes.
+extern double g_tool_call_dr;
 // The length offset the last automatic offset left, kept for the data check's one-time
 // shift of the following move on the length axis.
 extern double g_check_len_shift;
@@ -16,3 +19,10 @@ extern double g_check_len_shift;
 // outside the H table leaves the table alone and still sets g_len_offset and
 // g_check_len_shift.
 void nc_auto_length_offset();
+
+// The text behind "TOOL CALL" and the tool number: DL and DR (0 unless given), S the
+// spindle speed.
+void nc_read_tool_call_tail(const char* tail);
+// The first defined tool 1 ... g_max_tool whose name is exactly the len characters of
+// name; 0 when none (tool 0 is never searched).
+int tool_find_by_name(const char* name, int len);

@@ -10,6 +10,7 @@
 #include "nc/kin_display.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_comp.h"
+#include "nc/nc_dialect.h"
 #include "nc/nc_post.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
@@ -33,6 +34,26 @@ static bool code_at(const char* text, int cur, const char* code, int len)
             return false;
     }
     return true;
+}
+
+bool nc_phrase_at(const char* text, int cur, const char* phrase)
+{
+    return code_at(text, cur, phrase, static_cast<int>(std::strlen(phrase)));
+}
+
+void nc_apply_work_offset(const double offset[5])
+{
+    for (int i = 0; i < 5; i++) {
+        double d = g_work_offset[i] - offset[i];
+        g_work_offset[i] = offset[i];
+        g_nc_prev[i] += d;
+        g_nc_target[i] += d;
+        g_nc_cmd_pos[i] += d;
+        g_nc_last_abs[i] += d;
+        g_prog_pos[i] = g_nc_target[i];
+    }
+    g_offset_changed = 1;
+    kin_active_origin_update();
 }
 
 // The configured on/off code strings; true when one matched (cursor moved past it).
@@ -160,7 +181,7 @@ static void select_work_offset(NcBlockCursor* b, int* cur, int code)
         int p = 0;
         (*cur)++;
         nc_read_word_int(cur, t, &p);
-        if (p < 1 || p + 6 >= NC_WORK_OFFSET_ENTRIES) {
+        if (p < 1 || p >= NC_WORK_OFFSET_ENTRIES - 6) {
             nc_warn("G54.1 P%d: no such work offset", p);
             return;
         }
@@ -170,21 +191,10 @@ static void select_work_offset(NcBlockCursor* b, int* cur, int code)
     } else {
         entry = code - 53;
     }
-    double old_offset[5], new_offset[5];
-    std::memcpy(old_offset, g_work_offset, sizeof old_offset);
+    double new_offset[5];
     g_work_offset_index = entry;
     nc_work_offset_of(entry, new_offset);
-    for (int i = 0; i < 5; i++) {
-        g_work_offset[i] = new_offset[i];
-        double d = old_offset[i] - new_offset[i];
-        g_nc_prev[i] += d;
-        g_nc_target[i] += d;
-        g_nc_cmd_pos[i] += d;
-        g_nc_last_abs[i] += d;
-        g_prog_pos[i] = g_nc_target[i];
-    }
-    g_offset_changed = 1;
-    kin_active_origin_update();
+    nc_apply_work_offset(new_offset);
 }
 
 // G68: a new rotation level; its centre and angle come with the axis words and R.
@@ -251,6 +261,7 @@ static void g_word(NcBlockCursor* b, int* cur)
     if (nc_value_was_empty()) {
         // "GOTO" without the program index, "G" and a blank: no code at all.
         nc_warn("G word without a number; the rest of the block is ignored");
+        b->done = 1;
         return;
     }
     if (osp() && (code == 274 || code == 283 || code == 284))
@@ -444,8 +455,10 @@ static void g_word(NcBlockCursor* b, int* cur)
         break;
     case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 79:
     case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
-        if (heidenhain())
+        if (heidenhain()) {
+            g_heid_cycle = code;
             break;
+        }
         g_cycle_incremental = g_incremental;
         g_cycle_code = code;
         if (code == 80) {
@@ -494,6 +507,7 @@ static void m_word(NcBlockCursor* b, int* cur)
     nc_read_word_int(cur, t, &code);
     if (nc_value_was_empty()) {
         nc_warn("M word without a number; the rest of the block is ignored");
+        b->done = 1;
         return;
     }
     if (g_gcode_special == 682) {
@@ -552,7 +566,9 @@ static void m_word(NcBlockCursor* b, int* cur)
         break;
     }
     case 99:
-        if (!heidenhain() && g_subprog_depth >= 1) {
+        if (heidenhain()) {
+            nc_heid_cycle_call();
+        } else if (g_subprog_depth >= 1) {
             nc_return_from_sub();
             b->done = 1;
         }
@@ -606,6 +622,7 @@ static void t_word(NcBlockCursor* b, int* cur)
     nc_read_word_int(cur, t, &n);
     if (nc_value_was_empty()) {
         nc_warn("T word without a number; the rest of the block is ignored");
+        b->done = 1;
         return;
     }
     if (g_is_mazak && n == 0 && g_block_t_seen)
@@ -630,9 +647,11 @@ static void t_word(NcBlockCursor* b, int* cur)
             g_len_comp_dir = 0;
         }
     } else {
-        if (n >= 0 && g_max_tool >= 0 && n > g_max_tool) {
+        if (n < 0) {
+            nc_warn("T%d: no such tool", n);
+        } else if (g_max_tool >= 0 && n > g_max_tool) {
             nc_warn("T%d is beyond the tool table (%d tools)", n, g_max_tool);
-        } else if (n >= 0) {
+        } else {
             g_next_tool_no = n;
             if (g_machine_def.tool_change_position_given) {
                 nc_tool_change_check();
@@ -642,6 +661,15 @@ static void t_word(NcBlockCursor* b, int* cur)
         }
     }
     g_block_t_seen = 1;
+}
+
+// A macro variable ("#1=...") or a control-flow word (IF, WHILE, DO1, END1) at p; none of
+// them can be an address word, which needs a number after its letter.
+static bool macro_statement(const char* p)
+{
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    return p[0] == '#' || std::strncmp(p, "IF", 2) == 0 || std::strncmp(p, "WHILE", 5) == 0 ||
+           (std::strncmp(p, "DO", 2) == 0 && digit(p[2])) || (std::strncmp(p, "END", 3) == 0 && digit(p[3]));
 }
 
 // Per-block resets before the first word.
@@ -669,6 +697,7 @@ static void start_block()
     g_arc_reverse = 1;
     g_arc_angle = 0.0;
     g_arc_length = 0.0;
+    nc_dialect_start_block();
 }
 
 void nc_exec_block(const char* text)
@@ -688,13 +717,22 @@ void nc_exec_block(const char* text)
         char c = text[cur];
         if (on_off_code(text, &cur))
             continue;
+        if (g_is_siemens && nc_siemens_unsupported(&b, cur))
+            break;
         if (c == 'G')
             g_word(&b, &cur);
-        else if (c == 'T')
-            t_word(&b, &cur);
+        else if (c == 'T') {
+            if (!nc_dialect_t_phrase(&b, &cur))
+                t_word(&b, &cur);
+        }
         else if (c == 'M')
             m_word(&b, &cur);
-        else if (!nc_address_word(&b, &cur))
+        else if (fanuc() && macro_statement(text + cur)) {
+            // Macro variables and control flow are not interpreted: the block's words would
+            // be guesses, and a loop body would silently run once.
+            nc_warn("macro statement is not supported; the rest of the block is ignored");
+            b.done = 1;
+        } else if (!nc_address_word(&b, &cur))
             cur++;
     }
     nc_block_end();

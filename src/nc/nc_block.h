@@ -31,6 +31,14 @@ double nc_rad_value(int d);
 void nc_call_by_name(const char* name);   // M98 <name>, M198 <name>
 void nc_call_by_number(int p);            // M98 P through the program index
 void nc_call_file_number(int p);          // M198 P: files "O%d", then "O%04d"
+// OSP CALL O<name>: the program of the index whose name begins the text (without the
+// index: the file "O" + text).
+void nc_call_by_program_name(const char* text);
 void nc_return_from_sub();                // M99
 // Closes every open sub-program level (end of a run).
 void nc_close_levels();
+// A dialect phrase at the cursor, compared without regard to case over its own length.
+bool nc_phrase_at(const char* text, int cur, const char* phrase);
+// Puts a new active work offset in force; the program position (start, target, commanded
+// and last absolute values) moves by the difference, so that the machine point stays.
+void nc_apply_work_offset(const double offset[5]);

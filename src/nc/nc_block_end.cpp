@@ -1,6 +1,7 @@
 // End of a block: what the words only collected is completed here -- the G68 rotation
-// levels, the geometry of an arc (centre, radii, swept angle, length) with its radius
-// check, G52 and G92, and the check of a cutting move without feed.
+// levels, the tool orientation, the Heidenhain pole and polar end points, the geometry of
+// an arc (centre, radii, swept angle, length) with its radius check, the tilted planes,
+// G52 and G92, and the check of a cutting move without feed.
 #include <cmath>
 
 #include "defs/ctl.h"
@@ -10,6 +11,7 @@
 #include "work/geom.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
+#include "nc/nc_dialect.h"
 #include "nc/kin_display.h"
 #include "nc/nc_post.h"
 #include "nc/nc_routines.h"
@@ -106,7 +108,10 @@ static void arc_geometry()
     g_arc_helix = g_nc_target[n] - g_nc_prev[n];
     double sa = g_nc_prev[a], sb = g_nc_prev[b];
     double ea = g_nc_target[a], eb = g_nc_target[b];
-    if (g_arc_form == 1 && g_ijk_given) {
+    double ev[3] = {0.0, 0.0, 0.0};
+    if (nc_heid_arc_vectors(sv, ev)) {
+        // About the pole; the end vector is already known.
+    } else if (g_arc_form == 1 && g_ijk_given) {
         g_arc_centre[a] = sa + g_ijk[a];
         g_arc_centre[b] = sb + g_ijk[b];
         sv[a] = -g_ijk[a];
@@ -141,7 +146,6 @@ static void arc_geometry()
         sv[b] = sb - g_arc_centre[b];
     }
     g_arc_centre[n] = g_nc_prev[n];
-    double ev[3] = {0.0, 0.0, 0.0};
     ev[a] = ea - g_arc_centre[a];
     ev[b] = eb - g_arc_centre[b];
     g_arc_radius = std::sqrt(sv[a] * sv[a] + sv[b] * sv[b]);
@@ -265,16 +269,29 @@ static void g92_block()
         g_nc_last_abs[i] = g_prog_pos[i] = g_nc_cmd_pos[i] = g_nc_prev[i] = g_nc_target[i];
 }
 
-// Tool orientation by vector (tool-centre mode 2): the I J K of a rapid or line is the
-// tool axis, and the rotary targets follow from it.
+// Tool orientation by vector (tool-centre mode 2): the I J K of a rapid or line (Siemens:
+// the vector or the angles of the orientation words) is the tool axis, and the rotary
+// targets follow from it.
 static void tool_orientation()
 {
-    if (g_tcp_mode != 2 || g_motion_mode > 1 || g_is_siemens)
+    if (g_tcp_mode != 2)
         return;
-    if (g_ijk[0] == 0.0 && g_ijk[1] == 0.0 && g_ijk[2] == 0.0)
-        return;
-    for (int i = 0; i < 3; i++)
-        g_tool_axis[i] = g_ijk[i];
+    if (g_is_siemens) {
+        // By the vector A3= B3= C3=, or by the angles A2= B2= C2= of this block.
+        double* v = g_sie_tool_vec;
+        if (g_sie_angles_on && g_sie_angles_given)
+            nc_tool_axis_from_orientation(g_sie_angles, v);
+        if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0)
+            return;
+        double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int i = 0; i < 3; i++)
+            g_tool_axis[i] = v[i] / len;
+    } else {
+        if (g_motion_mode > 1 || (g_ijk[0] == 0.0 && g_ijk[1] == 0.0 && g_ijk[2] == 0.0))
+            return;
+        for (int i = 0; i < 3; i++)
+            g_tool_axis[i] = g_ijk[i];
+    }
     double ref[2] = {g_mach_pos[3], g_mach_pos[4]};
     double out[2];
     kin_solve_rotary(g_tool_axis, ref, g_rot_range_set, g_rot_range[0], g_rot_range[1], out);
@@ -296,13 +313,19 @@ void nc_block_end()
     }
     complete_rotation();
     tool_orientation();
+    if (g_product == 11)
+        nc_heid_block_end();
     if ((g_motion_mode == 2 || g_motion_mode == 3) && g_cycle_code == 80 && g_tcp_mode != 2) {
-        bool moved_or_centre = g_ijk_given || g_arc_form == 2;
+        bool moved_or_centre = g_ijk_given || g_arc_form != 0;
         if (moved_or_centre)
             arc_geometry();
         else if (g_nc_target[g_plane_axis1] != g_nc_prev[g_plane_axis1] ||
-                 g_nc_target[g_plane_axis2] != g_nc_prev[g_plane_axis2])
+                 g_nc_target[g_plane_axis2] != g_nc_prev[g_plane_axis2]) {
+            // No circle is defined: the control alarms rather than guess one, and so do we
+            // (drawn as a line or dropped, the tool would leave the programmed path).
             nc_warn("arc without I, J, K or R");
+            g_nc_end = 1;
+        }
     }
     g_g10_l = 0;
     g_g10_data = 0;

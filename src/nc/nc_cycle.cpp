@@ -36,12 +36,17 @@ struct CycleList {
 
 bool is_straight(int code)
 {
-    return code == 74 || code == 76 || code == 81 || code == 82 || (code >= 84 && code <= 199);
+    return code == 74 || code == 76 || code == 81 || code == 82 || (code >= 84 && code <= 199) || code == 201 ||
+           code == 202 || code == 206 || code == 207 || code == 209;
 }
+
+// Deep-hole pecking with a return to the R level between pecks.
+bool is_deep_peck(int code) { return code == 83 || code == 200 || code == 203; }
 
 bool feeds_back(int code)
 {
-    return !(code == 73 || code == 76 || code == 81 || code == 82 || code == 83 || code == 86);
+    return !(code == 73 || code == 76 || code == 81 || code == 82 || code == 83 || code == 86 ||
+             (code >= 200 && code <= 203));
 }
 
 // True when depth has reached the bottom going in direction dir.
@@ -62,6 +67,13 @@ void cyc_expand(int mode, const NcCycleArgs* a, int cap, int* count, int* codes,
     double ret = a->return_mode == 0 ? r_level : (a->return_mode == 2 ? a->osp_level : a->initial);
     if (a->repeat > 1)
         ret = a->initial;
+    double peck_base = r_level;
+    if (a->levels_given) {
+        r_level = a->r;
+        bottom = a->bottom;
+        ret = a->return_level;
+        peck_base = a->peck_base;
+    }
     double dir = bottom < r_level ? -1.0 : 1.0;
     double clearance = 0.0;
     if (a->code >= 70 && a->code < 70 + CTL_CYCLE_CLEARANCES && g_product != 11)
@@ -88,9 +100,9 @@ void cyc_expand(int mode, const NcCycleArgs* a, int cap, int* count, int* codes,
             cur = r_level - clearance;
             list.add(0, cur);
         }
-        if (a->code == 83 && pecking) {
+        if (is_deep_peck(a->code) && pecking) {
             for (int i = 1; !list.nearly_full(); i++) {
-                double depth = r_level + dir * i * a->peck;
+                double depth = peck_base + dir * i * a->peck;
                 if (reached(depth, bottom, dir)) {
                     list.add(1, bottom);
                     cur = bottom;
@@ -113,7 +125,7 @@ void cyc_expand(int mode, const NcCycleArgs* a, int cap, int* count, int* codes,
                 list.add(0, depth - dir * a->peck_return);
                 cur = depth - dir * a->peck_return;
             }
-        } else if (is_straight(a->code) || a->code == 73 || a->code == 83) {
+        } else if (is_straight(a->code) || a->code == 73 || is_deep_peck(a->code)) {
             list.add(1, bottom);
             cur = bottom;
         }

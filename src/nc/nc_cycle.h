@@ -1,4 +1,5 @@
-// Canned-cycle expansion: a drilling, pecking, tapping or boring block (G73-G89) becomes
+// Canned-cycle expansion: a drilling, pecking, tapping or boring block (G73-G89, the
+// Heidenhain cycles 200-209) becomes
 // a point list of elementary rapids and feeds, each with its motion code and position,
 // which the step driver hands out one move per call. Called twice per cycle block by the
 // step driver: once to count the entries, once to fill them.
@@ -6,7 +7,7 @@
 
 // Cycle block values in the order the expansion takes them.
 struct NcCycleArgs {
-    int code;              // 73-89
+    int code;              // 73-89, 200-209
     double start[3];       // position before the block (program coordinates)
     double hole[3];        // hole position (its plane axes count)
     double bottom;         // Z of the block (along the cycle axis)
@@ -22,6 +23,11 @@ struct NcCycleArgs {
     double peck_d;         // re-approach clearance of G83
     double peck_return;    // return amount of G73
     int single_feed;       // skip and result runs: pecks become one feed
+    // Heidenhain cycles give their levels directly: R level = r, bottom = bottom, the
+    // return level, and the level the pecks are counted from (the surface).
+    int levels_given;
+    double return_level;
+    double peck_base;
 };
 
 // mode 0 counts the entries (written to *count only); mode 1 also writes codes[i],

@@ -1,5 +1,7 @@
 #include "nc/nc_index.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -54,13 +56,21 @@ static const char* first_word(const char* line)
     return *p ? p : nullptr;
 }
 
+// The number of a word, held to the int range: an over-long number must not wrap round
+// into a small one (M4294967326 is no M30).
+static int word_number(const char* digits)
+{
+    long v = std::strtol(digits, nullptr, 10);
+    return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
+}
+
 static int m_number(const char* w)
 {
     if (*w != 'M' && *w != 'm')
         return -1;
     if (w[1] < '0' || w[1] > '9')
         return -1;
-    return static_cast<int>(std::strtol(w + 1, nullptr, 10));
+    return word_number(w + 1);
 }
 
 void nc_index_programs()
@@ -130,7 +140,7 @@ void nc_index_programs()
                     cur_name[i] = w[1 + i];
                 nc_cut_token(cur_name.data(), 4);
             } else {
-                cur_number = static_cast<int>(std::strtol(w + 1, nullptr, 10));
+                cur_number = word_number(w + 1);
             }
             cur_start = offset;
             cur_length = length;

@@ -12,6 +12,7 @@
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
 #include "nc/nc_comp.h"
+#include "nc/nc_dialect.h"
 #include "nc/nc_post.h"
 #include "nc/nc_routines.h"
 
@@ -398,6 +399,7 @@ void nc_reset()
     g_lathe_mode = g_lathe_type ? 1 : 0;
 
     clear_working_fields();
+    nc_dialect_reset();
 
     std::memset(g_local_shifts, 0, sizeof g_local_shifts);
 

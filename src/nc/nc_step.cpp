@@ -8,6 +8,7 @@
 #include "nc/nc_check.h"
 #include "nc/nc_comp.h"
 #include "nc/nc_cycle.h"
+#include "nc/nc_dialect.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_post.h"
 #include "nc/nc_rapid.h"
@@ -74,14 +75,10 @@ static void serve_rapid()
     hand_out();
 }
 
-// Splits the rapid of this block by the controller's rapid path mode; true when it was
-// split (the first point is then handed out).
-static bool split_rapid()
+// Splits the rapid from g_nc_prev to g_nc_target by the controller's rapid path mode; true
+// when it was split (the first point is then handed out).
+static bool split_current_rapid()
 {
-    if (g_motion_mode != 0 || g_cycle_code != 80 || g_check_running)
-        return false;
-    if (g_comp_state != 0 && g_radius_offset != 0.0)
-        return false;
     g_rapid_count = g_rapid_index = 0;
     nc_rapid_split(g_g00_mode, g_nc_prev, g_nc_target, &g_rapid_count, g_rapid_queue);
     if (g_rapid_count == 0)
@@ -94,6 +91,41 @@ static bool split_rapid()
     if (g_nc_eof == 2 && g_rapid_count > 0)
         g_nc_eof = 1;
     return true;
+}
+
+// A plain rapid of the block is split only with no canned cycle modal and no offset in force.
+static bool split_rapid()
+{
+    if (g_motion_mode != 0 || g_cycle_code != 80 || g_check_running)
+        return false;
+    if (g_comp_state != 0 && g_radius_offset != 0.0)
+        return false;
+    return split_current_rapid();
+}
+
+// Heidenhain cycles: the levels from the Q parameters of the cycle definition (200 and
+// above), or from the initial level (the G-code cycles). The tool returns to the second
+// set-up clearance, but never below the set-up clearance it drilled from.
+static void heidenhain_levels(NcCycleArgs* a)
+{
+    a->levels_given = 1;
+    a->return_mode = 1;
+    if (a->code < 200) {
+        a->r = a->initial;
+        a->bottom = a->initial - g_cycle_r + g_cycle_hole;
+        a->return_level = a->peck_base = a->initial;
+        return;
+    }
+    const double* q = g_heid_q_params;
+    double surface = q[203];
+    a->r = surface + q[200];
+    a->bottom = surface + q[201];
+    a->peck = q[202];
+    a->peck_base = surface;
+    a->peck_d = a->peck_return = q[200];
+    double second = surface + q[204];
+    bool down = a->bottom < a->r;
+    a->return_level = (down ? second > a->r : second < a->r) ? second : a->r;
 }
 
 static bool block_calls_cycle()
@@ -124,6 +156,8 @@ static bool expand_cycle()
     a.peck_d = g_peck_d;
     a.peck_return = g_peck_return;
     a.single_feed = g_run_mode >= 2 ? 1 : 0;
+    if (g_product == 11)
+        heidenhain_levels(&a);
     if ((a.code == 73 || a.code == 83) && a.peck <= 0.0)
         nc_warn("G%d with a peck Q of 0 or less drills in one feed", a.code);
     int count = 0;
@@ -137,6 +171,8 @@ static bool expand_cycle()
     }
     int cap = std::min(g_cycle_point_cap, NC_CYCLE_POINT_MAX);
     cyc_expand(1, &a, cap, &count, g_cycle_codes, g_cycle_values, g_cycle_xyz);
+    // Radius compensation looks back on the cycle block as on any other move.
+    nc_move_history_push();
     g_cycle_points = count;
     g_cycle_point_index = 0;
     g_point_list_source = 0;
@@ -272,8 +308,12 @@ void nc_step()
     }
 
     if (block_calls_cycle()) {
-        if (expand_cycle())
+        if (expand_cycle()) {
             serve_point_list();
+            // The approach to the first hole takes the machine's rapid path like any rapid.
+            if (g_motion_mode == 0 && !g_check_running)
+                split_current_rapid();
+        }
         return;
     }
     if (g_ref_move_kind == 1 || g_ref_move_kind == 2) {

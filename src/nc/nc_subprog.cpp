@@ -47,6 +47,18 @@ static void enter_level(const char* name)
     g_shown_line_no = 0;
 }
 
+// A program of the same file, read through the program index from its start line.
+static void enter_memory_level(int idx, const char* name)
+{
+    int lv = g_subprog_depth;
+    g_subprog_in_memory[lv] = 1;
+    g_subprog_index[lv] = idx;
+    g_subprog_files[lv] = nullptr;
+    enter_level(name);
+    g_subprog_line_no[lv] = static_cast<int>(g_prog_index.line_bases[idx]);
+    g_shown_line_no = g_subprog_line_no[lv];
+}
+
 // Opens a sub-program file of the NC folder; false when it does not open.
 static bool open_sub_file(const char* name, bool report)
 {
@@ -99,13 +111,27 @@ void nc_call_by_number(int p)
     }
     char name[NC_SUBPROG_NAME];
     std::snprintf(name, sizeof name, p < 1000 ? "O%04d" : "O%d", p);
-    int lv = g_subprog_depth;
-    g_subprog_in_memory[lv] = 1;
-    g_subprog_index[lv] = idx;
-    g_subprog_files[lv] = nullptr;
-    enter_level(name);
-    g_subprog_line_no[lv] = static_cast<int>(g_prog_index.line_bases[idx]);
-    g_shown_line_no = g_subprog_line_no[lv];
+    enter_memory_level(idx, name);
+}
+
+void nc_call_by_program_name(const char* text)
+{
+    if (!depth_ok())
+        return;
+    if (!g_no60_bit2) {
+        char name[NC_SUBPROG_NAME];
+        std::snprintf(name, sizeof name, "O%s", text);
+        open_sub_file(name, true);
+        return;
+    }
+    int idx = nc_find_program(text);
+    if (idx < 0) {
+        nc_warn("program O%.8s not found; the call is skipped", text);
+        return;
+    }
+    char name[NC_SUBPROG_NAME];
+    std::snprintf(name, sizeof name, "O%s", g_prog_index.names[idx].data());
+    enter_memory_level(idx, name);
 }
 
 void nc_call_file_number(int p)

@@ -44,9 +44,16 @@ static void copy_value(const char* text, int from, int to, char* buf)
         }
 }
 
+// A value that does not begin with a number ("#1", "[#1+2]", "=5") counts as empty: taking
+// it as 0 would move the axis to 0 without a word of warning.
 static double convert(const char* buf)
 {
-    double v = std::strtod(buf, nullptr);
+    char* end;
+    double v = std::strtod(buf, &end);
+    if (end == buf) {
+        s_value_empty = true;
+        return 0.0;
+    }
     if (!std::isfinite(v)) {
         nc_warn("value out of range");
         v = 0.0;
@@ -116,7 +123,10 @@ int nc_read_word_int(int* cur, const char* text, int* out)
     int end = value_end(text, *cur);
     char buf[NC_VALUE_MAX + 1];
     copy_value(text, *cur, end, buf);
-    long v = std::strtol(buf, nullptr, 10);
+    char* digits_end;
+    long v = std::strtol(buf, &digits_end, 10);
+    if (digits_end == buf)
+        s_value_empty = true;
     if (v > INT_MAX) v = INT_MAX;
     if (v < INT_MIN) v = INT_MIN;
     *out = static_cast<int>(v);

@@ -27,7 +27,7 @@ double nc_read_word_int2(int* cur, const char* text, double* out);
 // value x g_least_increment rounded half away from zero (clamped to the int range).
 int nc_round_increment(double value);
 
-// True when the last value read had no digits at all ("X Y10", "X(").
+// True when the last value read had no number at all ("X Y10", "X(", "X#1").
 bool nc_value_was_empty();
 // True when c ends a value (a letter, "(", a line feed or the end of the text).
 bool nc_is_value_end(char c);

@@ -48,7 +48,7 @@ bool window_only(int id)
 // Display toggles: nothing to show without a window; the state they flip lives in the view.
 bool display_only(int id)
 {
-    return id == ID_PATH || id == ID_PATH_NOROT || id == ID_PATH_POINTS || id == ID_AXES ||
+    return id == ID_AXES ||
            id == ID_PERSPECTIVE || id == ID_WORK_STYLE || id == ID_OPTIMIZE_DRAWING ||
            id == ID_SOUND || id == ID_POST_T || id == ID_NCCOM || (id >= 248 && id <= 257) ||
            id == 261 || (id >= 32951 && id <= 32953);
@@ -94,6 +94,10 @@ int cmd_dispatch(int id, intptr_t lparam)
         return cmd_work_save(lparam);
     case ID_SAVE_IMAGE:
         return cmd_save_image();
+    case ID_PATH:
+    case ID_PATH_NOROT:
+    case ID_PATH_POINTS:
+        return cmd_path_display(id);
     case ID_ROTARY_REAL:
     case ID_RAPID_REAL:
         return cmd_run_toggle(id);

@@ -22,10 +22,16 @@ int cmd_work_save(intptr_t lparam);
 // pitch; false when it could not be made (reported).
 bool cmd_work_define_box(const double corners[6]);
 int cmd_work_operation(int id, intptr_t lparam);
+// Frees a loaded basic model and its comparison model and forgets its name; with message, says
+// that the difference painting needs it chosen again (the work's shape or placement changed).
+// Nothing happens while no basic model is loaded.
+void cmd_drop_basic_model(bool message);
 
 // View.
 int cmd_save_image();
 int cmd_view_key(int key);
+// Path display on/off (32777, 32778) and its construction points (32800).
+int cmd_path_display(int id);
 
 // Runs (32774 real, 32775 skip, 32776 result) and the run toggles (32902, 32908, 32897-32899).
 int cmd_run(int id);

@@ -1,8 +1,12 @@
 // NC data commands: selecting the program (32771, 32772 with the best-fitting work) and the data
-// check (32773).
+// check with the cutting report (32773).
+#include "defs/ctl.h"
+#include "defs/log.h"
 #include "defs/settings.h"
 #include "defs/util.h"
+#include "ext/cmdline_state.h"
 #include "ext/script_state.h"
+#include "nc/nc_check.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
@@ -11,8 +15,15 @@
 #include "shell/cmd_state.h"
 #include "shell/job.h"
 #include "shell/lang.h"
+#include "shell/run_window.h"
+#include "sim/alarm.h"
+#include "sim/rep_verify.h"
 #include "sim/run_state.h"
+#include "work/create.h"
+#include "work/work.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -56,6 +67,56 @@ int locate_nc(const char* name, char* out)
     return 0;
 }
 
+// The box of the program's feed moves in offset coordinates, widened by the work margins of the
+// settings (X and Y on both sides, Z at the top only), as the current work. A data error stops
+// the selection with the alarm in the run log; a program without feed moves has no box to fit
+// (the fallback to the second extent would read the seeds of an empty box), so it is refused.
+// A work that already exists is replaced only when the question is answered Yes.
+bool define_best_fit_work()
+{
+    if (g_work_defined && g_works[g_cur_work].nx > 0 &&
+        !ui_ask_yes_no(g_nc_path, g_english_ui ? "Do you update the work?"
+                                               : enc_sjis("被切削材を更新してよいですね？")))
+        return true;
+    g_check_mode = 2;
+    nc_data_check();
+    g_check_mode = 0;
+    if (g_nc_end > 0) {
+        const int code = 100 + g_nc_end;
+        std::string tail = "(" + std::to_string(code) + ") - " + alarm_text(code, true) + "\n";
+        job_log_failure(g_nc_path, tail.c_str());
+        return false;
+    }
+    const NcCheckBox& b = g_check_minmax.mach_feed;
+    if (b.min[0] > b.max[0] || b.min[1] > b.max[1] || b.min[2] > b.max[2]) {
+        job_fail(g_nc_path, g_english_ui ? "The NC data has no cutting moves: no best-fitting work."
+                                         : enc_sjis("NCデータに切削移動がないので最適被切削材を定義できません"));
+        return false;
+    }
+    double corners[6];
+    for (int a = 0; a < 3; ++a) {
+        corners[a] = b.min[a];
+        corners[3 + a] = b.max[a];
+    }
+    for (int a = 0; a < 2; ++a) {
+        corners[a] -= g_settings.work_margin[a];
+        corners[3 + a] += g_settings.work_margin[a];
+    }
+    corners[5] += g_settings.work_margin[2];
+    // The automatic pitch is chosen for this box; each axis then holds a whole number of pitches,
+    // at least one, so that a flat program (one cutting depth, one straight line) still gets a
+    // work.
+    std::memcpy(g_settings.box_min, corners, sizeof g_settings.box_min);
+    std::memcpy(g_settings.box_max, corners + 3, sizeof g_settings.box_max);
+    work_choose_pitch();
+    for (int a = 0; a < 3; ++a) {
+        double n = std::max(2.0, std::trunc((corners[3 + a] - corners[a]) / g_work_pitch + 1.5));
+        corners[3 + a] = corners[a] + (n - 1.0) * g_work_pitch;
+    }
+    std::memcpy(g_settings.box_max, corners + 3, sizeof g_settings.box_max);
+    return cmd_work_define_box(corners);
+}
+
 }  // namespace
 
 int cmd_nc_select(int id)
@@ -94,20 +155,63 @@ int cmd_nc_select(int id)
     g_nc_end = 0;
     g_auto_path_given = 0;
     g_nc_selected = g_nc_selected ? 2 : 1;
-    if (id == ID_NC_SELECT_FIT && !g_auto_load_work) {
-        job_fail(g_english_ui ? "The best-fitting work from the NC data is not available yet: "
-                                "give a stock (-D or LOAD_WORK)."
-                              : enc_sjis("NCデータからの最適被切削材定義はまだ使えません。"),
-                 "velmor-batch");
-        return CMD_FAILED;
-    }
+    if (id == ID_NC_SELECT_FIT && !g_auto_load_work)
+        return define_best_fit_work() ? CMD_DONE : CMD_FAILED;
     return CMD_DONE;
 }
 
-int cmd_nc_check(intptr_t)
+// The data check, then the cutting report when it ran to its end (lparam 1: the report is not
+// opened). A data error is the check's finding (the alarm, in the run log when the run is
+// unattended). The check leaves positions, the active origin and the work-offset table as they
+// were, whatever its outcome, so that a program's own offset settings do not outlive the check.
+int cmd_nc_check(intptr_t lparam)
 {
-    job_fail(g_english_ui ? "The data check and the cutting report are not available yet."
-                          : enc_sjis("データチェックと切削レポートはまだ使えません。"),
-             "VERIFY");
-    return CMD_FAILED;
+    if (!g_nc_selected || g_nc_path[0] == 0) {
+        job_fail(g_english_ui ? "No NC data is selected: nothing to check."
+                              : enc_sjis("NCデータが選択されていないのでチェックできません"),
+                 "VERIFY");
+        return CMD_FAILED;
+    }
+    double prog_pos[5], mach_pos[5], work_offset[5];
+    double offsets[CTL_WORK_OFFSETS][5];
+    std::memcpy(prog_pos, g_prog_pos, sizeof prog_pos);
+    std::memcpy(mach_pos, g_mach_pos, sizeof mach_pos);
+    std::memcpy(work_offset, g_work_offset, sizeof work_offset);
+    std::memcpy(offsets, g_work_offsets, sizeof offsets);
+    const int offset_index = g_work_offset_index;
+    g_check_mode = 1;
+    nc_data_check();
+    g_check_mode = 0;
+    std::memcpy(g_prog_pos, prog_pos, sizeof prog_pos);
+    std::memcpy(g_mach_pos, mach_pos, sizeof mach_pos);
+    std::memcpy(g_work_offset, work_offset, sizeof work_offset);
+    std::memcpy(g_work_offsets, offsets, sizeof offsets);
+    g_work_offset_index = offset_index;
+    if (g_nc_end > 0) {
+        const int code = 100 + g_nc_end;
+        const bool unattended =
+            g_auto_cut_mode >= 4 || (g_auto_cut_mode == 0 && g_auto_verify >= 5);
+        if (unattended) {
+            const std::string text = alarm_text(code, true);
+            log_open();
+            log_write_line(g_nc_path);
+            if (g_run_log)
+                std::fprintf(g_run_log, "(%d) - %s\n", g_check_line_count, text.c_str());
+            log_close();
+            std::fprintf(stderr, "%s(%d) - alarm %d: %s\n", enc_to_utf8(g_nc_path).c_str(),
+                         g_check_line_count, code, enc_to_utf8(text.c_str()).c_str());
+        } else {
+            alarm_show(0, g_nc_path, code);
+        }
+        return CMD_DONE;
+    }
+    std::string report;
+    if (!rep_write_verify_report(&report)) {
+        // The report file could not be opened ("Write protect" was shown) or not be written.
+        g_job_failed++;
+        return CMD_FAILED;
+    }
+    if (lparam == 0 && !g_batch_quiet && g_run_open_result)
+        g_run_open_result(report.c_str());
+    return CMD_DONE;
 }

@@ -1,5 +1,7 @@
 // Run commands: the three run kinds and the toggles that change how a run shows its moves.
 #include "defs/log.h"
+#include "defs/settings.h"
+#include "defs/tool.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
@@ -20,6 +22,12 @@ std::atomic<int> g_run_was_stopped{0};
 
 int cmd_run(int id)
 {
+    // Without a tool table a run cuts nothing; unattended, that would pass for a finished job.
+    if (g_exit_when_done.load() && g_ttl_state != 1) {
+        job_fail(g_ttl_path, g_english_ui ? "No tool table is loaded: the run cannot cut."
+                                          : enc_sjis("工具テーブルが読み込まれていないので切削できません"));
+        return CMD_FAILED;
+    }
     int mode = id == ID_RUN_REAL ? 1 : id == ID_RUN_SKIP ? 2 : 3;
     run_command(mode);
     return CMD_DONE;

@@ -1,12 +1,16 @@
-// View commands reached without a window: the image of the view (32889) and the keys that
-// scripts send to the main window (UNDO is the key "C").
+// View commands reached without a window: the image of the view (32889), the path display the
+// image shows (32777, 32778, 32800) and the keys that scripts send to the main window (UNDO is
+// the key "C").
 #include "ext/script_state.h"
 #include "plat/enc.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
 #include "shell/lang.h"
+#include "shell/shell_state.h"
+#include "sim/path_run.h"
 #include "sim/run_state.h"
+#include "view/path_gl.h"
 #include "view/view_image.h"
 #include "work/dexel_view.h"
 #include "work/undo.h"
@@ -89,4 +93,27 @@ int cmd_view_key(int key)
         return CMD_FAILED;
     }
     }
+}
+
+int cmd_path_display(int id)
+{
+    // A batch run holds its script until it ends, so a run is active here only when another
+    // thread started it: the path lists are then left as they are.
+    if (g_run_mode.load() > 0)
+        return CMD_DONE;
+    if (id == ID_PATH_POINTS) {
+        g_path_points_shown = !g_path_points_shown;
+        g_path_list_rebuild[0] = g_path_display ? 1 : g_path_list_rebuild[0];
+        g_path_list_rebuild[1] = g_path_display_norot ? 1 : g_path_list_rebuild[1];
+        return CMD_DONE;
+    }
+    const int norot = id == ID_PATH_NOROT ? 1 : 0;
+    int32_t& shown = norot ? g_path_display_norot : g_path_display;
+    shown = !shown;
+    if (shown) {
+        // No Shift key is held in the batch program: rapid moves are drawn.
+        g_path_hide_rapids = 0;
+        g_path_list_rebuild[norot] = 1;
+    }
+    return CMD_DONE;
 }

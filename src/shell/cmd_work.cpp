@@ -55,6 +55,7 @@ void release_current_work()
         work_free(w);
     w->nx = 0;
     g_work_defined = 0;
+    cmd_drop_basic_model(false);
 }
 
 // A negative creation or reader result: the work is gone and the command ends.
@@ -108,15 +109,9 @@ void finish_new_work()
     g_work_defined = 1;
 }
 
-bool define_cylinder()
+// Ends the creation of a box or cylinder: a refused shape has said why already.
+bool finish_created(WorkModel* w, int32_t rc)
 {
-    release_current_work();
-    work_choose_pitch();
-    WorkModel* w = current_work();
-    w->slot_count = g_undo_count;
-    const double base[3] = {g_cmd_cylinder[0], g_cmd_cylinder[1], g_cmd_cylinder[2]};
-    int32_t rc = work_create_cylinder(w, base, g_cmd_cylinder_axis, g_cmd_cylinder[3],
-                                      g_cmd_cylinder[4], g_cmd_cylinder[5], g_work_pitch);
     if (rc != 1) {
         w->nx = 0;
         if (rc != WORK_CREATE_REFUSED)
@@ -127,6 +122,18 @@ bool define_cylinder()
     }
     finish_new_work();
     return true;
+}
+
+bool define_cylinder()
+{
+    release_current_work();
+    work_choose_pitch();
+    WorkModel* w = current_work();
+    w->slot_count = g_undo_count;
+    const double base[3] = {g_cmd_cylinder[0], g_cmd_cylinder[1], g_cmd_cylinder[2]};
+    return finish_created(w, work_create_cylinder(w, base, g_cmd_cylinder_axis, g_cmd_cylinder[3],
+                                                  g_cmd_cylinder[4], g_cmd_cylinder[5],
+                                                  g_work_pitch));
 }
 
 // Finds a stock name in the stock folder, then in the program folder (asked). 1 found, 0 not
@@ -205,17 +212,7 @@ bool cmd_work_define_box(const double corners[6])
     work_choose_pitch();
     WorkModel* w = current_work();
     w->slot_count = g_undo_count;
-    int32_t rc = work_create_box_identity(w, corners, g_work_pitch);
-    if (rc != 1) {
-        w->nx = 0;
-        if (rc != WORK_CREATE_REFUSED)
-            report_work_result(rc);
-        else
-            g_job_failed++;
-        return false;
-    }
-    finish_new_work();
-    return true;
+    return finish_created(w, work_create_box_identity(w, corners, g_work_pitch));
 }
 
 int cmd_work_load()

@@ -1,29 +1,63 @@
 // Work commands that change the current work in place, as the command line's batch operations
-// and scripts reach them: move (32827), painting (32789, 32790, 32820), and the operations whose
-// work functions come later.
+// and scripts reach them: move (32827), rotate (32826), offset (32788), painting (32789, 32790,
+// 32820), the basic model (32851) and the difference painting (32893), with the dropping of the
+// basic model that every change of the work's shape or placement needs.
 // The dialog-only definitions (32787, 32911, 32896, 32905) need the window.
+#include "defs/ctl.h"
+#include "defs/settings.h"
+#include "defs/util.h"
 #include "ext/script_state.h"
+#include "models/diff_paint.h"
+#include "models/place.h"
+#include "models/stl_cast.h"
+#include "models/zev.h"
+#include "nc/kin_pose.h"
 #include "plat/enc.h"
+#include "plat/file.h"
+#include "plat/ui.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
 #include "shell/lang.h"
 #include "shell/cmd_state.h"
+#include "sim/prog.h"
+#include "work/bounds.h"
 #include "work/dexel_view.h"
+#include "work/geom.h"
 #include "work/paint.h"
+#include "work/undo.h"
 #include "work/work.h"
+#include "work/work_offset.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
-int not_available(int id)
+const char* text(const char* english, const char* japanese_utf8)
 {
-    char msg[128];
-    std::snprintf(msg, sizeof msg, g_english_ui ? "command %d is not available yet"
-                                                : enc_sjis("コマンド %d はまだ使えません"), id);
-    job_fail(msg, "velmor-batch");
+    return g_english_ui ? english : enc_sjis(japanese_utf8);
+}
+
+WorkModel* current_work_if_any()
+{
+    WorkModel* w = &g_works[g_cur_work];
+    return g_work_defined && w->nx > 0 ? w : nullptr;
+}
+
+// No work to act on: the unattended request cannot be carried out.
+int no_work(const char* english, const char* japanese_utf8)
+{
+    job_fail(text(english, japanese_utf8), "velmor-batch");
     return CMD_FAILED;
+}
+
+void release(WorkModel* w)
+{
+    if (w->coord_x)
+        work_free(w);
+    w->nx = 0;
 }
 
 int move_work()
@@ -35,13 +69,124 @@ int move_work()
     const double* v = g_auto_move_vector;
     if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0)
         return CMD_DONE;
-    WorkModel* w = &g_works[g_cur_work];
-    if (!g_work_defined || w->nx <= 0) {
-        job_fail(g_english_ui ? "No work exists to move." : enc_sjis("移動する被切削材がありません"),
+    WorkModel* w = current_work_if_any();
+    if (!w)
+        return no_work("No work exists to move.", "移動する被切削材がありません");
+    work_move(w, v);
+    cmd_drop_basic_model(true);
+    dexel_setup_views(w);
+    return CMD_DONE;
+}
+
+// The material box in machine coordinates after the placement changed: the box of the material
+// where there is any, else of the whole grid.
+void placed_box_again(WorkModel* w)
+{
+    double lo[3], hi[3];
+    work_material_bounds(w, lo, hi);
+    if (!(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2])) {
+        const int32_t last[3] = {w->last_x, w->last_y, w->last_z};
+        for (int i = 0; i < 3; i++) {
+            lo[i] = w->grid_min[i];
+            hi[i] = w->grid_min[i] + last[i] * w->pitch;
+        }
+        work_placed_box(w, lo, hi);
+    }
+    std::memcpy(w->mat_min, lo, sizeof lo);
+    std::memcpy(w->mat_max, hi, sizeof hi);
+}
+
+// Turns v in the plane of the two axes other than `axis` (right-handed: a positive angle about
+// Z turns +X towards +Y), about centre.
+void turn_about(double v[3], int axis, double c, double s, const double centre[3])
+{
+    const int a = (axis + 1) % 3, b = (axis + 2) % 3;
+    const double p = v[a] - centre[a], q = v[b] - centre[b];
+    v[a] = centre[a] + p * c - q * s;
+    v[b] = centre[b] + p * s + q * c;
+}
+
+// 32826: the placement's three orientation rows (the work's axes in machine coordinates) and its
+// origin turn about the machine axis, or about the workpiece origin when "ROTATION COORDINATE"
+// is WORK; the work's lines stay as they are.
+int rotate_work()
+{
+    if (!g_batch_quiet) {
+        job_needs_window(ID_WORK_ROTATE);
+        return CMD_REFUSED;
+    }
+    const int axis = g_auto_rotate_axis;
+    const double angle = g_auto_rotate_angle;
+    if (axis < 0 || axis > 2 || !std::isfinite(angle)) {
+        job_fail(text("The rotation needs an axis X, Y or Z and an angle in degrees.",
+                      "回転には軸(X,Y,Z)と角度(度)が必要です"),
                  "velmor-batch");
         return CMD_FAILED;
     }
-    work_move(w, v);
+    WorkModel* w = current_work_if_any();
+    if (!w)
+        return no_work("No work exists to rotate.", "回転する被切削材がありません");
+    double s, c;
+    kin_sincos_deg(angle, 1, &s, &c);
+    const double zero[3] = {0.0, 0.0, 0.0};
+    const double* centre = g_settings.rotation_coordinate ? g_work_offset : zero;
+    double placement[12];
+    std::memcpy(placement, w->orient, sizeof w->orient);
+    std::memcpy(placement + 9, w->origin, sizeof w->origin);
+    for (int row = 0; row < 3; row++)
+        turn_about(placement + 3 * row, axis, c, s, zero);
+    turn_about(placement + 9, axis, c, s, centre);
+    double clean[12];
+    work_clean_placement(placement, clean);
+    std::memcpy(w->orient, clean, sizeof w->orient);
+    std::memcpy(w->origin, clean + 9, sizeof w->origin);
+    geom_mat3_invert(w->orient, w->inv_orient);
+    for (int i = 0; i < 3; i++)
+        w->neg_origin[i] = -w->origin[i];
+    work_update_placed(w);
+    cmd_drop_basic_model(true);
+    placed_box_again(w);
+    work_dump_place_matrix(clean);
+    dexel_setup_views(w);
+    return CMD_DONE;
+}
+
+// 32788 without its dialog: the amount is the offset value ("OFFSET VALUE", or the dialog's last
+// value). The offset work replaces the current one only when it was made whole.
+int offset_work()
+{
+    const double r = g_settings.offset_value;
+    if (r == 0.0)
+        return CMD_DONE;
+    WorkModel* w = current_work_if_any();
+    if (!w)
+        return no_work("No work exists to offset.", "オフセットする被切削材がありません");
+    if (!std::isfinite(r)) {
+        job_fail(text("The offset value is not a number.", "オフセット量が数値ではありません"),
+                 "velmor-batch");
+        return CMD_FAILED;
+    }
+    cmd_drop_basic_model(true);
+    WorkModel made{};
+    // Three passes over every line of the work.
+    const uint64_t lines = uint64_t(w->z_line_count) + uint64_t(w->x_line_count) +
+                           uint64_t(w->y_line_count);
+    prog_begin(1, 3 * lines, "", 1.0, "Offset", enc_sjis("オフセット中"));
+    const int32_t rc = work_offset_make(w, r, g_offset_mode, &made);
+    prog_end();
+    if (rc == OFFSET_STOPPED) {
+        job_fail(text("The offset was stopped: the work is unchanged.",
+                      "オフセットを中止しました（被切削材は元のままです）"),
+                 "velmor-batch");
+        return CMD_FAILED;
+    }
+    if (rc != OFFSET_DONE) {
+        job_fail(text("Memory over!", "メモリオーバー！"),
+                 text("Data size error", "データサイズエラー"));
+        return CMD_FAILED;
+    }
+    work_free(w);
+    *w = made;
     dexel_setup_views(w);
     return CMD_DONE;
 }
@@ -50,8 +195,8 @@ int move_work()
 // picture is rebuilt from the colour bytes whenever it is drawn.
 int paint(int id, intptr_t lparam)
 {
-    WorkModel* w = &g_works[g_cur_work];
-    if (!g_work_defined || w->nx <= 0)
+    WorkModel* w = current_work_if_any();
+    if (!w)
         return CMD_DONE;
     if (id == ID_WORK_PAINT) {
         work_paint_all(w);
@@ -68,8 +213,8 @@ int paint(int id, intptr_t lparam)
         } else if (g_pen_to_strip >= 1 && g_pen_to_strip <= 15) {
             work_peel_pen_colour(w, g_pen_to_strip);
         } else {
-            job_fail(g_english_ui ? "A pen to strip is 1 to 15, or 16 for every pen."
-                                  : enc_sjis("はがすペンは1～15、全ペンは16です"),
+            job_fail(text("A pen to strip is 1 to 15, or 16 for every pen.",
+                          "はがすペンは1～15、全ペンは16です"),
                      "velmor-batch");
             return CMD_FAILED;
         }
@@ -77,13 +222,140 @@ int paint(int id, intptr_t lparam)
     return CMD_DONE;
 }
 
+// Reads g_basic_model_path onto the current work's grid as the target of the difference
+// painting (32851 without its dialog, and the difference command when no model is loaded).
+int load_basic_model()
+{
+    WorkModel* w = current_work_if_any();
+    if (!w)
+        return no_work("No work exists: the basic model cannot be read.",
+                       "被切削材がないので基準形状を読み込めません");
+    if (g_basic_model_path[0] == 0) {
+        job_fail(text("No basic model was chosen.", "基準形状が指定されていません"),
+                 "velmor-batch");
+        return CMD_FAILED;
+    }
+    // stl_import_target releases a loaded model and its comparison model first.
+    char path[UTIL_PATH_SIZE];
+    util_locate_file(g_dir_zev, g_basic_model_path, path);
+    if (!plat_file_exists(path)) {
+        job_fail(g_basic_model_path, text("The basic model file does not exist.",
+                                          "基準形状のファイルが存在しません"));
+        return CMD_FAILED;
+    }
+    if (g_basic_coord_letter)
+        g_import_coord_choice = g_basic_coord_letter == 'W' ? 1 : 0;
+    g_basic_coord_letter = 0;
+    const int rc = stl_import_target(&g_target_work, path, w, 0);
+    g_import_coord_choice = -1;
+    if (rc != 1) {
+        release(&g_target_work);
+        if (rc == ZEV_DAMAGED)
+            job_fail(path, text("The basic model is no readable STL file.",
+                                "基準形状が読めるSTLファイルではありません"));
+        else
+            job_fail(text("Memory over!", "メモリオーバー！"),
+                     text("Data size error", "データサイズエラー"));
+        return CMD_FAILED;
+    }
+    return CMD_DONE;
+}
+
+int choose_basic_model()
+{
+    if (!g_auto_path_given) {
+        job_needs_window(ID_BASIC_MODEL);
+        return CMD_REFUSED;
+    }
+    g_auto_path_given = 0;
+    return load_basic_model();
+}
+
+// The difference settings of the command line or of the script's DIFF line, as the dialog would
+// set them.
+void take_difference_request()
+{
+    const DiffRequest& d = g_diff_request;
+    if (!d.given)
+        return;
+    Settings& s = g_settings;
+    s.difference_area = d.area < 0 ? -1 : 1;
+    s.difference_margin = d.margin;
+    s.difference_margin_start = d.margin;
+    if (d.paint == 1) {
+        s.difference_pen_on = 0;
+    } else if (d.paint == 2) {
+        s.difference_pen_on = 1;
+        s.difference_pen = d.pen >= 1 && d.pen <= 15 ? d.pen : 1;
+    }
+    s.difference_recolor = d.keep_colour ? 0 : 1;
+    if (d.offset_given)
+        s.difference_offset = d.offset;
+}
+
+int difference()
+{
+    if (!g_auto_diff) {
+        job_needs_window(ID_DIFFERENCE);
+        return CMD_REFUSED;
+    }
+    WorkModel* w = current_work_if_any();
+    if (!w)
+        return no_work("No work exists to compare with the basic model.",
+                       "基準形状と比べる被切削材がありません");
+    if (g_target_work.nx <= 0) {
+        int rc = load_basic_model();
+        if (rc != CMD_DONE)
+            return rc;
+    }
+    take_difference_request();
+    if (g_undo_count >= 2) {
+        if (work_undo_push(w) != 1) {
+            job_fail(text("Memory over!", "メモリオーバー！"),
+                     text("Data size error", "データサイズエラー"));
+            return CMD_FAILED;
+        }
+        dexel_setup_views(w);
+    }
+    const int32_t rc = diff_make(w, &g_target_work);
+    if (rc == 1)
+        return CMD_DONE;
+    if (rc == 0)
+        job_fail(text("The basic model does not lie on the work's grid: no difference was painted.",
+                      "基準形状が被切削材の格子上にないので差分を塗れません"),
+                 "velmor-batch");
+    else if (rc == -3)
+        job_fail(text("The difference painting was stopped.", "差分塗りを中止しました"),
+                 "velmor-batch");
+    else
+        job_fail(text("Memory over!", "メモリオーバー！"),
+                 text("Data size error", "データサイズエラー"));
+    return CMD_FAILED;
+}
+
 }  // namespace
+
+void cmd_drop_basic_model(bool message)
+{
+    if (g_target_work.nx <= 0)
+        return;
+    release(&g_diff_work);
+    release(&g_target_work);
+    if (message)
+        ui_message_box(text("When you use function of [Paint Difference]. Please respecify Basic Model.",
+                            "差分塗り機能使用時は、基準形状を再指定して下さい。"),
+                       g_basic_model_path);
+    g_basic_model_path[0] = 0;
+    g_basic_model_title[0] = 0;
+}
 
 int cmd_work_operation(int id, intptr_t lparam)
 {
     switch (id) {
     case ID_WORK_MOVE:
         return move_work();
+    case ID_WORK_ROTATE:
+        return rotate_work();
     case ID_WORK_PAINT:
     case ID_WORK_PEEL:
     case ID_WORK_PEN:
@@ -98,15 +370,13 @@ int cmd_work_operation(int id, intptr_t lparam)
             job_needs_window(id);
             return CMD_REFUSED;
         }
-        return not_available(id);
-    case ID_WORK_TWO_POINTS:
-    case ID_WORK_BY_ORIGIN:
-    case ID_WORK_CYLINDER:
-    case ID_WORK_ENABLE:
-    case ID_VICE_MODEL:
+        return offset_work();
+    case ID_BASIC_MODEL:
+        return choose_basic_model();
+    case ID_DIFFERENCE:
+        return difference();
+    default:
         job_needs_window(id);
         return CMD_REFUSED;
-    default:
-        return not_available(id);
     }
 }

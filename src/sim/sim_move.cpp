@@ -5,11 +5,13 @@
 #include <thread>
 
 #include "defs/ctl.h"
+#include "defs/mach.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_select.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_interp.h"
+#include "nc/kin_pose.h"
 #include "nc/kin_rotary.h"
 #include "nc/kin_stroke.h"
 #include "nc/nc_post.h"
@@ -77,40 +79,53 @@ void jump_to(const double end[5])
     g_chk_cut_done = 0;
     g_sim_move_state = g_motion_mode == 0 ? 0 : 2;
     kin_to_machine();
+    for (int i = 0; i < 5; i++)
+        s_mach_start[i] = g_mach_pos[i];
 }
 
-// Program position of step i of n.
-void step_position(const double start[5], const double end[5], const double delta[5], int i, int n,
-                   double out[5])
+// Rotary axis (0 or 1) about which the program spins the work, -1 when none does.
+int spinning_axis()
 {
-    if (i == n) {
-        for (int k = 0; k < 5; k++)
-            out[k] = end[k];
-        return;
+    if (!g_lathe_flags[0] && !g_lathe_flags[1])
+        return -1;
+    if (g_rot_type == 3)
+        return 1;
+    return g_lathe_flags[0] ? 0 : 1;
+}
+
+// A step on spinning work cuts a whole turn of the spinning axis at the step's point.
+void cut_spinning_turn(int a)
+{
+    double radii[2];
+    kin_rotary_radii(g_mach_pos, radii);
+    int k = static_cast<int>(std::ceil(2.0 * radii[a] * k_pi / move_pitch()));
+    if (k < 1)
+        k = 1;
+    double mach[5];
+    for (int i = 0; i < 5; i++)
+        mach[i] = g_mach_pos[i];
+    double volume = 0.0;
+    int32_t cut = 0;
+    for (int j = 0; j < k; j++) {
+        mach[3 + a] = j * 360.0 / k;
+        double tip[3], axis[3];
+        kin_tool_pose(mach, tip, axis);
+        g_step_volume = 0.0;
+        work_cut_at_pose(&g_works[g_cur_work], tip, axis);
+        volume += g_step_volume;
+        cut = cut || g_chk_cut_done;
     }
-    double t = static_cast<double>(i) / n;
-    for (int k = 0; k < 5; k++)
-        out[k] = start[k] + delta[k] * t;
-    if (!is_arc())
-        return;
-    int a = g_plane_axis1, b = g_plane_axis2;
-    const double* c = g_arc_centre_cmd;
-    double r0 = std::hypot(start[a] - c[a], start[b] - c[b]);
-    double r1 = std::hypot(end[a] - c[a], end[b] - c[b]);
-    double a0 = std::atan2(start[b] - c[b], start[a] - c[a]);
-    double dir = g_motion_mode == 3 ? 1.0 : -1.0;
-    if (g_plane < 0)
-        dir = -dir;
-    double ang = a0 + dir * g_arc_angle * t;
-    double r = r0 + (r1 - r0) * t;
-    out[a] = c[a] + r * std::cos(ang);
-    out[b] = c[b] + r * std::sin(ang);
+    g_step_volume = volume;
+    g_chk_cut_done = cut;
 }
 
 // The cut at the current pose and the structure checks of the step.
 void cut_step()
 {
-    if (tool_cuts_stepwise()) {
+    int spin = spinning_axis();
+    if (spin >= 0) {
+        cut_spinning_turn(spin);
+    } else if (tool_cuts_stepwise()) {
         work_cut_step();
     } else {
         work_cut_at_pose(&g_works[g_cur_work], g_tool_tip, g_tool_axis);
@@ -168,6 +183,33 @@ bool judge_alarm_step(int i, int n)
 }
 
 }  // namespace
+
+void sim_step_position(const double start[5], const double end[5], const double delta[5], int i,
+                       int n, double out[5])
+{
+    if (i == n) {
+        for (int k = 0; k < 5; k++)
+            out[k] = end[k];
+        return;
+    }
+    double t = static_cast<double>(i) / n;
+    for (int k = 0; k < 5; k++)
+        out[k] = start[k] + delta[k] * t;
+    if (g_motion_mode != 2 && g_motion_mode != 3)
+        return;
+    int a = g_plane_axis1, b = g_plane_axis2;
+    const double* c = g_arc_centre_cmd;
+    double r0 = std::hypot(start[a] - c[a], start[b] - c[b]);
+    double r1 = std::hypot(end[a] - c[a], end[b] - c[b]);
+    double a0 = std::atan2(start[b] - c[b], start[a] - c[a]);
+    double dir = g_motion_mode == 3 ? 1.0 : -1.0;
+    if (g_plane < 0)
+        dir = -dir;
+    double ang = a0 + dir * g_arc_angle * t;
+    double r = r0 + (r1 - r0) * t;
+    out[a] = c[a] + r * std::cos(ang);
+    out[b] = c[b] + r * std::sin(ang);
+}
 
 void sim_redraw_handshake()
 {
@@ -281,8 +323,6 @@ int sim_move()
     bool stepped = len >= g_unit_tolerance || mach_move;
     if (!stepped) {
         jump_to(end);
-        for (int i = 0; i < 5; i++)
-            s_mach_start[i] = g_mach_pos[i];
         return SIM_MOVE_GO_ON;
     }
     int n = static_cast<int>(std::ceil(len / move_pitch()));
@@ -300,7 +340,7 @@ int sim_move()
             for (int k = 0; k < 5; k++)
                 g_mach_pos[k] = i == n ? mach_end[k] : mach_start[k] + mach_delta[k] * i / n;
         } else {
-            step_position(start, end, delta, i, n, pos);
+            sim_step_position(start, end, delta, i, n, pos);
             for (int k = 0; k < 5; k++)
                 g_prog_pos[k] = pos[k];
         }

@@ -29,6 +29,11 @@ extern double g_move_radii_end[2];
 void sim_move_reset_run();
 // Steps the current move (the move fields of nc/nc_state.h after nc_step).
 int sim_move();
+// Program position of step i of n of the current move from start to end (delta = end - start,
+// rotary parts by the route taken): arcs turn about the arc centre with a radius going
+// linearly from the start radius to the end radius; step n is the end itself.
+void sim_step_position(const double start[5], const double end[5], const double delta[5], int i,
+                       int n, double out[5]);
 // The worker's side of the redraw handshake: raises it and waits until the window cleared it
 // or a stop is requested. Never waits in an unattended run.
 void sim_redraw_handshake();

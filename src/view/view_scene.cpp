@@ -6,6 +6,7 @@
 #include "nc/kin_display.h"
 #include "nc/nc_state.h"
 #include "plat/gl_offscreen.h"
+#include "view/path_gl.h"
 #include "view/view_nav.h"
 #include "view/work_gl.h"
 
@@ -171,6 +172,7 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
     // Out-of-date work lists.
     if (work && list_ids)
         work_gl_update_if_stale(work, work_index, list_ids);
+    view_update_path_lists();
 
     float bg[4];
     view_colour_rgba(g_colors.background, 1.0f, bg);
@@ -208,7 +210,7 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
             glEnable(GL_LIGHTING);
         work_gl_call_lists(work, list_ids);
     }
-    glEnable(GL_LIGHTING);
+    view_call_path_lists();
     glPopMatrix();
     glDisable(GL_BLEND);
     glLoadIdentity();
@@ -220,3 +222,5 @@ bool gl_read_pixels(unsigned format, uint8_t* buf)
         return false;
     return gl_offscreen_read(format, buf, g_readback_size.stride);
 }
+
+static_assert(VIEW_READ_RGB == GL_RGB && VIEW_READ_BGR == GL_BGR, "read-back orders are the GL codes");

@@ -72,6 +72,8 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids);
 
 // Read-back
 
+// Pixel orders of the read-back (the GL_RGB and GL_BGR codes), for callers without the GL headers.
+enum : unsigned { VIEW_READ_RGB = 0x1907, VIEW_READ_BGR = 0x80E0 };
 // Reads the whole view, bottom row first, as GL_RGB or GL_BGR bytes into buf, which holds
 // g_readback_size.image_size bytes (rows g_readback_size.stride apart). False when there is no
 // context or the size is 0.

@@ -125,9 +125,13 @@ void mark_ranges(WorkModel* work, const int32_t ranges[3][2])
 {
     for (int32_t bz = ranges[2][0]; bz <= ranges[2][1]; bz++)
         for (int32_t by = ranges[1][0]; by <= ranges[1][1]; by++)
-            for (int32_t bx = ranges[0][0]; bx <= ranges[0][1]; bx++)
-                work->block_changed[bx + work->blocks_x * (by + work->blocks_y * bz)].store(
-                    1, std::memory_order_relaxed);
+            for (int32_t bx = ranges[0][0]; bx <= ranges[0][1]; bx++) {
+                // Threads cutting lines of one block would otherwise all write the same cache
+                // line: read first, write only what is not marked yet.
+                auto& flag = work->block_changed[bx + work->blocks_x * (by + work->blocks_y * bz)];
+                if (!flag.load(std::memory_order_relaxed))
+                    flag.store(1, std::memory_order_relaxed);
+            }
 }
 
 void mark_line(WorkModel* work, int line_axis, int32_t a_lo, int32_t a_hi, int32_t b_lo,

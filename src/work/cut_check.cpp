@@ -5,6 +5,7 @@
 #include "sim/alarm_flags.h"
 #include "work/cut_state.h"
 
+#include <algorithm>
 #include <cmath>
 
 double g_need_height = 0.0;
@@ -34,7 +35,9 @@ namespace {
 double chip_dist_sq(int32_t a, int32_t b, int32_t k, double coord_a, double coord_b, double v)
 {
     const AxisDistTerms d = dexel_axis_dist_terms(a, b, k, coord_a, coord_b, v);
-    return d.ut_sq + d.two_ts + d.d_sq;
+    // On the axis of a tilted tool the sum can round to just below 0, and its square root
+    // would turn the measured chip width into NaN.
+    return std::max(d.ut_sq + d.two_ts + d.d_sq, 0.0);
 }
 
 } // namespace

@@ -204,9 +204,7 @@ void work_cut_at_pose(WorkModel* work, const double tip[3], const double axis[3]
         g_cut_radius_sq = R * R;
         DexelView* v = g_dexel_views;
         if (g_cur_tool.type != TOOL_STL) {
-            dexel_cut_view(&v[DEXEL_VIEW_X]);
-            dexel_cut_view(&v[DEXEL_VIEW_Y]);
-            dexel_cut_view(&v[DEXEL_VIEW_Z]);
+            dexel_cut_views(v);
             work_step_volume_estimate(v[0].removed_volume, v[0].removed_ends, v[1].removed_volume,
                                       v[1].removed_ends, v[2].removed_volume, v[2].removed_ends,
                                       &g_step_volume);
@@ -215,6 +213,12 @@ void work_cut_at_pose(WorkModel* work, const double tip[3], const double axis[3]
                 g_chk_cut_done = 1;
         } else {
             cut_with_stl();
+        }
+    } else {
+        // The views report this step, not the last one that reached the grid.
+        for (DexelView& view : g_dexel_views) {
+            view.removed_volume = 0.0;
+            view.removed_ends = 0;
         }
     }
     work_cut_holder_passes();

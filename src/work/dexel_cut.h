@@ -19,8 +19,12 @@
 
 // Cuts every line of the view's index box; adds to removed_volume and removed_ends. Returns 0.
 int32_t dexel_cut_view(DexelView* view);
+// The same for the X, Y and Z views of one pose (g_dexel_views order), with the results of
+// cutting them one after the other in that order; large boxes are cut by several threads, the
+// three views together.
+void dexel_cut_views(DexelView views[3]);
 
-// Threads used for one view: 0 (the default) takes every core for large boxes and one thread
+// Threads used for a cut: 0 (the default) takes every core for large boxes and one thread
 // for small ones; N > 0 always uses N (1: the calling thread only).
 extern int32_t g_cut_threads;
 
@@ -29,7 +33,8 @@ extern int32_t g_cut_threads;
 extern int32_t g_cut_row_bounds;
 
 // Running totals of the lines the cutter was evaluated on (lines holding material inside the
-// index box) and of the lines it changed; read by benchmarks and diagnostics.
+// index box that the row and line bounds could not rule out) and of the lines it changed;
+// read by benchmarks and diagnostics.
 extern int64_t g_cut_lines_tested;
 extern int64_t g_cut_lines_changed;
 

@@ -47,13 +47,20 @@ int32_t line_count(const WorkModel* w, int32_t f)
                                : f == PIECE_FAMILY_Y ? w->y_line_count : w->z_line_count;
 }
 
-// A grid index from a cell number computed in doubles, clamped to 0 .. last so that material
-// lying outside the grid (loaded stocks) cannot index outside the line.
-int32_t clamp_index(double v, int32_t last)
+// The grid coordinates k0 .. k1 inside a segment, computed in doubles and cut to 0 .. last,
+// so that material lying outside the grid (loaded stocks) neither indexes outside the line
+// nor gains a neighbour at the grid end it does not reach (k0 > k1: no grid coordinate).
+void grid_span(double low, double high, int32_t last, int32_t* k0, int32_t* k1)
 {
-    if (!(v > 0.0))
-        return 0;
-    return v >= (double)last ? last : (int32_t)v;
+    const double lo = std::max(low, 0.0);
+    const double hi = std::min(high, (double)last);
+    if (!(lo <= hi)) {
+        *k0 = 1;
+        *k1 = 0;
+        return;
+    }
+    *k0 = (int32_t)lo;
+    *k1 = (int32_t)hi;
 }
 
 void visit(const WorkModel* w, PieceBuffers* buf, int32_t g, int32_t gi, int32_t gj, double v)
@@ -159,8 +166,10 @@ void work_piece_expand(const WorkModel* w, PieceBuffers* buf, const PieceEntry& 
     const double g0 = fam.coord_line[0];
     const int32_t last = fam.n_line - 1;
     const double p = w->pitch;
-    const int32_t k0 = s == fam.coord_line[0] ? 0 : clamp_index(std::ceil((s - g0) / p), last);
-    const int32_t k1 = end == fam.coord_line[last] ? last : clamp_index(std::trunc((end - g0) / p), last);
+    int32_t k0, k1;
+    grid_span(s == fam.coord_line[0] ? 0.0 : std::ceil((s - g0) / p),
+              end == fam.coord_line[last] ? (double)last : std::trunc((end - g0) / p), last, &k0,
+              &k1);
     for (int32_t k = k0; k <= k1; k++) {
         switch (e.family) {
         case PIECE_FAMILY_X:  // B: Z line (x=k, y=i); C: Y line (z=j, x=k)

@@ -82,8 +82,13 @@ bool close_line(int32_t k, int32_t stride, int32_t* counts, double* depths, uint
 
 } // namespace
 
-void dexel_close_degenerate_gaps(const double* d, int32_t n, double pitch, const double* coords,
-                                 double* out, int32_t* out_count)
+namespace {
+
+// Copies the intervals of d, joining an interval to the one before it where close(cell of the
+// previous end, cell of this start, previous interval empty, this interval empty) says so.
+template <typename Close>
+void close_gaps(const double* d, int32_t n, double pitch, const double* coords, double* out,
+                int32_t* out_count, Close close)
 {
     if (n == 2) {
         out[0] = d[0];
@@ -103,8 +108,7 @@ void dexel_close_degenerate_gaps(const double* d, int32_t n, double pitch, const
         const double s = d[v], e = d[v + 1];
         const Cell ce = cell_of(out[m - 1], g0, pitch);
         const Cell cs = cell_of(s, g0, pitch);
-        const bool zero_last = out[m - 1] == out[m - 2];
-        if (ce.on_grid && cs.on_grid && cs.index == ce.index + 1 && (zero_last || s == e)) {
+        if (close(ce, cs, out[m - 1] == out[m - 2], s == e)) {
             out[m - 1] = e;
         } else {
             out[m++] = s;
@@ -114,44 +118,25 @@ void dexel_close_degenerate_gaps(const double* d, int32_t n, double pitch, const
     *out_count = m;
 }
 
+} // namespace
+
+void dexel_close_degenerate_gaps(const double* d, int32_t n, double pitch, const double* coords,
+                                 double* out, int32_t* out_count)
+{
+    close_gaps(d, n, pitch, coords, out, out_count,
+               [](Cell ce, Cell cs, bool zero_last, bool zero_this) {
+                   return ce.on_grid && cs.on_grid && cs.index == ce.index + 1 &&
+                          (zero_last || zero_this);
+               });
+}
+
 void dexel_close_cell_gaps(const double* d, int32_t n, double pitch, const double* coords,
                            double* out, int32_t* out_count)
 {
-    if (n == 2) {
-        out[0] = d[0];
-        out[1] = d[1];
-        *out_count = 2;
-        return;
-    }
-    if (n < 4) {
-        *out_count = 0;
-        return;
-    }
-    const double g0 = coords[0];
-    int32_t m = 0;
-    out[m++] = d[0];
-    out[m++] = d[1];
-    for (int32_t v = 2; v + 1 < n; v += 2) {
-        const double s = d[v], e = d[v + 1];
-        const Cell ce = cell_of(out[m - 1], g0, pitch);
-        const Cell cs = cell_of(s, g0, pitch);
-        bool close;
-        if (ce.on_grid && cs.on_grid)
-            close = cs.index == ce.index + 1;
-        else if (ce.on_grid)
-            close = cs.index == ce.index;
-        else if (cs.on_grid)
-            close = cs.index == ce.index + 1;
-        else
-            close = cs.index == ce.index;
-        if (close) {
-            out[m - 1] = e;
-        } else {
-            out[m++] = s;
-            out[m++] = e;
-        }
-    }
-    *out_count = m;
+    close_gaps(d, n, pitch, coords, out, out_count, [](Cell ce, Cell cs, bool, bool) {
+        // A start on a grid line lies in the cell after the one it bounds.
+        return cs.index == ce.index + (cs.on_grid ? 1 : 0);
+    });
 }
 
 bool work_offset_fill_z_from_xy(WorkModel* w)

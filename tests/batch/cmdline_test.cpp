@@ -251,6 +251,14 @@ TEST(CommandLine, UnknownOptionsAndOverlongNamesAreReported)
     parse(std::string(300, 'a') + ".ttl");
     EXPECT_EQ(g_cmdline_errors, 1);
     EXPECT_STREQ(g_ttl_path, "");
+    // Options whose file name is missing: never the hidden name ".ZEV".
+    for (const char* line : {"-D", "-D \"\" -O o.zev", "box.zev -O", "box.zev -O \"\"", "-K"}) {
+        parse(line);
+        EXPECT_EQ(g_cmdline_errors, 1) << line;
+        EXPECT_STRNE(g_save_path, ".ZEV") << line;
+        EXPECT_STRNE(g_stock_path, ".ZEV") << line;
+        EXPECT_STRNE(g_basic_model_path, ".ZEV") << line;
+    }
 }
 
 TEST(CommandLine, JoinedArgumentsQuoteBlanks)
@@ -260,4 +268,26 @@ TEST(CommandLine, JoinedArgumentsQuoteBlanks)
     parse(script_join_args({"-D", "(0, 0, -5, 10, 20, 0)", "-O", "o.zev"}));
     EXPECT_EQ(g_work_def_kind, 1);
     EXPECT_EQ(g_cmd_box[4], 20.0);
+}
+
+TEST(CommandLine, RotationAndDifferenceRequestsAreRefusedWhenMalformed)
+{
+    parse("box.zev -O o.zev -XR Y-30");
+    EXPECT_EQ(g_cmdline_errors, 0);
+    EXPECT_EQ(g_auto_rotate, 1);
+    EXPECT_EQ(g_auto_rotate_axis, 1);
+    EXPECT_EQ(g_auto_rotate_angle, -30.0);
+    parse("box.zev -O o.zev -K base.stl,W -XD -0.1H3K,0.5");
+    EXPECT_EQ(g_cmdline_errors, 0);
+    EXPECT_EQ(g_auto_diff, 1);
+    EXPECT_EQ(g_diff_request.given, 1);
+    EXPECT_EQ(g_basic_coord_letter, 'W');
+    EXPECT_STREQ(g_basic_model_title, "base.stl");
+    for (const char* line : {"box.zev -O o.zev -XR Znan", "box.zev -O o.zev -XR Xinf",
+                             "box.zev -O o.zev -XR Z", "box.zev -O o.zev -XD -0.1HPx",
+                             "box.zev -O o.zev -XD -0.1"}) {
+        parse(line);
+        EXPECT_EQ(g_cmdline_errors, 1) << line;
+        EXPECT_EQ(g_auto_rotate + g_auto_diff, 0) << line;
+    }
 }

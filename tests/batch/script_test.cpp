@@ -116,6 +116,12 @@ TEST(ScriptRun, OverlongLinesAreRefusedWhole)
     EXPECT_NE(access(marker.c_str(), F_OK), 0);
     EXPECT_EQ(g_job_failed.load(), before + 1);
     EXPECT_EQ(g_script_end, SCRIPT_END_EOF);
+    // The limit: 510 characters and the line feed fill the 512-byte line with its terminator.
+    for (int length : {510, 511}) {
+        before = g_job_failed.load();
+        run_script_text("#" + std::string(length - 1, 'x') + "\nSLEEP 0\n");
+        EXPECT_EQ(g_job_failed.load(), before + (length > 510)) << length;
+    }
 }
 
 TEST(ScriptRun, ExecKeepsBlanksInsideQuotedArguments)

@@ -52,8 +52,9 @@ TEST_F(CutHolder, ArborCutsOnlyFromLevelTwoAndFlagsFromThree)
         cut(w, 5, 5, -5);  // the arbor starts at z 7
         // Far from the cutter, only the arbor reaches the line.
         EXPECT_EQ(z_line(w, 0, 5), c.cuts ? (std::vector<double>{0, 7}) : (std::vector<double>{0, 10}));
-        if (c.cuts)
+        if (c.cuts) {
             EXPECT_EQ(z_colour(w, 0, 5, 1), 0x31);
+        }
         EXPECT_EQ(g_chk_cut_flags.arbor, c.flag ? 1 : 0);
         EXPECT_EQ(g_chk_cut_done, 1);
     }
@@ -99,8 +100,9 @@ TEST_F(CutHolder, ShankStagesOfALengthTwoTool)
         cut(w, 5, 5, 0);
         // 3 from the axis: outside the cutter (radius 2), inside the shank (radius 5).
         EXPECT_EQ(z_line(w, 5, 8), c.cuts ? (std::vector<double>{0, 8}) : (std::vector<double>{0, 10}));
-        if (c.cuts)
+        if (c.cuts) {
             EXPECT_EQ(z_colour(w, 5, 8, 1), 0x31);
+        }
         EXPECT_EQ(g_chk_cut_flags.taper, c.flag ? 1 : 0);
         if (c.level == 1) {
             // Measured: the shank stages clear the top from 10 above the tip.

@@ -117,10 +117,18 @@ TEST_F(CutPose, ToolOutsideTheGridRemovesNothing)
     };
     const Case cases[] = {{-2.5, 5, 5}, {12.5, 5, 5}, {5, 5, 10.5}, {5, -2.01, 5}};
     for (const Case& c : cases) {
+        // After a step that did cut, the views' sums report the missed step.
+        w = box(10, 10, 10, 1.0);
+        cut(w, 5, 5, 9);
+        ASSERT_GT(g_dexel_views[DEXEL_VIEW_Z].removed_volume, 0.0);
         g_chk_cut_done = 0;
         cut(w, c.x, c.y, c.z);
         EXPECT_EQ(g_step_volume, 0.0) << c.x << " " << c.y << " " << c.z;
         EXPECT_EQ(g_chk_cut_done, 0);
+        for (const DexelView& v : g_dexel_views) {
+            EXPECT_EQ(v.removed_volume, 0.0);
+            EXPECT_EQ(v.removed_ends, 0);
+        }
     }
     // A tool hanging down past the grid's bottom still cuts what it reaches.
     cut(w, 5, 5, -3);

@@ -58,6 +58,14 @@ TEST_F(CutRecipe, RadiusToolMeasuresItsChipHeight)
     // The measuring shank climbs in steps of 0.1 until it has passed the top at z 10.
     EXPECT_GE(g_need_radius_height, 10.0 - 1e-9);
     EXPECT_LE(g_need_radius_height, 10.5);
+
+    // However tall the material, the measured height stops at 499.0 like the other measuring
+    // loops (here it would climb to 600).
+    g_need_radius_height = 498.0;
+    w = box(10, 10, 600, 1.0);
+    cut(w, 5, 5, 0);
+    EXPECT_GE(g_need_radius_height, 499.0 - 1e-9);
+    EXPECT_LT(g_need_radius_height, 499.0 + 0.1 + 1e-9);
     g_need_radius_height = 0.0;
 }
 

@@ -5,8 +5,10 @@
 #include "cut_fixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -192,18 +194,112 @@ TEST_F(CutSlot, ThreadedAndBoundedCutIsBitIdentical)
         }
         return lines;
     };
-    const ToolCase* cases[] = {&TOOLS[0], &TOOLS[1], &TOOLS[2]};
-    for (const ToolCase* tc : cases) {
-        SCOPED_TRACE(tc->name);
-        tool(1, tc->type, 6, tc->r, 12);
+    // Besides flat, ball and bull: a pointed drill (its tip lies below the corner's box), a
+    // tapered ball and a VERTICAL with its core ends.
+    struct Shape {
+        const char* name;
+        int type;
+        float r, bottom_angle, side_angle;
+    };
+    const Shape shapes[] = {
+        {"flat", TOOL_FLAT, 0, 0, 0},           {"ball", TOOL_BALL, 3, 0, 0},
+        {"bull", TOOL_BULL, 1, 0, 0},           {"drill", TOOL_GENERAL, 0, 59, 0},
+        {"taperball", TOOL_TAPERBALL, 1, 0, 10}, {"vertical", TOOL_VERTICAL, 0, 0, 0},
+    };
+    for (const Shape& sh : shapes) {
+        SCOPED_TRACE(sh.name);
+        ToolDef& t = tool(1, sh.type, 6, sh.r, 12);
+        t.bottom_angle = sh.bottom_angle;
+        t.side_angle = sh.side_angle;
         select(1);
         std::vector<double> steps1, steps4;
+        const int64_t tested0 = g_cut_lines_tested;
         const std::vector<double> one = run(1, 0, &steps1);
+        const int64_t tested1 = g_cut_lines_tested;
         const std::vector<double> four = run(4, 1, &steps4);
         g_cut_row_bounds = 1;
+        // The bounds leave out lines outside the tool's shadow and lines the open shank passes
+        // high above.
+        EXPECT_LT(g_cut_lines_tested - tested1, tested1 - tested0);
         ASSERT_EQ(one.size(), four.size());
         EXPECT_EQ(std::memcmp(one.data(), four.data(), one.size() * sizeof(double)), 0);
+        EXPECT_GT(*std::max_element(steps1.begin(), steps1.end()), 1.0);
         ASSERT_EQ(steps1.size(), steps4.size());
         EXPECT_EQ(std::memcmp(steps1.data(), steps4.data(), steps1.size() * sizeof(double)), 0);
+    }
+}
+
+TEST_F(CutSlot, RandomPosesBoundedCutIsBitIdentical)
+{
+    // Poses anywhere in and around a block, axes in every direction (also along the lines and
+    // pointing down), tool shapes of every ordinary recipe, some with a neck: the bounded cut
+    // on four threads leaves the same bits and sums as the whole-box cut on one.
+    struct Shape {
+        int type;
+        float r, bottom_angle, side_angle;
+    };
+    const Shape shapes[] = {{TOOL_FLAT, 0, 0, 0},       {TOOL_BALL, 3, 0, 0},
+                            {TOOL_BULL, 1, 0, 0},       {TOOL_GENERAL, 0, 59, 0},
+                            {TOOL_TAPERBALL, 1, 0, 10}, {TOOL_VERTICAL, 0, 0, 0},
+                            {TOOL_OVAL, 2, 0, 0},       {TOOL_GENERAL, 1.5f, 30, 5}};
+    std::mt19937 rng(999);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (int scene = 0; scene < 24; scene++) {
+        const Shape& sh = shapes[scene % 8];
+        SCOPED_TRACE(scene);
+        ToolDef& t = tool(1, sh.type, 6, sh.r, 12);
+        t.bottom_angle = sh.bottom_angle;
+        t.side_angle = sh.side_angle;
+        if (scene % 3 == 1) {
+            // A neck of diameter 4 above the flutes.
+            g_tool_lengths[1].value[5] = 20;
+            g_tool_lengths[1].sub_value = 4;
+        }
+        select(1);
+        if (scene % 3 == 1) {
+            EXPECT_EQ(g_cur_tool_state.has_neck, 1);
+        }
+        std::vector<std::array<double, 6>> poses;
+        for (int i = 0; i < 20; i++) {
+            double ax = u(rng), ay = u(rng), az = u(rng);
+            if (scene % 5 == 0) {
+                ax = ay = 0;
+                az = 1;
+            } else if (scene % 7 == 0) {
+                ax = i % 2 ? 1 : -1;
+                ay = az = 0;
+            }
+            poses.push_back({6 + 8 * u(rng), 5 + 7 * u(rng), 4 + 6 * u(rng), ax, ay, az});
+        }
+        auto run = [&](int32_t threads, int32_t bounds) {
+            g_cut_threads = threads;
+            g_cut_row_bounds = bounds;
+            WorkModel* w = box(12, 10, 8, 0.3);
+            std::vector<double> out;
+            for (const auto& p : poses) {
+                cut(w, p[0], p[1], p[2], p[3], p[4], p[5]);
+                out.push_back(g_step_volume);
+                for (const DexelView& v : g_dexel_views) {
+                    out.push_back(v.removed_volume);
+                    out.push_back(v.removed_ends);
+                }
+            }
+            for (const DexelView& v : g_dexel_views)
+                for (int32_t k = 0; k < v.n_a * v.n_b; k++) {
+                    const DexelLine l = dexel_line(k, v.stride, v.counts, v.depths, v.colours, v.ids);
+                    out.push_back(l.count);
+                    for (int32_t c = 0; c < l.count; c++) {
+                        out.push_back(l.depths[c]);
+                        out.push_back(l.colours[c]);
+                        out.push_back(l.ids[c]);
+                    }
+                }
+            return out;
+        };
+        const std::vector<double> whole = run(1, 0);
+        const std::vector<double> bounded = run(4, 1);
+        g_cut_row_bounds = 1;
+        ASSERT_EQ(whole.size(), bounded.size());
+        EXPECT_EQ(std::memcmp(whole.data(), bounded.data(), whole.size() * sizeof(double)), 0);
     }
 }

@@ -84,8 +84,9 @@ protected:
         g_mach_pos[1] = y;
         g_mach_pos[2] = z;
         g_mach_pos[3] = g_mach_pos[4] = 0.0;
-        if (!g_dexel_scratch.x_counts)
+        if (!g_dexel_scratch.x_counts) {
             ASSERT_TRUE(dexel_alloc_line_set(w));
+        }
         cut(w, x, y, z);
     }
     int saved_rot_type_;

@@ -1,16 +1,20 @@
 // velmor-batch as a process: command-line jobs, scripts with every keyword that works without a
-// window, the hold after an alarm, conversions and the failure exits.
+// window, the hold after an alarm, conversions, the failure exits and a stopped quiet run.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +87,69 @@ std::string defs_args()
     return "-T " + DATA + "tools.ttl -C " + DATA + "mill.ctl -M " + DATA + "mill.mtl ";
 }
 
+// What a stock file holds: its placement and, per family, the ends of its lines.
+struct Stock {
+    double placement[12] = {};
+    int32_t n[3] = {};
+    struct End {
+        int family;   // 0 Z lines, 1 Y lines, 2 X lines (the file's order)
+        double value;
+        uint8_t colour;
+    };
+    std::vector<End> ends;
+
+    explicit Stock(const std::string& zev)
+    {
+        if (zev.size() < 152)
+            return;
+        std::memcpy(placement, zev.data() + 12, sizeof placement);
+        std::memcpy(n, zev.data() + 108, sizeof n);
+        const int64_t lines[3] = {int64_t(n[0]) * n[1], int64_t(n[2]) * n[0], int64_t(n[1]) * n[2]};
+        size_t at = 152;
+        for (int f = 0; f < 3; f++) {
+            for (int64_t k = 0; k < lines[f]; k++) {
+                int32_t count;
+                std::memcpy(&count, zev.data() + at, 4);
+                at += 4;
+                for (int32_t e = 0; e < count; e++) {
+                    End end{f, 0.0, uint8_t(zev[at + 8 * count + e])};
+                    std::memcpy(&end.value, zev.data() + at + 8 * e, 8);
+                    ends.push_back(end);
+                }
+                at += size_t(count) * 13;
+            }
+        }
+    }
+    int painted() const
+    {
+        int k = 0;
+        for (const End& e : ends)
+            k += e.colour != 0;
+        return k;
+    }
+};
+
+// The box of every vertex of an ASCII STL file.
+void stl_bounds(const std::string& stl, double lo[3], double hi[3])
+{
+    for (int i = 0; i < 3; i++) {
+        lo[i] = 1e30;
+        hi[i] = -1e30;
+    }
+    std::istringstream in(stl);
+    std::string word;
+    while (in >> word) {
+        if (word != "vertex")
+            continue;
+        for (int i = 0; i < 3; i++) {
+            double v;
+            in >> v;
+            lo[i] = std::min(lo[i], v);
+            hi[i] = std::max(hi[i], v);
+        }
+    }
+}
+
 }  // namespace
 
 TEST(BatchJobs, CommandLineCutSavesTheStock)
@@ -99,6 +166,46 @@ TEST(BatchJobs, CommandLineCutSavesTheStock)
     Job x5;
     EXPECT_EQ(x5.run(defs_args() + DATA + "slot.nc -X5 " + BOX + " -O cut.zev"), 0) << x5.err;
     EXPECT_TRUE(x5.file("cut.zev") == cut);
+}
+
+TEST(BatchJobs, StopModesNeverWaitForAPerson)
+{
+    // Single-block stops before every block: the batch run goes on and cuts what it cuts
+    // without them.
+    Job plain, single;
+    ASSERT_EQ(plain.run(defs_args() + DATA + "slot.nc -X6 " + BOX + " -O cut.zev"), 0) << plain.err;
+    single.write("stop.ctl", Job::read(DATA + "mill.ctl") + "STOP OPTION = SINGLE\n");
+    ASSERT_EQ(single.run("-T " + DATA + "tools.ttl -C stop.ctl -M " + DATA + "mill.mtl " + DATA +
+                         "slot.nc -X6 " + BOX + " -O cut.zev"),
+              0)
+        << single.err;
+    EXPECT_TRUE(single.file("cut.zev") == plain.file("cut.zev"));
+}
+
+TEST(BatchJobs, CutWithoutAStockDefinesTheBestFittingWork)
+{
+    // The slot's feed moves run from (10, 20, -3) to (40, 20, -3); the settings give no margins
+    // and a pitch of 1: a whole pitch at least on every axis.
+    Job job;
+    ASSERT_EQ(job.run(defs_args() + DATA + "slot.nc -X6 -O fit.zev"), 0) << job.err;
+    std::string zev = job.file("fit.zev");
+    ASSERT_GT(zev.size(), 152u);
+    int32_t n[3];
+    double grid[4];
+    std::memcpy(n, zev.data() + 108, sizeof n);
+    std::memcpy(grid, zev.data() + 120, sizeof grid);
+    EXPECT_EQ(n[0], 31);
+    EXPECT_EQ(n[1], 2);
+    EXPECT_EQ(n[2], 2);
+    EXPECT_EQ(grid[0], 1.0);
+    EXPECT_EQ(grid[1], 10.0);
+    EXPECT_EQ(grid[2], 20.0);
+    EXPECT_EQ(grid[3], -3.0);
+    // Rapid moves only: nothing to fit.
+    job.write("rapid-only.nc", "%\nG90 G54\nG00 X0. Y0. Z5.\nX10.\nM30\n%\n");
+    EXPECT_EQ(job.run(defs_args() + "rapid-only.nc -X6 -O none.zev"), 2);
+    EXPECT_NE(job.err.find("no cutting moves"), std::string::npos) << job.err;
+    EXPECT_FALSE(job.exists("none.zev"));
 }
 
 TEST(BatchJobs, ConversionsAndCompressedRoundTrip)
@@ -170,11 +277,25 @@ TEST(BatchJobs, ScriptWithTheKeywordsThatWorkHeadless)
     EXPECT_TRUE(job.temp_folder_empty());
 }
 
+TEST(BatchJobs, PathDisplayKeysShowThePathInTheImage)
+{
+    Job job;
+    job.write("job.mac", defs_lines() + "KEY F6\nSAVE_IMAGE none\n"
+                         "SELECT_NCDATA \"" + DATA + "slot.nc\"\n"
+                         "SAVE_IMAGE plain\nKEY F6\nSAVE_IMAGE path\nKEY F6\nSAVE_IMAGE off\n"
+                         "KEY F7\nSAVE_IMAGE norot\nEXIT\n");
+    ASSERT_EQ(job.run(std::string("job.mac ") + BOX), 0) << job.err;
+    // Without NC data the key does nothing; with it the path is drawn until the key comes again.
+    EXPECT_TRUE(job.file("none.PNG") == job.file("plain.PNG"));
+    EXPECT_TRUE(job.file("path.PNG") != job.file("plain.PNG"));
+    EXPECT_TRUE(job.file("off.PNG") == job.file("plain.PNG"));
+    EXPECT_TRUE(job.file("norot.PNG") != job.file("plain.PNG"));
+}
+
 TEST(BatchJobs, KeywordsOfLaterFeaturesSayNotAvailableAndFailTheJob)
 {
-    const char* const lines[] = {"VERIFY", "VERIFY SILENT", "SELECT_BASIC_MODEL base.stl",
-                                 "KEY F5"};
-    for (const char* line : lines) {
+    const std::string lines[] = {"KEY F5", "KEY 8"};
+    for (const std::string& line : lines) {
         Job job;
         job.write("job.mac", defs_lines() + line + "\nSAVE_WORK after\nEXIT\n");
         EXPECT_EQ(job.run(std::string("job.mac ") + BOX), 2) << line;
@@ -229,6 +350,9 @@ TEST(BatchJobs, FailureExits)
         {"zero work pitch", "", "SET_WORK_PITCH 0\nEXIT\n", "work pitch must be above 0"},
         {"negative move pitch", "", "SET_PITCH 1.0,-1\nEXIT\n", "must not be below 0"},
         {"pen 17", "box.zev -O out.zev -XP 17C", "", "1 to 15"},
+        {"cut without a tool table", "-T absent.ttl -C " + DATA + "mill.ctl -M " + DATA +
+                                         "mill.mtl " + DATA + "slot.nc -X6 " + BOX + " -O out.zev",
+         "", "No tool table is loaded"},
     };
     for (const Case& c : cases) {
         Job job;
@@ -266,7 +390,7 @@ TEST(BatchJobs, OverlongScriptLinesAreRefusedWhole)
     EXPECT_EQ(job.run(std::string("job.mac ") + BOX), 2);
     EXPECT_FALSE(job.exists("tail-ran"));
     EXPECT_TRUE(job.exists("after.ZEV"));
-    EXPECT_NE(job.err.find("line 2: the line is longer than 511 characters"), std::string::npos)
+    EXPECT_NE(job.err.find("line 2: the line is longer than 510 characters"), std::string::npos)
         << job.err;
 }
 
@@ -294,4 +418,245 @@ TEST(BatchJobs, StopSignalEndsAScriptBetweenLines)
     EXPECT_EQ(job.run(std::string("job.mac ") + BOX), 4) << job.err;
     EXPECT_FALSE(job.exists("not-written.ZEV"));
     EXPECT_NE(job.err.find("stop request"), std::string::npos) << job.err;
+}
+
+TEST(BatchJobs, StoppedQuietRunExitsWithTheFailureCode)
+{
+    Job job;
+    // Zigzags long enough that the run is still cutting when the stop request comes.
+    std::string nc = "%\nO0002\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-3. F200\n";
+    for (int i = 0; i < 400; ++i)
+        nc += "G01 X50. Y" + std::to_string(i % 40) + ".5 F500\nX0.\n";
+    job.write("long.nc", nc + "G00 Z50.\nM30\n%\n");
+    const std::string exe = VELMOR_BATCH_EXE;
+    const std::string box = "(0,0,-10,50,40,0)";
+    const std::string args[] = {"-T", DATA + "tools.ttl", "-C", DATA + "mill.ctl", "-M",
+                                DATA + "mill.mtl", "long.nc", "-X6", "-D", box, "-P",
+                                "(0.5,0.05)", "-O", "cut.zev"};
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(job.dir.c_str()) != 0)
+            _exit(99);
+        FILE* err = std::freopen("err.txt", "w", stderr);
+        FILE* out = std::freopen("out.txt", "w", stdout);
+        (void)err, (void)out;
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(98);
+    }
+    // The run's worker thread shows that the run has begun.
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    bool running = false;
+    for (int i = 0; i < 12000 && !running; ++i) {
+        int n = 0;
+        if (DIR* d = opendir(tasks.c_str())) {
+            while (dirent* e = readdir(d))
+                n += e->d_name[0] != '.';
+            closedir(d);
+        }
+        running = n > 1;
+        if (!running)
+            usleep(5000);
+    }
+    EXPECT_TRUE(running);
+    kill(pid, SIGTERM);
+    int rc = 0;
+    ASSERT_EQ(waitpid(pid, &rc, 0), pid);
+    ASSERT_TRUE(WIFEXITED(rc));
+    EXPECT_EQ(WEXITSTATUS(rc), 255);
+    EXPECT_NE(job.file("err.txt").find("the run was stopped"), std::string::npos) << job.file("err.txt");
+    // The job still goes on to its save after the stopped run.
+    EXPECT_TRUE(job.exists("cut.zev"));
+}
+
+TEST(BatchJobs, RotateTurnsThePlacedStock)
+{
+    Job job;
+    ASSERT_EQ(job.run(std::string(BOX) + " -O box.zev"), 0) << job.err;
+    // A quarter turn about Z takes +X to +Y: the box (0,0,-10)-(50,40,0) lies on
+    // (-40,0,-10)-(0,50,0), its lines unchanged.
+    ASSERT_EQ(job.run("box.zev -XR Z90 -O turned.zev"), 0) << job.err;
+    ASSERT_EQ(job.run("turned.zev -O turned.stl"), 0) << job.err;
+    Stock turned(job.file("turned.zev")), box(job.file("box.zev"));
+    const double quarter[12] = {0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0};
+    for (int i = 0; i < 12; i++)
+        EXPECT_EQ(turned.placement[i], quarter[i]) << i;
+    EXPECT_EQ(job.file("turned.zev").substr(108), job.file("box.zev").substr(108));
+    double lo[3], hi[3];
+    stl_bounds(job.file("turned.stl"), lo, hi);
+    const double want_lo[3] = {-40, 0, -10}, want_hi[3] = {0, 50, 0};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR(lo[i], want_lo[i], 1e-6) << i;
+        EXPECT_NEAR(hi[i], want_hi[i], 1e-6) << i;
+    }
+    // Four quarter turns about X bring the box back where it was.
+    ASSERT_EQ(job.run("box.zev -XR X90 -O x1.zev"), 0) << job.err;
+    ASSERT_EQ(job.run("x1.zev -XR X90 -O x2.zev"), 0) << job.err;
+    ASSERT_EQ(job.run("x2.zev -XR X90 -O x3.zev"), 0) << job.err;
+    ASSERT_EQ(job.run("x3.zev -XR X90 -O x4.zev"), 0) << job.err;
+    EXPECT_TRUE(job.file("x4.zev") == job.file("box.zev"));
+    // No angle: refused on the command line.
+    EXPECT_EQ(job.run("box.zev -XR Z -O bad.zev"), 2);
+    EXPECT_NE(job.err.find("-XR: an angle is expected"), std::string::npos) << job.err;
+}
+
+TEST(BatchJobs, DifferencePaintingAgainstTheBasicModel)
+{
+    Job job;
+    job.write("box.stl", Job::read(DATA + "box_golden.stl"));
+    // The slot of slot.nc is cut 3 deep into the box; the basic model is the whole box. Inside
+    // the target ("-") the slot's floor is painted and nothing else of the Z lines; outside it
+    // ("+") nothing is.
+    job.write("job.mac", defs_lines() + "SELECT_NCDATA " + DATA + "slot.nc\nCUT(REAL)\n"
+                         "SAVE_WORK cut\n"
+                         "SELECT_BASIC_MODEL box.stl\n"
+                         "DIFF +0.1HP\nSAVE_WORK plus\nUNDO\n"
+                         "DIFF -0.1HP\nSAVE_WORK minus\nUNDO\nSAVE_WORK undone\n"
+                         "DIFF -0.1H3\nSAVE_WORK pen3\nEXIT\n");
+    ASSERT_EQ(job.run(std::string("job.mac ") + BOX), 0) << job.err;
+    Stock plus(job.file("plus.ZEV")), minus(job.file("minus.ZEV"));
+    EXPECT_EQ(Stock(job.file("cut.ZEV")).painted(), 0);
+    EXPECT_EQ(plus.painted(), 0);
+    EXPECT_GT(minus.painted(), 0);
+    int floor = 0;
+    for (const Stock::End& e : minus.ends) {
+        if (e.family == 0 && e.colour != 0) {
+            EXPECT_DOUBLE_EQ(e.value, -3.0);
+            floor++;
+        }
+    }
+    EXPECT_GT(floor, 0);
+    // UNDO steps back over the painting.
+    EXPECT_TRUE(job.file("undone.ZEV") == job.file("cut.ZEV"));
+    // A pen number paints the same ends with that pen.
+    Stock pen3(job.file("pen3.ZEV"));
+    EXPECT_EQ(pen3.painted(), minus.painted());
+    for (const Stock::End& e : pen3.ends)
+        EXPECT_TRUE(e.colour == 0 || e.colour >> 4 == 3) << int(e.colour);
+
+    // The command line's road: -K names the model, -XD paints the stock it loads.
+    ASSERT_EQ(job.run("cut.ZEV -K box.stl -XD -0.1HP -O cl.zev"), 0) << job.err;
+    EXPECT_TRUE(job.file("cl.zev") == job.file("minus.ZEV"));
+}
+
+TEST(BatchJobs, DifferencePaintingFailures)
+{
+    struct Case {
+        const char* what;
+        std::string args;
+        std::string script;
+        const char* err;
+    };
+    const Case cases[] = {
+        {"missing STL", std::string(BOX), "SELECT_BASIC_MODEL absent.stl\nDIFF -0.1H\n",
+         "The basic model file does not exist."},
+        {"no STL content", std::string(BOX), "SELECT_BASIC_MODEL junk.stl\nDIFF -0.1H\n",
+         "no readable STL"},
+        {"no work", "", "SELECT_BASIC_MODEL box.stl\nDIFF -0.1H\n", "no work exists"},
+        {"no basic model", std::string(BOX), "DIFF -0.1H\n", "no basic model was chosen"},
+        {"no H or N", std::string(BOX), "SELECT_BASIC_MODEL box.stl\nDIFF -0.1\n",
+         "followed by H or N"},
+        {"blank inside", std::string(BOX), "SELECT_BASIC_MODEL box.stl\nDIFF -0.1H P\n",
+         "is not understood"},
+        {"command line, missing STL", "", "", "The basic model file does not exist."},
+    };
+    for (const Case& c : cases) {
+        Job job;
+        job.write("box.stl", Job::read(DATA + "box_golden.stl"));
+        job.write("junk.stl", "not an STL file at all\n");
+        std::string args;
+        if (c.script.empty()) {
+            ASSERT_EQ(job.run(std::string(BOX) + " -O box.zev"), 0) << job.err;
+            args = "box.zev -K absent.stl -XD -0.1HP -O out.zev";
+        } else {
+            job.write("job.mac", c.script + "SAVE_WORK after\nEXIT\n");
+            args = "job.mac " + c.args;
+        }
+        EXPECT_EQ(job.run(args), 2) << c.what << "\n" << job.err;
+        EXPECT_NE(job.err.find(c.err), std::string::npos) << c.what << "\n" << job.err;
+    }
+}
+
+TEST(BatchJobs, DataCheckReportsTheDataErrorInTheRunLog)
+{
+    // The arc's start radius is 1, its end radius 9: stop code 1, alarm 101 at line 7.
+    const std::string arc = "%\nO0004\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F100\n"
+                            "G02 X10. Y0. I1. J0.\nM30\n%\n";
+    Job job;
+    job.write("arc.nc", arc);
+    job.write("job.mac", defs_lines() + "SELECT_NCDATA arc.nc\nVERIFY\nSAVE_WORK after\nEXIT\n");
+    ASSERT_EQ(job.run(std::string("job.mac ") + BOX), 0) << job.err;
+    EXPECT_TRUE(job.exists("after.ZEV"));
+    EXPECT_NE(job.file("velmor.log").find("arc.nc(7) - G02/G03 IJK Error - Invalid IJK Value.\n"),
+              std::string::npos)
+        << job.file("velmor.log");
+    EXPECT_NE(job.err.find("alarm 101: G02/G03 IJK Error"), std::string::npos) << job.err;
+    // The command line's batch verify takes the same road.
+    Job cl;
+    cl.write("arc.nc", arc);
+    EXPECT_EQ(cl.run(defs_args() + "-V6 arc.nc"), 0) << cl.err;
+    EXPECT_NE(cl.file("velmor.log").find("arc.nc(7) - G02/G03"), std::string::npos);
+    // A data error writes no cutting report.
+    EXPECT_FALSE(job.exists("verify.txt"));
+    EXPECT_FALSE(cl.exists("verify.txt"));
+    // Nothing selected: nothing to check.
+    Job none;
+    none.write("job.mac", "VERIFY\nEXIT\n");
+    EXPECT_EQ(none.run("job.mac"), 2);
+    EXPECT_NE(none.err.find("No NC data is selected"), std::string::npos) << none.err;
+}
+
+TEST(BatchJobs, CuttingReportAfterACleanCheck)
+{
+    // Every road to the data check writes the report from the template of the current folder:
+    // the script keywords, the command line's plain, silent and batch verify, and the verify
+    // after a cut, which also sees the material the cut removed.
+    const std::string slot = DATA + "slot.nc";
+    const std::string head = "<<< " + slot + " >>>\n"
+                             "Feed path      38 mm in       6 s, feeds     200 to     500 mm/min\n"
+                             "Tools 01, G codes 00,01,54,90, M codes 06,30\n";
+    struct Case {
+        const char* what;
+        std::string args;
+        std::string script;
+        bool cut;
+    } cases[] = {
+        {"VERIFY", "job.mac", defs_lines() + "SELECT_NCDATA " + slot + "\nVERIFY\nEXIT\n", false},
+        {"VERIFY SILENT", "job.mac", defs_lines() + "SELECT_NCDATA " + slot + "\nverify silent\nEXIT\n", false},
+        {"-V", defs_args() + "-V " + slot, "", false},
+        {"-V5", defs_args() + "-V5 " + slot, "", false},
+        {"-V6", defs_args() + "-V6 " + slot, "", false},
+        {"-X6 -V -VA", defs_args() + "-X6 -V -VA " + slot + " " + BOX, "", true},
+    };
+    for (const Case& c : cases) {
+        Job job;
+        job.copy("verify_form.def");
+        if (!c.script.empty())
+            job.write("job.mac", c.script);
+        ASSERT_EQ(job.run(c.args), 0) << c.what << "\n" << job.err;
+        const std::string report = job.file("verify.txt");
+        ASSERT_EQ(report.compare(0, head.size(), head), 0) << c.what << "\n" << report;
+        const std::string volume = report.substr(head.size());
+        if (!c.cut) {
+            EXPECT_EQ(volume, "Removed volume 0.000\n") << c.what;
+            continue;
+        }
+        // The slot 30 x 10 x 3 with its round ends is about 1,136 mm3, on a 1 mm grid less.
+        double v = 0.0;
+        ASSERT_EQ(std::sscanf(volume.c_str(), "Removed volume %lf\n", &v), 1) << volume;
+        EXPECT_LT(v, -900.0) << volume;
+        EXPECT_GT(v, -1200.0) << volume;
+    }
+    // Without a template the fixed text names it as missing.
+    Job plain;
+    ASSERT_EQ(plain.run(defs_args() + "-V6 " + slot), 0) << plain.err;
+    const std::string text = plain.file("verify.txt");
+    const std::string top = "<<< \"" + slot + "\" Cutting Information >>>\n"
+                            "\x81\xa6:\"verify_form.def\" is not found.\n";
+    EXPECT_EQ(text.compare(0, top.size(), top), 0) << text;
+    EXPECT_NE(text.find("\nLength of Feed Path:     38\n"), std::string::npos) << text;
 }

@@ -82,6 +82,45 @@ TEST(KinToMachine, BackwardsGivesTheProgramPositionBack) {
     for (int i = 0; i < 5; i++) g_work_offset[i] = 0.0;
 }
 
+// On a head whose tool points along a tilted direction the tool-length term lies along that
+// direction both ways: the machine position read back gives the program position again.
+TEST(KinToMachine, BackwardsOnATiltedToolDirection) {
+    kin_test_machine(3, 1, 2, 120.0);
+    kin_test_offsets();
+    g_machine_def.angle_head_active = 1;
+    g_default_tool_axis[0] = 0.6;
+    g_default_tool_axis[2] = 0.8;
+    set5(g_work_offset, 5, -6, 7, 10, 20);
+    g_cur_arbor_shift = 4.5f;
+    set5(g_prog_pos, 10, 20, 30, 0, 0);
+    kin_to_machine();
+    // Delta = 120 - 4.5 along (0.6, 0, 0.8).
+    EXPECT_NEAR(g_mach_pos[0], 15.0 + 0.6 * 115.5, 1e-12);
+    EXPECT_NEAR(g_mach_pos[1], 14.0, 1e-12);
+    EXPECT_NEAR(g_mach_pos[2], 37.0 + 0.8 * 115.5, 1e-12);
+    KinPoseGen gen;
+    for (int n = 0; n < 50; n++) {
+        double prog[5];
+        gen.pose(prog);
+        for (int i = 0; i < 5; i++) g_prog_pos[i] = prog[i];
+        kin_to_machine();
+        g_gcode_special = 536;
+        kin_to_machine();
+        g_gcode_special = 0;
+        for (int i = 0; i < 5; i++) ASSERT_NEAR(g_prog_pos[i], prog[i], 1e-9);
+        // Machine input takes the same term off the target and the commanded copy only.
+        g_pos_input_mode = 2;
+        kin_to_machine();
+        g_pos_input_mode = 0;
+        for (int i = 0; i < 5; i++) {
+            ASSERT_NEAR(g_nc_target[i], prog[i], 1e-9);
+            ASSERT_NEAR(g_nc_cmd_pos[i], prog[i], 1e-9);
+        }
+        ASSERT_NEAR(g_prog_pos[0], prog[0] + 0.6 * 115.5, 1e-9);
+    }
+    for (int i = 0; i < 5; i++) g_work_offset[i] = 0.0;
+}
+
 TEST(KinToMachine, ForcedCentrePointAndTheTableCoordinateFlag) {
     kin_test_machine(2, 0, 2, 100.0);
     kin_test_offsets();
@@ -250,4 +289,50 @@ TEST(KinToolLengthVector, TurnedLengthOffset) {
     EXPECT_EQ(g_tool_len_vector[0], 0.0);
     EXPECT_EQ(g_tool_len_vector[2], 50.0);
     g_len_offset = 0.0;
+}
+
+// Forwards through a tilted plane that turns the tool axis (the rotary-axis solution, the
+// inverse chain) and back from the machine position (the tool pose, the plane transform) gives
+// the program position again, for each rotary type and form, arbor shift and work offset
+// included.
+TEST(KinTiltedPlane, ForwardsAndBackOnEveryRotaryType) {
+    struct Layout {
+        const char* name;
+        int type, a1, a2, incl;  // incl: 1 axis 1 inclined, 2 axis 2 inclined
+    } layouts[] = {
+        {"HEAD C/A", 1, 2, 0, 0},        {"HEAD B/A", 1, 1, 0, 0},
+        {"HEAD C/B incl", 1, 2, 1, 2},   {"TABLE A/C", 2, 0, 2, 0},
+        {"TABLE B incl/C", 2, 1, 2, 1},  {"MIX B/C", 3, 1, 2, 0},
+    };
+    KinPoseGen gen;
+    for (const Layout& l : layouts) {
+        kin_test_machine(l.type, l.a1, l.a2, 95.0);
+        kin_test_offsets();
+        if (l.incl) kin_test_incline(l.incl, 45.0);
+        set5(g_work_offset, 4, -3, 2, 0, 0);
+        g_cur_arbor_shift = 2.5f;
+        g_tilt_plane_on = 1;
+        g_tilt_plane_tool_axis = 1;
+        for (int n = 0; n < 40; n++) {
+            for (int i = 0; i < 3; i++) g_tilt_plane.angles[i] = gen.uniform(-40.0, 40.0);
+            kin_axis_order();
+            for (int i = 0; i < 3; i++) g_tilt_plane.origin[i] = gen.uniform(-50.0, 50.0);
+            double prog[5];
+            gen.pose(prog);
+            for (int i = 0; i < 5; i++) g_prog_pos[i] = prog[i];
+            set5(g_mach_pos, 0, 0, 0, 0, 0);
+            kin_to_machine();
+            for (int i = 0; i < 3; i++)
+                ASSERT_NEAR(g_tool_axis[i], g_tilt_plane.axes[6 + i], 1e-12) << l.name;
+            g_gcode_special = 531;
+            kin_to_machine();
+            g_gcode_special = 0;
+            for (int i = 0; i < 3; i++) ASSERT_NEAR(g_prog_pos[i], prog[i], 1e-9) << l.name;
+            for (int i = 0; i < 3; i++)
+                ASSERT_NEAR(g_tool_axis[i], g_tilt_plane.axes[6 + i], 1e-9) << l.name;
+        }
+    }
+    g_tilt_plane_on = 0;
+    g_tilt_plane_tool_axis = 0;
+    for (int i = 0; i < 5; i++) g_work_offset[i] = 0.0;
 }

@@ -169,3 +169,49 @@ TEST(KinActiveOrigin, MixTurnsWithTheTableAxisOnly) {
     EXPECT_EQ(g_work_place_offset[0], -5.0);
     EXPECT_EQ(g_work_place_matrix[0], -1.0);
 }
+
+// The placement of a turned origin agrees with the simulated table motion, inclined axes and
+// reversed directions included: a point v of the work carried by the table to the origin's
+// angles is shown as v again, and the placement rotation turns directions as the table does.
+TEST(KinActiveOrigin, PlacementFollowsTheTableMotion) {
+    KinPoseGen gen;
+    for (int form = 0; form < 3; form++) {
+        for (int signs = 0; signs < 4; signs++) {
+            kin_test_machine(2, 1, 2);
+            kin_test_offsets();
+            if (form == 1) kin_test_incline(1, 40.0);
+            if (form == 2) kin_test_vector(1, 25.0, -30.0);
+            g_rot_sign[0] = signs & 1 ? -1 : 1;
+            g_rot_sign[1] = signs & 2 ? -1 : 1;
+            for (int n = 0; n < 50; n++) {
+                double origin[5];
+                gen.pose(origin);
+                for (int i = 0; i < 5; i++) g_work_offsets[0][i] = origin[i];
+                g_work_offset_index = 0;
+                kin_active_origin_update();
+                ASSERT_EQ(g_work_place_rotated, 1u);
+                kin_sincos_deg(origin[3], g_rot_sign[0], &g_rot_trig[1], &g_rot_trig[0]);
+                kin_sincos_deg(origin[4], g_rot_sign[1], &g_rot_trig[3], &g_rot_trig[2]);
+                const double zero[3] = {0.0, 0.0, 0.0};
+                double placed[3];
+                kin_spindle_to_work_table(origin, zero, placed);
+                for (int i = 0; i < 3; i++) ASSERT_NEAR(g_work_place_offset[i], placed[i], 1e-9);
+                const double v[3] = {gen.uniform(-200, 200), gen.uniform(-200, 200),
+                                     gen.uniform(-200, 200)};
+                double carried[3], shown[3];
+                kin_spindle_to_work_table(origin, v, carried);
+                kin_work_to_display(carried, shown);
+                for (int i = 0; i < 3; i++) ASSERT_NEAR(shown[i], v[i], 1e-9) << form << signs;
+                for (int r = 0; r < 3; r++) {
+                    double e[3] = {0.0, 0.0, 0.0}, turned[3];
+                    e[r] = 1.0;
+                    kin_rotate_part_a(e, turned);
+                    for (int i = 0; i < 3; i++)
+                        ASSERT_NEAR(g_work_place_matrix[3 * r + i], turned[i], 1e-12);
+                }
+            }
+        }
+    }
+    std::memset(g_work_offsets, 0, sizeof g_work_offsets);
+    kin_active_origin_update();
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <vector>
+
 #include "kin_fixture.h"
 
 namespace {
@@ -50,6 +53,48 @@ TEST(KinRotatePos, InvertsToolPoseForEveryLayout) {
             ASSERT_NEAR(len, 1.0, 1e-12) << l.name;
         }
     }
+}
+
+// Both directions of each axis, more forms, and the tool-centre-point variant: the machine
+// point of a tip is the inverse of the pose chain whose tool length is the active length
+// offset (HEAD, MIX) or L + H - arbor shift along the tool direction (TABLE).
+TEST(KinRotatePos, InvertsToolPoseWithEitherDirectionOfEachAxis) {
+    const Layout more[] = {
+        {"HEAD A vec/C", 1, 0, 2, 2, 0}, {"HEAD B/B vec", 1, 1, 1, 0, 2},
+        {"HEAD C vec/A", 1, 2, 0, 2, 0}, {"MIX B vec/C", 3, 1, 2, 2, 0},
+        {"TABLE C incl/A", 2, 2, 0, 1, 0}, {"MIX A incl/B", 3, 0, 1, 1, 0},
+    };
+    std::vector<Layout> all(std::begin(LAYOUTS), std::end(LAYOUTS));
+    all.insert(all.end(), std::begin(more), std::end(more));
+    KinPoseGen gen;
+    for (const Layout& l : all) {
+        for (int signs = 0; signs < 4; signs++) {
+            setup(l);
+            g_rot_sign[0] = signs & 1 ? -1 : 1;
+            g_rot_sign[1] = signs & 2 ? -1 : 1;
+            g_len_offset = 96.25;
+            g_cur_arbor_shift = 3.5f;
+            const double len = 137.5;
+            const double tcp_len = l.type == 2 ? len + 96.25 - 3.5 : 96.25;
+            for (int n = 0; n < 100; n++) {
+                double m[5], tip[3], axis[3], back[3];
+                gen.pose(m);
+                const double angles[2] = {m[3], m[4]};
+                kin_tool_pose(m, tip, axis);
+                kin_rotate_pos(tip, angles, back);
+                for (int i = 0; i < 3; i++)
+                    ASSERT_NEAR(back[i], m[i], tol(m)) << l.name << " signs " << signs;
+                g_tool_gauge_length = tcp_len;
+                kin_tool_pose(m, tip, axis);
+                g_tool_gauge_length = len;
+                kin_machine_point(tip, angles, back);
+                for (int i = 0; i < 3; i++)
+                    ASSERT_NEAR(back[i], m[i], tol(m)) << l.name << " signs " << signs;
+            }
+        }
+    }
+    g_len_offset = 0.0;
+    g_cur_arbor_shift = 0.0f;
 }
 
 TEST(KinRotatePos, TiltedToolDirectionOnTable) {

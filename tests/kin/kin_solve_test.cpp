@@ -49,6 +49,37 @@ TEST(KinSolveRotary, ToolAlongTheFirstSolvedAxisKeepsItsReference) {
     g_tilt_plane_tool_axis = 0;
 }
 
+// On a Siemens control with a plane that turns the tool axis, the axis along the tool keeps
+// the plane angle its order code names (degrees, also where the two-angle variant keeps it in
+// radians); a code without one keeps the reference.
+TEST(KinSolveRotary, ToolAlongTheFirstSolvedAxisOnASiemensPlane) {
+    kin_test_machine(1, 2, 0);
+    g_is_siemens = 1;
+    g_tilt_plane_tool_axis = 1;
+    const double u[3] = {0, 0, 1}, ref[2] = {37.0, 5.0};
+    struct Case {
+        int code;
+        double angles[3];
+        double want;
+    } cases[] = {
+        {27, {11.0, 22.0, 33.0}, 11.0},  {30, {11.0, 22.0, 33.0}, 22.0},
+        {57, {11.0, 22.0, 33.0}, 33.0},  {182, {11.0, 22.0 * KIN_TEST_PI / 180.0, 33.0}, 22.0},
+        {155, {90.0, 0.0, 0.0}, 90.0},   {185, {0.1, 0.2, 33.0}, 33.0},
+        {0, {11.0, 22.0, 33.0}, 37.0},
+    };
+    for (const Case& c : cases) {
+        g_tilt_plane.order_code = c.code;
+        for (int i = 0; i < 3; i++) g_tilt_plane.angles[i] = c.angles[i];
+        double out[2];
+        solve(u, ref, out);
+        EXPECT_NEAR(out[0], c.want, 1e-12) << c.code;
+        EXPECT_EQ(g_rot_solution_count, 1);
+    }
+    g_tilt_plane.order_code = 0;
+    g_tilt_plane_tool_axis = 0;
+    g_is_siemens = 0;
+}
+
 TEST(KinSolveRotary, CandidatesInOrderAndTheFullTie) {
     kin_test_machine(1, 2, 0);
     const double u[3] = {1, 0, 0}, ref[2] = {0, 0};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "defs/ctl.h"
+#include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
 #include "defs/mtl.h"
@@ -331,6 +332,20 @@ TEST(MachModels, NamesOffsetsAndTheirLimits) {
     read_mtl_text(dir, "NAME=FULL\n", 1);
     EXPECT_EQ(g_machine_models.vice_count, 0);
     EXPECT_EQ(g_vice_kept, 0);
+}
+
+TEST(MachModels, EmptyNamesAreNoModelAndACarriageReturnIsNoPartOfAName) {
+    ScratchDir dir;
+    plain_controller(dir);
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", dir.path().c_str());
+    const std::string stl = machine_data("vice.stl");
+    read_mtl_text(dir, "HEAD MODEL = " + stl + "\nHEAD MODEL =\nBASIC MODEL = \nTABLE2 MODEL = " + stl + "\r");
+    g_dir_log[0] = 0;
+    EXPECT_EQ(g_machine_models.names[MACH_SLOT_HEAD][0], 0);
+    EXPECT_EQ(g_machine_models.basic_count, 0);
+    EXPECT_EQ(std::string(g_machine_models.names[MACH_SLOT_TABLE2]), stl);
+    // No "cannot be read" message for the empty names: nothing was logged at all.
+    EXPECT_EQ(read_text(dir.file("velmor.log")), "");
 }
 
 }  // namespace

@@ -80,6 +80,26 @@ TEST_F(Reload, AChangedToolTableIsReadOnce) {
     EXPECT_EQ(g_reload_state, 1);
 }
 
+TEST_F(Reload, AChangedDefaultArborListRereadsTheToolTable) {
+    const std::string atl = dir_.write("holder.atl", "ARBOR 40, 50\n");
+    dir_.write("tools.ttl", "ATL holder.atl\nMAGAZINE 1 FLAT 10, 30 LENGTH 80\n");
+    touch(ttl_, 10);
+    cfg_reload_changed_files();
+    ASSERT_EQ(g_atl_state, 1);
+    EXPECT_FLOAT_EQ(g_tool_arbors[1].diameter[0], 40.0f);
+
+    dir_.write("holder.atl", "ARBOR 63, 50\n");
+    touch(atl, 10);
+    cfg_reload_changed_files();
+    cfg_reload_changed_files();
+    EXPECT_EQ(count_of(log(), "Because the ATL-file has been update, it reads."), 1u);
+    EXPECT_EQ(count_of(log(), "Because the TTL-file has been update, it reads."), 1u);
+    EXPECT_FLOAT_EQ(g_tool_arbors[1].diameter[0], 63.0f);
+    int64_t now = 0;
+    ASSERT_TRUE(cfg_file_time(atl.c_str(), &now));
+    EXPECT_EQ(g_atl_time, now);
+}
+
 TEST_F(Reload, ControllerAndMachineChangedTogether) {
     touch(ctl_, 10);
     touch(mtl_, 20);

@@ -55,13 +55,17 @@ TEST(NcBlock, WorkOffsetSelectionKeepsTheMachinePoint)
 TEST(NcBlock, TableIndicesOutsideTheirTablesAreRefused)
 {
     const char* blocks[] = {"G54.1 P300", "G10 L2 P300 X1.", "G10 L20 P199 X1.", "G10 L10 P1000 R1.",
-                            "G30 P9", "D-5", "H-1", "F200"};
+                            "G30 P9", "D-5", "H-1", "F200", "T-4",
+                            "G54.1 P2147483647", "G10 L20 P99999999999 X1.", "G10 L20 P-3 X1.",
+                            "G10 L20 P0 X1.", "F99999999999999999999"};
     for (const char* b : blocks) {
         SCOPED_TRACE(b);
         start([] { g_feed_mode = 1; });
         exec(b);
         EXPECT_EQ(1, g_nc_warning_count) << g_nc_last_warning;
         EXPECT_EQ(1, g_work_offset_index);
+        for (int e = 0; e < NC_WORK_OFFSET_ENTRIES; e++)
+            EXPECT_EQ(0.0, g_work_offsets[e][0]) << "entry " << e;
     }
 }
 
@@ -89,6 +93,31 @@ TEST(NcBlock, AxisWordsAndTheirDestinations)
     EXPECT_DOUBLE_EQ(100.0, g_work_offsets[8][1]);
     EXPECT_DOUBLE_EQ(100.0, g_work_offset[0]);
     EXPECT_DOUBLE_EQ(0.0, g_nc_target[0]);
+}
+
+TEST(NcBlock, ValuesThatAreNoNumbersAreRefusedNotTakenAsZero)
+{
+    struct Case { const char* block; double x, y; int motion; };
+    const Case cases[] = {
+        {"X#1 Y2.", 5.0, 2.0, 1},
+        {"G0 X[#1+2.]", 5.0, 0.0, 0},
+        {"G#1 X1.", 5.0, 0.0, 1},   // the rest of the block goes with the G word
+        {"#1=5. X1.", 5.0, 0.0, 1},
+        {"N10 WHILE [#1 LT 3.] DO1 X1.", 5.0, 0.0, 1},
+        {"END1 X1.", 5.0, 0.0, 1},
+        {"IF [#1 GT 0] THEN X1.", 5.0, 0.0, 1},
+        {"Y=2. X3.", 3.0, 0.0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start();
+        exec("G1 X5. F100");
+        exec(c.block);
+        EXPECT_EQ(1, g_nc_warning_count) << g_nc_last_warning;
+        EXPECT_DOUBLE_EQ(c.x, g_nc_target[0]);
+        EXPECT_DOUBLE_EQ(c.y, g_nc_target[1]);
+        EXPECT_EQ(c.motion, g_motion_mode);
+    }
 }
 
 TEST(NcBlock, G10ToolOffsetsByG10Mode)
@@ -248,6 +277,20 @@ TEST(NcBlock, ArcEdgeCases)
     exec("G2 X10. I0 J0");  // the centre on the start point
     EXPECT_EQ(1, g_nc_end);
     EXPECT_TRUE(std::isfinite(g_arc_length));
+
+    // A modal arc word with neither centre nor radius: the arc alarm, naming the line.
+    start();
+    exec("G2 X10. R5.");
+    exec("X20.");
+    EXPECT_EQ(1, g_nc_end);
+    EXPECT_EQ(1, g_nc_warning_count);
+    EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, "arc without I, J, K or R")) << g_nc_last_warning;
+
+    // Along the normal axis only, nothing is missing.
+    start();
+    exec("G2 Z-5.");
+    EXPECT_EQ(0, g_nc_end);
+    EXPECT_EQ(0, g_nc_warning_count);
 }
 
 TEST(NcBlock, PolarAndCylindricalInterpolation)

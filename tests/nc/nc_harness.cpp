@@ -105,7 +105,14 @@ static double num(const std::string& v) { return std::strtod(v.c_str(), nullptr)
 
 bool nc_test_config(const std::string& key, const std::string& value)
 {
-    if (key == "UNIT") g_least_increment = static_cast<int>(num(value));
+    if (key == "PRODUCT") {
+        // FANUC, OSP, HEIDENHAIN, SIEMENS, MAZAK: the dialect of the controller definition.
+        g_product = value == "OSP" ? 1 : value == "HEIDENHAIN" ? 11 : 0;
+        g_is_osp = value == "OSP";
+        g_is_heidenhain = value == "HEIDENHAIN";
+        g_is_siemens = value == "SIEMENS";
+        g_is_mazak = value == "MAZAK";
+    } else if (key == "UNIT") g_least_increment = static_cast<int>(num(value));
     else if (key == "DECIMAL") g_decimal_point_mode = value == "NORMAL" ? 3 : 0;
     else if (key == "INDEX") g_no60_bit2 = value == "ON";
     else if (key == "RUNTYPE") g_run_type_memory = value == "MEMORY";

@@ -1,11 +1,15 @@
 // Malformed, truncated and hostile programs: each ends with a stop code or a named
 // message, never a crash, an overflow or a hang; and a bounded random mutation run of the
-// whole interpreter (fixed seed, a few hundred programs).
+// whole interpreter in every dialect (fixed seed, a few hundred programs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
 
+#include "defs/ctl.h"
+#include "defs/mach.h"
 #include "nc/nc_state.h"
 #include "nc_harness.h"
 
@@ -57,18 +61,51 @@ TEST(NcRobustness, HugeRepeatCountIsCutAtTheListLimit)
     EXPECT_EQ(1, r.warnings);
 }
 
+// Small programs of each dialect, the seeds the mutations start from.
+struct DialectSeed { int product; int osp, heidenhain, siemens; const char* text; };
+const DialectSeed kDialectSeeds[] = {
+    {0, 0, 0, 0, kSeed},
+    {1, 1, 0, 0,
+     "$O1234%\nO1234\nG15 H1\nG90 G0 X0 Y0 Z50.\nG56 H1 Z10.\nCALL OSUB\nG81 X10. Y0 Z-5. R2. F100\n"
+     "G83 X20. I1. J2. K3.\nG80\nG11 P45. X0 Y0\nG1 X5. F100\nG10\nG126 X10. Y0 I5. J0 B30.\n"
+     "G16 H2 X1.\nG137 C10.\nG136\nGOTO NEND\nG0 X99.\nNEND M02\nOSUB\nG91 G1 X1.\nRTS\n%\n"},
+    {11, 0, 1, 0,
+     "BEGIN PGM P1 MM\nBLK FORM 0.1 Z X+0 Y+0 Z-20\nTOOL CALL 1 Z S1000 DL+0.1 DR-0.05\n"
+     "L Z+50 R0 FMAX M3\nCYCL DEF 200 DRILLING Q200=2 Q201=-10 Q206=150 Q202=5 Q211=0 Q203=+0 Q204=50\n"
+     "L X+10 Y+10 R0 FMAX M99\nCC X+0 Y+0\nLP PR+20 PA+0 RL F200\nCP IPA+90 DR+\nC X+0 Y+20 DR-\n"
+     "CYCL DEF 7.0 DATUM SHIFT\nCYCL DEF 7.1 X+10\nCYCL DEF 247 Q339=+1\n"
+     "PLANE SPATIAL SPA+0 SPB+45 SPC+0 SEQ- TURN FMAX\nPLANE RESET STAY\nCALL PGM SUB1.H\n"
+     "L X+0 Y+0 M91\nM128\nL X+1 B+30\nM129\n* note\nEND PGM P1 MM\n"},
+    {0, 0, 0, 1,
+     "%_N_MAIN_MPF\nG17 G90 G54 ; comment\nT=\"MILL10\" M6\nD1\nG0 X0 Y0 Z50. S2000 M3\nTRAORI\n"
+     "G1 X10. Y0 Z0 A3=0 B3=0 C3=1 F500\nORIEULER A2=10 B2=20 C2=0\n"
+     "CYCLE800(1,\"TC1\",0,57,0,0,0,0,30,0,0,0,0,1)\nG2 X20. Y0 I5. J0\nTRAFOOF\nG4 F2\nSUPA Z0\nM30\n"},
+};
+
+// Words and phrases of every dialect, inserted where the mutation lands.
+const char* const kPhrases[] = {
+    "G2 ", "G3 ", "G68 ", "G69", "G51.1 ", "G50.1 ", "G51 ", "G41 ", "G40", "G83 ", "G73 ", "G84 ",
+    "G10 L2 ", "G10 L20 ", "G10 L12 ", "G54.1 ", "G43.4 ", "G43 ", "G49", "G92 ", "G52 ", "G28 ", "G30 ",
+    "G53 ", "G6.2 ", "G12.1", "G7.1 ", "G68.2 ", "G254", "G8110", "G39", "G65 ", "M98 ", "M99", "M198 ",
+    "M30", "GOTO", "CALL ", "RTS", "CYCL DEF ", "CC ", "LP ", "TRAORI", "CYCLE800(", "T=", "A3=", "END PGM",
+    "PLANE ", "#1=", "<", ">", "TOOL CALL ", "CYCL CALL", "CP ", "C ", "L ", "LP ", "DR+", "DR-", "FMAX",
+    "Q339=", "Q202=", "CALL PGM ", "IPA", "PA", "PR", "RL", "R0", "M91", "CALL OO88 ", "PH", "PP", "PCA",
+    "A2=", "TRAFOOF", "SUPA", "ORIRPY2", "X=", "R1=", "CYCLE83(", "MCALL", "CALL O", "P01", "P02"};
+
 std::string mutate(std::mt19937& rng, std::string s)
 {
-    static const char alphabet[] = "GXYZIJKRPQLMTDHFSNO0123456789.-+ ()/%;#\r\n\x80\xff";
+    static const char alphabet[] = "GXYZIJKRPQLMTDHFSNOABCW0123456789.-+ ()/%;#=*<>\t\r\n\x80\xff";
     int edits = 1 + static_cast<int>(rng() % 12);
     for (int e = 0; e < edits && !s.empty(); e++) {
         size_t pos = rng() % s.size();
         char c = alphabet[rng() % (sizeof alphabet - 1)];
-        switch (rng() % 5) {
+        switch (rng() % 7) {
         case 0: s[pos] = c; break;
         case 1: s.insert(pos, 1, c); break;
         case 2: s.erase(pos, 1 + rng() % 8); break;
         case 3: s.insert(pos, std::string(1 + rng() % 1200, c)); break;
+        case 4: s.insert(pos, s.substr(rng() % s.size(), rng() % 200)); break;  // repeated lines
+        case 5: s.insert(pos, kPhrases[rng() % std::size(kPhrases)]); break;
         default: s.resize(pos); break;  // truncated program
         }
     }
@@ -78,15 +115,26 @@ std::string mutate(std::mt19937& rng, std::string s)
 TEST(NcRobustness, RandomMutationsTerminate)
 {
     std::mt19937 rng(20261212);
-    for (int i = 0; i < 300; i++) {
-        std::string text = mutate(rng, kSeed);
+    for (int i = 0; i < 400; i++) {
+        const DialectSeed& seed = kDialectSeeds[i % std::size(kDialectSeeds)];
+        std::string text = mutate(rng, seed.text);
         nc_test_defaults();
+        g_product = seed.product;
+        g_is_osp = seed.osp;
+        g_is_heidenhain = seed.heidenhain;
+        g_is_siemens = seed.siemens;
+        g_rot_type = (i >> 2) % 4;
         nc_test_config("INDEX", (i & 1) ? "ON" : "OFF");
         nc_test_config("EOR", (i & 2) ? "%" : "");
         nc_test_config("RTOL", (i & 4) ? "0.01" : "1000000");
+        nc_test_config("DECIMAL", (i & 8) ? "NORMAL" : "NO");
         nc_test_config("H1", "10");
-        int budget = 60000 + 10 * static_cast<int>(text.size());
-        NcRunResult r = nc_test_run(text, {}, budget);
+        nc_test_config("D1", "5");
+        // A line may call a canned cycle that fills the whole point list (a peck of
+        // 0.001 does), so the bound grows with the lines, up to twenty such lines.
+        int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+        int budget = 60000 + 10 * static_cast<int>(text.size()) + NC_CYCLE_POINT_MAX * std::min(lines, 20);
+        NcRunResult r = nc_test_run(text, {{"O0005", "G0 Y5.\nM99\n"}, {"SUB1.H", "L X+1\nEND PGM\n"}}, budget);
         ASSERT_LT(r.steps, budget) << "program " << i;
         ASSERT_TRUE(r.eof == 2 || r.end > 0) << "program " << i;
     }

@@ -3,10 +3,17 @@
 // a run, the program index, and cycle moves handed out after the end of the input.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "defs/ctl.h"
+#include "defs/log.h"
 #include "defs/mach.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
@@ -227,6 +234,7 @@ TEST(NcStep, ProgramIndexRecordsSubProgramsEndedByM99Only)
     const Case cases[] = {
         {"O1\nG0 X1.\nO2\nG0 X2.\nM99\n", 0},                  // no M30: all main program
         {"O1\nM30\nO2\nX1.\nM99\nO3\nX2.\nM30\nO4\nM99\n", 2},  // O3 ends with M30
+        {"M4294967326\nO2\nM99\n", 0},                       // no M30: an over-long M number
         {"M30\nN5 O7\nM99\n", 1},
     };
     for (const Case& c : cases) {
@@ -237,6 +245,29 @@ TEST(NcStep, ProgramIndexRecordsSubProgramsEndedByM99Only)
         EXPECT_EQ(c.count, g_prog_index.count);
     }
     EXPECT_EQ(0, nc_find_int(7));
+}
+
+TEST(NcStep, UnservedSubProgramCallsAreSkippedAndLogged)
+{
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("velmor_nc_log_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    nc_test_defaults();
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s/", dir.string().c_str());
+    nc_test_config("INDEX", "ON");
+    NcRunResult r = nc_test_run("G0 X1.\nM98 <NOPE.NC>\nM98 P77\nM198 P88\nG0 X2.\nM30\n");
+    // The program goes on in the calling level.
+    ASSERT_EQ(2u, r.moves.size());
+    EXPECT_EQ("L5 G0 (1,0,0)->(2,0,0) F0 S0/M5 T0", r.moves[1]);
+    std::ifstream in(dir / "velmor.log", std::ios::binary);
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* line : {"NC data: line 2: sub-program NOPE.NC not found; the call is skipped\n",
+                             "NC data: line 3: program O0077 not found; the call is skipped\n",
+                             "NC data: line 4: sub-program O0088 not found; the call is skipped\n"})
+        EXPECT_NE(std::string::npos, log.find(line)) << line << log;
+    nc_test_defaults();
+    fs::remove_all(dir);
 }
 
 TEST(NcStep, CycleOfTheLastBlockIsHandedOutWhole)

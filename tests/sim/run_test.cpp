@@ -369,3 +369,53 @@ TEST_F(SimRunTest, IgnoredRapidsJumpWithoutCutting)
     EXPECT_EQ(before - volume(), 0.0);
     EXPECT_EQ(g_tool_tip[2], 50.0);
 }
+
+TEST_F(SimRunTest, AMachineMoveAfterAnIgnoredRapidStartsWhereTheRapidEnded)
+{
+    SimDefs d;
+    d.define = "IGNORE G00=YES\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    // The G53 plunge keeps the machine X and Y where the jumped rapids left them.
+    RunOutcome r = run("T1 M6\nG00 Z50.\nG00 X20. Y30.\nG01 F300.\nG53 Z98.\nM30\n");
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(g_tool_tip[0], 20.0);
+    EXPECT_EQ(g_tool_tip[1], 30.0);
+    EXPECT_EQ(top(20, 30), -2.0);
+    EXPECT_EQ(top(0, 0), 0.0);
+}
+
+TEST_F(SimRunTest, SpinningWorkIsCutAroundAWholeTurn)
+{
+    // A table A/C machine whose A axis runs along X through the origin. With the work spinning
+    // about A, a flat end mill fed radially to 20 mm from the axis turns the box into a
+    // cylinder of radius 20 over the tool's width (a polygon of ceil(2 pi r / 5) sides at the
+    // move pitch 5); without it only a slot is cut.
+    for (bool spinning : {true, false}) {
+        SetUp();
+        SimDefs d;
+        d.define = "PITCH(MOVE)=5\n";
+        d.ctl += "ROTARY1 CHAR = A\nROTARY2 CHAR = C\nLATHE ON CODE = M200\n";
+        d.mtl += "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n";
+        load(d);
+        box(30, -25, -25, 70, 25, 25);
+        std::string program = "T1 M6\nG00 Z60.\nG00 X50.\nG00 Z45.\n";
+        program += spinning ? "M200\n" : "";
+        RunOutcome r = run(program + "G01 Z20. F100.\nM30\n");
+        EXPECT_EQ(r.kind, RUN_END_FINISHED) << r.alarm_code;
+        // Z lines at X 50 (index 20) and X 35 (index 5); Y 0 is index 25, Y 10 index 35.
+        EXPECT_EQ(top(20, 25), 20.0) << spinning;
+        const WorkModel& w = g_works[0];
+        const double* depths = dexel_line_depths(35 * w.nx + 20, w.stride_z, w.z_counts, w.z_depths);
+        double rim = std::sqrt(20.0 * 20.0 - 10.0 * 10.0);
+        if (spinning) {
+            EXPECT_NEAR(top(20, 35), rim, 0.2);
+            EXPECT_NEAR(depths[0], -rim, 0.2);
+        } else {
+            EXPECT_EQ(top(20, 35), 25.0);
+            EXPECT_EQ(depths[0], -25.0);
+        }
+        EXPECT_EQ(top(5, 35), 25.0) << spinning;
+        TearDown();
+    }
+}

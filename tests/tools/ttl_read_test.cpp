@@ -157,7 +157,7 @@ TEST_F(TtlRead, LayoutStartToolAndCurrentTool) {
     EXPECT_EQ(g_cur_tool_no, 3);
     EXPECT_EQ(g_next_tool_no, 3);
     EXPECT_EQ(g_cur_tool.type, TOOL_BULL);
-    EXPECT_EQ(g_tool_redraw, 1);
+    EXPECT_EQ(g_tool_redraw.load(), 1);
 }
 
 TEST_F(TtlRead, EmptyAndMissingFiles) {

@@ -224,7 +224,7 @@ TEST_F(View, PngOfAWorkShowsTheWorkAtTheCentreAndBackgroundInTheCorners)
     EXPECT_TRUE(near_rgb(d.pixel(80, 60), 10, 200, 30, 0));
     g_colors.pen_shown[0] = 1;
     // Wire and point styles draw something too.
-    for (int style : {1, 5}) {
+    for (int style : {1, 2, 3, 4, 5}) {
         g_work_display_style = style;
         ASSERT_EQ(view_save_work_image(&w, 0, path.c_str(), 160, 120, 1), 1);
         d = png_decode_file(path.c_str());

@@ -94,6 +94,9 @@ TEST(CutState, UniteRanges)
         {0, {}, 2, {2, 3}, 2, {0, 1}, 4, {0, 1, 2, 3}},
         {0, {}, 2, {2, 3}, 2, {1, 2}, 2, {1, 3}},
         {0, {}, 0, {}, 2, {4, 5}, 2, {4, 5}},
+        // One range inside the other on a new line: the union, never the shorter range.
+        {0, {}, 2, {0, 10}, 2, {2, 3}, 2, {0, 10}},
+        {0, {}, 2, {2, 3}, 2, {0, 10}, 2, {0, 10}},
         {4, {9, 9, 9, 9}, 2, {0, 1}, 0, {}, 2, {0, 1}},   // a new line starts over
         {2, {0, 4}, 2, {3, 6}, 2, {1, 2}, 2, {0, 6}},     // A united, B inside
         {2, {1, 2}, 0, {}, 2, {0, 5}, 2, {0, 5}},         // the range inside B
@@ -179,6 +182,20 @@ TEST(CutCheck, LengthAndChip)
     g_check_switches.cut_chip_mode = 2;
     work_check_chip(0, 1, 2, 0.5, 0, z, 1);
     EXPECT_EQ(g_chk_cut_flags.over_chip, 0);
+
+    // An end on the axis of a tilted tool, where the squared distance rounds to -4.4e-16:
+    // the whole radius is needed, never NaN.
+    const double tilted[3] = {0.6, 0, 0.8}, p1[3] = {5, 5, 0.1};
+    for (int i = 0; i < 3; i++) {
+        g_cut_axis[i] = tilted[i];
+        g_cut_points[0][i] = p1[i];
+    }
+    g_cut_axis_len_sq = 0.6 * 0.6 + 0.8 * 0.8;
+    g_check_switches.cut_chip_mode = 1;
+    g_need_chip_width = 0;
+    const double on_axis[1] = {-1.1};
+    work_check_chip(0, 1, 2, 4.1, 5.0, on_axis, 1);
+    EXPECT_EQ(g_need_chip_width, 10.0);
 }
 
 TEST(CutState, SectionPoints)

@@ -138,3 +138,23 @@ TEST(Pieces, SubPitchSegmentIsAPieceOfItsOwn)
     work_piece_free(&buf);
     EXPECT_EQ(z_line(w.get(), 2, 2), (std::vector<double>{0, 2, 5, 10}));
 }
+
+TEST(Pieces, MaterialBeyondTheGridEndsTouchesNothing)
+{
+    // Loaded stocks may hold material outside the grid range: such a segment reaches no grid
+    // coordinate, so it must neither join the lines at the grid end nor index past them.
+    for (const std::vector<double>& line :
+         {std::vector<double>{0, 10, 12, 13}, std::vector<double>{-5, -3, 0, 10}}) {
+        ScopedWork w;
+        ASSERT_EQ(make_box(w.get(), 10, 10, 10, 1), 1);
+        put_line(w.get(), FAM_Z, 3 * w->nx + 3, line);
+        const int32_t outside = line[0] < 0 ? 0 : 1;
+        PieceBuffers buf;
+        ASSERT_EQ(search_from(w.get(), PIECE_FAMILY_Z, 3, 3, outside, &buf), PIECE_FOUND);
+        ASSERT_TRUE(work_piece_extract(w.get(), 1, &buf));
+        work_piece_free(&buf);
+        EXPECT_EQ(z_line(w.get(), 3, 3), (std::vector<double>{0, 10}));
+        EXPECT_EQ(x_line(w.get(), 3, 10), (std::vector<double>{0, 10}));
+        EXPECT_EQ(y_line(w.get(), 3, 0), (std::vector<double>{0, 10}));
+    }
+}

@@ -1,0 +1,143 @@
+// The work commands without their dialogs: offset by the offset value, rotation about the
+// machine axes or the workpiece origin, and the basic model dropped when the work moves.
+#include "defs/ctl.h"
+#include "defs/settings.h"
+#include "ext/cmdline_state.h"
+#include "ext/script_state.h"
+#include "shell/cmd.h"
+#include "shell/cmd_handlers.h"
+#include "shell/job.h"
+#include "work/bounds.h"
+#include "work/work.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const double BOX[6] = {0, 0, -10, 50, 40, 0};
+
+struct Quiet {
+    Quiet()
+    {
+        g_batch_quiet = 1;
+        g_settings.work_pitch_auto = 0;
+        g_work_pitch = 1.0;
+        g_settings.rotation_coordinate = 0;
+        for (double& v : g_work_offset)
+            v = 0.0;
+    }
+    ~Quiet()
+    {
+        g_batch_quiet = 0;
+        g_settings.offset_value = 5.0;
+        g_settings.rotation_coordinate = 0;
+        for (double& v : g_work_offset)
+            v = 0.0;
+        g_basic_model_path[0] = 0;
+        g_auto_diff = 0;
+    }
+};
+
+void expect_bounds(const double lo[3], const double hi[3], const double want[6], const char* what)
+{
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR(lo[i], want[i], 1e-9) << what << " min " << i;
+        EXPECT_NEAR(hi[i], want[3 + i], 1e-9) << what << " max " << i;
+    }
+}
+
+void expect_material(const double want[6], const char* what)
+{
+    double lo[3], hi[3];
+    work_material_bounds(&g_works[g_cur_work], lo, hi);
+    expect_bounds(lo, hi, want, what);
+}
+
+}  // namespace
+
+TEST(WorkOperations, OffsetByTheOffsetValueGrowsOrShrinksTheMaterial)
+{
+    Quiet quiet;
+    struct Case {
+        double r;
+        int32_t grid_growth;   // lines added on each side
+        double bounds[6];
+    } const cases[] = {
+        {2.0, 2, {-2, -2, -12, 52, 42, 2}},
+        {2.5, 3, {-2.5, -2.5, -12.5, 52.5, 42.5, 2.5}},
+        {-1.0, 0, {1, 1, -9, 49, 39, -1}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(cmd_work_define_box(BOX));
+        const WorkModel& w = g_works[g_cur_work];
+        const int32_t nx = w.nx, ny = w.ny, nz = w.nz;
+        g_settings.offset_value = c.r;
+        EXPECT_EQ(cmd_dispatch(ID_WORK_OFFSET, 1), CMD_DONE) << c.r;
+        EXPECT_EQ(w.nx, nx + 2 * c.grid_growth) << c.r;
+        EXPECT_EQ(w.ny, ny + 2 * c.grid_growth) << c.r;
+        EXPECT_EQ(w.nz, nz + 2 * c.grid_growth) << c.r;
+        EXPECT_DOUBLE_EQ(w.grid_min[0], -c.grid_growth) << c.r;
+        expect_material(c.bounds, "offset");
+    }
+    // An amount of 0 changes nothing; without an argument the dialog would be needed.
+    ASSERT_TRUE(cmd_work_define_box(BOX));
+    g_settings.offset_value = 0.0;
+    EXPECT_EQ(cmd_dispatch(ID_WORK_OFFSET, 1), CMD_DONE);
+    EXPECT_EQ(g_works[g_cur_work].nx, 51);
+    EXPECT_EQ(cmd_dispatch(ID_WORK_OFFSET, 0), CMD_REFUSED);
+}
+
+TEST(WorkOperations, RotationAboutTheMachineAxisOrTheWorkpieceOrigin)
+{
+    Quiet quiet;
+    ASSERT_TRUE(cmd_work_define_box(BOX));
+    g_auto_rotate_axis = 2;
+    g_auto_rotate_angle = 90.0;
+    ASSERT_EQ(cmd_dispatch(ID_WORK_ROTATE, 1), CMD_DONE);
+    const WorkModel& w = g_works[g_cur_work];
+    const double machine[6] = {-40, 0, -10, 0, 50, 0};
+    expect_bounds(w.mat_min, w.mat_max, machine, "about Z");
+    expect_material(machine, "about Z");
+    EXPECT_EQ(w.placed, 1);
+    // About the workpiece origin (10, 0, 0): the origin itself goes to (10, -10, 0).
+    ASSERT_TRUE(cmd_work_define_box(BOX));
+    g_settings.rotation_coordinate = 1;
+    g_work_offset[0] = 10.0;
+    ASSERT_EQ(cmd_dispatch(ID_WORK_ROTATE, 1), CMD_DONE);
+    EXPECT_DOUBLE_EQ(w.origin[0], 10.0);
+    EXPECT_DOUBLE_EQ(w.origin[1], -10.0);
+    const double work[6] = {-30, -10, -10, 10, 40, 0};
+    expect_material(work, "about the workpiece origin");
+    // Without the quiet batch the rotation is the dialog's.
+    g_batch_quiet = 0;
+    EXPECT_EQ(cmd_dispatch(ID_WORK_ROTATE, 1), CMD_REFUSED);
+}
+
+TEST(WorkOperations, ChangingTheWorkDropsTheLoadedBasicModel)
+{
+    Quiet quiet;
+    ASSERT_TRUE(cmd_work_define_box(BOX));
+    std::snprintf(g_basic_model_path, sizeof g_basic_model_path, "%s/batch/box_golden.stl",
+                  VELMOR_TEST_DATA);
+    g_auto_path_given = 1;
+    ASSERT_EQ(cmd_dispatch(ID_BASIC_MODEL, 0), CMD_DONE);
+    EXPECT_GT(g_target_work.nx, 0);
+    // A move of nothing keeps it; a real move drops it and forgets its name.
+    g_auto_move_vector[0] = g_auto_move_vector[1] = g_auto_move_vector[2] = 0.0;
+    EXPECT_EQ(cmd_dispatch(ID_WORK_MOVE, 1), CMD_DONE);
+    EXPECT_GT(g_target_work.nx, 0);
+    g_auto_move_vector[0] = 5.0;
+    EXPECT_EQ(cmd_dispatch(ID_WORK_MOVE, 1), CMD_DONE);
+    EXPECT_EQ(g_target_work.nx, 0);
+    EXPECT_EQ(g_basic_model_path[0], 0);
+    g_auto_move_vector[0] = 0.0;
+    // Without a model or a request from the command line or a script, the dialog is needed.
+    EXPECT_EQ(cmd_dispatch(ID_DIFFERENCE, 0), CMD_REFUSED);
+    int failed = g_job_failed.load();
+    g_auto_diff = 1;
+    EXPECT_EQ(cmd_dispatch(ID_DIFFERENCE, 0), CMD_FAILED);
+    EXPECT_EQ(g_job_failed.load(), failed + 1);
+}

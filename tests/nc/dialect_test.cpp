@@ -1,0 +1,441 @@
+// The dialect phrases one block at a time: the Heidenhain datum shift and datum setting,
+// PLANE, machine-coordinate lines, TOOL CALL with its deltas, the RL/RR/R0 compensation
+// words and the lines that are reported instead of guessed; the Siemens orientation and
+// swivel words; the OSP calls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "defs/ctl.h"
+#include "defs/mach.h"
+#include "defs/tool_select.h"
+#include "nc/kin_chain.h"
+#include "nc/nc_auto_length.h"
+#include "nc/nc_block.h"
+#include "nc/nc_dialect.h"
+#include "nc/nc_state.h"
+#include "nc_harness.h"
+
+namespace {
+
+void start(const char* product, void (*setup)() = nullptr)
+{
+    nc_test_defaults();
+    nc_test_config("PRODUCT", product);
+    nc_test_config("DECIMAL", "NORMAL");
+    if (setup)
+        setup();
+    nc_reset();
+}
+
+void exec(const char* block)
+{
+    std::string b = std::string(block) + "\n";
+    std::strcpy(g_block_text, b.c_str());
+    nc_exec_block(g_block_text);
+}
+
+double machine_x() { return g_nc_target[0] + g_work_offset[0]; }
+
+TEST(NcHeidenhain, DatumShiftWritesEntryOneAndKeepsTheMachinePoint)
+{
+    start("HEIDENHAIN", [] { g_work_offsets[0][0] = 5.0; });
+    exec("L X+20 FMAX");
+    double before = machine_x();
+    exec("CYCL DEF 7.0 DATUM SHIFT");
+    exec("CYCL DEF 7.1 X+10");
+    EXPECT_DOUBLE_EQ(15.0, g_work_offset[0]);
+    EXPECT_DOUBLE_EQ(10.0, g_work_offsets[1][0]);
+    EXPECT_DOUBLE_EQ(before, machine_x());
+    exec("CYCL DEF 7.2 Y-4");
+    EXPECT_DOUBLE_EQ(-4.0, g_work_offset[1]);
+    EXPECT_EQ(0, g_nc_warning_count);
+}
+
+TEST(NcHeidenhain, DatumSettingByQ339OnTheLineOrTheNextOne)
+{
+    auto setup = [] {
+        g_work_offsets[0][2] = 1.0;
+        g_work_offsets[3][2] = 30.0;
+        g_work_offsets[4][2] = 40.0;
+    };
+    start("HEIDENHAIN", setup);
+    exec("CYCL DEF 247 DATUM SETTING Q339=+3");
+    EXPECT_EQ(3, g_work_offset_index);
+    EXPECT_DOUBLE_EQ(31.0, g_work_offset[2]);
+
+    start("HEIDENHAIN", setup);
+    exec("CYCL DEF 247 DATUM SETTING ~");
+    EXPECT_NE(4, g_work_offset_index);
+    exec("  Q339=+4 ;DATUM NUMBER");
+    EXPECT_EQ(4, g_work_offset_index);
+    EXPECT_DOUBLE_EQ(41.0, g_work_offset[2]);
+    // A later Q339 without a pending datum setting changes nothing.
+    exec("  Q339=+3");
+    EXPECT_EQ(4, g_work_offset_index);
+
+    start("HEIDENHAIN", setup);
+    exec("CYCL DEF 247 Q339=+999");
+    EXPECT_EQ(1, g_nc_warning_count);
+    EXPECT_NE(999, g_work_offset_index);
+    exec("CYCL DEF 7.1 #3");
+    EXPECT_EQ(3, g_work_offset_index);
+}
+
+TEST(NcHeidenhain, SpatialPlaneAndReset)
+{
+    start("HEIDENHAIN", [] { g_work_offsets[0][0] = 7.0; });
+    exec("PLANE SPATIAL SPA+0 SPB+45 SPC+0 SEQ- TABLE ROT");
+    EXPECT_DOUBLE_EQ(45.0, g_tilt_plane.angles[1]);
+    EXPECT_DOUBLE_EQ(0.0, g_tilt_plane.angles[0]);
+    EXPECT_EQ(-1, g_tilt_plane_seq);
+    EXPECT_EQ(682, g_gcode_special);
+    EXPECT_EQ(5, g_tilt_plane_angle_mode);
+    EXPECT_EQ(1, g_tilt_plane_on);
+    EXPECT_EQ(1, g_len_comp_dir);
+    // The plane is turned about Y by 45 degrees.
+    EXPECT_NEAR(std::cos(M_PI / 4), g_tilt_plane.axes[0], 1e-12);
+
+    exec("CYCL DEF 7.1 X+10");
+    g_nc_target[3] = 30.0;
+    g_nc_target[4] = 60.0;
+    exec("PLANE RESET STAY");
+    EXPECT_EQ(69, g_gcode_special);
+    EXPECT_EQ(0, g_tilt_plane_on);
+    EXPECT_EQ(0, g_tilt_plane_angle_mode);
+    EXPECT_DOUBLE_EQ(7.0, g_work_offset[0]);
+    EXPECT_DOUBLE_EQ(0.0, g_nc_target[3]);
+    EXPECT_DOUBLE_EQ(0.0, g_nc_target[4]);
+    EXPECT_EQ(0, g_nc_warning_count);
+}
+
+TEST(NcHeidenhain, MachineCoordinateLines)
+{
+    start("HEIDENHAIN", [] { g_work_offsets[1][0] = 100.0; });
+    exec("L X+10 M91");
+    EXPECT_EQ(53, g_gcode_special);
+    EXPECT_EQ(1, g_block_mach_coord);
+    EXPECT_EQ(91, g_mach_coord_code);
+    EXPECT_DOUBLE_EQ(-90.0, g_nc_target[0]);
+    exec("L X+10 M92");
+    EXPECT_EQ(92, g_mach_coord_code);
+    exec("L X+10 M9");
+    EXPECT_EQ(0, g_block_mach_coord);
+    EXPECT_DOUBLE_EQ(10.0, g_nc_target[0]);
+    EXPECT_EQ(1, g_motion_mode);
+    EXPECT_EQ(1, g_len_comp_dir);
+}
+
+TEST(NcHeidenhain, ToolCallAndRadiusCompensation)
+{
+    start("HEIDENHAIN");
+    exec("TOOL CALL 5 Z S3000 DL+0.2 DR-0.1 ; roughing");
+    EXPECT_EQ(5, g_block_tool_no);
+    EXPECT_EQ(5, g_next_tool_no);
+    EXPECT_EQ(6, g_mcode);
+    EXPECT_EQ(3000, g_spindle_speed);
+    EXPECT_DOUBLE_EQ(0.2, g_tool_call_dl);
+    EXPECT_DOUBLE_EQ(-0.1, g_tool_call_dr);
+    exec("TOOLCALL 6");
+    EXPECT_EQ(6, g_next_tool_no);
+    EXPECT_DOUBLE_EQ(0.0, g_tool_call_dr);
+
+    exec("TOOL CALL 5 Z DR-0.1");
+    g_cur_tool.diameter = 10.0f;
+    exec("L X+10 Y+0 RL F100");
+    EXPECT_EQ(1, g_comp_side);
+    EXPECT_EQ(1, g_comp_state);
+    EXPECT_FLOAT_EQ(4.9f, static_cast<float>(g_radius_offset));
+    exec("L X+20 RR");
+    EXPECT_EQ(-1, g_comp_side);
+    EXPECT_FLOAT_EQ(-4.9f, static_cast<float>(g_radius_offset));
+    exec("L X+30 R0");
+    EXPECT_EQ(0, g_comp_side);
+    EXPECT_EQ(2, g_comp_state);
+    g_cur_tool.diameter = 0.0f;
+}
+
+TEST(NcHeidenhain, FunctionsNotFollowedAreReportedAndSkipped)
+{
+    const char* lines[] = {"APPR LT X+0 Y+0 LEN10 RR F300", "DEP LT LEN10 R0", "CR X+10 Y+0 R+5 DR-",
+                           "RND R2", "CHF 1", "FN 0: Q1 = +5", "CALL LBL 1 REP 5", "FL X+10 AN+45",
+                           "Q1 = Q11 + 7", "CYCL DEF 19.0 WORKING PLANE", "PLANE EULER EULPR+0"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        start("HEIDENHAIN");
+        exec(line);
+        EXPECT_EQ(1, g_nc_warning_count) << g_nc_last_warning;
+        EXPECT_DOUBLE_EQ(0.0, g_nc_target[0]);
+        EXPECT_DOUBLE_EQ(0.0, g_nc_target[1]);
+    }
+    // Lines that move nothing and need no report.
+    const char* quiet[] = {"LBL 1", "STOP", "BLK FORM 0.2 X+100 Y+100 Z+0", "TOOL DEF 7", "* - ROUGHING",
+                           "CYCL DEF 32.0 TOLERANCE", "L Z+100 FMAX ; retract", ";VELMOR: nothing"};
+    for (const char* line : quiet) {
+        SCOPED_TRACE(line);
+        start("HEIDENHAIN");
+        exec(line);
+        EXPECT_EQ(0, g_nc_warning_count) << g_nc_last_warning;
+    }
+}
+
+TEST(NcHeidenhain, SubProgramCallsAndProgramEnd)
+{
+    nc_test_defaults();
+    nc_test_config("PRODUCT", "HEIDENHAIN");
+    nc_test_config("DECIMAL", "NORMAL");
+    NcRunResult r = nc_test_run("BEGIN PGM A MM\nCALL PGM S1.H ; the first\nCALL PGM ../S1.H\nCALL PGM NONE.H\n"
+                                "L X+1\nEND PGM A MM\nL X+2\n",
+                                {{"S1.H", "L Y+5\nEND PGM S1 MM\nL Y+7\n"}});
+    ASSERT_EQ(2u, r.moves.size());
+    EXPECT_EQ(0u, r.moves[0].find("L1@S1.H G1 (0,0,0)->(0,5,0)"));
+    EXPECT_EQ(0u, r.moves[1].find("L5 G1 (0,5,0)->(1,5,0)"));
+    EXPECT_EQ(2, r.eof);
+    EXPECT_EQ(2, r.warnings);   // outside the folder; not found
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NcSiemens, ToolByNumberAndByName)
+{
+    start("SIEMENS");
+    exec("T=7");
+    EXPECT_EQ(7, g_next_tool_no);
+    EXPECT_EQ(7, g_block_tool_no);
+    EXPECT_EQ(1, g_block_t_seen);
+
+    ToolDef tools[3] = {};
+    char drill[] = "DRILL", mill[] = "MILL";
+    tools[1].defined = 1;
+    tools[1].name = mill;
+    tools[2].defined = 1;
+    tools[2].name = drill;
+    ToolDef* saved_tools = g_tools;
+    int saved_max = g_max_tool;
+    g_tools = tools;
+    g_max_tool = 2;
+    exec("T=\"DRILL\" ; pilot");
+    EXPECT_EQ(2, g_next_tool_no);
+    exec("T=\"DRIL\"");
+    EXPECT_EQ(0, g_block_tool_no);
+    EXPECT_EQ(1, g_nc_warning_count);
+    EXPECT_EQ(0, tool_find_by_name("", 0));
+    g_tools = saved_tools;
+    g_max_tool = saved_max;
+}
+
+TEST(NcSiemens, ToolCentreControlAndOrientation)
+{
+    start("SIEMENS");
+    exec("G43 H0");
+    exec("TRAORI");
+    EXPECT_EQ(1, g_tcp_mode);
+    EXPECT_EQ(1, g_len_comp_dir);
+    exec("G1 X10 A3=0 B3=0 C3=1");
+    EXPECT_EQ(2, g_tcp_mode);
+    EXPECT_EQ(0, g_sie_angles_on);
+    EXPECT_DOUBLE_EQ(0.0, g_sie_tool_vec[0]);
+    EXPECT_DOUBLE_EQ(1.0, g_sie_tool_vec[2]);
+    EXPECT_DOUBLE_EQ(1.0, g_tool_axis[2]);
+    exec("ORIRPY2");
+    EXPECT_EQ(2, g_orient_kind);
+    exec("ORIEULER");
+    EXPECT_EQ(0, g_orient_kind);
+    exec("G1 A2=0 B2=90 C2=0 A4=5");
+    EXPECT_EQ(1, g_sie_angles_on);
+    EXPECT_DOUBLE_EQ(90.0, g_sie_angles[1]);
+    exec("TRAFOOF");
+    EXPECT_EQ(0, g_tcp_mode);
+    EXPECT_EQ(49, g_gcode_special);
+    EXPECT_EQ(1, g_len_comp_dir);
+    exec("G0 SUPA Z0");
+    EXPECT_EQ(1, g_block_mach_coord);
+    EXPECT_EQ(0, g_nc_warning_count) << g_nc_last_warning;
+}
+
+TEST(NcSiemens, SwivelCycle)
+{
+    start("SIEMENS");
+    exec("CYCLE800(1,\"TABLE\",57,27,0,0,0,0,45,0,0,0,0,1,100,1)");
+    const int digits[6] = {0, 0, 0, 0, 5, 7};
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(digits[i], g_cycle800.digits[i]);
+    EXPECT_STREQ("TABLE", g_cycle800.name);
+    EXPECT_EQ(27, g_cycle800.mode);
+    EXPECT_DOUBLE_EQ(45.0, g_cycle800.values[4]);
+    EXPECT_EQ(1, g_cycle800.extra[0]);
+    EXPECT_EQ(100, g_cycle800.extra[1]);
+    EXPECT_EQ(682, g_gcode_special);
+    EXPECT_EQ(4, g_tilt_plane_angle_mode);
+    EXPECT_EQ(1, g_tilt_plane_on);
+    EXPECT_EQ(1, g_len_comp_dir);
+    // X, Y, Z order; only B = 45 turns the frame about Y.
+    EXPECT_NEAR(std::cos(M_PI / 4), g_tilt_plane.axes[0], 1e-12);
+    EXPECT_NEAR(1.0, g_tilt_plane.axes[4], 1e-12);
+
+    for (const char* off : {"CYCLE800()", "CYCLE800(,\"0\")", "CYCLE800(0,\"\",0,0)"}) {
+        SCOPED_TRACE(off);
+        exec(off);
+        EXPECT_EQ(69, g_gcode_special);
+        EXPECT_EQ(-1, g_tilt_plane_on);
+        EXPECT_EQ(0, g_len_comp_dir);
+    }
+    EXPECT_EQ(0, g_nc_warning_count) << g_nc_last_warning;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NcSiemens, ExpressionsAndCallsAreReportedNotReadAsWords)
+{
+    start("SIEMENS", [] { g_len_offsets[1] = 10.0f; });
+    exec("G43 H1");
+    exec("G1 X=10.5 Y=-2 F=300");
+    EXPECT_DOUBLE_EQ(10.5, g_nc_target[0]);
+    EXPECT_DOUBLE_EQ(-2.0, g_nc_target[1]);
+    EXPECT_DOUBLE_EQ(300.0, g_feed);
+    EXPECT_EQ(0, g_nc_warning_count);
+    const char* lines[] = {"G0 Z=WYS+60", "R1=5", "L54", "CYCLE83(10,0,2,-20)", "HOLES2(0,92,50,45,90,4)",
+                           "MCALL", "G3 I=AC(0) J=AC(92)", "TRANS X10", "REPEAT LBL1 P=2",
+                           "IF R1==1 GOTOF MARK"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        int before = g_nc_warning_count;
+        exec(line);
+        EXPECT_LE(before + 1, g_nc_warning_count);
+        EXPECT_DOUBLE_EQ(10.5, g_nc_target[0]);
+        EXPECT_DOUBLE_EQ(-2.0, g_nc_target[1]);
+        EXPECT_DOUBLE_EQ(0.0, g_nc_target[2]);
+        // No word of the expression or call was taken: the length offset and spindle stay.
+        EXPECT_DOUBLE_EQ(10.0, g_len_offset);
+        EXPECT_EQ(0, g_spindle_dir);
+    }
+    int before = g_nc_warning_count;
+    exec("MSG(\"X=5 roughing\")");
+    EXPECT_EQ(before, g_nc_warning_count);
+    EXPECT_DOUBLE_EQ(10.5, g_nc_target[0]);
+}
+
+TEST(NcBlockWords, OffsetWordWithoutNumberKeepsTheOffset)
+{
+    start("FANUC", [] {
+        g_len_offsets[2] = 25.0f;
+        g_rad_offsets[3] = 4.0f;
+    });
+    exec("G43 H2 D3");
+    exec("H D");
+    EXPECT_EQ(2, g_h_code);
+    EXPECT_EQ(3, g_d_code);
+    EXPECT_DOUBLE_EQ(25.0, g_len_offset);
+    EXPECT_EQ(2, g_nc_warning_count);
+}
+
+}  // namespace
+
+namespace {
+
+void osp_table_machine()
+{
+    g_rot_letters[0] = 'A';
+    g_rot_letters[1] = 'C';
+    g_rot_sign[0] = g_rot_sign[1] = 1;
+    g_machine_def.rotary1_axis = 0;
+    g_machine_def.rotary1_others[0] = 1;
+    g_machine_def.rotary1_others[1] = 2;
+    g_machine_def.rotary2_axis = 2;
+    g_machine_def.rotary2_others[0] = 0;
+    g_machine_def.rotary2_others[1] = 1;
+    g_work_offsets[1][0] = 10.0;
+    g_work_offsets[1][2] = 5.0;
+    g_work_offsets[1][3] = 7.0;
+}
+
+TEST(NcOsp, WorkOffsetThroughTheRotaryAxes)
+{
+    struct Case { const char* block; double x, y, z; };
+    const Case cases[] = {
+        {"CALL OO88 PH=1 PP=2 PC=90", 0.0, -10.0, 5.0},
+        {"CALL OO88 PH=1 PP=2 PC=45 PCC=45 PX=1", 0.0, -11.0, 5.0},
+        {"CALL OO88 PH=1 PP=2 PA=90", 10.0, 5.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start("OSP", osp_table_machine);
+        exec("G0 X3. Y4.");
+        double machine[3] = {g_nc_target[0] + g_work_offset[0], g_nc_target[1] + g_work_offset[1],
+                             g_nc_target[2] + g_work_offset[2]};
+        exec(c.block);
+        EXPECT_EQ(2, g_work_offset_index);
+        EXPECT_NEAR(c.x, g_work_offsets[2][0], 1e-12);
+        EXPECT_NEAR(c.y, g_work_offsets[2][1], 1e-12);
+        EXPECT_NEAR(c.z, g_work_offsets[2][2], 1e-12);
+        EXPECT_DOUBLE_EQ(7.0, g_work_offsets[2][3]);
+        EXPECT_NEAR(c.y, g_work_offset[1], 1e-12);
+        for (int i = 0; i < 3; i++)
+            EXPECT_NEAR(machine[i], g_nc_target[i] + g_work_offset[i], 1e-12);
+        EXPECT_EQ(0, g_nc_warning_count);
+    }
+    start("OSP", osp_table_machine);
+    exec("CALL OO88 PP=2 PC=90");
+    EXPECT_EQ(1, g_nc_warning_count);
+    EXPECT_DOUBLE_EQ(0.0, g_work_offsets[2][0]);
+    exec("CALL OO88 PH=500 PP=2");
+    EXPECT_EQ(2, g_nc_warning_count);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NcHeidenhain, NumberedCycleParameters)
+{
+    start("HEIDENHAIN");
+    exec("G83 P01 2. P02 -20. P03 5. P05 300");
+    EXPECT_EQ(83, g_heid_cycle);
+    EXPECT_EQ(80, g_cycle_code);
+    EXPECT_DOUBLE_EQ(2.0, g_cycle_r);
+    EXPECT_EQ(1, g_cycle_start);
+    EXPECT_DOUBLE_EQ(-20.0, g_cycle_hole);
+    EXPECT_DOUBLE_EQ(5.0, g_cycle_q);
+    EXPECT_DOUBLE_EQ(300.0, g_dwell);
+
+    start("HEIDENHAIN");
+    exec("G81 P01 2000 P03 1500 P04 250");
+    EXPECT_EQ(81, g_heid_cycle);
+    EXPECT_DOUBLE_EQ(2.0, g_cycle_r);     // thousandths without a point
+    EXPECT_DOUBLE_EQ(1.5, g_cycle_q);
+    EXPECT_DOUBLE_EQ(250.0, g_dwell);
+    EXPECT_EQ(0, g_nc_warning_count);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NcHeidenhain, IncrementalPolarWordsAndPole)
+{
+    start("HEIDENHAIN");
+    exec("L X+10 Y+0 F100");
+    exec("CC X+0 Y+0");
+    EXPECT_DOUBLE_EQ(10.0, g_nc_target[0]);   // the pole line moves nothing
+    exec("LP IPA+90");
+    EXPECT_NEAR(0.0, g_nc_target[0], 1e-12);
+    EXPECT_NEAR(10.0, g_nc_target[1], 1e-12);
+    exec("LP IPR+5");
+    EXPECT_NEAR(0.0, g_nc_target[0], 1e-12);
+    EXPECT_NEAR(15.0, g_nc_target[1], 1e-12);
+    exec("CC IX+5");
+    EXPECT_DOUBLE_EQ(5.0, g_heid_pole[0]);
+    EXPECT_DOUBLE_EQ(15.0, g_heid_pole[1]);
+    exec("LP PR+2 PA+180");
+    EXPECT_NEAR(3.0, g_nc_target[0], 1e-12);
+    EXPECT_NEAR(15.0, g_nc_target[1], 1e-12);
+    EXPECT_EQ(0, g_nc_warning_count);
+}
+
+}  // namespace

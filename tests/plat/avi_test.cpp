@@ -1,0 +1,158 @@
+// The AVI writer: the chunk tree, sizes, counts and index offsets of small files, and the series
+// of files a recording becomes at the size limit.
+#include "plat/avi.h"
+
+#include "scratch_dir.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class Avi : public ScratchDir {};
+
+uint32_t u32(const std::string& b, size_t at)
+{
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+uint16_t u16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
+
+// A frame whose every byte tells its frame and position.
+std::vector<uint8_t> frame(uint32_t size, int k)
+{
+    std::vector<uint8_t> f(size);
+    for (uint32_t i = 0; i < size; i++)
+        f[i] = uint8_t(k * 50 + i);
+    return f;
+}
+
+// Checks one finished file of `frames` frames of 5 x 3 pixels (stride 16, 48 bytes) whose first
+// frame is number first_frame; rate in frames per second.
+void check_file(const std::string& b, uint32_t frames, int first_frame, uint32_t rate)
+{
+    const uint32_t fs = 48;
+    ASSERT_EQ(b.size(), 224u + frames * (8 + fs) + 8 + 16 * frames);
+    EXPECT_EQ(b.substr(0, 4), "RIFF");
+    EXPECT_EQ(u32(b, 4), b.size() - 8);
+    EXPECT_EQ(b.substr(8, 4), "AVI ");
+    EXPECT_EQ(b.substr(12, 4), "LIST");
+    EXPECT_EQ(u32(b, 16), 192u);
+    EXPECT_EQ(b.substr(20, 4), "hdrl");
+    // avih
+    EXPECT_EQ(b.substr(24, 4), "avih");
+    EXPECT_EQ(u32(b, 28), 56u);
+    EXPECT_EQ(u32(b, 32), 1000000u / rate);
+    EXPECT_EQ(u32(b, 44), 0x10u);        // AVIF_HASINDEX
+    EXPECT_EQ(u32(b, 48), frames);       // total frames
+    EXPECT_EQ(u32(b, 56), 1u);           // streams
+    EXPECT_EQ(u32(b, 64), 5u);
+    EXPECT_EQ(u32(b, 68), 3u);
+    // strl / strh
+    EXPECT_EQ(b.substr(88, 4), "LIST");
+    EXPECT_EQ(u32(b, 92), 116u);
+    EXPECT_EQ(b.substr(96, 4), "strl");
+    EXPECT_EQ(b.substr(100, 4), "strh");
+    EXPECT_EQ(u32(b, 104), 56u);
+    EXPECT_EQ(b.substr(108, 4), "vids");
+    EXPECT_EQ(u32(b, 128), 1u);          // scale
+    EXPECT_EQ(u32(b, 132), rate);
+    EXPECT_EQ(u32(b, 136), 0u);          // start
+    EXPECT_EQ(u32(b, 140), frames);      // length
+    EXPECT_EQ(u16(b, 160), 5u);          // frame rectangle right, bottom
+    EXPECT_EQ(u16(b, 162), 3u);
+    // strf: BITMAPINFOHEADER
+    EXPECT_EQ(b.substr(164, 4), "strf");
+    EXPECT_EQ(u32(b, 168), 40u);
+    EXPECT_EQ(u32(b, 172), 40u);
+    EXPECT_EQ(u32(b, 176), 5u);
+    EXPECT_EQ(u32(b, 180), 3u);          // positive height: bottom-up rows
+    EXPECT_EQ(u16(b, 184), 1u);          // planes
+    EXPECT_EQ(u16(b, 186), 24u);         // bits
+    EXPECT_EQ(u32(b, 188), 0u);          // BI_RGB
+    EXPECT_EQ(u32(b, 192), fs);          // image size
+    // movi
+    EXPECT_EQ(b.substr(212, 4), "LIST");
+    EXPECT_EQ(u32(b, 216), 4 + frames * (8 + fs));
+    EXPECT_EQ(b.substr(220, 4), "movi");
+    for (uint32_t k = 0; k < frames; k++) {
+        size_t at = 224 + k * (8 + fs);
+        EXPECT_EQ(b.substr(at, 4), "00db");
+        EXPECT_EQ(u32(b, at + 4), fs);
+        std::vector<uint8_t> want = frame(fs, first_frame + int(k));
+        EXPECT_EQ(std::memcmp(b.data() + at + 8, want.data(), fs), 0) << k;
+    }
+    // idx1: offsets from the 'movi' fourcc
+    size_t idx = 224 + frames * (8 + fs);
+    EXPECT_EQ(b.substr(idx, 4), "idx1");
+    EXPECT_EQ(u32(b, idx + 4), 16 * frames);
+    for (uint32_t k = 0; k < frames; k++) {
+        size_t e = idx + 8 + 16 * k;
+        EXPECT_EQ(b.substr(e, 4), "00db");
+        EXPECT_EQ(u32(b, e + 4), 0x10u);  // AVIIF_KEYFRAME
+        EXPECT_EQ(u32(b, e + 8), 4 + k * (8 + fs));
+        EXPECT_EQ(u32(b, e + 12), fs);
+        EXPECT_EQ(b.substr(220 + u32(b, e + 8), 4), "00db");
+    }
+}
+
+}  // namespace
+
+TEST_F(Avi, ThreeFramesGiveTheChunkTreeWithSizesCountsAndIndex)
+{
+    PlatAvi avi;
+    ASSERT_TRUE(plat_avi_open(&avi, at("v.AVI").c_str(), 5, 3, 5));
+    EXPECT_EQ(avi.frame_size, 48u);
+    for (int k = 0; k < 3; k++)
+        ASSERT_TRUE(plat_avi_write_frame(&avi, frame(48, k).data()));
+    ASSERT_TRUE(plat_avi_close(&avi));
+    EXPECT_EQ(avi.total_frames, 3u);
+    check_file(get("v.AVI"), 3, 0, 5);
+}
+
+TEST_F(Avi, AnEmptyRecordingIsAValidFileWithoutFrames)
+{
+    PlatAvi avi;
+    ASSERT_TRUE(plat_avi_open(&avi, at("e.AVI").c_str(), 5, 3, 1));
+    ASSERT_TRUE(plat_avi_close(&avi));
+    check_file(get("e.AVI"), 0, 0, 1);
+}
+
+TEST_F(Avi, ARecordingPastTheSizeLimitContinuesInNumberedFiles)
+{
+    // Two frames make a 376-byte file, three 448: at a limit of 400, files hold two frames.
+    put("r_002.AVI", "left from an earlier recording");
+    PlatAvi avi;
+    ASSERT_TRUE(plat_avi_open(&avi, at("r.AVI").c_str(), 5, 3, 1));
+    avi.size_limit = 400;
+    for (int k = 0; k < 5; k++)
+        ASSERT_TRUE(plat_avi_write_frame(&avi, frame(48, k).data())) << k;
+    ASSERT_TRUE(plat_avi_close(&avi));
+    EXPECT_EQ(avi.total_frames, 5u);
+    EXPECT_EQ(avi.file_count, 3);
+    check_file(get("r.AVI"), 2, 0, 1);
+    check_file(get("r_002.AVI"), 2, 2, 1);
+    check_file(get("r_003.AVI"), 1, 4, 1);
+    EXPECT_LE(get("r.AVI").size(), 400u);
+}
+
+TEST_F(Avi, RefusedSizesAndFolders)
+{
+    PlatAvi avi;
+    EXPECT_FALSE(plat_avi_open(&avi, at("a.AVI").c_str(), 0, 3, 1));
+    EXPECT_FALSE(plat_avi_open(&avi, at("a.AVI").c_str(), 5, 3, 0));
+    EXPECT_FALSE(plat_avi_open(&avi, at("no/such/a.AVI").c_str(), 5, 3, 1));
+    EXPECT_FALSE(plat_avi_write_frame(&avi, frame(48, 0).data()));
+    EXPECT_TRUE(plat_avi_close(&avi));
+    EXPECT_EQ(plat_avi_frame_size(5, 3), 48u);
+    EXPECT_EQ(plat_avi_frame_size(4, 2), 24u);
+    EXPECT_EQ(plat_avi_frame_size(1, 1), 4u);
+    EXPECT_EQ(plat_avi_frame_size(-1, 2), 0u);
+}
+
+TEST_F(Avi, PartNamesGoBeforeTheExtension)
+{
+    EXPECT_EQ(plat_avi_part_name("/a/b/part.AVI", 1), "/a/b/part.AVI");
+    EXPECT_EQ(plat_avi_part_name("/a/b/part.AVI", 2), "/a/b/part_002.AVI");
+    EXPECT_EQ(plat_avi_part_name("/a.b/part", 12), "/a.b/part_012");
+}
