@@ -30,6 +30,8 @@ bool ttl_read_kind(TtlContext& ctx, const char* line, int32_t* cur);
 int ttl_read_keyword(TtlContext& ctx, const char* line, int32_t* cur);
 // Prefix test without regard to case (word in upper case).
 bool ttl_prefix(const char* s, const char* word);
+// Diameter of a taper ball whose ball of radius R meets a side of angle a (degrees).
+double ttl_taper_ball_diameter(double R, double a_deg);
 // The file name behind an "ATL" keyword: blanks, tabs, '=' and full-width blanks
 // skipped, then the rest of the line without its line end. False when it does not fit.
 bool ttl_file_name(const char* line, int32_t cur, char* out, int out_size);

@@ -53,12 +53,6 @@ void zero_shape(ToolDef& t, bool corner, bool flat, bool arc) {
     t.vertical_height = 0;
 }
 
-// Diameter of a taper ball whose ball of radius R meets a side of angle a (degrees).
-double taper_ball_diameter(double R, double a_deg) {
-    double a = a_deg * DEG;
-    return 2 * R * (std::sin(a) * std::tan(a) - std::tan(a) + std::cos(a));
-}
-
 int32_t cutter_type(const ToolDef& t) {
     bool no_angles = t.bottom_angle == 0 && t.side_angle == 0;
     float D = t.diameter, R = t.corner_radius;
@@ -66,7 +60,7 @@ int32_t cutter_type(const ToolDef& t) {
     if (D > 0 && R == 0 && no_angles) return TOOL_FLAT;
     if (D > 0 && R > 0 && no_angles) return TOOL_BULL;
     if (R > 0 && t.arc_radius == R && t.flat_radius == 0 && t.bottom_angle == 0 && t.side_angle > 0)
-        return std::fabs(D - taper_ball_diameter(R, t.side_angle)) < 1e-5 ? TOOL_TAPERBALL : TOOL_GENERAL;
+        return std::fabs(D - ttl_taper_ball_diameter(R, t.side_angle)) < 1e-5 ? TOOL_TAPERBALL : TOOL_GENERAL;
     return TOOL_GENERAL;
 }
 
@@ -230,7 +224,7 @@ bool ttl_read_kind(TtlContext& ctx, const char* line, int32_t* cur) {
         t.flat_radius = t.arc_radius = 0;
         t.bottom_angle = t.bottom_angle_sub = 0;
         t.vertical_height = 0;
-        t.diameter = static_cast<float>(taper_ball_diameter(t.corner_radius, t.side_angle));
+        t.diameter = static_cast<float>(ttl_taper_ball_diameter(t.corner_radius, t.side_angle));
         read_name(t, line, cur);
         t.type = TOOL_TAPERBALL;
         break;
@@ -322,4 +316,9 @@ bool ttl_read_kind(TtlContext& ctx, const char* line, int32_t* cur) {
         tool_angled_max_diameter(t.diameter, t.corner_radius, t.bottom_angle, t.side_angle,
                                  t.flute_length, &t.upper_diameter);
     return true;
+}
+
+double ttl_taper_ball_diameter(double R, double a_deg) {
+    double a = a_deg * DEG;
+    return 2 * R * (std::sin(a) * std::tan(a) - std::tan(a) + std::cos(a));
 }

@@ -23,7 +23,7 @@ static bool fanuc() { return g_product == 0; }
 
 static bool letter_set(char c) { return c != 0 && c != ' '; }
 
-static char axis_letter(int i)
+char nc_axis_letter(int i)
 {
     return letter_set(g_char_xyz[i]) ? g_char_xyz[i] : "XYZ"[i];
 }
@@ -35,7 +35,7 @@ static char centre_letter(int i)
 
 static bool cycle_active() { return g_cycle_code != 80; }
 
-static double negate_axis(int axis, double v)
+double nc_negate_axis(int axis, double v)
 {
     if (axis < 3)
         return g_axis_reverse[axis] ? -v : v;
@@ -161,7 +161,7 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
         return;
     }
     if (axis < 3 && g_heid_pole_line) {
-        v = negate_axis(axis, v);
+        v = nc_negate_axis(axis, v);
         if (g_gcode_special != 92)
             nc_scale_value(axis, &v);
         g_heid_pole[axis] = v;
@@ -172,7 +172,7 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
         g_tcp_mode = 1;
         g_sie_angles_on = 0;
     }
-    v = negate_axis(axis, v);
+    v = nc_negate_axis(axis, v);
     if (inc && g_gcode_special != 92)
         v += g_nc_last_abs[axis];
     g_nc_last_abs[axis] = v;
@@ -212,7 +212,7 @@ static void inc_axis_word(NcBlockCursor* b, int* cur, int axis)
     }
     if (v == 0.0)
         return;
-    v = g_nc_last_abs[axis] + negate_axis(axis, v);
+    v = g_nc_last_abs[axis] + nc_negate_axis(axis, v);
     g_nc_last_abs[axis] = v;
     if (axis < 3)
         nc_scale_value(axis, &v);
@@ -235,7 +235,7 @@ static void centre_word(NcBlockCursor* b, int* cur, int i)
         g_tilt_plane.angles[i] = v;
         return;
     }
-    v = negate_axis(i, v);
+    v = nc_negate_axis(i, v);
     bool defining_rotation = fanuc() && g_rot_state == 1 && g_rot_new_level >= 0;
     if (!defining_rotation) {
         if (g_scaling_on && g_scale_effect[i] && g_gcode_special != 51)
@@ -256,7 +256,7 @@ static bool heid_i_word(NcBlockCursor* b, int* cur)
     char n = t[*cur + 1];
     int axis = -1;
     for (int i = 0; i < 3; i++)
-        if (n == axis_letter(i))
+        if (n == nc_axis_letter(i))
             axis = i;
     if (axis >= 0) {
         *cur += 2;
@@ -267,7 +267,7 @@ static bool heid_i_word(NcBlockCursor* b, int* cur)
             nc_warn("I%c word without a number is ignored", n);
             return true;
         }
-        v = g_nc_last_abs[axis] + negate_axis(axis, v);
+        v = g_nc_last_abs[axis] + nc_negate_axis(axis, v);
         if (g_heid_pole_line) {
             g_heid_pole[axis] = v;
             return true;
@@ -453,7 +453,7 @@ static int offset_number(int* cur, const char* t, char letter)
     return n;
 }
 
-static void f_word(NcBlockCursor* b, int* cur)
+void nc_feed_word(NcBlockCursor* b, int* cur)
 {
     const char* t = b->text;
     (*cur)++;
@@ -579,7 +579,7 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
     if (g_is_siemens && siemens_assignment(b, cur))
         return true;
     for (int i = 0; i < 3; i++)
-        if (c == axis_letter(i)) {
+        if (c == nc_axis_letter(i)) {
             axis_word(b, cur, i);
             return true;
         }
@@ -688,7 +688,7 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         return true;
     case 'F':
         if (!nc_heid_f_word(b, cur))
-            f_word(b, cur);
+            nc_feed_word(b, cur);
         return true;
     case 'O':
         if (g_is_siemens && nc_phrase_at(t, *cur, "ORI")) {

@@ -11,6 +11,7 @@
 #include "nc/nc_auto_length.h"
 #include "nc/nc_comp.h"
 #include "nc/nc_dialect.h"
+#include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
@@ -165,6 +166,26 @@ static void set_motion(int code)
     g_cycle_r = 0.0;
 }
 
+// G6.2 / G126: a B-spline whose control points and knots follow on the next lines; the
+// block is finished with them. A refused curve is no move.
+static void point_list_block(NcBlockCursor* b, int* cur, char knot_letter)
+{
+    b->done = 1;
+    g_point_list_letter = knot_letter;
+    bool ok = nc_read_point_list(b->text, cur);
+    if (ok && g_comp_state != 0) {
+        nc_warn("B-spline under cutter-radius compensation is not supported; the B-spline is ignored");
+        ok = false;
+    }
+    if (ok) {
+        g_motion_mode = 132;
+        return;
+    }
+    for (int i = 0; i < 5; i++)
+        g_nc_target[i] = g_nc_prev[i];
+    g_nc_moved = 0;
+}
+
 static void cycle_start_rule()
 {
     g_cycle_start = 1;
@@ -288,18 +309,15 @@ static void g_word(NcBlockCursor* b, int* cur)
             g_cycle_code = 80;
             g_cycle_r = 0.0;
         } else if (code == 126) {
-            nc_warn("G126 point-list blocks are not supported; the block is ignored");
-            b->done = 1;
+            point_list_block(b, cur, 'Q');
         }
         break;
     case 4:
         g_dwell_block = 1;
         break;
     case 6:
-        if (suffix == 2) {
-            nc_warn("G6.2 point-list blocks are not supported; the block is ignored");
-            b->done = 1;
-        }
+        if (suffix == 2)
+            point_list_block(b, cur, 'K');
         break;
     case 7:
         if (suffix == 1) {

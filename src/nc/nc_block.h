@@ -20,6 +20,12 @@ struct NcBlockCursor {
 // Address words: the cursor stands on the letter; each leaves it behind the value.
 // Returns false when the character at the cursor is no address word.
 bool nc_address_word(NcBlockCursor* b, int* cur);
+// The program's letter of axis i (0-2): the controller's, else X, Y, Z.
+char nc_axis_letter(int i);
+// An axis value as the controller's axis reversal gives it.
+double nc_negate_axis(int axis, double v);
+// F word at the cursor: the feed (or its F-code value), modal.
+void nc_feed_word(NcBlockCursor* b, int* cur);
 // End-of-block processing.
 void nc_block_end();
 // Active work offset of an entry: G92 shift + common shift + entry + its local shift.

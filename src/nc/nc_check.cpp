@@ -16,6 +16,7 @@
 #include "nc/nc_auto_length.h"
 #include "nc/nc_comp.h"
 #include "nc/nc_fetch.h"
+#include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
@@ -143,6 +144,11 @@ bool book_feed_move()
         if (len == 0.0)
             return false;
         nc_path_stats(len, d, d);
+    } else if (g_motion_mode == 132) {
+        double len = nc_nurbs_curve_length();
+        if (!(len > 0.0))
+            return false;
+        nc_path_stats(len, zero, zero);
     } else {
         double rise = g_nc_target[g_plane_axis3] - g_nc_prev[g_plane_axis3];
         double len = std::sqrt(rise * rise + g_arc_length * g_arc_length);
@@ -164,14 +170,56 @@ bool moved()
     for (int i = 0; i < 5; i++)
         if (g_nc_prev[i] != g_nc_target[i])
             return true;
+    if (g_motion_mode == 132)
+        return nc_nurbs_curve_length() > 0.0;
     return (g_motion_mode == 2 || g_motion_mode == 3) && g_arc_length > 0.0;
+}
+
+// A point given in program coordinates (arc bounds, B-spline points): on the length axis
+// the arbor shift is taken off and, under length compensation, the offset added.
+void enter_program_point(const double p[3], bool feed)
+{
+    int la = g_len_axis >= 0 && g_len_axis < 3 ? g_len_axis : 2;
+    double prog[3], mach[3];
+    for (int i = 0; i < 3; i++)
+        prog[i] = p[i];
+    prog[la] += -g_cur_arbor_shift + (g_len_comp_dir != 0 ? g_len_offset : 0.0);
+    for (int i = 0; i < 3; i++)
+        mach[i] = prog[i] + g_work_offset[i];
+    if (g_check_mode == 1) {
+        enter(g_check_minmax.prog_all, prog);
+        enter(g_check_minmax.mach_all, mach);
+    }
+    if (feed) {
+        enter(g_check_minmax.prog_feed, prog);
+        enter(g_check_minmax.mach_feed, mach);
+    }
+}
+
+// Every point of the curve at the move pitch, as the runs step it.
+void enter_spline_points(bool feed)
+{
+    double pitch = g_move_pitch > 0.0 ? g_move_pitch : 1.0;
+    double p[3];
+    bool start = true;
+    for (int span = nc_nurbs_first_span(); span <= nc_nurbs_last_span(); span++) {
+        int n = nc_nurbs_span_steps(span, pitch);
+        for (int i = start && n > 0 ? 0 : 1; i <= n; i++) {
+            nc_nurbs_step_point(span, i, n, p);
+            enter_program_point(p, feed);
+        }
+        start = start && n == 0;
+    }
 }
 
 void enter_boxes()
 {
     bool arc = (g_motion_mode == 2 || g_motion_mode == 3) && g_arc_length > 0.0;
     bool feed = g_motion_mode >= 1 && g_feed < threshold();
-    double prog[3], mach[3];
+    if (g_motion_mode == 132) {
+        enter_spline_points(feed);
+        return;
+    }
     if (arc) {
         double lo[3], hi[3];
         geom_arc_bounds(g_plane_axis1, g_plane_axis2, g_plane_axis3, g_motion_mode, g_nc_prev, g_nc_target,
@@ -181,26 +229,11 @@ void enter_boxes()
             lo[ax] -= r;
             hi[ax] += r;
         }
-        int la = g_len_axis >= 0 && g_len_axis < 3 ? g_len_axis : 2;
-        double along = -g_cur_arbor_shift + (g_len_comp_dir != 0 ? g_len_offset : 0.0);
-        lo[la] += along;
-        hi[la] += along;
-        for (const double* p : {lo, hi}) {
-            for (int i = 0; i < 3; i++) {
-                prog[i] = p[i];
-                mach[i] = p[i] + g_work_offset[i];
-            }
-            if (g_check_mode == 1) {
-                enter(g_check_minmax.prog_all, prog);
-                enter(g_check_minmax.mach_all, mach);
-            }
-            if (feed) {
-                enter(g_check_minmax.prog_feed, prog);
-                enter(g_check_minmax.mach_feed, mach);
-            }
-        }
+        enter_program_point(lo, feed);
+        enter_program_point(hi, feed);
         return;
     }
+    double prog[3], mach[3];
     for (int i = 0; i < 3; i++) {
         mach[i] = g_tool_tip[i];
         prog[i] = g_tool_tip[i] - g_work_offset[i];
@@ -238,7 +271,7 @@ void book_move(const double k[2])
         g_tool_used[g_block_tool_no] = 1;
     if (g_motion_mode == 0)
         book_rapid(k);
-    else if (g_motion_mode <= 3)
+    else if (g_motion_mode <= 3 || g_motion_mode == 132)
         book_feed_move();
     bool dwell_cycle = g_cycle_code == 76 || g_cycle_code == 82 || g_cycle_code == 88 || g_cycle_code == 89;
     if (g_motion_mode == 1 && dwell_cycle && g_nc_target[2] < g_nc_prev[2]) {
@@ -264,6 +297,8 @@ void check_loop()
         if (g_gcode_special == 92)
             continue;
         nc_post_block();
+        if (g_motion_mode == 132)
+            nc_mirror_points();
         for (int i = 0; i < 5; i++)
             g_prog_pos[i] = g_nc_cmd_pos[i];
         kin_to_machine();
@@ -279,6 +314,9 @@ void check_loop()
             book_move(k);
         if (!g_dwell_block && moved())
             enter_boxes();
+        // A curve is one move: the next block without a motion code is no curve again.
+        if (g_motion_mode == 132)
+            g_motion_mode = 0;
     }
 }
 
@@ -321,6 +359,8 @@ void nc_data_check()
     g_ready_tool_no = saved_ready;
     if (g_check_mode == 1)
         nc_add_move_time();
+    if (g_nurbs.allocated)
+        nc_nurbs_free();
     g_check_line_count = g_line_no;
     // The reset after the check must not lose its outcome.
     int end = g_nc_end;

@@ -1,5 +1,6 @@
 #include "nc/nc_nurbs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "nc/nc_state.h"
@@ -39,7 +40,7 @@ bool nc_nurbs_valid()
         nc_warn("B-spline of order %d with %d control points", c.order, c.point_count);
         return false;
     }
-    if (c.knot_count != c.point_count + c.order) {
+    if (c.knot_count != c.point_count + c.order || c.knot_count > NC_NURBS_KNOTS_MAX) {
         nc_warn("B-spline with %d knots for %d control points of order %d", c.knot_count, c.point_count, c.order);
         return false;
     }
@@ -120,4 +121,27 @@ double nc_nurbs_curve_length()
         if (g_nurbs.knots[static_cast<size_t>(i) + 1] > g_nurbs.knots[static_cast<size_t>(i)])
             len += nc_nurbs_span_length(i);
     return len;
+}
+
+int nc_nurbs_first_span() { return g_nurbs.order - 1; }
+
+int nc_nurbs_last_span() { return g_nurbs.point_count - 1; }
+
+int nc_nurbs_span_steps(int span, double pitch)
+{
+    constexpr double k_steps_max = 1000000.0;
+    const double* u = g_nurbs.knots.data();
+    if (!(u[span + 1] > u[span]))
+        return 0;
+    double steps = std::ceil(nc_nurbs_span_length(span) / pitch);
+    if (!std::isfinite(steps) || steps < 1.0)
+        return 1;
+    return static_cast<int>(std::min(steps, k_steps_max));
+}
+
+void nc_nurbs_step_point(int span, int s, int n, double out[3])
+{
+    const double* u = g_nurbs.knots.data();
+    double t = s == n ? u[span + 1] : u[span] + s * (u[span + 1] - u[span]) / n;
+    nc_nurbs_eval_point(g_nurbs.order, g_nurbs.point_count, u, span, t, out);
 }

@@ -5,6 +5,7 @@
 
 #include "defs/ctl.h"
 #include "nc/kin_chain.h"
+#include "nc/nc_nurbs.h"
 #include "nc/nc_state.h"
 
 void nc_set_plane()
@@ -249,4 +250,30 @@ void nc_arc_from_centre()
     g_arc_length = (g_arc_radius + g_arc_end_radius) * angle / 2.0;
     g_arc_helix = g_nc_target[g_plane_axis3] - g_nc_prev[g_plane_axis3];
     g_was_arc = 1;
+}
+
+void nc_mirror_points()
+{
+    NcNurbs& c = g_nurbs;
+    if (!c.allocated)
+        return;
+    for (int j = 0; j < c.point_count; j++) {
+        size_t k = static_cast<size_t>(j);
+        double p[3] = {c.x[k], c.y[k], c.z[k]};
+        if (g_rot_state == 2) {
+            for (int l = g_rot_stack_count - 1; l >= 0; l--) {
+                const NcRotLevel& lv = g_rot_levels[l];
+                double centre[3];
+                nc_scale_coord(lv.axes, lv.centre, centre);
+                rotate_about_level(p, lv, centre);
+            }
+        }
+        if (g_mirror_on)
+            for (int i = 0; i < 3; i++)
+                if (g_mirror_flags[i])
+                    p[i] = 2.0 * g_mirror_values[i] - p[i];
+        c.x[k] = p[0];
+        c.y[k] = p[1];
+        c.z[k] = p[2];
+    }
 }

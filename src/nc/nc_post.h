@@ -39,3 +39,7 @@ void nc_arc_from_centre();
 
 // Post-block transform: commanded position from the target (g_nc_cmd_pos).
 void nc_post_block();
+// The same transform for the control points of the B-spline in g_nurbs, in place: the
+// stacked G68 rotations (last level first, centres scaled), then the mirror. The data
+// check uses it; the runs put every evaluated point through nc_post_block instead.
+void nc_mirror_points();

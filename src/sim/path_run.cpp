@@ -14,6 +14,7 @@
 #include "nc/kin_interp.h"
 #include "nc/kin_stroke.h"
 #include "nc/nc_fetch.h"
+#include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
@@ -138,6 +139,10 @@ public:
         nc_post_block();
         if (g_gcode_special == 68 || (g_gcode_special == 127 && g_is_osp))
             return;
+        if (g_motion_mode == 132) {
+            spline();
+            return;
+        }
 
         double from[5], to[5], delta[5];
         for (int i = 0; i < 5; i++) {
@@ -239,6 +244,44 @@ public:
     }
 
 private:
+    // A B-spline move: one strip from the start point through every step of its non-empty
+    // knot spans, ceil(span length / pitch) steps each.
+    void spline()
+    {
+        double target[5];
+        for (int i = 0; i < 5; i++)
+            target[i] = g_nc_target[i];
+        int line = g_subprog_depth > 0 ? nc_current_line_no() : g_block_line_no;
+        bool drawn = pen_shown();
+        if (drawn) {
+            float c[3];
+            path_colour(c);
+            begin(PATH_PRIM_STRIP, false, false, line, c);
+            vertex(g_tool_tip);
+        }
+        for (int span = nc_nurbs_first_span(); span <= nc_nurbs_last_span(); span++) {
+            int n = nc_nurbs_span_steps(span, move_pitch());
+            for (int i = 1; i <= n; i++) {
+                double p[3];
+                nc_nurbs_step_point(span, i, n, p);
+                for (int k = 0; k < 3; k++)
+                    g_nc_target[k] = p[k];
+                nc_post_block();
+                for (int k = 0; k < 5; k++)
+                    g_prog_pos[k] = g_nc_cmd_pos[k];
+                kin_to_machine();
+                if (drawn)
+                    vertex(g_tool_tip);
+            }
+            if (g_run_stop_req)
+                break;
+        }
+        for (int i = 0; i < 5; i++)
+            g_nc_target[i] = target[i];
+        g_motion_mode = 0;
+        start();
+    }
+
     // The move is passed over; the positions still advance to its end.
     void jump(const double to[5])
     {
@@ -349,6 +392,8 @@ int sim_draw_path(int norot, PathDrawing* out)
     }
     nc_close_input();
     g_run_stop_req = 0;
+    if (g_nurbs.allocated)
+        nc_nurbs_free();
     restore_state(saved);
     prog_end();
     return out->end;

@@ -2,8 +2,8 @@
 // without cutting and without checks, with the tool changes and the move preparation of a
 // simulation run, giving the tool path as the primitives of the view's path lists
 // (view/path_gl.h): one line strip per move, rapid moves stippled or left out, construction
-// points on request. Straight moves without a rotary change are one segment; arcs, rotary and
-// machine-axis moves are divided by the move pitch ("PITCH(MOVE)").
+// points on request. Straight moves without a rotary change are one segment; arcs, B-splines,
+// rotary and machine-axis moves are divided by the move pitch ("PITCH(MOVE)").
 //
 // The run leaves the tool, the positions, the work offsets and the interpreter as it found them
 // (the interpreter freshly reset), so a later simulation run is unaffected. It shares the

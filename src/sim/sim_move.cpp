@@ -14,6 +14,7 @@
 #include "nc/kin_pose.h"
 #include "nc/kin_rotary.h"
 #include "nc/kin_stroke.h"
+#include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
 #include "sim/alarm.h"
@@ -182,6 +183,116 @@ bool judge_alarm_step(int i, int n)
     return alarm_record_block() == 1;
 }
 
+// The step state of the cut just made, the alarm pose saved with a finding; true when
+// the judgement ends the run.
+bool judge_step(int i, int n, bool rapid)
+{
+    bool cut = g_chk_cut_done != 0;
+    bool spindle = g_check_switches.spindle_check >= 1 && alarm_cut_counts() &&
+                   (alarm_spindle_stopped() || alarm_spindle_out_of_range());
+    bool finding = (cut && g_rapid_check_armed) || spindle || cut_flag_raised() || alarm_any_flag();
+    if (finding) {
+        g_sim_pose_saved = 1;
+        kin_save_pos_state();
+    }
+    int state;
+    if (!cut)
+        state = alarm_any_flag() ? 4 : (rapid ? 0 : 2);
+    else
+        state = finding ? 4 : 1;
+    g_sim_move_state = state;
+    if (state == 4 && judge_alarm_step(i, n)) {
+        g_run_end_req = 1;
+        return true;
+    }
+    g_run_end_req = 0;
+    return false;
+}
+
+// The stroke check of the pose just computed; true when an axis is over its stroke.
+bool over_stroke()
+{
+    int over = kin_check_stroke(g_mach_pos);
+    if (over < 0)
+        return false;
+    g_stroke_axis = over;
+    kin_save_pos_state();
+    g_sim_pose_saved = 1;
+    g_run_end_req = 1;
+    return true;
+}
+
+// The block-end handshake and the interference lines of a block that recorded findings.
+void block_end()
+{
+    if (g_alarm_block_count == 1) {
+        rep_write_interference();
+        if (!g_alarm_log_only)
+            sim_redraw_handshake();
+    }
+}
+
+// A B-spline move (motion 132): each non-empty knot span in ceil(span length / pitch)
+// steps of equal parameter, every point through the post-block transform and the
+// kinematics, cut and judged like the steps of an ordinary move.
+int spline_move()
+{
+    g_move_shown_real = 0;
+    g_run_halted = 0;
+    g_rapid_check_armed = g_check_switches.interference >= 1 && g_feed >= g_check_switches.rapid_feed_threshold;
+    double target[5];
+    for (int i = 0; i < 5; i++)
+        target[i] = g_nc_target[i];
+    int last = nc_nurbs_first_span() - 1;
+    for (int span = nc_nurbs_first_span(); span <= nc_nurbs_last_span(); span++)
+        if (g_nurbs.knots[static_cast<size_t>(span) + 1] > g_nurbs.knots[static_cast<size_t>(span)])
+            last = span;
+    bool run_ends = false;
+    for (int span = nc_nurbs_first_span(); span <= last && !run_ends; span++) {
+        int n = nc_nurbs_span_steps(span, move_pitch());
+        if (n == 0)
+            continue;
+        double step_len = nc_nurbs_span_length(span) / n;
+        for (int i = 1; i <= n; i++) {
+            double p[3];
+            nc_nurbs_step_point(span, i, n, p);
+            for (int k = 0; k < 3; k++)
+                g_nc_target[k] = p[k];
+            nc_post_block();
+            for (int k = 0; k < 5; k++)
+                g_prog_pos[k] = g_nc_cmd_pos[k];
+            set_cut_attributes();
+            kin_to_machine();
+            if (over_stroke()) {
+                run_ends = true;
+                break;
+            }
+            g_step_volume = 0.0;
+            alarm_clear_flags();
+            cut_step();
+            g_tool_stepped = 1;
+            check_cut_limit(step_len);
+            if (judge_step(i, n, false) || g_run_stop_req) {
+                run_ends = true;
+                break;
+            }
+        }
+        if (!run_ends && g_stop_mode == 2 && span != last)
+            sim_redraw_handshake();
+    }
+    for (int i = 0; i < 5; i++) {
+        g_nc_target[i] = target[i];
+        s_mach_start[i] = g_mach_pos[i];
+    }
+    g_motion_mode = 0;
+    if (run_ends)
+        return SIM_MOVE_END_RUN;
+    if (g_stop_mode == 3)
+        sim_redraw_handshake();
+    block_end();
+    return g_cut_too_heavy_latch ? SIM_MOVE_END_AT_BLOCK : SIM_MOVE_GO_ON;
+}
+
 }  // namespace
 
 void sim_step_position(const double start[5], const double end[5], const double delta[5], int i,
@@ -250,6 +361,8 @@ int sim_move()
     nc_post_block();
     if (g_gcode_special == 68 || (g_gcode_special == 127 && g_is_osp))
         return SIM_MOVE_GO_ON;
+    if (g_motion_mode == 132)
+        return spline_move();
 
     double start[5], end[5], delta[5];
     for (int i = 0; i < 5; i++) {
@@ -346,13 +459,7 @@ int sim_move()
         }
         set_cut_attributes();
         kin_to_machine();
-
-        int over = kin_check_stroke(g_mach_pos);
-        if (over >= 0) {
-            g_stroke_axis = over;
-            kin_save_pos_state();
-            g_sim_pose_saved = 1;
-            g_run_end_req = 1;
+        if (over_stroke()) {
             run_ends = true;
             break;
         }
@@ -362,27 +469,10 @@ int sim_move()
         cut_step();
         g_tool_stepped = 1;
         check_cut_limit(step_len);
-
-        bool cut = g_chk_cut_done != 0;
-        bool spindle = g_check_switches.spindle_check >= 1 && alarm_cut_counts() &&
-                       (alarm_spindle_stopped() || alarm_spindle_out_of_range());
-        bool finding = (cut && g_rapid_check_armed) || spindle || cut_flag_raised() || alarm_any_flag();
-        if (finding) {
-            g_sim_pose_saved = 1;
-            kin_save_pos_state();
-        }
-        int state;
-        if (!cut)
-            state = alarm_any_flag() ? 4 : (rapid ? 0 : 2);
-        else
-            state = finding ? 4 : 1;
-        g_sim_move_state = state;
-        if (state == 4 && judge_alarm_step(i, n)) {
-            g_run_end_req = 1;
+        if (judge_step(i, n, rapid)) {
             run_ends = true;
             break;
         }
-        g_run_end_req = 0;
 
         int every = g_real_step_every > 0 ? g_real_step_every.load() : 1;
         if ((g_run_mode == 1 || g_move_shown_real || g_sim_view_dirty) && (i == n || every == 1 || i % every == 0)) {
@@ -405,10 +495,6 @@ int sim_move()
         sim_redraw_handshake();
         g_skip_last_line = line;
     }
-    if (g_alarm_block_count == 1) {
-        rep_write_interference();
-        if (!g_alarm_log_only)
-            sim_redraw_handshake();
-    }
+    block_end();
     return g_cut_too_heavy_latch ? SIM_MOVE_END_AT_BLOCK : SIM_MOVE_GO_ON;
 }

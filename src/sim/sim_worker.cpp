@@ -10,6 +10,7 @@
 #include "nc/kin_chain.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
+#include "nc/nc_nurbs.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
@@ -154,6 +155,8 @@ int sim_thread()
         }
     }
     nc_close_input();
+    if (g_nurbs.allocated)
+        nc_nurbs_free();
     sim_write_snapshot();
     g_sim_running.store(0, std::memory_order_release);
     return 0;

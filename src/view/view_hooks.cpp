@@ -1,5 +1,4 @@
 #include "view/view_hooks.h"
 
-uint8_t g_origin_axes_redraw = 0;
+uint8_t g_origin_axes_redraw = 1;
 
-void view_set_rotation_centre() {}

@@ -2,13 +2,18 @@
 
 #include "defs/colors.h"
 #include "defs/mach.h"
+#include "defs/mach_model.h"
+#include "defs/settings.h"
 #include "defs/tool.h"
+#include "nc/kin_axes.h"
 #include "nc/kin_display.h"
 #include "nc/nc_state.h"
 #include "plat/gl_offscreen.h"
+#include "view/fixed_gl.h"
 #include "view/path_gl.h"
 #include "view/view_nav.h"
 #include "view/work_gl.h"
+#include "work/work.h"
 
 #include <cmath>
 
@@ -92,6 +97,7 @@ void view_set_readback_size(int width, int height)
     g_readback_size.height = height;
     g_readback_size.stride = ((int64_t)width * 3 + 3) / 4 * 4;
     g_readback_size.image_size = g_readback_size.stride * height;
+    view_set_view_size(width, height);
 }
 
 bool gl_create_offscreen_context(int width, int height)
@@ -147,6 +153,125 @@ void view_apply_transform()
     glTranslated(-c[0], -c[1], -c[2]);
 }
 
+namespace {
+
+// Turns about a rotary axis through a centre given in millimetres.
+void rotate_about(const double centre_mm[3], double angle, const double axis[3])
+{
+    const double s = g_view_scale;
+    glTranslated(centre_mm[0] / s, centre_mm[1] / s, centre_mm[2] / s);
+    glRotated(angle, axis[0], axis[1], axis[2]);
+    glTranslated(-centre_mm[0] / s, -centre_mm[1] / s, -centre_mm[2] / s);
+}
+
+void translate(double x, double y, double z) { glTranslated(x, y, z); }
+
+// The rotary angles of this frame, signed by the controller's reverse settings.
+void rotary_angles(double* a1, double* a2)
+{
+    *a1 = kin_axis_sign(1) * g_mach_pos[3];
+    *a2 = kin_axis_sign(2) * g_mach_pos[4];
+}
+
+// Table side: the parts carried by single table axes, the table, its rotary parts and vices.
+void draw_table_side(int machine_mode)
+{
+    const double* T = g_view_table_shift_gl;
+    const MachineModels& mm = g_machine_models;
+    if (machine_mode < 1) {
+        translate(T[0], T[1], T[2]);
+    } else {
+        for (int a = 0; a < 3; ++a) {
+            if (!mm.names[MACH_SLOT_TABLE_X + a][0])
+                continue;
+            double t[3] = {0, 0, 0};
+            t[a] = T[a];
+            translate(t[0], t[1], t[2]);
+            gl_call_list_if(GL_LIST_TABLE_X + a);
+            translate(-t[0], -t[1], -t[2]);
+        }
+        translate(T[0], T[1], T[2]);
+        gl_call_list_if(GL_LIST_TABLE);
+    }
+    double a1, a2;
+    rotary_angles(&a1, &a2);
+    const MachineDef& m = g_machine_def;
+    if (g_rot_type == 2) {
+        rotate_about(m.table_position, -a1, m.rotary1_vector);
+        if (machine_mode >= 1)
+            gl_call_list_if(GL_LIST_TABLE1);
+        rotate_about(m.table_centre, -a2, m.rotary2_vector);
+        if (machine_mode >= 1)
+            gl_call_list_if(GL_LIST_TABLE2);
+        gl_call_list_if(GL_LIST_VICE);
+    } else if (g_rot_type == 3) {
+        rotate_about(m.table_position, -a2, m.rotary2_vector);
+        if (machine_mode >= 1)
+            gl_call_list_if(GL_LIST_TABLE1);
+        gl_call_list_if(GL_LIST_VICE);
+    } else if (g_rot_type == 1) {
+        if (machine_mode >= 1)
+            gl_call_list_if(GL_LIST_TABLE1);
+        gl_call_list_if(GL_LIST_VICE);
+    }
+}
+
+// Head side: single-axis head parts with the two-axis part that shares the axis, the head,
+// the head rotary parts.
+void draw_head_side(int machine_mode)
+{
+    const double* H = g_view_head_shift_gl;
+    const MachineModels& mm = g_machine_models;
+    if (machine_mode >= 1) {
+        // Two-axis parts under each axis: XY along Y else ZX along Z; XY along X else YZ along Z;
+        // ZX along X else YZ along Y.
+        static const int pair_slot[3][2] = {{0, 2}, {0, 1}, {2, 1}};
+        static const int pair_axis[3][2] = {{1, 2}, {0, 2}, {0, 1}};
+        for (int a = 0; a < 3; ++a) {
+            if (!mm.names[MACH_SLOT_HEAD_X + a][0])
+                continue;
+            double t[3] = {0, 0, 0};
+            t[a] = H[a];
+            translate(t[0], t[1], t[2]);
+            gl_call_list_if(GL_LIST_HEAD_X + a);
+            for (int k = 0; k < 2; ++k) {
+                const int slot = pair_slot[a][k];
+                if (!mm.names[MACH_SLOT_HEAD_XY + slot][0])
+                    continue;
+                double u[3] = {0, 0, 0};
+                u[pair_axis[a][k]] = H[pair_axis[a][k]];
+                translate(u[0], u[1], u[2]);
+                gl_call_list_if(GL_LIST_HEAD_XY + slot);
+                translate(-u[0], -u[1], -u[2]);
+                break;
+            }
+            translate(-t[0], -t[1], -t[2]);
+        }
+    }
+    translate(H[0], H[1], H[2]);
+    if (machine_mode >= 1)
+        gl_call_list_if(GL_LIST_HEAD);
+    double a1, a2;
+    rotary_angles(&a1, &a2);
+    const MachineDef& m = g_machine_def;
+    if (g_rot_type == 1) {
+        rotate_about(m.head_position, a1, m.rotary1_vector);
+        if (machine_mode >= 1)
+            gl_call_list_if(GL_LIST_HEAD1);
+        rotate_about(m.head_centre, a2, m.rotary2_vector);
+        if (machine_mode >= 1)
+            gl_call_list_if(GL_LIST_HEAD2);
+    } else if (g_rot_type == 3) {
+        rotate_about(m.head_position, a1, m.rotary1_vector);
+        if (machine_mode >= 1)
+            gl_call_list_if(GL_LIST_HEAD1);
+    } else if (g_rot_type == 2 && machine_mode >= 1) {
+        gl_call_list_if(GL_LIST_HEAD1);
+    }
+}
+
+} // namespace
+
 void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
 {
     // Light fixed to the viewer, table and head shifts of this frame.
@@ -169,10 +294,10 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
     glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-    // Out-of-date work lists.
+    // Out-of-date lists.
     if (work && list_ids)
         work_gl_update_if_stale(work, work_index, list_ids);
-    view_update_path_lists();
+    view_update_fixed_lists();
 
     float bg[4];
     view_colour_rgba(g_colors.background, 1.0f, bg);
@@ -189,7 +314,7 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
     glPushMatrix();
     glLoadIdentity();
     glDisable(GL_LIGHTING);
-    glCallList(1);
+    gl_call_list_if(GL_LIST_TRIAD);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
@@ -197,10 +322,28 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
 
     glEnable(GL_LIGHTING);
     view_apply_transform();
+    if (g_view_follow_table)
+        translate(-g_view_table_shift_gl[0], -g_view_table_shift_gl[1], -g_view_table_shift_gl[2]);
+    if (g_settings.rotation_center_display) {
+        glDisable(GL_LIGHTING);
+        gl_call_list_if(GL_LIST_CENTRE);
+        glEnable(GL_LIGHTING);
+    }
+
+    const int machine_mode = g_machine_display;
+    set_blending(machine_mode);
+    if (machine_mode >= 1 && g_machine_models.basic_count > 0)
+        gl_call_list_if(GL_LIST_BASIC);
 
     // Table side: everything the table carries moves with the table shift.
     glPushMatrix();
-    glTranslated(g_view_table_shift_gl[0], g_view_table_shift_gl[1], g_view_table_shift_gl[2]);
+    draw_table_side(machine_mode);
+    if (machine_mode == 2)
+        glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    if (g_settings.basic_axis)
+        gl_call_list_if(GL_LIST_AXES);
+    glEnable(GL_LIGHTING);
 
     if (g_work_display > 0 && work && list_ids) {
         set_blending(g_work_display);
@@ -210,8 +353,27 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
             glEnable(GL_LIGHTING);
         work_gl_call_lists(work, list_ids);
     }
+    if (g_base_display > 0) {
+        set_blending(g_base_display);
+        glEnable(GL_LIGHTING);
+        if (g_target_work.nx > 0)
+            gl_call_list_if(GL_LIST_TARGET);
+    }
     view_call_path_lists();
+    if (g_points_option > 0) {
+        glDisable(GL_LIGHTING);
+        gl_call_list_if(GL_LIST_PICK);
+        glEnable(GL_LIGHTING);
+    }
     glPopMatrix();
+
+    // Head side and the tool.
+    set_blending(machine_mode);
+    draw_head_side(machine_mode);
+    if (g_tool_display > 0) {
+        set_blending(g_tool_display);
+        gl_call_list_if(GL_LIST_TOOL);
+    }
     glDisable(GL_BLEND);
     glLoadIdentity();
 }

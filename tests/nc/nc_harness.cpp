@@ -16,6 +16,7 @@
 #include "nc/nc_comp.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
+#include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
@@ -172,6 +173,24 @@ static std::string xyz(const double* p)
 
 static int s_speed = 0;
 
+// "ORDER<k> PTS(x,y,z)... W(w,...) KNOTS(u,...) LEN<curve length>" of the curve buffers.
+static std::string spline_words()
+{
+    const NcNurbs& c = g_nurbs;
+    std::string s = "ORDER" + std::to_string(c.order) + " PTS";
+    std::string w = " W(";
+    for (int i = 0; i < c.point_count; i++) {
+        size_t k = static_cast<size_t>(i);
+        const double p[3] = {c.x[k], c.y[k], c.z[k]};
+        s += xyz(p);
+        w += (i ? "," : "") + nc_test_num(c.weights[k]);
+    }
+    s += w + ") KNOTS(";
+    for (int i = 0; i < c.knot_count; i++)
+        s += (i ? "," : "") + nc_test_num(c.knots[static_cast<size_t>(i)]);
+    return s + ") LEN" + nc_test_num(nc_nurbs_curve_length());
+}
+
 std::string nc_test_move_line()
 {
     std::string s = "L" + std::to_string(g_block_line_no);
@@ -183,6 +202,8 @@ std::string nc_test_move_line()
     s += " F" + nc_test_num(g_feed);
     s += " S" + std::to_string(s_speed) + "/M" + (g_spindle_dir > 0 ? "3" : g_spindle_dir < 0 ? "4" : "5");
     s += " T" + std::to_string(g_cur_tool_no);
+    if (g_motion_mode == 132)
+        s += " " + spline_words();
     if (g_motion_mode == 2 || g_motion_mode == 3)
         s += " C" + xyz(g_arc_centre) + " A" + nc_test_num(g_arc_angle) + " R" + nc_test_num(g_arc_radius) + "/" +
              nc_test_num(g_arc_end_radius) + " LEN" + nc_test_num(g_arc_length);
@@ -195,6 +216,8 @@ std::string nc_test_move_line()
 
 static bool moved()
 {
+    if (g_motion_mode == 132)
+        return true;
     for (int i = 0; i < 5; i++)
         if (g_nc_prev[i] != g_nc_target[i])
             return true;
@@ -248,6 +271,10 @@ NcRunResult nc_test_run(const std::string& text, const std::vector<std::pair<std
                 g_prog_pos[i] = g_nc_cmd_pos[i];
             if (moved())
                 r.moves.push_back(nc_test_move_line());
+            // As in the runs, the curve is one move: the next block without a motion code
+            // is no curve.
+            if (g_motion_mode == 132)
+                g_motion_mode = 0;
         }
         if (g_nc_eof >= 2)
             break;

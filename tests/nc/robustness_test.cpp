@@ -18,7 +18,8 @@ namespace {
 const char* kSeed =
     "%\nO0001\nG90 G54 G17\nT1 M6\nG43 H1 Z50.\nS1000 M3\nG0 X0 Y0\nG1 Z-1. F100\n"
     "G2 X10. Y0 I5. J0\nG3 X0 Y0 R-5.\nG81 X20. Y0 Z-5. R2. F80\nX30.\nG83 X40. Q1. K2\nG80\n"
-    "G68 X0 Y0 R45.\nG1 X5.\nG69\nG51.1 X0\nG2 X-5. I-2.5\nG50.1 X0\n(COMMENT)\nM98 P1000\nM30\n"
+    "G68 X0 Y0 R45.\nG1 X5.\nG69\nG51.1 X0\nG2 X-5. I-2.5\nG50.1 X0\n(COMMENT)\n"
+    "G6.2 P3 X0 Y0 Z-1. R1. K0 F200\nX10. Y10. R0.7 K0\nX20. Y0 K0\nK1.\nK1.\nK1.\nM98 P1000\nM30\n"
     "O1000\nG91 G1 X1.\nM98 P1000\nM99\n%\n";
 
 const char kBinary[] = "G0 X1.\x01\x02\xff\xfe\0Y2.\n\x80\x81\n";
@@ -86,7 +87,7 @@ const DialectSeed kDialectSeeds[] = {
 const char* const kPhrases[] = {
     "G2 ", "G3 ", "G68 ", "G69", "G51.1 ", "G50.1 ", "G51 ", "G41 ", "G40", "G83 ", "G73 ", "G84 ",
     "G10 L2 ", "G10 L20 ", "G10 L12 ", "G54.1 ", "G43.4 ", "G43 ", "G49", "G92 ", "G52 ", "G28 ", "G30 ",
-    "G53 ", "G6.2 ", "G12.1", "G7.1 ", "G68.2 ", "G254", "G8110", "G39", "G65 ", "M98 ", "M99", "M198 ",
+    "G53 ", "G6.2 ", "G126 ", "K1.\n", "G12.1", "G7.1 ", "G68.2 ", "G254", "G8110", "G39", "G65 ", "M98 ", "M99", "M198 ",
     "M30", "GOTO", "CALL ", "RTS", "CYCL DEF ", "CC ", "LP ", "TRAORI", "CYCLE800(", "T=", "A3=", "END PGM",
     "PLANE ", "#1=", "<", ">", "TOOL CALL ", "CYCL CALL", "CP ", "C ", "L ", "LP ", "DR+", "DR-", "FMAX",
     "Q339=", "Q202=", "CALL PGM ", "IPA", "PA", "PR", "RL", "R0", "M91", "CALL OO88 ", "PH", "PP", "PCA",

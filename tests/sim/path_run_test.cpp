@@ -302,3 +302,27 @@ TEST_F(PathRunTest, EndStatesOtherThanTheData)
     EXPECT_EQ(draw(k_program), PATH_RUN_END_OF_DATA);
     EXPECT_TRUE(drawing_.prims.empty());
 }
+
+TEST_F(PathRunTest, SplineIsOneStripSteppedPerKnotSpan)
+{
+    load(SimDefs{});
+    // Order 2: two straight spans, (10,20) -> (20,20) 10 mm and (20,20) -> (20,25) 5 mm, at
+    // pitch 1 ten and five steps after the start vertex.
+    ASSERT_EQ(draw("G00 X10. Y20. Z-1.\nG6.2 P2 X10. Y20. Z-1. K0 F100.\nX20. K0\nY25. K1.\nK2.\nK2.\n"
+                   "G00 Z50.\nM30\n"),
+              PATH_RUN_END_OF_DATA);
+    auto s = strips();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[1]->line_no, 6);
+    EXPECT_EQ(s[1]->rapid, 0);
+    EXPECT_EQ(s[1]->stippled, 0);
+    ASSERT_EQ(s[1]->count, 16u);
+    expect_vertex(vertex(*s[1], 0), 10, 20, -1, "start");
+    expect_vertex(vertex(*s[1], 5), 15, 20, -1, "first span, step 5 of 10");
+    expect_vertex(vertex(*s[1], 10), 20, 20, -1, "end of the first span");
+    expect_vertex(vertex(*s[1], 13), 20, 23, -1, "second span, step 3 of 5");
+    expect_vertex(vertex(*s[1], 15), 20, 25, -1, "end");
+    expect_vertex(vertex(*s[2], 0), 20, 25, -1, "the next move starts at the curve's end");
+    expect_vertex(vertex(*s[2], 1), 20, 25, 50, "retract");
+}
+

@@ -419,3 +419,44 @@ TEST_F(SimRunTest, SpinningWorkIsCutAroundAWholeTurn)
         TearDown();
     }
 }
+
+// A quadratic B-spline from (20, 50) over the control point (50, 90) to (80, 50) at Z-2: its
+// points are (20 + 60t, 50 + 80t(1 - t)), the top at (50, 70), 20 mm beside the straight line
+// between its ends. The flat tool of radius 5 clears the Z lines strictly inside 5 mm of it.
+const char k_spline[] = "T1 M6\nG00 X20. Y50. Z2.\nG01 Z-2. F300.\nG6.2 P3 X20. Y50. Z-2. K0\nX50. Y90. K0\n"
+                        "X80. Y50. K0\nK1.\nK1.\nK1.\nG00 Z50.\nM30\n";
+
+TEST_F(SimRunTest, SplineCutRemovesMaterialAlongTheCurve)
+{
+    load(SimDefs{});
+    box(0, 0, -50, 100, 100, 0);
+    RunOutcome r = run(k_spline);
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(top(50, 70), -2.0);
+    EXPECT_EQ(top(50, 66), -2.0);
+    EXPECT_EQ(top(50, 74), -2.0);
+    // 6 mm off the top, outside and inside the bend (its radius of curvature there is 22.5).
+    EXPECT_EQ(top(50, 76), 0.0);
+    EXPECT_EQ(top(50, 64), 0.0);
+    // The straight line between the ends is left alone; the curve ends at (80, 50).
+    EXPECT_EQ(top(50, 50), 0.0);
+    EXPECT_EQ(top(80, 50), -2.0);
+    // At t = 0.25 the curve passes (35, 65).
+    EXPECT_EQ(top(35, 65), -2.0);
+}
+
+TEST_F(SimRunTest, SplineOverStrokeStopsTheRun)
+{
+    SimDefs d;
+    d.mtl += "STROKE RANGE(Y) = -500, 65\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    RunOutcome r = run(k_spline);
+    EXPECT_EQ(r.kind, RUN_END_ALARM);
+    EXPECT_EQ(r.alarm_code, 91);
+    EXPECT_EQ(g_stroke_axis, 1);
+    // The first step beyond Y65 (steps of about 1 mm along the curve).
+    EXPECT_GT(g_sim_move_record.mach[1], 65.0);
+    EXPECT_LT(g_sim_move_record.mach[1], 66.0);
+    EXPECT_EQ(top(50, 70), 0.0);
+}

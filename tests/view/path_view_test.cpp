@@ -3,6 +3,7 @@
 #include "../sim/sim_fixture.h"
 
 #include "defs/colors.h"
+#include "defs/settings.h"
 #include "plat/gl_offscreen.h"
 #include "shell/shell_state.h"
 #include "sim/path_run.h"
@@ -67,6 +68,7 @@ protected:
         g_colors = saved_colors_;
         g_view_scale = 500.0;
         g_view_azimuth = 315.0, g_view_tilt = 45.0;
+        g_settings.basic_axis = 1;
         SimRunTest::TearDown();
     }
     // Looking down Z with display units at the centre; the settings reader changes all of this.
@@ -77,6 +79,7 @@ protected:
         g_view_centre[0] = g_view_centre[1] = g_view_centre[2] = 0.0;
         g_path_display = 1;
         g_path_display_norot = 0;
+        g_settings.basic_axis = 0;  // the coordinate axes would cross the path at the origin
     }
     // One frame without a work; the pixels of row 16 as RGB.
     std::vector<uint8_t> frame_row16()

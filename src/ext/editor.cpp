@@ -1,0 +1,228 @@
+#include "ext/editor.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "defs/log.h"
+#include "defs/settings.h"
+#include "ext/plugin.h"
+#include "ext/plugin_state.h"
+#include "nc/nc_state.h"
+#include "plat/enc.h"
+#include "plat/proc.h"
+#include "sim/prog.h"
+#include "sim/run_state.h"
+
+extern char** environ;
+
+int32_t g_editor_follow = 0;
+int32_t g_editor_can_jump = 0;
+int32_t g_editor_macro_cmd = 0;
+int32_t g_editor_pid = 0;
+char g_editor_nc_path[RUN_PATH_SIZE] = "";
+
+namespace {
+
+// Editors started earlier and not yet reaped.
+std::vector<pid_t> s_children;
+
+void reap_children()
+{
+    std::erase_if(s_children, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+bool running(pid_t pid)
+{
+    reap_children();
+    return pid > 0 && std::find(s_children.begin(), s_children.end(), pid) != s_children.end();
+}
+
+pid_t start(const std::vector<std::string>& args)
+{
+    reap_children();
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (args.empty() || args[0].empty() ||
+        posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+        log_entry(((args.empty() ? std::string() : args[0]) + " - The editor cannot be started.").c_str());
+        return -1;
+    }
+    s_children.push_back(pid);
+    return pid;
+}
+
+// The program's name ends in word, at the very end or just before a four-character
+// extension such as ".exe", compared without regard to case.
+bool name_ends_in(const char* program, const char* word)
+{
+    const size_t n = std::strlen(program), k = std::strlen(word);
+    for (size_t ext : {size_t(0), size_t(4)}) {
+        if (n >= k + ext && enc_strnicmp(program + n - ext - k, word, k) == 0 &&
+            (ext == 0 || program[n - 4] == '.'))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+EditorRecognition editor_recognise(const char* program)
+{
+    if (name_ends_in(program, "maruo"))
+        return {1, true, "maruo"};
+    if (name_ends_in(program, "hidemaru"))
+        return {1, true, "hidemaru"};
+    if (name_ends_in(program, "terapad"))
+        return {2, true, nullptr};
+    if (name_ends_in(program, "K2editor"))
+        return {3, true, nullptr};
+    if (name_ends_in(program, "notepad"))
+        return {0, true, nullptr};
+    return {-1, false, nullptr};
+}
+
+std::vector<std::string> editor_build_args(const char* program, const char* option,
+                                           const char* path, int32_t line)
+{
+    // The program path is one argument even when it holds blanks.
+    std::vector<std::string> args{program};
+    const std::string line_text = std::to_string(line);
+    for (const std::string& token : proc_split_args(option)) {
+        std::string arg;
+        for (size_t i = 0; i < token.size(); i++) {
+            if (token[i] == '%' && i + 1 < token.size() && (token[i + 1] == '1' || token[i + 1] == '2')) {
+                arg += token[i + 1] == '1' ? path : line_text;
+                i++;
+            } else {
+                arg += token[i];
+            }
+        }
+        args.push_back(arg);
+    }
+    return args;
+}
+
+void editor_set_macro_command()
+{
+    const int32_t slot = g_editor_paths.macro_no;
+    if (slot == -1)
+        g_editor_macro_cmd = 283;
+    else if (slot < 16)
+        g_editor_macro_cmd = slot + 145;
+    else if (slot < 31)
+        g_editor_macro_cmd = slot + 189;
+    else if (slot < 81)
+        g_editor_macro_cmd = slot + 203;
+}
+
+bool editor_write_jump_macro(int32_t kind, int32_t line)
+{
+    if (kind != 1)
+        return false;
+    const char* name = g_editor_paths.macro_name;
+    std::string file = name;
+    if (!std::strpbrk(name, "\\/")) {
+        // Beside the editor program: its trailing file name replaced by the macro name.
+        const char* program = g_editor_paths.program;
+        const char* word = editor_recognise(program).macro_program;
+        size_t cut = std::strlen(program);
+        if (word) {
+            const size_t k = std::strlen(word);
+            cut -= k + (enc_strnicmp(program + cut - k, word, k) == 0 ? 0 : 4);
+        }
+        file = std::string(program, cut) + name;
+    }
+    FILE* f = std::fopen(file.c_str(), "w");
+    if (!f)
+        return false;
+    std::fprintf(f, "moveto 0,%d;\n", std::max(line, int32_t(1)) - 1);
+    return std::fclose(f) == 0;
+}
+
+void editor_open_nc(int32_t picked_line)
+{
+    if (g_editor_pid > 0 && running(g_editor_pid)) {
+        const size_t n = std::strlen(g_nc_path);
+        if (n && enc_strnicmp(g_editor_nc_path, g_nc_path, n) == 0)
+            return;
+    }
+    const char* program = g_editor_paths.program;
+    std::string option = g_editor_paths.option;
+    const EditorRecognition rec = editor_recognise(program);
+    if (rec.known && g_plugin_editor.handle) {
+        plugin_reset_editor();
+        option = g_editor_paths.option;
+    }
+    if (rec.kind >= 0)
+        g_editor_kind = rec.kind;
+    if (rec.known && option == "%1" && rec.kind > 0)
+        option = rec.kind == 2 ? "/j=%2 %1" : "/j%2 %1";
+    if (rec.kind == 1) {
+        editor_set_macro_command();
+        editor_write_jump_macro(1, 1);
+    }
+
+    int32_t line = picked_line != 0 ? std::abs(picked_line) : g_line_no;
+    line = std::max(line, int32_t(1));
+    const pid_t pid = start(editor_build_args(program, option.c_str(), g_nc_path, line));
+    g_editor_follow = 0;
+    g_editor_can_jump = (g_plugin_editor.jump || g_plugin_editor.jump2 ||
+                         (g_editor_kind >= 1 && g_editor_kind <= 3)) ? 1 : 0;
+    g_editor_pid = pid > 0 ? pid : 0;
+    std::snprintf(g_editor_nc_path, sizeof g_editor_nc_path, "%s", pid > 0 ? g_nc_path : "");
+    if (pid > 0 && g_plugin_editor.find_window) {
+        char path[RUN_PATH_SIZE];
+        std::snprintf(path, sizeof path, "%s", g_nc_path);
+        g_plugin_editor.find_window(path, &g_editor_follow);
+    }
+}
+
+void editor_jump_to_line(int32_t kind, int32_t line, int32_t offset)
+{
+    if (g_plugin_editor.jump2) {
+        g_plugin_editor.jump2(&offset);
+    } else if (g_plugin_editor.jump) {
+        g_plugin_editor.jump(&line);
+    } else if (kind == 1) {
+        // The macro is ready for the editor's own command; no message reaches it here.
+        editor_write_jump_macro(1, line);
+    }
+}
+
+void editor_step_line(int32_t kind, int32_t line)
+{
+    (void)kind;  // the kinds are stepped by window messages, which do not exist here
+    if (!g_plugin_editor.handle)
+        return;
+    if (line == 1 && g_plugin_editor.top) {
+        g_plugin_editor.top();
+    } else if (g_plugin_editor.down2) {
+        int32_t done = static_cast<int32_t>(prog_get_done());
+        g_plugin_editor.down2(&done);
+    } else if (g_plugin_editor.down) {
+        g_plugin_editor.down(&line);
+    }
+}
+
+void editor_exit(int32_t kind)
+{
+    (void)kind;
+    if (g_plugin_editor.handle && g_plugin_editor.exit)
+        g_plugin_editor.exit();
+    g_editor_pid = 0;
+    g_editor_nc_path[0] = 0;
+    g_editor_follow = 0;
+}
+
+int32_t editor_run(const char* program, const char* file)
+{
+    return start({program ? program : "", file ? file : ""});
+}

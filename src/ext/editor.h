@@ -1,0 +1,55 @@
+// External editors: opening the NC file in the configured editor program at a line, and
+// keeping the editor on the line of the run or of a picked point through the editor
+// plug-in. Programs are started with an argument vector, never through a shell: the
+// "EXEC_OPTION" template is split into arguments first and "%1" (the NC path) and "%2" (the
+// line) are replaced inside each argument, so a path with blanks stays one argument.
+//
+// Editors recognised by their program name (kinds 1-3) are steered on the original system
+// by window messages, which have no meaning here: their window is never searched for, so
+// the editor follows the run only through an editor plug-in. GUI thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/run_state.h"
+
+extern int32_t g_editor_follow;     // 1 when the editor plug-in found the editor: jumps are sent
+extern int32_t g_editor_can_jump;   // 1 when the plug-in has a jump entry or the kind is 1-3
+extern int32_t g_editor_macro_cmd;  // menu command that runs the jump macro (kind 1)
+extern int32_t g_editor_pid;        // the editor process started for g_editor_nc_path, 0 none
+extern char g_editor_nc_path[RUN_PATH_SIZE];
+
+// What the name at the end of an editor program path says about it.
+struct EditorRecognition {
+    int32_t kind;       // 0-3, or -1 when the kind stays as it was
+    bool known;         // one of the four named editors or "notepad"
+    const char* macro_program;  // the name the macro file's folder is taken after, or null
+};
+EditorRecognition editor_recognise(const char* program);
+
+// The arguments that start the editor on path at line: the program, then the option
+// template split into arguments with "%1" and "%2" replaced.
+std::vector<std::string> editor_build_args(const char* program, const char* option,
+                                           const char* path, int32_t line);
+
+// Opens g_nc_path in the NC editor, at the line of the last picked point (its magnitude; 0
+// when none) or else the interpreter's current line, at least 1. An editor still running for
+// the same NC path is not started again.
+void editor_open_nc(int32_t picked_line);
+// Moves the editor to a line (offset: character offset of the line's start).
+void editor_jump_to_line(int32_t kind, int32_t line, int32_t offset);
+// Line 1 moves the editor to the top, any other line one step on.
+void editor_step_line(int32_t kind, int32_t line);
+// Ends the editor through the plug-in; the started process is forgotten, never killed.
+void editor_exit(int32_t kind);
+// Starts program with file as its one argument; returns the process id, or -1 when it
+// could not be started (logged).
+int32_t editor_run(const char* program, const char* file);
+
+// Writes the jump macro "moveto 0,<line - 1>;" for a kind 1 editor; false when the file
+// cannot be written.
+bool editor_write_jump_macro(int32_t kind, int32_t line);
+// g_editor_macro_cmd from the "EXEC_MACRO_NO" slot.
+void editor_set_macro_command();

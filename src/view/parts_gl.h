@@ -1,0 +1,32 @@
+// Machine part lists of the 3D view: the basic models (list 3), the head parts (11 to 19), the
+// table parts (21 to 26) and the vices (27). A part is the STL file the machine definition names
+// for it, drawn at its model offset in its part colour; some parts have a built-in shape when no
+// file is named (the head box, the head rotary cylinders, the rotary table shapes). Names and
+// offsets come from defs/mach_model.h, sizes from the machine definition and the current tool.
+#pragma once
+
+#include <cstdint>
+
+// Rebuild requests: list 3 and lists 11 to 27. Both start set; reading the machine definition
+// and the colour dialogs set them again.
+extern uint8_t g_basic_redraw;
+extern uint8_t g_parts_redraw;
+// Edge of the built-in table shapes, millimetres.
+extern double g_builtin_table_size;
+
+// Draws the facets of an STL file (any STL type) with offset added, as GL_POLYGON triangles in
+// display units. An empty name or an unreadable file draws nothing; returns the facets drawn.
+int view_draw_stl_file(const char* path, const double offset[3]);
+
+void gl_build_list_03();
+void gl_build_list_27();
+void gl_build_lists_11_17();
+void gl_build_list_18();
+void gl_build_list_19();
+void gl_build_lists_21_24();
+void gl_build_list_25();
+void gl_build_list_26();
+
+// Frame: list 3 when requested; lists 11 to 27 when requested.
+void gl_update_part_lists_basic();
+void gl_update_part_lists();

@@ -1,0 +1,208 @@
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "defs/settings.h"
+#include "ext/editor.h"
+#include "ext_fixture.h"
+#include "sim/run_state.h"
+
+namespace {
+
+const std::string k_fake_editor = std::string(VELMOR_TEST_DATA) + "/ext/fake_editor.sh";
+
+class EditorTest : public ExtTest {
+protected:
+    void SetUp() override {
+        ExtTest::SetUp();
+        saved_ = g_editor_paths;
+        args_ = (scratch_ / "args.txt").string();
+        ::setenv("VL_EDITOR_ARGS", args_.c_str(), 1);
+        ::unsetenv("VL_EDITOR_STAY");
+        g_editor_kind = 0;
+        g_editor_pid = 0;
+        g_editor_nc_path[0] = 0;
+        g_editor_follow = 0;
+        std::snprintf(g_editor_paths.program, sizeof g_editor_paths.program, "%s", k_fake_editor.c_str());
+    }
+    void TearDown() override {
+        g_editor_paths = saved_;
+        g_editor_pid = 0;
+        ::unsetenv("VL_EDITOR_ARGS");
+        ::unsetenv("VL_EDITOR_STAY");
+        ExtTest::TearDown();
+    }
+    // Waits for the started fake editor to end and returns the arguments it was given.
+    std::vector<std::string> args_of(int32_t pid) {
+        EXPECT_GT(pid, 0);
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
+        std::vector<std::string> lines;
+        std::ifstream in(args_);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    void set_option(const char* option) {
+        std::snprintf(g_editor_paths.option, sizeof g_editor_paths.option, "%s", option);
+    }
+    EditorPaths saved_;
+    std::string args_;
+};
+
+}  // namespace
+
+TEST(EditorNames, TheKindComesFromTheEndOfTheProgramName)
+{
+    struct Case {
+        const char* program;
+        int32_t kind;
+        bool known;
+    } cases[] = {
+        {"C:\\Tools\\maruo.exe", 1, true},  {"/opt/Hidemaru", 1, true},
+        {"/usr/bin/terapad", 2, true},      {"K2Editor.EXE", 3, true},
+        {"notepad.exe", 0, true},           {"/usr/bin/gedit", -1, false},
+        {"MIW", -1, false},                 {"maruo.exe.bak", -1, false},
+    };
+    for (const Case& c : cases) {
+        EditorRecognition r = editor_recognise(c.program);
+        EXPECT_EQ(r.kind, c.kind) << c.program;
+        EXPECT_EQ(r.known, c.known) << c.program;
+    }
+}
+
+TEST(EditorArgs, TemplateIsSplitBeforeTheNamesAreInserted)
+{
+    const char* path = "/tmp/my prog;rm -rf x.nc";
+    struct Case {
+        const char* program;
+        const char* option;
+        std::vector<std::string> want;
+    } cases[] = {
+        {"/usr/bin/my editor", "+%2 %1", {"/usr/bin/my editor", "+12", path}},
+        {"code", "-g %1:%2", {"code", "-g", std::string(path) + ":12"}},
+        {"ed", "%1", {"ed", path}},
+        {"ed", "\"--file=%1\" --line %2", {"ed", std::string("--file=") + path, "--line", "12"}},
+        {"ed", "%3 100%", {"ed", "%3", "100%"}},
+        {"ed", "", {"ed"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(editor_build_args(c.program, c.option, path, 12), c.want) << c.option;
+}
+
+TEST(EditorMacro, SlotsMapToMenuCommands)
+{
+    const EditorPaths saved = g_editor_paths;
+    struct Case {
+        int32_t slot, want;
+    } cases[] = {{-1, 283}, {0, 145}, {15, 160}, {16, 205}, {20, 209}, {30, 219}, {31, 234}, {80, 283}};
+    for (const Case& c : cases) {
+        g_editor_paths.macro_no = c.slot;
+        editor_set_macro_command();
+        EXPECT_EQ(g_editor_macro_cmd, c.want) << c.slot;
+    }
+    g_editor_macro_cmd = 555;
+    g_editor_paths.macro_no = 90;  // beyond the table: unchanged
+    editor_set_macro_command();
+    EXPECT_EQ(g_editor_macro_cmd, 555);
+    g_editor_paths = saved;
+}
+
+TEST_F(EditorTest, JumpMacroIsWrittenBesideTheEditor)
+{
+    const std::string program = (scratch_ / "maruo.exe").string();
+    std::snprintf(g_editor_paths.program, sizeof g_editor_paths.program, "%s", program.c_str());
+    std::snprintf(g_editor_paths.macro_name, sizeof g_editor_paths.macro_name, "JUMP.MAC");
+    const std::string macro = (scratch_ / "JUMP.MAC").string();
+    for (auto [line, text] : {std::pair{0, "moveto 0,0;"}, {1, "moveto 0,0;"}, {12, "moveto 0,11;"}}) {
+        ASSERT_TRUE(editor_write_jump_macro(1, line));
+        std::ifstream in(macro);
+        std::string got;
+        std::getline(in, got);
+        EXPECT_EQ(got, text) << line;
+    }
+    EXPECT_FALSE(editor_write_jump_macro(2, 5));
+    std::snprintf(g_editor_paths.macro_name, sizeof g_editor_paths.macro_name, "/nonexistent/dir/M");
+    EXPECT_FALSE(editor_write_jump_macro(1, 5));
+}
+
+TEST_F(EditorTest, TheEditorStartsWithAnArgumentVector)
+{
+    set_option("+%2 %1");
+    const std::string nc = (scratch_ / "my prog;echo x.nc").string();
+    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", nc.c_str());
+    editor_open_nc(-42);  // the picked line's magnitude
+    EXPECT_EQ(args_of(g_editor_pid), (std::vector<std::string>{"+42", nc}));
+    EXPECT_EQ(g_editor_follow, 0);
+    EXPECT_EQ(g_editor_kind, 0);
+}
+
+TEST_F(EditorTest, TheSameFileIsOpenedOnce)
+{
+    ::setenv("VL_EDITOR_STAY", "30", 1);
+    set_option("%1");
+    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", "/data/A.NC");
+    editor_open_nc(0);
+    const int32_t first = g_editor_pid;
+    ASSERT_GT(first, 0);
+    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", "/data/a.nc");  // case does not matter
+    editor_open_nc(0);
+    EXPECT_EQ(g_editor_pid, first);
+    ::kill(first, SIGTERM);
+    ::waitpid(first, nullptr, 0);
+}
+
+TEST_F(EditorTest, AProgramThatCannotStartLeavesNoEditor)
+{
+    std::snprintf(g_editor_paths.program, sizeof g_editor_paths.program, "%s", "/nonexistent/editor");
+    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", "/data/a.nc");
+    editor_open_nc(0);
+    EXPECT_EQ(g_editor_pid, 0);
+    EXPECT_EQ(g_editor_follow, 0);
+    EXPECT_STREQ(g_editor_nc_path, "");
+    EXPECT_EQ(editor_run("", "/data/a.ttl"), -1);
+}
+
+TEST_F(EditorTest, OtherDefinitionFilesGoAsOneArgument)
+{
+    const int32_t pid = editor_run(k_fake_editor.c_str(), "/data/tool table.ttl");
+    EXPECT_EQ(args_of(pid), std::vector<std::string>{"/data/tool table.ttl"});
+}
+
+TEST_F(EditorTest, TheEditorPluginFollowsTheRun)
+{
+    load_set("full");
+    set_option("%1");
+    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", "/data/a.nc");
+    editor_open_nc(0);
+    args_of(g_editor_pid);
+    EXPECT_TRUE(called("FIND /data/a.nc"));
+    EXPECT_EQ(g_editor_follow, 1);
+    EXPECT_EQ(g_editor_can_jump, 1);
+    editor_jump_to_line(g_editor_kind, 25, 300);
+    editor_step_line(g_editor_kind, 1);
+    editor_step_line(g_editor_kind, 7);
+    editor_exit(g_editor_kind);
+    const std::vector<std::string> want{"JUMP 25", "TOP", "DOWN 7", "EXIT"};
+    std::vector<std::string> got = calls();
+    ASSERT_GE(got.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(got.end() - 4, got.end()), want);
+    EXPECT_EQ(g_editor_follow, 0);
+}
+
+TEST_F(EditorTest, ARecognisedEditorReleasesTheEditorPlugin)
+{
+    load_set("full");
+    const std::string program = (scratch_ / "notepad").string();  // recognised, not present
+    std::snprintf(g_editor_paths.program, sizeof g_editor_paths.program, "%s", program.c_str());
+    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", "/data/a.nc");
+    editor_open_nc(0);
+    EXPECT_EQ(g_plugin_editor.handle, nullptr);
+    EXPECT_EQ(g_plugin_editor.find_window, nullptr);
+    EXPECT_FALSE(called("FIND /data/a.nc"));
+    EXPECT_EQ(g_editor_kind, 0);
+}
