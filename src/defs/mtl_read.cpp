@@ -502,6 +502,8 @@ void mtl_read(int full) {
     if (g_undo_redraw_marks) {
         for (int i = 0; i < g_undo_count; ++i) g_undo_redraw_marks[i] = 1;
     }
+    g_basic_redraw = 1;
+    g_parts_redraw = 1;
     for (int r = 0; r < 2; ++r) {
         char c = g_rot_letters[r];
         M.rotary_codes[r] = (c >= 'A' && c <= 'C') ? g_abc_reverse[c - 'A'] : 0;

@@ -26,6 +26,7 @@
 #include "sim/run_state.h"
 #include "work/cut_check.h"
 #include "work/cut_state.h"
+#include "work/cut_step.h"
 #include "work/work.h"
 
 int g_tool_shift_pending = 0;
@@ -190,7 +191,9 @@ static void change_to(int n)
     sim_write_snapshot();
     g_cur_tool_no = n;
     g_tool_change_active = 1;
+    work_tool_change_begin();
     tool_select(n, g_work_pitch);
+    work_tool_change_end();
     g_tool_change_active = 0;
 }
 

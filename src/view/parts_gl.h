@@ -5,12 +5,10 @@
 // offsets come from defs/mach_model.h, sizes from the machine definition and the current tool.
 #pragma once
 
+#include "view/view_hooks.h"
+
 #include <cstdint>
 
-// Rebuild requests: list 3 and lists 11 to 27. Both start set; reading the machine definition
-// and the colour dialogs set them again.
-extern uint8_t g_basic_redraw;
-extern uint8_t g_parts_redraw;
 // Edge of the built-in table shapes, millimetres.
 extern double g_builtin_table_size;
 

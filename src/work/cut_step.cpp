@@ -172,6 +172,16 @@ void work_tool_list_end()
     release_tool();
 }
 
+void work_tool_change_begin()
+{
+    hold_tool(HOLDER_STEP);
+}
+
+void work_tool_change_end()
+{
+    release_tool();
+}
+
 void work_cut_step()
 {
     g_layout_same_pos = 0;

@@ -7,8 +7,8 @@
 // current and several tools have a layout line); the main window and the control-point
 // dialog call it too.
 //
-// While a step runs it switches the current tool, so the step and the view's rebuild of the
-// tool display list exclude each other: the view brackets its rebuild with
+// While a step runs it switches the current tool, so the step (and a run's tool change) and the
+// view's rebuild of the tool display list exclude each other: the view brackets its rebuild with
 // work_tool_list_begin / work_tool_list_end, and each side waits, in 10 ms sleeps, while the
 // other holds the tool.
 #pragma once
@@ -50,3 +50,7 @@ void work_cut_step();
 // The view's side of the exclusion.
 void work_tool_list_begin();
 void work_tool_list_end();
+// A tool change of a run holds the tool the same way as a cutting step, so that the view never
+// copies a tool that is only half selected.
+void work_tool_change_begin();
+void work_tool_change_end();
