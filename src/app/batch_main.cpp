@@ -8,6 +8,7 @@
 #include "defs/settings.h"
 #include "defs/ttl.h"
 #include "ext/cmdline.h"
+#include "ext/plugin.h"
 #include "ext/script.h"
 #include "ext/script_state.h"
 #include "defs/tool.h"
@@ -96,11 +97,16 @@ void start_up(const std::vector<std::string>& args)
     menu_close_message_file();
     sys_build_os_name(&g_os_version, &g_os_build, g_os_name, g_os_sp_text);
     script_state_reset();
+    // The plug-ins are there before the command line is read: an NC file of a reader's suffix
+    // is read through that reader.
+    plugin_load_all();
     script_parse_command_line(script_join_args(args).c_str());
     g_batch_quiet = 1;
     g_no_window_updates = 1;
     g_exit_when_done = 1;
     cfg_read_definitions();
+    // Where the window would be created: the plug-ins are initialised.
+    plugin_init_all(g_english_ui);
     // Conversions need no definitions, so a missing one is said, not counted as a failure; a
     // run without them cuts nothing.
     const struct {
@@ -144,19 +150,21 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, on_stop_signal);
 
     start_up(args);
+    int status = EXIT_FAILED;
     if (g_cmdline_errors > 0) {
         std::fprintf(stderr, "velmor-batch: the command line has errors; nothing was done\n");
-        return EXIT_FAILED;
-    }
-    if (!g_auto_requested) {
+    } else if (!g_auto_requested) {
         std::fprintf(stderr, "velmor-batch: nothing to do (give an NC file, a stock or a script)\n");
-        return EXIT_FAILED;
+    } else {
+        if (proc_stderr_is_terminal())
+            g_prog_caption_sink = show_progress;
+        script_thread();
+        if (s_progress_shown)
+            std::fputc('\n', stderr);
+        log_close();
+        status = exit_status();
     }
-    if (proc_stderr_is_terminal())
-        g_prog_caption_sink = show_progress;
-    script_thread();
-    if (s_progress_shown)
-        std::fputc('\n', stderr);
-    log_close();
-    return exit_status();
+    plugin_free_all();
+    plugin_unload_all();
+    return status;
 }

@@ -1,5 +1,6 @@
 // ini_read_settings: finding the settings file and reading its sections in order.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "defs/colors.h"
@@ -15,6 +16,8 @@
 #include "shell/shell_state.h"
 #include "shell/ui_colors.h"
 #include "view/view_nav.h"
+
+void (*g_ini_editor_exec_hook)(char* program, char* option) = nullptr;
 
 namespace {
 
@@ -234,6 +237,12 @@ void read_exec_sections() {
     EditorPaths& e = g_editor_paths;
     ini_text_to(sec, "EXEC_PROGRAM", "notepad", e.program, sizeof e.program);
     ini_text_to(sec, "EXEC_OPTION", "%1", e.option, sizeof e.option);
+    if (g_ini_editor_exec_hook) {
+        char program[sizeof e.program], option[sizeof e.option];
+        std::memcpy(program, e.program, sizeof program);
+        std::memcpy(option, e.option, sizeof option);
+        g_ini_editor_exec_hook(program, option);
+    }
     e.macro_no = ini_integer(ini_text(sec, "EXEC_MACRO_NO", "-1").c_str());
     ini_text_to(sec, "EXEC_MACRO_NAME", "VIDUDEZUDO.VOZ", e.macro_name, sizeof e.macro_name);
     g_settings.select_open = word_is(sec, "SELECT OPEN", "NO", "YES");

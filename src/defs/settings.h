@@ -295,6 +295,10 @@ extern Settings g_settings;
 // Reads the settings file once at start-up (see the file comment). Never fails: a
 // missing file, section or key, or a value that cannot be read, gives the default.
 void ini_read_settings();
+// Set by the plug-in manager while an editor plug-in is loaded: the settings reader hands it
+// copies of the "EXEC_PROGRAM" and "EXEC_OPTION" texts (the plug-in then takes the editor
+// command).
+extern void (*g_ini_editor_exec_hook)(char* program, char* option);
 // Sets every value of this header (and of g_colors) to its default; ini_read_settings
 // starts with it. Leaves the paths the command line set and the two pitches alone.
 void ini_set_defaults();

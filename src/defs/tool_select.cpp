@@ -101,9 +101,10 @@ bool tool_model_load(const char* path, const double offset[3], bool placed) {
 void tool_select(int32_t n, double clearance) {
     copy_records(n);
     take_shift_and_pen(n);
+    // A tool of the table replaces a tool 0 that a plug-in or an NC comment defined.
+    if (n > 0) g_plugin_tool_flag = g_comment_tool_current = 0;
 
     if (!g_cur_tool.defined) {
-        if (n > 0) g_plugin_tool_flag = 0;
         g_tool_gauge_length = g_machine_def.tool_holder_offset;
         g_tool_profile_height = 0;
         if (auto_length_on()) g_len_offset = 0;
@@ -116,7 +117,6 @@ void tool_select(int32_t n, double clearance) {
 
     tool_shape_derive(n);
     tool_profile_build();
-    if (n > 0) g_plugin_tool_flag = 0;
     if (auto_length_on()) nc_auto_length_offset();
     if (g_lathe_defined && g_auto_tool_offset && g_rot_letters[0] == 'B')
         kin_tool_length_vector(g_nc_target[3] + g_work_offset[3]);

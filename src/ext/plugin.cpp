@@ -11,7 +11,10 @@
 #include "defs/ini_values.h"
 #include "defs/log.h"
 #include "defs/settings.h"
+#include "ext/nccom.h"
 #include "ext/plugin_state.h"
+#include "ext/reader.h"
+#include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/path.h"
 
@@ -286,9 +289,20 @@ const char* plugin_nccom_menu_text(int english)
     return english ? "Disable zudivir.dll(&N)" : enc_sjis("zudivir.dllの無効化(&N)");
 }
 
+// The settings reader's hand-off: the editor plug-in takes the editor command.
+static void editor_exec_texts(char* program, char* option)
+{
+    if (g_plugin_editor.exec_program)
+        g_plugin_editor.exec_program(program);
+    if (g_plugin_editor.exec_option)
+        g_plugin_editor.exec_option(option);
+    g_editor_kind = 99;
+}
+
 void plugin_load_all()
 {
     plugin_unload_all();
+    plugin_read_install();
 
     Loaded l[PLUGIN_SLOTS] = {};
     g_plugin_read_count = load_kind(k_read, l);
@@ -310,6 +324,7 @@ void plugin_load_all()
         take(n.arbor, l[0].raw[5]);
         take(n.arbor_f, l[0].raw[6]);
         take(n.free, l[0].raw[7]);
+        g_nc_comment_tool_hook = nccom_read_block;
     }
     if (load_kind(k_editor, l)) {
         EditorPlugin& e = g_plugin_editor;
@@ -323,6 +338,7 @@ void plugin_load_all()
         take(e.jump, l[0].raw[6]);
         take(e.jump2, l[0].raw[7]);
         take(e.exit, l[0].raw[8]);
+        g_ini_editor_exec_hook = editor_exec_texts;
     }
     if (load_kind(k_sync, l)) {
         SyncPlugin& s = g_plugin_sync;
@@ -405,8 +421,10 @@ void plugin_unload_all()
     unload_generic(g_plugin_save, &g_plugin_save_count);
     close_handle(g_plugin_nccom.handle);
     g_plugin_nccom = NcComPlugin{};
+    g_nc_comment_tool_hook = nullptr;
     close_handle(g_plugin_editor.handle);
     g_plugin_editor = EditorPlugin{};
+    g_ini_editor_exec_hook = nullptr;
     close_handle(g_plugin_sync.handle);
     g_plugin_sync = SyncPlugin{};
     g_vlsync_getname = nullptr;
@@ -416,6 +434,7 @@ void plugin_reset_editor()
 {
     close_handle(g_plugin_editor.handle);
     g_plugin_editor = EditorPlugin{};
+    g_ini_editor_exec_hook = nullptr;
     ini_text_to("ExecEditor", "EXEC_OPTION", "%1", g_editor_paths.option,
                 sizeof g_editor_paths.option);
 }

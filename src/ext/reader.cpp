@@ -18,7 +18,9 @@ namespace {
 // The reader's data word lives from the opening to the end of the input.
 int32_t s_data_word = 0;
 
-void take_tool_text(ToolDef& t, char (&text)[PLUGIN_TEXT_SIZE])
+}  // namespace
+
+void plugin_take_tool_name(ToolDef& t, char (&text)[PLUGIN_TEXT_SIZE])
 {
     text[PLUGIN_TEXT_SIZE - 1] = 0;
     const size_t len = std::strlen(text);
@@ -29,8 +31,8 @@ void take_tool_text(ToolDef& t, char (&text)[PLUGIN_TEXT_SIZE])
         std::memcpy(t.name, text, len + 1);
 }
 
-// Places the reader's values into the record by position and maps its kind codes.
-int32_t store_tool(ToolDef& t, int32_t kind, const float a[6], const float b[2], const float c[2])
+int32_t plugin_store_tool_values(ToolDef& t, int32_t kind, const float a[6], const float b[2],
+                                 const float c[2])
 {
     t.corner_radius = a[0];
     t.bottom_angle = a[4];
@@ -58,6 +60,8 @@ int32_t store_tool(ToolDef& t, int32_t kind, const float a[6], const float b[2],
     }
     return kind;
 }
+
+namespace {
 
 void clear_length(ToolLength& l)
 {
@@ -109,8 +113,8 @@ bool take_tool(const ReaderPlugin& r)
     float shift = TOOL_SHIFT_RESET_MARKER;
     r.tool(&kind, &t.diameter, a, &t.flat_radius, &t.arc_radius, &t.flute_length, b, c,
            t.outline_box, text, &shift, &pen);
-    take_tool_text(t, text);
-    kind = store_tool(t, kind, a, b, c);
+    plugin_take_tool_name(t, text);
+    kind = plugin_store_tool_values(t, kind, a, b, c);
     t.type = kind;
     if (kind < 0) {
         t.defined = 0;
@@ -134,6 +138,17 @@ bool take_tool(const ReaderPlugin& r)
 }
 
 }  // namespace
+
+static_assert(int(PLUGIN_MOVE_TEXT_SIZE) == int(NC_READER_TEXT_SIZE), "one block's text");
+
+void plugin_read_install()
+{
+    g_nc_reader.selected = [] { return plugin_read_selected() != nullptr; };
+    g_nc_reader.open = plugin_read_open_nc;
+    g_nc_reader.move = plugin_read_move;
+    g_nc_reader.total_blocks = plugin_read_total_blocks;
+    g_nc_reader.close = plugin_read_close;
+}
 
 ReaderPlugin* plugin_read_selected()
 {

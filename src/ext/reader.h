@@ -8,21 +8,11 @@
 
 #include "defs/tool.h"
 #include "ext/plugin_state.h"
+#include "nc/nc_reader.h"  // PluginMove
 
-// One move handed over by the reader.
-struct PluginMove {
-    int32_t line;          // the reader's line number (0: none given)
-    int32_t motion;        // motion code; 1000 + n is a tool change to tool n
-    double out6[6];        // the reader's own output area, passed through
-    double move[6];        // target X, Y, Z and the tool-axis triple
-    double arc[6];         // arc centre X, Y, Z first (readers with PATH)
-    double axis[3];        // tool-axis vector (readers with PATHIJK only)
-    int32_t plane;         // plane code; 17 for PATHIJK readers
-    double feed;
-    char text[PLUGIN_MOVE_TEXT_SIZE];  // the reader's output buffer, terminated
-    int32_t gives_arcs;    // the reader has PATH: arc centres are given
-    int32_t gives_ijk;     // the reader has only PATHIJK: tool vectors are given as I J K
-};
+// Sets the interpreter's reader hooks (g_nc_reader) to the functions below; the plug-in
+// manager calls it when it loads the plug-ins.
+void plugin_read_install();
 
 // The selected reader slot, or null when g_reader_plugin selects none that is loaded.
 ReaderPlugin* plugin_read_selected();
@@ -39,6 +29,16 @@ int plugin_read_move(PluginMove* out);
 bool plugin_read_total_blocks(const char* file, int32_t* total);
 // VLREADCLOSE of the selected reader, when present.
 void plugin_read_close();
+
+// A module's tool text (terminated here at its last byte) becomes the record's name, a heap
+// copy; an empty text leaves the record without one.
+void plugin_take_tool_name(ToolDef& t, char (&text)[PLUGIN_TEXT_SIZE]);
+// Places the extra values a tool module delivers into the record by position (a: second,
+// third and sixth dimensions and the CUTTER sub-angle; b: side angle and upper diameter; c:
+// vertical height and the T-THROW values) and maps its kind codes (1100 and 1000 to 0, 100 and
+// above less 100); returns the kind. Shared by the reader and the NC comment tool module.
+int32_t plugin_store_tool_values(ToolDef& t, int32_t kind, const float a[6], const float b[2],
+                                 const float c[2]);
 
 // Completes the derived dimensions of a tool record by its kind (also used for the tools
 // of the NC comment tool module).

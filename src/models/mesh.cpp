@@ -7,344 +7,354 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <new>
 
 namespace {
 
-// Column edges along one axis: xs[0] = first grid coordinate, xs[i] = midpoint of grid
-// coordinates i-1 and i, xs[n] = last grid coordinate.
-std::vector<double> column_edges(const double* coords, int32_t n)
+struct Family {
+    int32_t lines;
+    int32_t stride;
+    const int32_t* counts;
+    double* depths;
+    uint8_t* colours;
+    int32_t* ids;
+};
+
+Family family_of(const WorkModel* w, int axis)
 {
-    std::vector<double> e((size_t)n + 1);
-    e[0] = coords[0];
-    for (int32_t i = 1; i < n; ++i)
-        e[(size_t)i] = (coords[i - 1] + coords[i]) * 0.5;
-    e[(size_t)n] = coords[n - 1];
-    return e;
+    if (axis == 0)
+        return {w->x_line_count, w->stride_x, w->x_counts, w->x_depths, w->x_colours, w->x_ids};
+    if (axis == 1)
+        return {w->y_line_count, w->stride_y, w->y_counts, w->y_depths, w->y_colours, w->y_ids};
+    return {w->z_line_count, w->stride_z, w->z_counts, w->z_depths, w->z_colours, w->z_ids};
+}
+
+// Index of the line along `axis` through grid indices idx (its own axis ignored): X lines
+// z * ny + y, Y lines x * nz + z, Z lines y * nx + x.
+int32_t line_index(const WorkModel* w, int axis, const int32_t idx[3])
+{
+    if (axis == 0)
+        return idx[2] * w->ny + idx[1];
+    if (axis == 1)
+        return idx[0] * w->nz + idx[2];
+    return idx[1] * w->nx + idx[0];
+}
+
+const double* coords_of(const WorkModel* w, int axis)
+{
+    return axis == 0 ? w->coord_x : axis == 1 ? w->coord_y : w->coord_z;
+}
+
+int32_t count_of(const WorkModel* w, int axis) { return axis == 0 ? w->nx : axis == 1 ? w->ny : w->nz; }
+
+// In-plane axes of face f: faces 0, 1 (Y, Z); 2, 3 (Z, X); 4, 5 (X, Y).
+int face_u(int f) { return f < 2 ? 1 : f < 4 ? 2 : 0; }
+int face_v(int f) { return f < 2 ? 2 : f < 4 ? 0 : 1; }
+
+// Whether the face cell (iu, iv) of outer face f has its four corner lines ending on the face.
+bool face_cell_covered(const WorkModel* w, const MeshExtents ext[3], int f, int32_t iu, int32_t iv,
+                       uint8_t* colour)
+{
+    const int a = f / 2, u = face_u(f), v = face_v(f);
+    const double* c = coords_of(w, a);
+    const double plane = f % 2 ? c[count_of(w, a) - 1] : c[0];
+    const std::vector<double>& end = f % 2 ? ext[a].last : ext[a].first;
+    for (int du = 0; du < 2; ++du)
+        for (int dv = 0; dv < 2; ++dv) {
+            int32_t idx[3] = {0, 0, 0};
+            idx[u] = iu + du, idx[v] = iv + dv;
+            const int32_t k = line_index(w, a, idx);
+            if (end[(size_t)k] != plane)
+                return false;
+            if (du == 0 && dv == 0 && colour)
+                *colour = f % 2 ? ext[a].last_c[(size_t)k] : ext[a].first_c[(size_t)k];
+        }
+    return true;
 }
 
 struct Walk {
     const WorkModel* w;
-    MeshRegion r;
     MeshPolygonSink sink;
     void* ctx;
-    std::vector<double> xs, ys;
-    double z_min, z_max;  // lowest and highest grid coordinate along Z
-    std::vector<double> pts;  // scratch for one polygon, 3 doubles a point
-    std::vector<double> bp_lo, bp_hi;  // scratch: vertices on a wall's two vertical sides
-
-    // The Z line of column (i, j); an empty line outside the grid.
-    DexelLine column(int32_t i, int32_t j) const
-    {
-        if (i < 0 || j < 0 || i >= w->nx || j >= w->ny)
-            return DexelLine{0, nullptr, nullptr, nullptr};
-        return dexel_line(j * w->nx + i, w->stride_z, w->z_counts, w->z_depths, w->z_colours, w->z_ids);
-    }
-    // A height belongs to the slab [z_lo, z_hi), closed at the top of the grid.
-    bool in_slab(double z) const { return z >= r.z_lo && (z < r.z_hi || (z == r.z_hi && r.z_hi >= z_max)); }
-
-    void emit(const double normal[3], uint8_t colour)
-    {
-        MeshPolygon p;
-        p.count = (int)(pts.size() / 3);
-        p.points = reinterpret_cast<const double(*)[3]>(pts.data());
-        p.normal[0] = normal[0], p.normal[1] = normal[1], p.normal[2] = normal[2];
-        p.colour = colour;
-        sink(ctx, p);
-    }
-    void add(double x, double y, double z)
-    {
-        pts.push_back(x);
-        pts.push_back(y);
-        pts.push_back(z);
-    }
+    const MeshExtents* ext;  // per family
+    int64_t open_loops = 0;
+    int64_t material_cells = 0;
+    std::vector<double> pts;
+    std::vector<uint8_t> cols;
 };
 
-void emit_box_faces(Walk* wk)
+void emit(Walk* wk, const double normal[3], bool outer)
 {
-    const WorkModel* w = wk->w;
-    const double x0 = w->coord_x[0], x1 = w->coord_x[w->nx - 1];
-    const double y0 = w->coord_y[0], y1 = w->coord_y[w->ny - 1];
-    const double z0 = w->coord_z[0], z1 = w->coord_z[w->nz - 1];
-    DexelLine zl = wk->column(0, 0);
-    DexelLine xl = dexel_line(0, w->stride_x, w->x_counts, w->x_depths, w->x_colours, w->x_ids);
-    DexelLine yl = dexel_line(0, w->stride_y, w->y_counts, w->y_depths, w->y_colours, w->y_ids);
-    struct Face {
-        double n[3];
-        double p[4][3];
-        uint8_t colour;
-    };
-    const Face faces[6] = {
-        {{-1, 0, 0}, {{x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, {x0, y1, z0}}, xl.colours[0]},
-        {{1, 0, 0}, {{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}, xl.colours[1]},
-        {{0, -1, 0}, {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}, yl.colours[0]},
-        {{0, 1, 0}, {{x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, {x1, y1, z0}}, yl.colours[1]},
-        {{0, 0, -1}, {{x0, y0, z0}, {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}}, zl.colours[0]},
-        {{0, 0, 1}, {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}, zl.colours[1]},
-    };
-    for (const Face& f : faces) {
-        wk->pts.clear();
-        for (const auto& p : f.p)
-            wk->add(p[0], p[1], p[2]);
-        wk->emit(f.n, f.colour);
-    }
+    MeshPolygon p;
+    p.count = (int)(wk->cols.size());
+    p.points = reinterpret_cast<const double(*)[3]>(wk->pts.data());
+    p.colours = wk->cols.data();
+    p.normal[0] = normal[0], p.normal[1] = normal[1], p.normal[2] = normal[2];
+    p.outer = outer;
+    wk->sink(wk->ctx, p);
 }
 
-// Caps on the grid's lowest (top = false) or highest face over the region, merged greedily
-// into rectangles of equal colour. Each rectangle carries every column corner on its border.
-void emit_outer_caps(Walk* wk, const MeshRegion& area, bool top, bool whole_grid)
+// One outer face: greedy rectangles over the face cells of the region, row by row.
+void mesh_emit_triangles(Walk* wk, int f, const MeshRegion& r)
 {
-    const double h = top ? wk->z_max : wk->z_min;
-    if (!whole_grid && !wk->in_slab(h))
+    const WorkModel* w = wk->w;
+    const int a = f / 2, u = face_u(f), v = face_v(f);
+    const int32_t last = count_of(w, a) - 1;
+    if ((f % 2 == 0 && r.lo[a] != 0) || (f % 2 == 1 && r.hi[a] != last))
         return;
-    const int32_t ni = area.i1 - area.i0 + 1, nj = area.j1 - area.j0 + 1;
-    // -1: not on the face; 0..255: colour byte of the column's end on the face.
-    std::vector<int> on_face((size_t)ni * nj, -1);
-    for (int32_t j = 0; j < nj; ++j)
-        for (int32_t i = 0; i < ni; ++i) {
-            DexelLine l = wk->column(area.i0 + i, area.j0 + j);
-            if (l.count < 2)
-                continue;
-            int e = top ? l.count - 1 : 0;
-            if (l.depths[e] == h)
-                on_face[(size_t)j * ni + i] = l.colours[e];
-        }
-    const double n[3] = {0, 0, top ? 1.0 : -1.0};
-    for (int32_t j = 0; j < nj; ++j)
-        for (int32_t i = 0; i < ni; ++i) {
-            int c = on_face[(size_t)j * ni + i];
-            if (c < 0)
+    const double* cu = coords_of(w, u);
+    const double* cv = coords_of(w, v);
+    const double plane = f % 2 ? coords_of(w, a)[last] : coords_of(w, a)[0];
+    const int32_t u0 = r.lo[u], nu = r.hi[u] - r.lo[u], v0 = r.lo[v], nv = r.hi[v] - r.lo[v];
+    if (nu <= 0 || nv <= 0)
+        return;
+    // Cover markers: 0 not visited, 1 covered, 2 material does not reach the face.
+    std::vector<uint8_t> mark((size_t)nu * nv, 0);
+    auto at = [&](int32_t i, int32_t j) -> uint8_t& { return mark[(size_t)j * nu + i]; };
+    auto qualifies = [&](int32_t i, int32_t j, uint8_t* c) {
+        if (at(i, j) == 2)
+            return false;
+        if (face_cell_covered(w, wk->ext, f, u0 + i, v0 + j, c))
+            return true;
+        at(i, j) = 2;
+        return false;
+    };
+    double normal[3] = {0, 0, 0};
+    normal[a] = f % 2 ? 1.0 : -1.0;
+    for (int32_t j = 0; j < nv; ++j)
+        for (int32_t i = 0; i < nu; ++i) {
+            uint8_t colour = 0, dummy = 0;
+            if (at(i, j) != 0 || !qualifies(i, j, &colour))
                 continue;
             int32_t ie = i;
-            while (ie + 1 < ni && on_face[(size_t)j * ni + ie + 1] == c)
+            while (ie + 1 < nu && at(ie + 1, j) == 0 && qualifies(ie + 1, j, &dummy))
                 ++ie;
             int32_t je = j;
-            for (;;) {
-                if (je + 1 >= nj)
-                    break;
-                bool row = true;
-                for (int32_t k = i; k <= ie && row; ++k)
-                    row = on_face[(size_t)(je + 1) * ni + k] == c;
-                if (!row)
-                    break;
-                ++je;
+            for (bool grow = true; grow && je + 1 < nv;) {
+                for (int32_t k = i; k <= ie && grow; ++k)
+                    grow = at(k, je + 1) == 0 && qualifies(k, je + 1, &dummy);
+                if (grow)
+                    ++je;
             }
             for (int32_t jj = j; jj <= je; ++jj)
                 for (int32_t k = i; k <= ie; ++k)
-                    on_face[(size_t)jj * ni + k] = -1;
-            const double* xs = wk->xs.data() + area.i0;
-            const double* ys = wk->ys.data() + area.j0;
-            // Counter-clockwise seen from +z; reversed for the bottom face.
+                    at(k, jj) = 1;
+            // Counter-clockwise in (u, v) faces +axis; the low face is walked the other way.
+            const double uu[4] = {cu[u0 + i], cu[u0 + ie + 1], cu[u0 + ie + 1], cu[u0 + i]};
+            const double vv[4] = {cv[v0 + j], cv[v0 + j], cv[v0 + je + 1], cv[v0 + je + 1]};
             wk->pts.clear();
-            for (int32_t k = i; k <= ie; ++k)
-                wk->add(xs[k], ys[j], h);
-            for (int32_t k = j; k <= je; ++k)
-                wk->add(xs[ie + 1], ys[k], h);
-            for (int32_t k = ie + 1; k > i; --k)
-                wk->add(xs[k], ys[je + 1], h);
-            for (int32_t k = je + 1; k > j; --k)
-                wk->add(xs[i], ys[k], h);
-            if (!top) {
-                std::vector<double>& p = wk->pts;
-                size_t cnt = p.size() / 3;
-                for (size_t a = 1, b = cnt - 1; a < b; ++a, --b)
-                    for (int q = 0; q < 3; ++q)
-                        std::swap(p[3 * a + q], p[3 * b + q]);
+            wk->cols.assign(4, colour);
+            for (int q = 0; q < 4; ++q) {
+                const int s = f % 2 ? q : (4 - q) % 4;
+                double p[3];
+                p[a] = plane, p[u] = uu[s], p[v] = vv[s];
+                wk->pts.insert(wk->pts.end(), p, p + 3);
             }
-            wk->emit(n, (uint8_t)c);
+            emit(wk, normal, true);
         }
 }
 
-// The caps of every column of the region that are not on the grid's lowest or highest face.
-void emit_inner_caps(Walk* wk)
+// Edge record of the line along `axis` through idx against the cell's extent [lo, hi].
+MeshEdge edge_record(const WorkModel* w, int axis, const int32_t idx[3], double lo, double hi)
 {
-    for (int32_t j = wk->r.j0; j <= wk->r.j1; ++j)
-        for (int32_t i = wk->r.i0; i <= wk->r.i1; ++i) {
-            DexelLine l = wk->column(i, j);
-            const double xa = wk->xs[(size_t)i], xb = wk->xs[(size_t)i + 1];
-            const double ya = wk->ys[(size_t)j], yb = wk->ys[(size_t)j + 1];
-            for (int32_t e = 0; e + 1 < l.count; e += 2) {
-                const double a = l.depths[e], b = l.depths[e + 1];
-                if (a != wk->z_min && wk->in_slab(a)) {
-                    const double n[3] = {0, 0, -1};
-                    wk->pts.clear();
-                    wk->add(xa, ya, a), wk->add(xa, yb, a), wk->add(xb, yb, a), wk->add(xb, ya, a);
-                    wk->emit(n, l.colours[e]);
-                }
-                if (b != wk->z_max && wk->in_slab(b)) {
-                    const double n[3] = {0, 0, 1};
-                    wk->pts.clear();
-                    wk->add(xa, ya, b), wk->add(xb, ya, b), wk->add(xb, yb, b), wk->add(xa, yb, b);
-                    wk->emit(n, l.colours[e + 1]);
-                }
-            }
-        }
-}
-
-// Interval ends of a line strictly between lo and hi, appended to out.
-void ends_between(const DexelLine& l, double lo, double hi, std::vector<double>* out)
-{
-    for (int32_t e = 0; e < l.count; ++e)
-        if (l.depths[e] > lo && l.depths[e] < hi)
-            out->push_back(l.depths[e]);
-}
-
-// Colour byte of the end at z on a line, or -1.
-int colour_at(const DexelLine& l, double z)
-{
-    for (int32_t e = 0; e < l.count; ++e)
-        if (l.depths[e] == z)
-            return l.colours[e];
-    return -1;
-}
-
-// A wall piece: the face between columns `lo_col` (material side when side > 0) and `hi_col`
-// across the axis `axis` (0: the wall's plane is x = at, 1: y = at), spanning [h_lo, h_hi] along
-// the other horizontal axis and [z1, z2]. c_lo and c_hi are the four columns around its two
-// vertical sides, whose ends become vertices on those sides.
-struct WallSide {
-    DexelLine cols[4];
-};
-
-void emit_wall_piece(Walk* wk, int axis, double at, double h_lo, double h_hi, double z1, double z2,
-                     int side, const WallSide& s_lo, const WallSide& s_hi, uint8_t colour)
-{
-    std::vector<double>& bp_lo = wk->bp_lo;
-    std::vector<double>& bp_hi = wk->bp_hi;
-    bp_lo.clear();
-    bp_hi.clear();
-    for (const DexelLine& l : s_lo.cols)
-        ends_between(l, z1, z2, &bp_lo);
-    for (const DexelLine& l : s_hi.cols)
-        ends_between(l, z1, z2, &bp_hi);
-    std::sort(bp_lo.begin(), bp_lo.end());
-    bp_lo.erase(std::unique(bp_lo.begin(), bp_lo.end()), bp_lo.end());
-    std::sort(bp_hi.begin(), bp_hi.end());
-    bp_hi.erase(std::unique(bp_hi.begin(), bp_hi.end()), bp_hi.end());
-    // The order below runs counter-clockwise seen from (h axis) x z: +x for walls across x,
-    // -y for walls across y. Reverse it when the outward normal is the other one.
-    auto put = [&](double h, double z) {
-        if (axis == 0)
-            wk->add(at, h, z);
-        else
-            wk->add(h, at, z);
-    };
-    wk->pts.clear();
-    put(h_lo, z1);
-    put(h_hi, z1);
-    for (double z : bp_hi)
-        put(h_hi, z);
-    put(h_hi, z2);
-    put(h_lo, z2);
-    for (auto it = bp_lo.rbegin(); it != bp_lo.rend(); ++it)
-        put(h_lo, *it);
-    double n[3] = {0, 0, 0};
-    n[axis] = side > 0 ? 1.0 : -1.0;
-    const double natural = axis == 0 ? 1.0 : -1.0;
-    if (n[axis] != natural) {
-        std::vector<double>& p = wk->pts;
-        size_t cnt = p.size() / 3;
-        for (size_t a = 1, b = cnt - 1; a < b; ++a, --b)
-            for (int q = 0; q < 3; ++q)
-                std::swap(p[3 * a + q], p[3 * b + q]);
+    const Family fam = family_of(w, axis);
+    const int32_t k = line_index(w, axis, idx);
+    const int32_t n = fam.counts[k];
+    if (n <= 0)
+        return MeshEdge{0, 0, {0, 0}, {0, 0}};
+    DexelLine l = dexel_line(k, fam.stride, fam.counts, fam.depths, fam.colours, fam.ids);
+    if (n == 2) {
+        if (l.depths[0] < lo && l.depths[1] > hi)
+            return MeshEdge{1, 0, {0, 0}, {0, 0}};
+        return mesh_ray_interval_end(l.depths, l.colours, lo, hi);
     }
-    wk->emit(n, colour);
+    return mesh_ray_interval_ends(n, l.depths, l.colours, lo, hi);
 }
 
-// Colour byte of a wall: the crossing line of the X family (walls across X) or Y family (walls
-// across Y) through the wall's middle holds the boundary that made the wall; its end nearest to
-// the wall gives the colour. -1 when that line is empty.
-int wall_colour(const Walk* wk, int axis, double at, int32_t h_index, double z)
+bool same_point(const double* a, const double* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+void newell_normal(const std::vector<double>& pts, double n[3])
+{
+    n[0] = n[1] = n[2] = 0;
+    const size_t c = pts.size() / 3;
+    for (size_t i = 0; i < c; ++i) {
+        const double* p = &pts[3 * i];
+        const double* q = &pts[3 * ((i + 1) % c)];
+        n[0] += (p[1] - q[1]) * (p[2] + q[2]);
+        n[1] += (p[2] - q[2]) * (p[0] + q[0]);
+        n[2] += (p[0] - q[0]) * (p[1] + q[1]);
+    }
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (len > 0)
+        for (int q = 0; q < 3; ++q)
+            n[q] /= len;
+}
+
+// Joins the chosen segments into closed loops by exact point equality and emits each; reversed
+// loops run the other way round. A chain that does not close is counted and skipped.
+void emit_loops(Walk* wk, const std::vector<MeshSegment>& segs, const std::vector<int>& pick, bool reversed)
+{
+    std::vector<char> taken(pick.size(), 0);
+    // Two segments running both ways along one piece of edge (a sliver of material on the edge
+    // seen from both faces) cancel.
+    for (size_t s = 0; s < pick.size(); ++s)
+        for (size_t t = s + 1; t < pick.size() && !taken[s]; ++t) {
+            const MeshSegment& a = segs[(size_t)pick[s]];
+            const MeshSegment& b = segs[(size_t)pick[t]];
+            if (!taken[t] && same_point(a.p[0], b.p[1]) && same_point(a.p[1], b.p[0]))
+                taken[s] = taken[t] = 1;
+        }
+    for (size_t s0 = 0; s0 < pick.size(); ++s0) {
+        if (taken[s0])
+            continue;
+        taken[s0] = 1;
+        const MeshSegment& first = segs[(size_t)pick[s0]];
+        wk->pts.assign(first.p[0], first.p[0] + 3);
+        wk->pts.insert(wk->pts.end(), first.p[1], first.p[1] + 3);
+        wk->cols.assign({first.c[0], first.c[1]});
+        bool closed = false;
+        for (;;) {
+            const double* end = &wk->pts[wk->pts.size() - 3];
+            if (wk->cols.size() > 2 && same_point(end, first.p[0])) {
+                closed = true;
+                break;
+            }
+            const double* before = &wk->pts[wk->pts.size() - 6];
+            size_t next = pick.size();
+            for (size_t s = 0; s < pick.size() && next == pick.size(); ++s) {
+                const MeshSegment& g = segs[(size_t)pick[s]];
+                if (!taken[s] && same_point(g.p[0], end) && !same_point(g.p[1], before))
+                    next = s;
+            }
+            if (next == pick.size())
+                break;
+            taken[next] = 1;
+            const MeshSegment& g = segs[(size_t)pick[next]];
+            wk->pts.insert(wk->pts.end(), g.p[1], g.p[1] + 3);
+            wk->cols.push_back(g.c[1]);
+        }
+        if (!closed) {
+            ++wk->open_loops;
+            continue;
+        }
+        // The closing point repeats the first.
+        wk->pts.resize(wk->pts.size() - 3);
+        wk->cols.pop_back();
+        if (wk->cols.size() < 3)
+            continue;
+        if (reversed) {
+            const size_t c = wk->cols.size();
+            for (size_t i = 1, j = c - 1; i < j; ++i, --j) {
+                std::swap(wk->cols[i], wk->cols[j]);
+                for (int q = 0; q < 3; ++q)
+                    std::swap(wk->pts[3 * i + q], wk->pts[3 * j + q]);
+            }
+        }
+        double n[3];
+        newell_normal(wk->pts, n);
+        if (n[0] == 0 && n[1] == 0 && n[2] == 0)
+            continue;
+        emit(wk, n, false);
+    }
+}
+
+// The polygons of one cell: on each outer face of the grid the part in material (its edge pieces
+// closed by the surface's trace), then the loops of the surface through the cell, joined from the
+// traces on all six faces and turned to face outwards.
+void mesh_emit_polygon(Walk* wk, const bool flags[6], std::vector<MeshSegment>& segs)
+{
+    segs.erase(std::remove_if(segs.begin(), segs.end(),
+                              [&](const MeshSegment& s) {
+                                  return same_point(s.p[0], s.p[1]) || (s.group < 10 && flags[s.group]);
+                              }),
+               segs.end());
+    std::vector<int> pick;
+    for (int g = 0; g < 6; ++g) {
+        pick.clear();
+        bool along = false;
+        for (size_t s = 0; s < segs.size(); ++s)
+            if (segs[s].group == g || segs[s].group == g + 10) {
+                pick.push_back((int)s);
+                along = along || segs[s].group == g;
+            }
+        if (along && pick.size() >= 3)
+            emit_loops(wk, segs, pick, false);
+    }
+    pick.clear();
+    for (size_t s = 0; s < segs.size(); ++s)
+        if (segs[s].group >= 10)
+            pick.push_back((int)s);
+    if (pick.size() >= 3)
+        emit_loops(wk, segs, pick, true);
+}
+
+void walk_cells(Walk* wk, const MeshRegion& r)
 {
     const WorkModel* w = wk->w;
-    int32_t k = (int32_t)std::lround((z - w->coord_z[0]) / w->pitch);
-    k = std::clamp<int32_t>(k, 0, w->nz - 1);
-    DexelLine l = axis == 0 ? dexel_line(k * w->ny + h_index, w->stride_x, w->x_counts, w->x_depths, w->x_colours, w->x_ids)
-                            : dexel_line(h_index * w->nz + k, w->stride_y, w->y_counts, w->y_depths, w->y_colours, w->y_ids);
-    int best = -1;
-    double best_d = 0.0;
-    for (int32_t e = 0; e < l.count; ++e) {
-        double d = std::fabs(l.depths[e] - at);
-        if (best < 0 || d < best_d)
-            best = e, best_d = d;
-    }
-    return best < 0 ? -1 : l.colours[best];
-}
-
-// The wall between two neighbouring columns (a below, b above along `axis`): every height range
-// of the slab where exactly one of them holds material. h_index is the index of the columns
-// along the other horizontal axis.
-void emit_wall(Walk* wk, int axis, double at, int32_t h_index, double h_lo, double h_hi, const DexelLine& a,
-               const DexelLine& b, const WallSide& s_lo, const WallSide& s_hi)
-{
-    // Sweep over the ends of both lines.
-    int32_t ia = 0, ib = 0;
-    bool in_a = false, in_b = false;
-    double prev = 0.0;
-    bool have_prev = false;
-    while (ia < a.count || ib < b.count) {
-        double z = ia < a.count && (ib >= b.count || a.depths[ia] <= b.depths[ib]) ? a.depths[ia] : b.depths[ib];
-        if (have_prev && in_a != in_b && z > prev) {
-            double z1 = std::max(prev, wk->r.z_lo), z2 = std::min(z, wk->r.z_hi);
-            if (z1 < z2) {
-                int c = wall_colour(wk, axis, at, h_index, (z1 + z2) * 0.5);
-                if (c < 0)
-                    c = colour_at(in_a ? b : a, prev);
-                emit_wall_piece(wk, axis, at, h_lo, h_hi, z1, z2, in_a ? 1 : -1, s_lo, s_hi,
-                                (uint8_t)(c < 0 ? 0 : c));
+    std::vector<MeshSegment> segs;
+    for (int32_t k = r.lo[2]; k < r.hi[2]; ++k)
+        for (int32_t j = r.lo[1]; j < r.hi[1]; ++j) {
+            // A row of cells along X whose four X lines are empty holds no material.
+            bool any = false;
+            for (int p = 0; p < 2 && !any; ++p)
+                for (int q = 0; q < 2 && !any; ++q)
+                    any = w->x_counts[(k + q) * w->ny + j + p] > 0;
+            if (!any)
+                continue;
+            // The Y and Z edges on a cell's high X side are the next cell's low side ones.
+            MeshEdge shared[2][2];
+            for (int32_t i = r.lo[0]; i < r.hi[0]; ++i) {
+                const int32_t c[3] = {i, j, k};
+                double lo[3], hi[3];
+                for (int a = 0; a < 3; ++a)
+                    lo[a] = coords_of(w, a)[c[a]], hi[a] = coords_of(w, a)[c[a] + 1];
+                MeshEdge edges[3][2][2];
+                bool boundary = false;
+                for (int a = 0; a < 3; ++a) {
+                    const int p = a == 0 ? 1 : 0, q = a == 2 ? 1 : 2;
+                    for (int dp = 0; dp < 2; ++dp)
+                        for (int dq = 0; dq < 2; ++dq) {
+                            if (a > 0 && dp == 0 && i > r.lo[0]) {
+                                edges[a][0][dq] = shared[a - 1][dq];
+                            } else {
+                                int32_t idx[3] = {i, j, k};
+                                idx[p] += dp, idx[q] += dq;
+                                edges[a][dp][dq] = edge_record(w, a, idx, lo[a], hi[a]);
+                            }
+                            if (a > 0 && dp == 1)
+                                shared[a - 1][dq] = edges[a][1][dq];
+                            boundary = boundary || edges[a][dp][dq].count > 0;
+                        }
+                }
+                for (int p = 0; p < 4; ++p)
+                    if (edges[0][p / 2][p % 2].state != 0) {
+                        ++wk->material_cells;
+                        break;
+                    }
+                if (!boundary)
+                    continue;
+                mesh_cell_case(edges, lo, hi);
+                bool flags[6];
+                mesh_grid_edge_flags(w, wk->ext, i, j, k, flags);
+                segs.clear();
+                for (int f = 0; f < 6; ++f) {
+                    const int a = f / 2;
+                    const bool outer = f % 2 ? c[a] == count_of(w, a) - 2 : c[a] == 0;
+                    mesh_cell_face_polygons(f, lo, hi, flags, outer, edges, &segs);
+                }
+                if (segs.size() > 2)
+                    mesh_emit_polygon(wk, flags, segs);
             }
         }
-        while (ia < a.count && a.depths[ia] == z)
-            ++ia, in_a = !in_a;
-        while (ib < b.count && b.depths[ib] == z)
-            ++ib, in_b = !in_b;
-        prev = z;
-        have_prev = true;
-    }
 }
 
-void emit_walls(Walk* wk)
+bool family_is_full(const Family& f, double lo, double hi)
 {
-    const MeshRegion& r = wk->r;
-    // Walls across X at xs[i], between columns i-1 and i; each belongs to the column below it
-    // (the grid's low side wall to column 0).
-    for (int32_t i = (r.i0 == 0 ? 0 : r.i0 + 1); i <= r.i1 + 1; ++i)
-        for (int32_t j = r.j0; j <= r.j1; ++j) {
-            WallSide lo{{wk->column(i - 1, j - 1), wk->column(i, j - 1), wk->column(i - 1, j), wk->column(i, j)}};
-            WallSide hi{{wk->column(i - 1, j), wk->column(i, j), wk->column(i - 1, j + 1), wk->column(i, j + 1)}};
-            emit_wall(wk, 0, wk->xs[(size_t)i], j, wk->ys[(size_t)j], wk->ys[(size_t)j + 1], wk->column(i - 1, j),
-                      wk->column(i, j), lo, hi);
-        }
-    // Walls across Y at ys[j], between columns j-1 and j.
-    for (int32_t j = (r.j0 == 0 ? 0 : r.j0 + 1); j <= r.j1 + 1; ++j)
-        for (int32_t i = r.i0; i <= r.i1; ++i) {
-            WallSide lo{{wk->column(i - 1, j - 1), wk->column(i - 1, j), wk->column(i, j - 1), wk->column(i, j)}};
-            WallSide hi{{wk->column(i, j - 1), wk->column(i, j), wk->column(i + 1, j - 1), wk->column(i + 1, j)}};
-            emit_wall(wk, 1, wk->ys[(size_t)j], i, wk->xs[(size_t)i], wk->xs[(size_t)i + 1], wk->column(i, j - 1),
-                      wk->column(i, j), lo, hi);
-        }
-}
-
-void walk(const WorkModel* w, const MeshRegion& region, const MeshRegion* outer_area,
-          MeshPolygonSink sink, void* ctx)
-{
-    if (!w || w->nx < 2 || w->ny < 2 || w->nz < 2 || region.i0 > region.i1 || region.j0 > region.j1)
-        return;
-    Walk wk{w, region, sink, ctx, column_edges(w->coord_x, w->nx), column_edges(w->coord_y, w->ny),
-            w->coord_z[0], w->coord_z[w->nz - 1], {}, {}, {}};
-    wk.pts.reserve(64);
-    emit_outer_caps(&wk, outer_area ? *outer_area : region, false, outer_area != nullptr);
-    emit_outer_caps(&wk, outer_area ? *outer_area : region, true, outer_area != nullptr);
-    emit_inner_caps(&wk);
-    emit_walls(&wk);
-}
-
-bool family_is_full(int32_t lines, int32_t stride, const int32_t* counts, double* depths, double lo, double hi)
-{
-    for (int32_t k = 0; k < lines; ++k) {
-        if (counts[k] != 2)
+    for (int32_t k = 0; k < f.lines; ++k) {
+        if (f.counts[k] != 2)
             return false;
-        const double* d = dexel_line_depths(k, stride, counts, depths);
+        const double* d = dexel_line_depths(k, f.stride, f.counts, f.depths);
         if (d[0] != lo || d[1] != hi)
             return false;
     }
@@ -359,120 +369,169 @@ struct BuildCtx {
     StlExport* stl;
     int64_t count;
     bool failed;
-    std::vector<double> placed;  // scratch: the polygon in the machine frame
-    std::vector<double> tris;    // scratch: its triangles
 };
+
+// A triangle the STL writer would drop: two corners equal as 32-bit floats, or no area.
+bool degenerate(const double* const v[3])
+{
+    float f[3][3];
+    for (int k = 0; k < 3; ++k)
+        for (int q = 0; q < 3; ++q)
+            f[k][q] = (float)v[k][q];
+    for (int k = 0; k < 3; ++k) {
+        const float* p = f[k];
+        const float* r = f[(k + 1) % 3];
+        if (p[0] == r[0] && p[1] == r[1] && p[2] == r[2])
+            return true;
+    }
+    double e1[3], e2[3], n[3];
+    vec_sub(v[1], v[0], e1);
+    vec_sub(v[2], v[0], e2);
+    vec_cross(e1, e2, n);
+    return vec_length(n) == 0.0;
+}
+
+void append(BuildCtx* b, const double* const v[3], const uint8_t c[3])
+{
+    try {
+        for (int k = 0; k < 3; ++k)
+            for (int q = 0; q < 3; ++q)
+                b->list->triangles.push_back((float)v[k][q]);
+        b->list->colours.insert(b->list->colours.end(), c, c + 3);
+        ++b->count;
+    } catch (const std::bad_alloc&) {
+        b->failed = true;
+    }
+}
 
 void build_sink(void* vctx, const MeshPolygon& poly)
 {
     BuildCtx* b = static_cast<BuildCtx*>(vctx);
-    if (b->failed)
+    if (b->failed || b->mode == MESH_MODE_COUNT || b->mode == MESH_MODE_COUNT_RAW)
         return;
-    std::vector<double>& placed = b->placed;
-    placed.resize((size_t)poly.count * 3);
-    for (int k = 0; k < poly.count; ++k) {
-        if (b->mode == MESH_MODE_COUNT_RAW)
-            std::copy(poly.points[k], poly.points[k] + 3, &placed[3 * (size_t)k]);
-        else
-            mesh_xform_vertex(b->w, 0, poly.points[k], &placed[3 * (size_t)k]);
-    }
-    MeshPolygon p = poly;
-    p.points = reinterpret_cast<const double(*)[3]>(placed.data());
-    b->tris.resize((size_t)poly.count * 9);
-    auto* t = reinterpret_cast<double(*)[3][3]>(b->tris.data());
-    int n = mesh_polygon_triangles(p, t);
-    for (int k = 0; k < n; ++k) {
+    std::vector<double> placed((size_t)poly.count * 3);
+    for (int k = 0; k < poly.count; ++k)
+        mesh_xform_vertex(b->w, 0, poly.points[k], &placed[3 * (size_t)k]);
+    auto P = [&](int k) { return &placed[3 * (size_t)k]; };
+    std::vector<int> tri((size_t)std::max(poly.count - 2, 0) * 3);
+    const int n = mesh_polygon_triangles(poly, reinterpret_cast<int(*)[3]>(tri.data()));
+    for (int t = 0; t < n && !b->failed; ++t) {
+        const int* ix = &tri[3 * (size_t)t];
+        const double* v[3] = {P(ix[0]), P(ix[1]), P(ix[2])};
+        const uint8_t c[3] = {poly.colours[ix[0]], poly.colours[ix[1]], poly.colours[ix[2]]};
         if (b->mode == MESH_MODE_STL) {
-            int before = (int)b->count;
-            int c = before;
-            if (!stl_write_triangle(b->stl, &c, t[k][0], t[k][1], t[k][2])) {
+            if (poly.outer) {
+                // The face normal turns with the placement like the corners do.
+                double normal[3];
+                mesh_xform_vertex(b->w, 1, poly.normal, normal);
+                if (!stl_write_facet(b->stl, normal, v[0], v[1], v[2])) {
+                    b->failed = true;
+                    return;
+                }
+                ++b->count;
+                continue;
+            }
+            int c32 = (int)b->count;
+            if (!stl_write_triangle(b->stl, &c32, v[0], v[1], v[2])) {
                 b->failed = true;
                 return;
             }
-            b->count = c;
-        } else if (b->mode == MESH_MODE_LIST) {
-            try {
-                for (int v = 0; v < 3; ++v)
-                    for (int q = 0; q < 3; ++q)
-                        b->list->triangles.push_back((float)t[k][v][q]);
-                b->list->colours.insert(b->list->colours.end(), 3, poly.colour);
-            } catch (const std::bad_alloc&) {
-                b->failed = true;
-                return;
-            }
-            ++b->count;
-        } else {
-            ++b->count;
+            b->count = c32;
+        } else if (!degenerate(v)) {
+            append(b, v, c);
         }
     }
 }
 
 } // namespace
 
+void mesh_line_extents(const WorkModel* w, int family, MeshExtents* out)
+{
+    const Family fam = family_of(w, family);
+    const double* c = coords_of(w, family);
+    const double gmin = c[0], gmax = c[count_of(w, family) - 1];
+    out->first.assign((size_t)fam.lines, gmax);
+    out->last.assign((size_t)fam.lines, gmin);
+    out->first_c.assign((size_t)fam.lines, 0);
+    out->last_c.assign((size_t)fam.lines, 0);
+    for (int32_t k = 0; k < fam.lines; ++k) {
+        const int32_t n = fam.counts[k];
+        if (n < 2)
+            continue;
+        DexelLine l = dexel_line(k, fam.stride, fam.counts, fam.depths, fam.colours, fam.ids);
+        out->first[(size_t)k] = l.depths[0], out->first_c[(size_t)k] = l.colours[0];
+        out->last[(size_t)k] = l.depths[n - 1], out->last_c[(size_t)k] = l.colours[n - 1];
+    }
+}
+
+void mesh_grid_edge_flags(const WorkModel* w, const MeshExtents ext[3], int32_t i, int32_t j, int32_t k,
+                          bool flags[6])
+{
+    const int32_t c[3] = {i, j, k};
+    for (int f = 0; f < 6; ++f) {
+        const int a = f / 2;
+        const bool on_face = f % 2 ? c[a] == count_of(w, a) - 2 : c[a] == 0;
+        flags[f] = on_face && face_cell_covered(w, ext, f, c[face_u(f)], c[face_v(f)], nullptr);
+    }
+}
+
 MeshRegion mesh_whole_region(const WorkModel* w)
 {
-    return MeshRegion{0, w->nx - 1, 0, w->ny - 1, w->coord_z[0], w->coord_z[w->nz - 1]};
+    return MeshRegion{{0, 0, 0}, {w->nx - 1, w->ny - 1, w->nz - 1}};
 }
 
 MeshRegion mesh_box_region(const WorkModel* w, const double box[6])
 {
-    int32_t lo[3], hi[3];
-    const int32_t n[3] = {w->nx, w->ny, w->nz};
+    MeshRegion r;
     for (int a = 0; a < 3; ++a) {
-        double g = w->grid_min[a];
-        lo[a] = g >= box[a] ? 0 : (int32_t)std::min<double>(n[a] - 1, std::ceil((box[a] - g) / w->pitch));
-        hi[a] = box[3 + a] >= w->mat_max[a] ? n[a] - 1
-                                              : (int32_t)std::clamp<double>(std::trunc((box[3 + a] - g) / w->pitch), 0, n[a] - 1);
+        const int32_t n = count_of(w, a);
+        const double g = w->grid_min[a];
+        const double lo = g >= box[a] ? 0.0 : std::ceil((box[a] - g) / w->pitch);
+        const double hi = box[3 + a] >= w->mat_max[a] ? n - 1.0 : std::trunc((box[3 + a] - g) / w->pitch);
+        r.lo[a] = (int32_t)std::clamp(lo, 0.0, n - 1.0);
+        r.hi[a] = (int32_t)std::clamp(hi, 0.0, n - 1.0);
     }
-    return MeshRegion{lo[0], hi[0], lo[1], hi[1], w->coord_z[lo[2]], w->coord_z[hi[2]]};
+    return r;
 }
 
 bool mesh_is_full_box(const WorkModel* w)
 {
-    return family_is_full(w->z_line_count, w->stride_z, w->z_counts, w->z_depths, w->coord_z[0], w->coord_z[w->nz - 1]) &&
-           family_is_full(w->x_line_count, w->stride_x, w->x_counts, w->x_depths, w->coord_x[0], w->coord_x[w->nx - 1]) &&
-           family_is_full(w->y_line_count, w->stride_y, w->y_counts, w->y_depths, w->coord_y[0], w->coord_y[w->ny - 1]);
+    for (int a = 0; a < 3; ++a) {
+        const double* c = coords_of(w, a);
+        if (!family_is_full(family_of(w, a), c[0], c[count_of(w, a) - 1]))
+            return false;
+    }
+    return true;
 }
 
-void mesh_walk(const WorkModel* w, const MeshRegion& region, MeshPolygonSink sink, void* ctx)
+int64_t mesh_walk(const WorkModel* w, const MeshRegion& outer, const MeshRegion& cells, MeshPolygonSink sink,
+                  void* ctx, int64_t* open_loops, const MeshExtents* extents)
 {
     if (!w || w->nx < 2 || w->ny < 2 || w->nz < 2)
-        return;
-    MeshRegion whole = mesh_whole_region(w);
-    bool is_whole = region.i0 == 0 && region.j0 == 0 && region.i1 == whole.i1 && region.j1 == whole.j1 &&
-                    region.z_lo == whole.z_lo && region.z_hi == whole.z_hi;
-    if (is_whole && mesh_is_full_box(w)) {
-        Walk wk{w, region, sink, ctx, {}, {}, whole.z_lo, whole.z_hi, {}, {}, {}};
-        emit_box_faces(&wk);
-        return;
+        return 0;
+    MeshExtents own[3];
+    if (!extents) {
+        for (int a = 0; a < 3; ++a)
+            mesh_line_extents(w, a, &own[a]);
+        extents = own;
     }
-    walk(w, region, nullptr, sink, ctx);
+    Walk wk{w, sink, ctx, extents, 0, 0, {}, {}};
+    for (int f : {4, 5, 2, 3, 0, 1})
+        mesh_emit_triangles(&wk, f, outer);
+    const MeshRegion whole = mesh_whole_region(w);
+    const bool all = std::equal(cells.lo, cells.lo + 3, whole.lo) && std::equal(cells.hi, cells.hi + 3, whole.hi);
+    if (!(all && mesh_is_full_box(w)))
+        walk_cells(&wk, cells);
+    if (open_loops)
+        *open_loops += wk.open_loops;
+    return wk.material_cells;
 }
 
-int mesh_polygon_triangles(const MeshPolygon& p, double (*out)[3][3])
+int mesh_polygon_triangles(const MeshPolygon& p, int (*out)[3])
 {
-    auto copy = [](double* dst, const double* src) { dst[0] = src[0], dst[1] = src[1], dst[2] = src[2]; };
-    if (p.count < 3)
-        return 0;
-    if (p.count <= 4) {
-        copy(out[0][0], p.points[0]), copy(out[0][1], p.points[1]), copy(out[0][2], p.points[2]);
-        if (p.count == 3)
-            return 1;
-        copy(out[1][0], p.points[0]), copy(out[1][1], p.points[2]), copy(out[1][2], p.points[3]);
-        return 2;
-    }
-    double c[3] = {0, 0, 0};
-    for (int k = 0; k < p.count; ++k)
-        for (int q = 0; q < 3; ++q)
-            c[q] += p.points[k][q];
-    for (int q = 0; q < 3; ++q)
-        c[q] /= p.count;
-    for (int k = 0; k < p.count; ++k) {
-        copy(out[k][0], c);
-        copy(out[k][1], p.points[k]);
-        copy(out[k][2], p.points[(k + 1) % p.count]);
-    }
-    return p.count;
+    for (int k = 1; k + 1 < p.count; ++k)
+        out[k - 1][0] = 0, out[k - 1][1] = k, out[k - 1][2] = k + 1;
+    return std::max(p.count - 2, 0);
 }
 
 void mesh_xform_vertex(const WorkModel* w, int is_normal, const double in[3], double out[3])
@@ -494,24 +553,38 @@ void mesh_xform_vertex(const WorkModel* w, int is_normal, const double in[3], do
 int mesh_build(const WorkModel* w, int* mode_word, MeshList* list, StlExport* stl, int region_flag,
                const double region[6])
 {
-    int mode = *mode_word >= 0 ? MESH_MODE_LIST
-               : *mode_word == MESH_WORD_STL ? MESH_MODE_STL
-               : *mode_word == MESH_WORD_COUNT_RAW ? MESH_MODE_COUNT_RAW
-                                                    : MESH_MODE_COUNT;
+    const int mode = *mode_word >= 0                       ? MESH_MODE_LIST
+                     : *mode_word == MESH_WORD_STL         ? MESH_MODE_STL
+                     : *mode_word == MESH_WORD_COUNT_RAW   ? MESH_MODE_COUNT_RAW
+                                                           : MESH_MODE_COUNT;
     if ((mode == MESH_MODE_LIST && !list) || (mode == MESH_MODE_STL && !stl))
         return 0;
-    BuildCtx b{w, mode, list, stl, 0, false, {}, {}};
-    if (w && w->nx >= 2) {
-        if (region_flag == 1) {
-            // The outer faces are always covered over the whole grid; the rest over the box.
-            MeshRegion whole = mesh_whole_region(w);
-            walk(w, mesh_box_region(w, region), &whole, build_sink, &b);
-        } else {
-            mesh_walk(w, mesh_whole_region(w), build_sink, &b);
+    BuildCtx b{w, mode, list, stl, 0, false};
+    if (w && w->nx >= 2 && w->ny >= 2 && w->nz >= 2) {
+        const MeshRegion whole = mesh_whole_region(w);
+        const MeshRegion cells = region_flag == 1 ? mesh_box_region(w, region) : whole;
+        if (mode == MESH_MODE_LIST) {
+            const int64_t cx = cells.hi[0] - cells.lo[0], cy = cells.hi[1] - cells.lo[1],
+                          cz = cells.hi[2] - cells.lo[2];
+            const int64_t cap = std::max<int64_t>(1000, 8 * ((cx + cy) * cz + cx * cy));
+            try {
+                list->triangles.reserve(list->triangles.size() + (size_t)cap * 9);
+                list->colours.reserve(list->colours.size() + (size_t)cap * 3);
+            } catch (const std::bad_alloc&) {
+                return 0;
+            }
         }
+        int64_t open = 0;
+        mesh_walk(w, whole, cells, build_sink, &b, &open);
+        if (open > 0)
+            std::fprintf(stderr, "mesh: %lld boundary loops did not close and were skipped\n", (long long)open);
     }
     if (b.failed)
         return 0;
+    if (mode == MESH_MODE_LIST) {
+        list->triangles.shrink_to_fit();
+        list->colours.shrink_to_fit();
+    }
     if (mode == MESH_MODE_LIST || mode == MESH_MODE_STL)
         *mode_word = (int)std::min<int64_t>(b.count, INT32_MAX);
     return 1;

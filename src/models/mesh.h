@@ -1,25 +1,25 @@
-// Surface mesh of a work: turns the tri-dexel model into a closed, outward-facing polygon
-// surface. The STL save (models/stl_write.h) writes it, list mode fills an in-memory triangle
-// list, and the work display blocks (view/work_gl.h) draw the same polygons block by block.
+// Surface mesh of a work: turns the tri-dexel model into triangles. The STL save
+// (models/stl_write.h) writes them, list mode fills an in-memory triangle list, and the work
+// display blocks (view/work_gl.h) draw the same polygons block by block through a sink.
 //
-// The surface is the boundary of the material that the Z lines hold, each Z line standing for
-// the column of its grid point: the column covers the half pitch around the line on both X and
-// Y, clipped to the grid box, so that the columns tile the grid's rectangle exactly:
+// The surface is built cell by cell. A cell is the cube between two neighbouring grid
+// coordinates on each axis; its twelve edges are pieces of dexel lines (four X, four Y, four Z
+// lines). Each edge is read as an edge record (state 0..11 below, with the crossings), crossings
+// lying exactly on a cell corner are made known to every edge meeting there, and on each of the
+// six faces the surface's trace is drawn from the four edge records as segments from the exit of
+// one edge to the entry of the next (exact crossing positions, so a slanted cut gives slanted
+// polygons, not steps). The segments of a cell join, by exact point equality, into the loops of
+// the surface inside the cell, which are cut into triangles as fans. The six outer faces of the
+// grid are covered by large rectangles where material reaches them on whole face cells; on an
+// outer face cell that is only partly in material, the cell adds the face's own polygon (the
+// parts of its edges in material closed by the trace). Rectangles meet the cell polygons beside
+// them at their vertices (T-junctions), so an edge is shared once those are split.
 //
-//      xs[0]=x0   xs[1]      xs[2]          xs[nx]=x(nx-1)
-//        |  col 0  |  col 1   |   ...   |  col nx-1 |
-//            x0         x1                  x(nx-1)          (grid coordinates)
-//
-// Every interval [a, b] of a line gives a bottom cap at a and a top cap at b; where two
-// neighbouring columns differ, a vertical wall stands between them over the heights where only
-// one holds material (also at the grid box's sides). Walls carry, on their vertical sides, every
-// interval end of the columns that meet at that corner, and caps merged on the grid's lowest and
-// highest face carry every column corner on their border; so no vertex of one polygon lies inside
-// the edge of another, and every edge of the surface is used equally often in both directions.
-// The enclosed volume is the sum over the Z lines of interval length times the column's area.
-//
-// A work that is an untouched box (every line of all three families one interval from the
-// lowest to the highest grid coordinate) gives its six faces as 12 triangles.
+// Edge states, one interval [s, e] against the edge [lo, hi]:
+//   0 no material          1 edge inside material     2 s = lo, e > hi      3 s < lo, e = hi
+//   4 s = lo, e = hi       5 lo < s < hi, e > hi      6 lo < s < hi, e = hi 7 s < lo, lo < e < hi
+//   8 s = lo, lo < e < hi  9 lo < s < e < hi         10 touches lo only    11 touches hi only
+// Several intervals collapse to the first entry and the last exit (gaps inside are ignored).
 //
 // Vertices are in the work frame until mesh_xform_vertex takes them into the machine frame with
 // the work's placement (points and normals alike).
@@ -29,24 +29,24 @@
 #include <vector>
 
 struct WorkModel;
+struct StlExport;
 
-// One planar convex polygon of the surface, counter-clockwise seen from outside (the side its
-// unit normal points to), with the colour byte of the boundary that made it.
+// One polygon of the surface, counter-clockwise seen from outside (the side its unit normal, the
+// area-weighted mean of a loop that is not quite planar, points to); a colour byte per point.
 struct MeshPolygon {
     int count;
     const double (*points)[3];
+    const uint8_t* colours;
     double normal[3];
-    uint8_t colour;
+    bool outer;  // a rectangle of an outer grid face (its normal is the face's axis)
 };
 
 // Receives the polygons of a walk.
 using MeshPolygonSink = void (*)(void* ctx, const MeshPolygon& polygon);
 
-// The part of a work to walk: Z lines (columns) i0..i1 x j0..j1, and the heights z_lo..z_hi
-// (polygons are cut to that slab; walls are split at its ends).
+// Grid indices of a walk: cells lo[a] .. hi[a] - 1 on each axis (hi[a] <= n[a] - 1).
 struct MeshRegion {
-    int32_t i0, i1, j0, j1;
-    double z_lo, z_hi;
+    int32_t lo[3], hi[3];
 };
 
 // Triangle list of list mode: 9 floats (three vertices) and 3 colour bytes per triangle.
@@ -59,36 +59,85 @@ struct MeshList {
 enum { MESH_MODE_LIST = 0, MESH_MODE_COUNT = 1, MESH_MODE_COUNT_RAW = 2, MESH_MODE_STL = 3 };
 enum { MESH_WORD_STL = -200, MESH_WORD_COUNT_RAW = -100 };
 
-struct StlExport;
+// Edge record: state 0..11, 0..2 values ascending along the edge's axis with colour bytes.
+struct MeshEdge {
+    int state;
+    int count;
+    double v[2];
+    uint8_t c[2];
+};
+
+// First and last end of every line of a family (0 X, 1 Y, 2 Z) with their colour bytes; an
+// empty line gets first = the last grid coordinate and last = the first one, so it never lies
+// on an outer face.
+struct MeshExtents {
+    std::vector<double> first, last;
+    std::vector<uint8_t> first_c, last_c;
+};
+
+// Cell segments: two points, their colour bytes and the group label (0..5 a cell face plane,
+// 10..15 a segment across face label - 10).
+struct MeshSegment {
+    double p[2][3];
+    uint8_t c[2];
+    int group;
+};
 
 // Building
 
-// Walks the work (or, with region_flag 1, the box region[6] = min x, y, z, max x, y, z of the
-// work frame) and hands every triangle to the STL writer (mode word -200, `stl`), appends it to
-// `list` (mode word >= 0) or only counts it (other negative words). On return the mode word
-// holds the number of triangles produced in list and STL modes and is unchanged otherwise.
-// Returns 1, or 0 when the list cannot grow or the STL writer fails.
+// Walks the work (or, with region_flag 1, the cells inside the box region[6] = min x, y, z,
+// max x, y, z of the work frame; the outer faces are then still covered over the whole grid)
+// and hands every triangle to the STL writer (mode word -200, `stl`), appends it to `list`
+// (mode word >= 0) or only counts it (other negative words). On return the mode word holds the
+// number of triangles produced in list and STL modes and is unchanged otherwise. Returns 1, or
+// 0 when the list cannot grow or the STL writer fails.
 int mesh_build(const WorkModel* work, int* mode_word, MeshList* list, StlExport* stl,
                int region_flag, const double region[6]);
 
-// The region of the whole work.
+// The region of the whole work; the region of a box (min x, y, z, max x, y, z).
 MeshRegion mesh_whole_region(const WorkModel* work);
-// The region of a box of the work frame (min x, y, z, max x, y, z).
 MeshRegion mesh_box_region(const WorkModel* work, const double box[6]);
 
 // Whether every line of the three families holds exactly one interval from the lowest to the
 // highest grid coordinate of its axis.
 bool mesh_is_full_box(const WorkModel* work);
 
-// Hands every polygon of the region to sink; the outer caps on the grid's lowest and highest
-// face are merged into rectangles. An untouched box gives its six faces when the region is the
-// whole work.
-void mesh_walk(const WorkModel* work, const MeshRegion& region, MeshPolygonSink sink, void* ctx);
+// Hands every polygon to sink: the outer-face rectangles over the face cells of `outer` and the
+// cell polygons of `cells`. Polygons that do not close are skipped and counted in *open_loops
+// (when given). `extents` (three families, from mesh_line_extents) spares recomputing them for
+// each of many walks; null computes them. Returns the number of cells whose X edges show
+// material.
+int64_t mesh_walk(const WorkModel* work, const MeshRegion& outer, const MeshRegion& cells,
+                  MeshPolygonSink sink, void* ctx, int64_t* open_loops = nullptr,
+                  const MeshExtents* extents = nullptr);
 
-// Triangles of a polygon: its two triangles when it has four corners, else a fan from its
-// centre, so that vertices on its edges give no degenerate triangle. Returns the count written
-// to out (at most polygon.count triangles of three points).
-int mesh_polygon_triangles(const MeshPolygon& polygon, double (*out)[3][3]);
+// Triangles of a polygon as a fan from its first point: (p0, pk, pk+1). Returns the count
+// written to out (polygon.count - 2 triangles of three point indices).
+int mesh_polygon_triangles(const MeshPolygon& polygon, int (*out)[3]);
 
 // Takes a work-frame point (is_normal 0) or direction (1) into the machine frame.
 void mesh_xform_vertex(const WorkModel* work, int is_normal, const double in[3], double out[3]);
+
+// Cell routines
+
+void mesh_line_extents(const WorkModel* work, int family, MeshExtents* out);
+// Edge record of a line with one interval [interval[0], interval[1]] against [lo, hi].
+MeshEdge mesh_ray_interval_end(const double interval[2], const uint8_t colours[2], double lo, double hi);
+// Edge record of a line with `count` ends.
+MeshEdge mesh_ray_interval_ends(int32_t count, const double* depths, const uint8_t* colours, double lo,
+                                double hi);
+// Adds crossings that lie exactly on cell corners to the twelve edge records of a cell,
+// edges[axis][a][b]: a, b the offsets (0 low, 1 high) on the other two axes in ascending order
+// (X edges: y, z; Y edges: x, z; Z edges: x, y); lo, hi are the cell's corner coordinates.
+void mesh_cell_case(MeshEdge edges[3][2][2], const double lo[3], const double hi[3]);
+// Border flags of cell (i, j, k): low and high side per axis, set where the cell lies on an
+// outer face whose face cell an outer rectangle covers.
+void mesh_grid_edge_flags(const WorkModel* work, const MeshExtents ext[3], int32_t i, int32_t j, int32_t k,
+                          bool flags[6]);
+// Appends the segments of face f (0: x = x0, 1: x = x1, 2: y = y0, 3: y = y1, 4: z = z0,
+// 5: z = z1) of the cell with corner coordinates lo[3], hi[3]: the traces of the surface across
+// the face (group f + 10) and, when the face lies on the grid's outer face (`outer`) and no
+// rectangle covers it (flags[f] clear), the parts of its edges in material (group f). Nothing
+// when no edge of the face holds a crossing.
+void mesh_cell_face_polygons(int face, const double lo[3], const double hi[3], const bool flags[6], bool outer,
+                             const MeshEdge edges[3][2][2], std::vector<MeshSegment>* segments);

@@ -500,6 +500,7 @@ static void comment_word(NcBlockCursor* b, int* cur)
     std::memcpy(comment, t + *cur + 1, static_cast<size_t>(len));
     comment[len] = 0;
     nc_comment_directive(comment);
+    nc_comment_tool(t);
     *cur = close ? stop + 1 : b->end;
 }
 

@@ -13,6 +13,7 @@
 #include "nc/nc_dialect.h"
 #include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
@@ -140,6 +141,49 @@ static void length_cancel_rule()
     }
     g_tcp_mode = 0;
     g_len_offset = 0.0;
+}
+
+// The end of OSP cylindrical interpolation (G136, G138, M109): the plane goes back to ZX.
+static void osp_cylinder_end()
+{
+    if (!g_cyl_on)
+        return;
+    g_cyl_state = 2;
+    g_plane = 18;
+    nc_set_plane();
+}
+
+// OSP G133: a datum rotation about Y, its centre from the block's axis words. The block
+// itself moves nothing: the rotation's words are no end point.
+static void osp_datum_rotation()
+{
+    if (g_rot_state != 0 || g_polar_on || !g_osp_g138)
+        return;
+    g_rot_state = 1;
+    for (int i = 0; i < 3; i++)
+        g_ijk[i] = 0.0;
+    g_rot_stack_count = 0;
+    g_rot_new_level = 0;
+    // A fresh level: an angle left from an earlier rotation must not turn this one.
+    g_rot_levels[0] = NcRotLevel{2, {0, 1, 2}, 0.0, 1.0, 0.0, {0.0, 0.0, 0.0}};
+}
+
+// OSP G136: polar and cylindrical interpolation end; after G138 the Y axis returns to 0.
+static void osp_polar_cylinder_end()
+{
+    if (g_osp_g138) {
+        g_osp_g138 = 0;
+        if (g_nc_target[1] != 0.0) {
+            g_axis_moved[1] = 1;
+            g_nc_moved = 1;
+        }
+        g_nc_target[1] = g_nc_last_abs[1] = 0.0;
+    }
+    if (g_polar_on) {
+        g_polar_state = 2;
+        g_polar_on = 0;
+    }
+    osp_cylinder_end();
 }
 
 // G7.1 / G107: cylindrical interpolation; the radius comes with the C word.
@@ -344,6 +388,30 @@ static void g_word(NcBlockCursor* b, int* cur)
     case 10:
         if (fanuc() && g_offset_memory_type >= 1)
             g_g10_data = 1;
+        break;
+    case 132:
+        if (osp() && g_rot_state >= 1)
+            g_rot_state = 3;
+        break;
+    case 133:
+        if (osp())
+            osp_datum_rotation();
+        break;
+    case 136:
+        if (osp())
+            osp_polar_cylinder_end();
+        break;
+    case 137:
+        if (osp()) {
+            g_polar_on = 1;
+            g_polar_state = 1;
+        }
+        break;
+    case 138:
+        if (osp()) {
+            g_osp_g138 = 1;
+            osp_cylinder_end();
+        }
         break;
     case 15: if (osp()) g_osp_h_mode = 2; break;
     case 16: if (osp()) g_osp_h_mode = 1; break;
@@ -592,11 +660,8 @@ static void m_word(NcBlockCursor* b, int* cur)
         }
         break;
     case 109:
-        if (osp() && g_cyl_on) {
-            g_cyl_state = 2;
-            g_plane = 18;
-            nc_set_plane();
-        }
+        if (osp())
+            osp_cylinder_end();
         break;
     case 128:
         if (heidenhain()) {
@@ -721,6 +786,11 @@ static void start_block()
 void nc_exec_block(const char* text)
 {
     start_block();
+    if (nc_reader_active()) {
+        // A reader plug-in hands over moves: its text is for showing only.
+        nc_plugin_block();
+        return;
+    }
     NcBlockCursor b{text, static_cast<int>(std::strlen(text)) - 1, 0};
     if (g_is_siemens || g_is_heidenhain) {
         const char* semi = std::strchr(text, ';');

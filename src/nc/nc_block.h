@@ -28,6 +28,9 @@ double nc_negate_axis(int axis, double v);
 void nc_feed_word(NcBlockCursor* b, int* cur);
 // End-of-block processing.
 void nc_block_end();
+// Radii, radius check, swept angle and length of an arc from g_nc_prev to g_nc_target about
+// g_arc_centre; sv is the start vector (start - centre) on the plane axes, normal 0.
+void nc_arc_sweep(double sv[3]);
 // Active work offset of an entry: G92 shift + common shift + entry + its local shift.
 void nc_work_offset_of(int entry, double out[5]);
 // Single-precision sums of the offset tables; entry 0 and out-of-range entries give 0.

@@ -146,6 +146,15 @@ static void arc_geometry()
         sv[b] = sb - g_arc_centre[b];
     }
     g_arc_centre[n] = g_nc_prev[n];
+    nc_arc_sweep(sv);
+}
+
+void nc_arc_sweep(double sv[3])
+{
+    int a = g_plane_axis1, b = g_plane_axis2;
+    double sa = g_nc_prev[a], sb = g_nc_prev[b];
+    double ea = g_nc_target[a], eb = g_nc_target[b];
+    double ev[3] = {0.0, 0.0, 0.0};
     ev[a] = ea - g_arc_centre[a];
     ev[b] = eb - g_arc_centre[b];
     g_arc_radius = std::sqrt(sv[a] * sv[a] + sv[b] * sv[b]);

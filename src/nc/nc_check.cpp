@@ -18,6 +18,7 @@
 #include "nc/nc_fetch.h"
 #include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
 #include "nc/nc_time.h"
@@ -75,7 +76,9 @@ void handle_tool()
         next = g_ready_tool_no;
         g_ready_tool_no = g_next_tool_no;
     } else if (mode != 1 && !m6) {
-        g_ready_tool_no = g_next_tool_no;
+        // Only the NC text pre-selects: a reader's tool codes are changes.
+        if (!nc_reader_active())
+            g_ready_tool_no = g_next_tool_no;
         return;
     } else {
         next = g_next_tool_no;
@@ -345,18 +348,25 @@ void nc_data_check()
             std::memset(g_tool_used, 0, static_cast<size_t>(g_max_tool) + 1);
     }
     const std::string path = g_nc_path;
-    bool opened = nc_open_input(path.c_str());
+    const bool reader = nc_reader_active();
+    bool opened = reader || nc_open_input(path.c_str());
     nc_reset();
+    // The reader's tool and start point replace what the reset gave.
+    if (reader)
+        nc_reader_open();
     if (!opened)
         nc_warn("NC file %s cannot be opened", path.c_str());
     else
         check_loop();
     if (g_nc_end == 0 && !g_in_data)
         g_nc_end = 3;
-    nc_close_input();
-    if (saved_tool != g_cur_tool_no)
-        select_tool(saved_tool);
-    g_ready_tool_no = saved_ready;
+    nc_input_close();
+    // A tool the program's comments defined stays current after the check.
+    if (!(g_comment_tool_current && g_cur_tool_no == 0)) {
+        if (saved_tool != g_cur_tool_no)
+            select_tool(saved_tool);
+        g_ready_tool_no = saved_ready;
+    }
     if (g_check_mode == 1)
         nc_add_move_time();
     if (g_nurbs.allocated)

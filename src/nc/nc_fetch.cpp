@@ -5,6 +5,7 @@
 #include "defs/ctl.h"
 #include "nc/nc_block.h"
 #include "nc/nc_index.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
@@ -203,12 +204,40 @@ static void normalise_line_end()
     g_line_len = len;
 }
 
+// One move from the reader plug-in; its output text stands as the block text (shown, and
+// read by the stop decision and the reports).
+static int fetch_from_reader()
+{
+    if (!g_nc_reader.move(&g_plugin_move)) {
+        end_of_input();
+        return 0;
+    }
+    g_plugin_blocks++;
+    g_plugin_line_no = g_plugin_move.line;
+    g_line_no = g_plugin_move.line != 0 ? g_plugin_move.line : g_line_no + 1;
+    if (g_comp_state == 0)
+        g_block_line_no = g_line_no;
+    g_shown_line_no = g_line_no;
+    g_plugin_move.text[sizeof g_plugin_move.text - 1] = 0;
+    size_t len = std::strlen(g_plugin_move.text);
+    if (len > static_cast<size_t>(NC_MAX_LINE))
+        len = NC_MAX_LINE;
+    std::memcpy(g_block_text, g_plugin_move.text, len);
+    g_block_text[len] = 0;
+    normalise_line_end();
+    // A reader's moves are data from the first one on: there is no EOR line to wait for.
+    g_in_data = 1;
+    return 1;
+}
+
 int nc_fetch_block()
 {
     if (g_run_halted) {
         g_run_halted = 0;
         return 1;
     }
+    if (nc_reader_active())
+        return fetch_from_reader();
     for (;;) {
         bool too_long = false, from_memory = false;
         int r = read_level_line(&too_long, &from_memory);

@@ -52,6 +52,7 @@ int nc_stop_here(const char* block)
     for (const char* p = block; *p; p++) {
         if (*p == '(') {
             nc_comment_directive(p + 1);
+            nc_comment_tool(block);
             const char* close = std::strchr(p, ')');
             if (!close)
                 break;

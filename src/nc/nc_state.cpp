@@ -14,6 +14,7 @@
 #include "nc/nc_comp.h"
 #include "nc/nc_dialect.h"
 #include "nc/nc_post.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_routines.h"
 
 // Start values are those of a fresh program; nc_reset gives them again before each run.
@@ -34,6 +35,10 @@ int g_line_len = 0;
 int g_seq_search = -1;
 char g_seq_label[6] = {};
 int g_plugin_line_no = 0;
+int g_nc_comment_tools = 0;
+int g_comment_tool_current = 0;
+int g_comment_tool_states[3] = {};
+void (*g_nc_comment_tool_hook)(char* block) = nullptr;
 int g_run_halted = 0;
 int g_nc_end = 0;
 int g_nc_eof = 0;
@@ -111,6 +116,7 @@ int g_tilt_plane_m = 0;
 int g_tilt_rot_words = 0;
 int g_polar_state = 0;
 int g_cyl_state = 0;
+int g_osp_g138 = 0;
 int g_wire_cut_state = 0;
 int g_lathe_flags[2] = {};
 int g_rot_locked[2] = {};
@@ -289,6 +295,7 @@ static void clear_working_fields()
     g_block_t_seen = 0;
     g_wire_cut_state = 0;
     g_polar_state = g_cyl_state = 0;
+    g_osp_g138 = 0;
     g_polar_on = g_cyl_on = 0;
     g_tilt_plane_on = g_tilt_plane_tool_axis = g_tilt_plane_angle_mode = 0;
     g_tilt_plane_m = g_tilt_rot_words = g_tilt_plane_q = 0;
@@ -408,10 +415,15 @@ void nc_reset()
     std::memcpy(g_run_start_offsets, g_work_offsets, sizeof g_run_start_offsets);
     std::memcpy(g_run_start_work_offset, g_work_offset, sizeof g_run_start_work_offset);
 
-    mark_tool0_empty();
+    // A tool taken from the program's comments before the run stays in force for it.
+    g_comment_tool_current = g_comment_tool_current && g_cur_tool_no == 0 ? 1 : 0;
+    if (!g_comment_tool_current)
+        mark_tool0_empty();
+    for (int& st : g_comment_tool_states)
+        st = 0;
     g_decimal_mode = g_decimal_point_mode == 3 ? 3 : 0;
 
-    g_in_data = (g_eor_char == ' ' || g_eor_char == 0) ? 1 : 0;
+    g_in_data = (g_eor_char == ' ' || g_eor_char == 0 || nc_reader_active()) ? 1 : 0;
 
     for (int i = 0; i < 5; i++) {
         g_nc_target[i] = g_nc_cmd_pos[i] = g_nc_cmd_prev[i] = g_run_start_pos[i] = g_prog_pos[i];

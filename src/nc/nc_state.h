@@ -141,6 +141,7 @@ extern int g_tilt_plane_m;       // M integer of a G68.2 block
 extern int g_tilt_rot_words;     // rotary words of a G68.2 block
 extern int g_polar_state;        // 1 polar interpolation started, 2 ended (G12.1 / G13.1)
 extern int g_cyl_state;          // 1 cylindrical interpolation with a radius, 2 ended (G7.1 C)
+extern int g_osp_g138;           // OSP G138 given (G136 clears it); G133 needs it
 extern int g_wire_cut_state;
 extern int g_lathe_flags[2];     // the two further on/off code pairs
 extern int g_rot_locked[2];
@@ -258,6 +259,18 @@ extern int g_alarm_block_count;
 // ---- Tool-change-position move ------------------------------------------------------
 extern int g_atc_move_legs;
 extern int g_atc_move_leg;
+
+// ---- Tools from NC comments ------------------------------------------------------------
+// The NC comment tool module reads tool, tool-length and arbor definitions out of comments
+// into tool 0, which then becomes current. The plug-in layer sets the hook while the module
+// is loaded (it gets a copy of the block text); the menu switches the option.
+extern int g_nc_comment_tools;        // option: tools are read from NC comments; 0 off
+extern int g_comment_tool_current;    // 1 while the comment-defined tool 0 is current
+extern int g_comment_tool_states[3];  // the module's states of tool, length, arbor (2: done)
+extern void (*g_nc_comment_tool_hook)(char* block);
+// Hands the block to the module for its comments (option on, NC text read, not while the
+// module has said it is done with every definition kind).
+void nc_comment_tool(const char* block);
 
 // ---- Findings on the NC data ----------------------------------------------------------
 // Input the interpreter refuses (a line too long, a value beyond the buffer, an index

@@ -12,6 +12,7 @@
 #include "nc/nc_fetch.h"
 #include "nc/nc_post.h"
 #include "nc/nc_rapid.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "sim/run_state.h"
@@ -278,14 +279,15 @@ void nc_step()
     if (!nc_fetch_block())
         return;
 
-    if (!g_in_data) {
+    if (nc_reader_active()) {
+        // No EOR rule: the reader's moves carry no record marks.
+    } else if (!g_in_data) {
         if (nc_is_eor_line()) {
             g_in_data = 1;
             g_eor_block = 1;
         }
         return;
-    }
-    if (nc_is_eor_line()) {
+    } else if (nc_is_eor_line()) {
         if (g_subprog_depth > 0)
             g_eor_block = 1;
         else

@@ -1,10 +1,12 @@
 #include "nc/nc_text.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "defs/ctl.h"
 #include "nc/nc_block.h"
 #include "nc/nc_fetch.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_state.h"
 #include "sim/run_state.h"
 
@@ -127,4 +129,14 @@ void nc_skip_still_blocks()
         if (!still || g_motion_mode >= 2)
             return;
     }
+}
+
+void nc_comment_tool(const char* block)
+{
+    if (!g_nc_comment_tools || !g_nc_comment_tool_hook || nc_reader_active())
+        return;
+    // The module may write into what it is given.
+    char text[NC_BLOCK_SIZE];
+    std::snprintf(text, sizeof text, "%s", block);
+    g_nc_comment_tool_hook(text);
 }

@@ -50,7 +50,7 @@ bool display_only(int id)
 {
     return id == ID_AXES ||
            id == ID_PERSPECTIVE || id == ID_WORK_STYLE || id == ID_OPTIMIZE_DRAWING ||
-           id == ID_SOUND || id == ID_POST_T || id == ID_NCCOM || (id >= 248 && id <= 257) ||
+           id == ID_SOUND || id == ID_POST_T || (id >= 248 && id <= 257) ||
            id == 261 || (id >= 32951 && id <= 32953);
 }
 
@@ -80,6 +80,8 @@ int cmd_dispatch(int id, intptr_t lparam)
         return cmd_nc_select(id);
     case ID_NC_CHECK:
         return cmd_nc_check(lparam);
+    case ID_NCCOM:
+        return cmd_nccom_toggle();
     case ID_RUN_REAL:
     case ID_RUN_SKIP:
     case ID_RUN_RESULT:

@@ -11,6 +11,8 @@
 // NC data.
 int cmd_nc_select(int id);
 int cmd_nc_check(intptr_t lparam);
+// Tools from NC comments on/off (32931): on reads the whole program's comment tools.
+int cmd_nccom_toggle();
 
 // Definition files (32781 tool table, 32782 controller, 32783 machine).
 int cmd_load_definitions(int id);

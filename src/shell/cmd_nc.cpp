@@ -3,8 +3,11 @@
 #include "defs/ctl.h"
 #include "defs/log.h"
 #include "defs/settings.h"
+#include "defs/ttl.h"
 #include "defs/util.h"
 #include "ext/cmdline_state.h"
+#include "ext/nccom.h"
+#include "ext/plugin.h"
 #include "ext/script_state.h"
 #include "nc/nc_check.h"
 #include "nc/nc_state.h"
@@ -151,7 +154,11 @@ int cmd_nc_select(int id)
         }
         std::snprintf(g_nc_path, RUN_PATH_SIZE, "%s", found);
     }
-    g_reader_plugin = -1;
+    // A file whose suffix a reader plug-in claims is read through that reader.
+    g_reader_plugin = plugin_reader_for_path(g_nc_path);
+    // With tools from NC comments on, the module reads the new file's tools at once.
+    if (g_nc_comment_tools)
+        nc_comment_tool_f();
     g_nc_end = 0;
     g_auto_path_given = 0;
     g_nc_selected = g_nc_selected ? 2 : 1;
@@ -213,5 +220,18 @@ int cmd_nc_check(intptr_t lparam)
     }
     if (lparam == 0 && !g_batch_quiet && g_run_open_result)
         g_run_open_result(report.c_str());
+    return CMD_DONE;
+}
+
+int cmd_nccom_toggle()
+{
+    g_nc_comment_tools = !g_nc_comment_tools;
+    if (g_nc_comment_tools) {
+        nc_comment_tool_f();
+    } else {
+        // The tools the comments defined give way to the tool table's own.
+        ttl_read();
+        g_auto_path_given = 0;
+    }
     return CMD_DONE;
 }

@@ -16,6 +16,7 @@
 #include "nc/nc_fetch.h"
 #include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
 #include "nc/nc_text.h"
@@ -34,7 +35,6 @@ int32_t g_path_points_shown = 0;
 
 namespace {
 
-constexpr double k_pi = 3.14159265358979323846;
 constexpr int PATH_STEPS_MAX = 1000000;
 
 // Everything the run changes that a later simulation run or the window relies on.
@@ -145,20 +145,8 @@ public:
         }
 
         double from[5], to[5], delta[5];
-        for (int i = 0; i < 5; i++) {
-            from[i] = g_prog_pos[i];
-            to[i] = g_nc_cmd_pos[i];
-            delta[i] = to[i] - from[i];
-        }
-        for (int j = 0; j < 2; j++)
-            if (g_rot_shortest[j])
-                delta[3 + j] = kin_rotary_delta(from[3 + j], to[3 + j]);
-
-        bool mach_move = g_block_mach_coord || g_pos_input_mode == 2;
-        bool moves = mach_move;
-        for (double d : delta)
-            moves = moves || d != 0.0;
-        if (is_arc() ? !(g_arc_angle > 0.0) : !moves)
+        bool mach_move;
+        if (!sim_move_route(from, to, delta, &mach_move))
             return;
         bool rapid = g_motion_mode == 0;
         if (rapid && g_settings.ignore_g00) {
@@ -170,33 +158,16 @@ public:
         for (int i = 0; i < 5; i++)
             mach_end[i] = mach_start_[i];
         if (mach_move) {
-            bool any = false;
-            for (int i = 0; i < 5; i++) {
-                if (g_pos_input_mode == 2)
-                    mach_end[i] = g_ref_axes[i] ? g_mach_pos[i] : mach_start_[i];
-                else
-                    mach_end[i] = g_axis_moved[i] ? g_nc_target[i] + g_work_offset[i] : mach_start_[i];
-                mach_delta[i] = mach_end[i] - mach_start_[i];
-                any = any || mach_delta[i] != 0.0;
-            }
-            if (!any)
+            if (!sim_machine_move_end(mach_start_, mach_end, mach_delta))
                 return;
         } else {
             kin_path_point2(to, mach_end, tip, axis);
         }
-        // Path length: rotary turns count as arcs at the mean radius of the move's ends.
         double r0[2], r1[2];
         kin_rotary_radii(mach_start_, r0);
         kin_rotary_radii(mach_end, r1);
         const double* d = mach_move ? mach_delta : delta;
-        double len;
-        if (is_arc() && !mach_move) {
-            len = std::sqrt(g_arc_length * g_arc_length + g_arc_helix * g_arc_helix);
-        } else {
-            double q1 = d[3] * (r0[0] + r1[0]) * k_pi / 360.0;
-            double q2 = d[4] * (r0[1] + r1[1]) * k_pi / 360.0;
-            len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + q1 * q1 + q2 * q2);
-        }
+        double len = sim_move_length(d, mach_move, r0, r1);
         if (!(len >= g_unit_tolerance) && !mach_move) {
             jump(to);
             return;
@@ -355,25 +326,26 @@ int sim_draw_path(int norot, PathDrawing* out)
     g_save_work_each_proc = 0;
 
     const std::string path = g_nc_path;
-    if (!nc_open_input(path.c_str())) {
+    const bool reader = nc_reader_active();
+    if (!reader && !nc_open_input(path.c_str())) {
         out->end = PATH_RUN_NO_INPUT;
         restore_state(saved);
         return out->end;
     }
     prog_begin_for_nc(path.c_str(), "Draw Path", enc_sjis("パス表示"));
     nc_reset();
+    // The reader's tool and start point replace what the reset gave.
+    if (reader)
+        nc_reader_open();
     kin_to_machine();
     PathRun run(norot, out);
     run.start();
 
     out->end = PATH_RUN_END_OF_DATA;
-    int counted_line = 0;
+    ProgNcCount counted{};
     while (g_nc_eof < 2) {
         nc_step();
-        if (g_subprog_depth == 0 && g_line_no != counted_line) {
-            prog_add(static_cast<uint64_t>(g_line_len) + 1);
-            counted_line = g_line_no;
-        }
+        prog_add_nc_read(&counted);
         if (g_nc_end > 0) {
             out->end = PATH_RUN_STOP_CODE;
             out->stop_code = g_nc_end;
@@ -390,7 +362,7 @@ int sim_draw_path(int norot, PathDrawing* out)
             break;
         }
     }
-    nc_close_input();
+    nc_input_close();
     g_run_stop_req = 0;
     if (g_nurbs.allocated)
         nc_nurbs_free();

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "defs/settings.h"
+#include "nc/nc_reader.h"
+#include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "shell/lang.h"
 #include "sim/run_control.h"
@@ -24,6 +26,9 @@ int s_zero_shown = 0;
 std::string s_label;
 int s_calls = 0;
 int s_calls_per_show = 1;
+// A reader plug-in without a block count drives no progress: updates show nothing until the
+// next beginning.
+bool s_not_driven = false;
 std::chrono::steady_clock::time_point s_last_show;
 
 void show_caption(int tenths)
@@ -48,6 +53,7 @@ void prog_begin(int mode, uint64_t total, const char* file, double factor, const
         uint64_t size = file ? std::filesystem::file_size(file, ec) : 0;
         total = ec ? 0 : static_cast<uint64_t>(static_cast<double>(size) * factor);
     }
+    s_not_driven = false;
     s_total = total > 0 ? total : 1;
     s_scale = 1000.0 / static_cast<double>(s_total);
     s_done = 0;
@@ -64,10 +70,35 @@ void prog_begin(int mode, uint64_t total, const char* file, double factor, const
 
 void prog_begin_for_nc(const char* nc_file, const char* english_label, const char* japanese_label)
 {
+    if (nc_reader_active()) {
+        // The reader's blocks are counted against its own total (at least 1).
+        int32_t blocks = 0;
+        if (nc_reader_total_blocks(nc_file, &blocks)) {
+            prog_begin(1, static_cast<uint64_t>(blocks), nc_file, 1.0, english_label, japanese_label);
+        } else {
+            s_done = 0;
+            s_not_driven = true;
+        }
+        return;
+    }
     prog_begin(0, 0, nc_file, 1.0, english_label, japanese_label);
 }
 
 void prog_add(uint64_t count) { s_done.fetch_add(count, std::memory_order_relaxed); }
+
+void prog_add_nc_read(ProgNcCount* counted)
+{
+    if (nc_reader_active()) {
+        if (g_plugin_blocks != counted->blocks)
+            prog_add(static_cast<uint64_t>(g_plugin_blocks - counted->blocks));
+        counted->blocks = g_plugin_blocks;
+        return;
+    }
+    if (g_subprog_depth == 0 && g_line_no != counted->line) {
+        prog_add(static_cast<uint64_t>(g_line_len) + 1);
+        counted->line = g_line_no;
+    }
+}
 
 void prog_inc() { prog_add(1); }
 
@@ -75,6 +106,8 @@ uint32_t prog_get_done() { return static_cast<uint32_t>(s_done.load(std::memory_
 
 int prog_update(int force)
 {
+    if (s_not_driven)
+        return 0;
     double done = static_cast<double>(s_done.load(std::memory_order_relaxed));
     int tenths = static_cast<int>(done * s_scale + 0.5);
     if (tenths > 1000)

@@ -17,11 +17,19 @@ extern void (*g_prog_caption_sink)(const char* text);
 // A total of 0 is taken as 1.
 void prog_begin(int mode, uint64_t total, const char* file, double factor, const char* english_label,
                 const char* japanese_label);
-// The NC file's progress (its size in bytes).
+// The NC file's progress: its size in bytes; with a reader plug-in the reader's block count,
+// or no progress at all when the reader gives none.
 void prog_begin_for_nc(const char* nc_file, const char* english_label, const char* japanese_label);
 
 // Counting.
 void prog_add(uint64_t count);
+// The run drivers' count of the NC input read since the last call: the bytes of each new
+// line of the main program, or the moves of a reader plug-in. Start with a zero record.
+struct ProgNcCount {
+    int line;
+    int blocks;
+};
+void prog_add_nc_read(ProgNcCount* counted);
 void prog_inc();
 uint32_t prog_get_done();
 

@@ -295,6 +295,47 @@ int spline_move()
 
 }  // namespace
 
+bool sim_move_route(double start[5], double end[5], double delta[5], bool* mach_move)
+{
+    for (int i = 0; i < 5; i++) {
+        start[i] = g_prog_pos[i];
+        end[i] = g_nc_cmd_pos[i];
+        delta[i] = end[i] - start[i];
+    }
+    for (int j = 0; j < 2; j++)
+        if (g_rot_shortest[j])
+            delta[3 + j] = kin_rotary_delta(start[3 + j], end[3 + j]);
+    *mach_move = g_block_mach_coord || g_pos_input_mode == 2;
+    bool moves = *mach_move;
+    for (int i = 0; i < 5; i++)
+        moves = moves || delta[i] != 0.0;
+    return is_arc() ? g_arc_angle > 0.0 : moves;
+}
+
+bool sim_machine_move_end(const double mach_start[5], double mach_end[5], double mach_delta[5])
+{
+    bool any = false;
+    for (int i = 0; i < 5; i++) {
+        if (g_pos_input_mode == 2)
+            mach_end[i] = g_ref_axes[i] ? g_mach_pos[i] : mach_start[i];
+        else
+            mach_end[i] = g_axis_moved[i] ? g_nc_target[i] + g_work_offset[i] : mach_start[i];
+        mach_delta[i] = mach_end[i] - mach_start[i];
+        any = any || mach_delta[i] != 0.0;
+    }
+    return any;
+}
+
+double sim_move_length(const double d[5], bool mach_move, const double r0[2], const double r1[2])
+{
+    if (is_arc() && !mach_move)
+        return std::sqrt(g_arc_length * g_arc_length + g_arc_helix * g_arc_helix);
+    const double k1 = (r0[0] + r1[0]) * k_pi / 360.0;
+    const double k2 = (r0[1] + r1[1]) * k_pi / 360.0;
+    const double q1 = d[3] * k1, q2 = d[4] * k2;
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + q1 * q1 + q2 * q2);
+}
+
 void sim_step_position(const double start[5], const double end[5], const double delta[5], int i,
                        int n, double out[5])
 {
@@ -365,20 +406,8 @@ int sim_move()
         return spline_move();
 
     double start[5], end[5], delta[5];
-    for (int i = 0; i < 5; i++) {
-        start[i] = g_prog_pos[i];
-        end[i] = g_nc_cmd_pos[i];
-        delta[i] = end[i] - start[i];
-    }
-    for (int j = 0; j < 2; j++)
-        if (g_rot_shortest[j])
-            delta[3 + j] = kin_rotary_delta(start[3 + j], end[3 + j]);
-
-    bool mach_move = g_block_mach_coord || g_pos_input_mode == 2;
-    bool moves = mach_move;
-    for (int i = 0; i < 5; i++)
-        moves = moves || delta[i] != 0.0;
-    if (is_arc() ? !(g_arc_angle > 0.0) : !moves)
+    bool mach_move;
+    if (!sim_move_route(start, end, delta, &mach_move))
         return SIM_MOVE_GO_ON;
 
     if (g_atc_move_legs == 0) {
@@ -405,34 +434,15 @@ int sim_move()
     // Moves given in machine axes (G53, the legs of a reference return) step the machine axes.
     double mach_end[5], tip_end[3], axis_end[3], mach_delta[5];
     if (mach_move) {
-        for (int i = 0; i < 5; i++) {
-            if (g_pos_input_mode == 2)
-                mach_end[i] = g_ref_axes[i] ? g_mach_pos[i] : s_mach_start[i];
-            else
-                mach_end[i] = g_axis_moved[i] ? g_nc_target[i] + g_work_offset[i] : s_mach_start[i];
-            mach_delta[i] = mach_end[i] - s_mach_start[i];
-        }
-        bool any = false;
-        for (double v : mach_delta)
-            any = any || v != 0.0;
-        if (!any)
+        if (!sim_machine_move_end(s_mach_start, mach_end, mach_delta))
             return SIM_MOVE_GO_ON;
     } else {
         kin_path_point2(end, mach_end, tip_end, axis_end);
     }
-    // Path length: rotary turns count as arcs at the mean radius of the move's ends.
     kin_rotary_radii(s_mach_start, g_move_radii_start);
     kin_rotary_radii(mach_end, g_move_radii_end);
-    double k1 = (g_move_radii_start[0] + g_move_radii_end[0]) * k_pi / 360.0;
-    double k2 = (g_move_radii_start[1] + g_move_radii_end[1]) * k_pi / 360.0;
     const double* d = mach_move ? mach_delta : delta;
-    double len;
-    if (is_arc() && !mach_move) {
-        len = std::sqrt(g_arc_length * g_arc_length + g_arc_helix * g_arc_helix);
-    } else {
-        double r1 = d[3] * k1, r2 = d[4] * k2;
-        len = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + r1 * r1 + r2 * r2);
-    }
+    double len = sim_move_length(d, mach_move, g_move_radii_start, g_move_radii_end);
     bool stepped = len >= g_unit_tolerance || mach_move;
     if (!stepped) {
         jump_to(end);

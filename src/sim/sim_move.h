@@ -29,6 +29,17 @@ extern double g_move_radii_end[2];
 void sim_move_reset_run();
 // Steps the current move (the move fields of nc/nc_state.h after nc_step).
 int sim_move();
+// Preparing the current move, shared by the run and the path display.
+// The program route from g_prog_pos to g_nc_cmd_pos (rotary parts the short way where the
+// controller asks for it); false when the move goes nowhere (no axis changes, an arc without
+// sweep). *mach_move: the move is given in machine axes (G53, the legs of a reference return).
+bool sim_move_route(double start[5], double end[5], double delta[5], bool* mach_move);
+// The machine end and delta of a move given in machine axes from mach_start; false when it
+// changes no axis.
+bool sim_machine_move_end(const double mach_start[5], double mach_end[5], double mach_delta[5]);
+// Path length of a move with deltas d: rotary turns count as arcs at the mean radius (r0, r1:
+// the radii about both rotary axes at the move's ends); arcs by their length and helix.
+double sim_move_length(const double d[5], bool mach_move, const double r0[2], const double r1[2]);
 // Program position of step i of n of the current move from start to end (delta = end - start,
 // rotary parts by the route taken): arcs turn about the arc centre with a radius going
 // linearly from the start radius to the end radius; step n is the end itself.

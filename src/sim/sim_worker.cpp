@@ -11,6 +11,7 @@
 #include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
 #include "nc/nc_nurbs.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
@@ -108,13 +109,21 @@ int sim_thread()
     g_sim_worker_end = SIM_WORKER_FINISHED;
     // The input's opener stores the path into g_nc_path itself: hand it a copy.
     const std::string path = g_nc_path;
-    if (!nc_open_input(path.c_str())) {
+    const bool reader = nc_reader_active();
+    if (!reader && !nc_open_input(path.c_str())) {
         g_sim_worker_end = SIM_WORKER_NO_INPUT;
         g_sim_running.store(0, std::memory_order_release);
         return 0;
     }
     worker_start();
-    int counted_line = 0;
+    // The reader's tool and start point replace what the reset gave.
+    if (reader) {
+        nc_reader_open();
+        kin_to_machine();
+        for (int i = 0; i < 5; i++)
+            g_run_start_mach[i] = g_mach_pos[i];
+    }
+    ProgNcCount counted{};
     for (;;) {
         if (g_nc_eof > 1)
             break;
@@ -125,11 +134,7 @@ int sim_thread()
         }
         if (taken == MOVE_AGAIN)
             continue;
-        if (g_subprog_depth == 0 && g_line_no != counted_line) {
-            // The progress counts the bytes of the main program's lines as they are read.
-            prog_add(static_cast<uint64_t>(g_line_len) + 1);
-            counted_line = g_line_no;
-        }
+        prog_add_nc_read(&counted);
         if (g_run_mode == 1 || g_run_mode == 2 || g_move_shown_real)
             publish_current_line();
         if (g_nc_end > 0) {
@@ -154,7 +159,7 @@ int sim_thread()
             break;
         }
     }
-    nc_close_input();
+    nc_input_close();
     if (g_nurbs.allocated)
         nc_nurbs_free();
     sim_write_snapshot();

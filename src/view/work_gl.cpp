@@ -7,6 +7,7 @@
 #include "view/view_nav.h"
 #include "view/view_scene.h"
 #include "work/dexel.h"
+#include "work/geom.h"
 #include "work/work.h"
 
 #include <algorithm>
@@ -39,21 +40,48 @@ struct BlockBuild {
     bool triangles_open;
 };
 
+// Pen of a triangle from its three colour bytes: a pen wins only when two corners carry it, and
+// pen 0 wins whenever any corner has it.
+int triangle_pen(uint8_t a, uint8_t b, uint8_t c)
+{
+    const int pa = a >> 4, pb = b >> 4, pc = c >> 4;
+    if (pa == 0 || pb == 0 || pc == 0)
+        return 0;
+    if (pa == pb)
+        return pa;
+    if (pa == pc && pb != pc)
+        return pa;
+    return pb == pc ? pb : 0;
+}
+
+// Switches the solid material when the paint-or-pen choice changes.
+void set_material(BlockBuild* b, int material)
+{
+    if (material == b->last_material)
+        return;
+    if (b->triangles_open)
+        glEnd();
+    float rgba[4];
+    view_colour_rgba(material < 0 ? g_colors.penki : g_colors.pen[material], g_alpha_settings.work, rgba);
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, rgba);
+    glMaterialfv(GL_FRONT, GL_AMBIENT, rgba);
+    glBegin(GL_TRIANGLES);
+    b->triangles_open = true;
+    b->last_material = material;
+}
+
+void open_list(BlockBuild* b)
+{
+    if (b->pieces++ > 0)
+        return;
+    if (glIsList(b->name))
+        glDeleteLists(b->name, 1);
+    glNewList(b->name, GL_COMPILE);
+}
+
 void block_sink(void* ctx, const MeshPolygon& poly)
 {
     BlockBuild* b = static_cast<BlockBuild*>(ctx);
-    const int pen = poly.colour >> 4;
-    if (!g_colors.pen_shown[pen])
-        return;
-    const int material = (poly.colour & 1) ? -1 : pen;
-    if (b->pieces == 0) {
-        if (glIsList(b->name))
-            glDeleteLists(b->name, 1);
-        glNewList(b->name, GL_COMPILE);
-    }
-    ++b->pieces;
-    float rgba[4];
-    view_colour_rgba(material < 0 ? g_colors.penki : g_colors.pen[pen], g_alpha_settings.work, rgba);
     std::vector<double> pts((size_t)poly.count * 3);
     for (int k = 0; k < poly.count; ++k) {
         double* p = &pts[3 * (size_t)k];
@@ -62,6 +90,12 @@ void block_sink(void* ctx, const MeshPolygon& poly)
             p[q] /= g_view_scale;
     }
     if (b->mode == 1) {
+        const int pen = poly.colours[0] >> 4;
+        if (!g_colors.pen_shown[pen])
+            return;
+        open_list(b);
+        float rgba[4];
+        view_colour_rgba((poly.colours[0] & 1) ? g_colors.penki : g_colors.pen[pen], g_alpha_settings.work, rgba);
         glColor3fv(rgba);
         glBegin(GL_LINE_LOOP);
         for (int k = 0; k < poly.count; ++k)
@@ -69,41 +103,25 @@ void block_sink(void* ctx, const MeshPolygon& poly)
         glEnd();
         return;
     }
-    if (material != b->last_material) {
-        if (b->triangles_open)
-            glEnd();
-        glMaterialfv(GL_FRONT, GL_DIFFUSE, rgba);
-        glMaterialfv(GL_FRONT, GL_AMBIENT, rgba);
-        glBegin(GL_TRIANGLES);
-        b->triangles_open = true;
-        b->last_material = material;
-    }
-    double n[3];
-    mesh_xform_vertex(b->w, 1, poly.normal, n);
-    glNormal3dv(n);
-    MeshPolygon placed = poly;
-    placed.points = reinterpret_cast<const double(*)[3]>(pts.data());
-    std::vector<double> tris((size_t)poly.count * 9);
-    auto* t = reinterpret_cast<double(*)[3][3]>(tris.data());
-    int count = mesh_polygon_triangles(placed, t);
-    for (int k = 0; k < count; ++k)
+    std::vector<int> tris((size_t)std::max(poly.count - 2, 0) * 3);
+    const int n = mesh_polygon_triangles(poly, reinterpret_cast<int(*)[3]>(tris.data()));
+    for (int t = 0; t < n; ++t) {
+        const int* ix = &tris[3 * (size_t)t];
+        const uint8_t c0 = poly.colours[ix[0]], c1 = poly.colours[ix[1]], c2 = poly.colours[ix[2]];
+        const int pen = triangle_pen(c0, c1, c2);
+        if (!g_colors.pen_shown[pen])
+            continue;
+        open_list(b);
+        set_material(b, (c0 & c1 & c2 & 1) ? -1 : pen);
+        // Unnormalised: the frame enables GL_NORMALIZE.
+        double e1[3], e2[3], normal[3];
+        vec_sub(&pts[3 * (size_t)ix[1]], &pts[3 * (size_t)ix[0]], e1);
+        vec_sub(&pts[3 * (size_t)ix[2]], &pts[3 * (size_t)ix[0]], e2);
+        vec_cross(e1, e2, normal);
+        glNormal3dv(normal);
         for (int v = 0; v < 3; ++v)
-            glVertex3dv(t[k][v]);
-}
-
-// Whether any Z line of the columns holds material within the heights [z_lo, z_hi].
-bool block_has_material(const WorkModel* w, const MeshRegion& r)
-{
-    for (int32_t j = r.j0; j <= r.j1; ++j)
-        for (int32_t i = r.i0; i <= r.i1; ++i) {
-            const int32_t k = j * w->nx + i;
-            const int32_t n = w->z_counts[k];
-            const double* d = dexel_line_depths(k, w->stride_z, w->z_counts, w->z_depths);
-            for (int32_t e = 0; e + 1 < n; e += 2)
-                if (d[e] <= r.z_hi && d[e + 1] >= r.z_lo)
-                    return true;
-        }
-    return false;
+            glVertex3dv(&pts[3 * (size_t)ix[v]]);
+    }
 }
 
 // First and last grid index of block `b` along one axis (the last block takes the remainder).
@@ -176,21 +194,25 @@ void gl_copy_work_list_ids(const WorkModel* w, uint32_t* table)
               table + (size_t)cur * WORK_BLOCK_ROW);
 }
 
-int work_gl_build_block(const WorkModel* w, int mode, int32_t x_first, int32_t x_last, int32_t y_first,
-                        int32_t y_last, int32_t z_first, int32_t z_last, uint32_t name)
+namespace {
+
+int build_block(const WorkModel* w, int mode, const MeshRegion& r, uint32_t name, const MeshExtents* extents)
 {
-    // Columns of the block: its grid indices, the border index with the next block excluded.
-    MeshRegion r{x_first, x_last == w->nx - 1 ? x_last : x_last - 1, y_first,
-                 y_last == w->ny - 1 ? y_last : y_last - 1, w->coord_z[z_first], w->coord_z[z_last]};
-    if (!block_has_material(w, r))
-        return -1;
     BlockBuild b{w, mode, name, 0, -2, false};
-    mesh_walk(w, r, block_sink, &b);
+    const int64_t material = mesh_walk(w, r, r, block_sink, &b, nullptr, extents);
     if (b.triangles_open)
         glEnd();
     if (b.pieces > 0)
         glEndList();
-    return b.pieces;
+    return b.pieces > 0 ? b.pieces : material > 0 ? 0 : -1;
+}
+
+} // namespace
+
+int work_gl_build_block(const WorkModel* w, int mode, int32_t x_first, int32_t x_last, int32_t y_first,
+                        int32_t y_last, int32_t z_first, int32_t z_last, uint32_t name)
+{
+    return build_block(w, mode, MeshRegion{{x_first, y_first, z_first}, {x_last, y_last, z_last}}, name, nullptr);
 }
 
 void work_gl_update_blocks(WorkModel* w, int work_index, uint32_t* table, int mode)
@@ -200,6 +222,9 @@ void work_gl_update_blocks(WorkModel* w, int work_index, uint32_t* table, int mo
     const int cur = w->cur_slot;
     int32_t* pieces = w->block_tris + (size_t)cur * WORK_BLOCK_ROW;
     uint32_t* names = table + (size_t)cur * WORK_BLOCK_ROW;
+    // The line extents serve every block this update rebuilds.
+    MeshExtents extents[3];
+    bool have_extents = false;
     int32_t b = 0;
     for (int32_t bz = 0; bz < w->blocks_z; ++bz)
         for (int32_t by = 0; by < w->blocks_y; ++by)
@@ -235,7 +260,10 @@ void work_gl_update_blocks(WorkModel* w, int work_index, uint32_t* table, int mo
                 block_range(bx, w->blocks_x, w->block_cells_x, w->last_block_cells_x, &x0, &x1);
                 block_range(by, w->blocks_y, w->block_cells_y, w->last_block_cells_y, &y0, &y1);
                 block_range(bz, w->blocks_z, w->block_cells_z, w->last_block_cells_z, &z0, &z1);
-                pieces[b] = work_gl_build_block(w, mode, x0, x1, y0, y1, z0, z1, name);
+                for (int a = 0; a < 3 && !have_extents; ++a)
+                    mesh_line_extents(w, a, &extents[a]);
+                have_extents = true;
+                pieces[b] = build_block(w, mode, MeshRegion{{x0, y0, z0}, {x1, y1, z1}}, name, extents);
                 w->block_changed[b].store(0);
             }
 }

@@ -7,6 +7,7 @@
 #include "defs/mtl.h"
 #include "defs/settings.h"
 
+#include "ext/cmdline_state.h"
 #include "ext/plugin.h"
 #include "ext/plugin_state.h"
 #include "ext_fixture.h"
@@ -197,4 +198,29 @@ TEST_F(PluginLoad, TheSyncPluginHearsTheMachineName)
     mtl_read(1);  // after unloading, nothing is called
     const std::vector<std::string> log = calls();
     EXPECT_EQ(std::count(log.begin(), log.end(), "GETNAME SYNCMACH 1"), 1);
+}
+
+TEST_F(PluginLoad, TheSettingsReaderHandsTheEditorCommandToTheEditorPlugin)
+{
+    const std::string ini = (scratch_ / "velmor.ini").string();
+    {
+        std::ofstream out(ini);
+        out << "[ExecEditor]\nEXEC_PROGRAM=/opt/ed/ed -q\nEXEC_OPTION=+%2 %1\n";
+    }
+    const std::string saved_name = g_cmd_ini_name;
+    std::snprintf(g_cmd_ini_name, sizeof g_cmd_ini_name, "%s", ini.c_str());
+    g_editor_kind = 0;
+    ini_read_settings();  // no editor plug-in yet: nothing is handed over
+    EXPECT_EQ(g_editor_kind, 0);
+    load_set("full");
+    ini_read_settings();
+    EXPECT_TRUE(called("PROGRAM /opt/ed/ed -q"));
+    EXPECT_TRUE(called("OPTION +%2 %1"));
+    EXPECT_EQ(g_editor_kind, 99);
+    EXPECT_STREQ(g_editor_paths.program, "/opt/ed/ed -q");
+    plugin_unload_all();
+    g_editor_kind = 0;
+    ini_read_settings();  // unloaded: the hand-off is gone with the plug-in
+    EXPECT_EQ(g_editor_kind, 0);
+    std::snprintf(g_cmd_ini_name, sizeof g_cmd_ini_name, "%s", saved_name.c_str());
 }

@@ -1,6 +1,7 @@
 # Test plug-ins of tests/ext: small shared modules in <build>/test_plugins/<set>/, one plug-in
 # folder per set because the modules have fixed names. Include this file after the test
-# programs are defined (it makes test_ext depend on the modules).
+# programs are defined (it makes test_ext and test_sim, whose runs read through the test
+# reader, depend on the modules).
 set(VL_TEST_PLUGIN_SOURCES ${CMAKE_CURRENT_LIST_DIR})
 set(VL_TEST_PLUGINS "")
 
@@ -36,7 +37,10 @@ vl_test_plugin(four vlread test_reader.c VL_TAG="A")
 vl_test_plugin(four vlread1 test_reader.c VL_TAG="B")
 vl_test_plugin(four vlread2 test_reader.c VL_TAG="C")
 vl_test_plugin(four vlread3 test_reader.c VL_TAG="D")
+# The NC comment tool module with its per-block entries.
+vl_test_plugin(nccom zudivir test_other.c VL_NCCOM VL_NCCOM_BLOCK)
 # Text buffers filled to the last byte with no terminator.
 vl_test_plugin(overlong vlread test_reader.c VL_OVERLONG)
 
 add_dependencies(test_ext ${VL_TEST_PLUGINS})
+add_dependencies(test_sim ${VL_TEST_PLUGINS})

@@ -26,8 +26,75 @@ void VL_ENTRY(VLSYNCFREE)(void) { vl_log("SYNCFREE"); }
 #endif
 
 #ifdef VL_NCCOM
-void VL_ENTRY(ZUDIVIRTOOLF)(void) {}
+/* Comment tools: a block with "(BALL" defines a ball end mill of diameter 8 named "COMBALL";
+   "(LEN" a tool length of 60; "(LAST" defines the ball as the last tool (state 2: no more
+   tools wanted). The whole file defines a bull-nose end mill of diameter 12 with corner
+   radius 2. The per-block entries are built with VL_NCCOM_BLOCK only. */
 void VL_ENTRY(ZUDIVIRINIT)(int* ok) { *ok = 1; }
+
+static void tool_common(float* dia, float* e1, float* f4, float* f5, float* f6, float* e2,
+                        float* e3, float* flute, float* shift, int* pen)
+{
+    (void)f4;
+    (void)f5;
+    (void)f6;
+    (void)e2;
+    (void)e3;
+    *dia = 8;
+    e1[0] = 1;
+    *flute = 20;
+    *shift = 1.5f;
+    *pen = 4;
+}
+
+#ifdef VL_NCCOM_BLOCK
+void VL_ENTRY(ZUDIVIRTOOL)(char* text, int* type, float* dia, float* e1, float* f4, float* f5,
+                           float* f6, float* e2, float* e3, float* flute, char* name,
+                           float* shift, int* pen, int* state)
+{
+    vl_log("TOOL %s", text);
+    const int last = strstr(text, "(LAST") != NULL;
+    if (!last && !strstr(text, "(BALL")) {
+        *state = 0;
+        return;
+    }
+    tool_common(dia, e1, f4, f5, f6, e2, e3, flute, shift, pen);
+    *type = 101;
+    strcpy(name, "COMBALL");
+    *state = last ? 2 : 1;
+}
+#endif
+
+void VL_ENTRY(ZUDIVIRTOOLF)(char* path, int* type, float* dia, float* e1, float* f4, float* f5,
+                            float* f6, float* e2, float* e3, float* flute, char* name,
+                            float* shift, int* pen, int* state)
+{
+    vl_log("TOOLF %s", path);
+    tool_common(dia, e1, f4, f5, f6, e2, e3, flute, shift, pen);
+    *dia = 12;
+    e1[0] = 2;
+    *type = 3;
+    name[0] = 0;
+    *state = 1;
+}
+
+#ifdef VL_NCCOM_BLOCK
+void VL_ENTRY(ZUDIVIRTOOLLEN)(char* text, int* kind, float* v1, float* v2, float* v3, float* d,
+                              int* state)
+{
+    (void)v2;
+    (void)v3;
+    (void)d;
+    vl_log("TOOLLEN %s", text);
+    if (!strstr(text, "(LEN")) {
+        *state = 0;
+        return;
+    }
+    *kind = 1;
+    *v1 = 60;
+    *state = 1;
+}
+#endif
 #endif
 
 #ifdef VL_EMPTY

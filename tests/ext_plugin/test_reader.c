@@ -1,12 +1,17 @@
 /* A reader plug-in for the tests: a fixed list of moves. Variants by definitions:
    VL_NO_PATH (neither PATH nor PATHIJK), VL_IJK_ONLY (PATHIJK instead of PATH),
    VL_INIT_DECLINE (INIT answers 0), VL_NO_TOOLLEN, VL_OVERLONG (fills every text buffer to
-   its last byte without a terminator), VL_TAG (the suffix and name letter). */
+   its last byte without a terminator), VL_TAG (the suffix and name letter). With the
+   environment's VL_TEST_CUT set, the start point and the moves are those of a slot cut into
+   a box (see k_cut below). */
 #include <string.h>
 
 #include "vl_test.h"
 
 static int s_next;
+
+/* Moves of the list in use (the arrays below). */
+static int move_count(void) { return getenv("VL_TEST_CUT") ? 6 : 3; }
 
 #ifdef VL_OVERLONG
 static void fill(char* buf, int size, char c) { memset(buf, c, (size_t)size); }
@@ -52,7 +57,7 @@ void VL_ENTRY(VLREADPATHCOLOR)(int* flag, unsigned char* colours)
 void VL_ENTRY(VLREADTOTALBLOCK)(char* path, int* blocks)
 {
     vl_log("TOTALBLOCK %s", path);
-    *blocks = 3;
+    *blocks = move_count();
 }
 
 void VL_ENTRY(VLREADOPEN)(char* path)
@@ -117,11 +122,12 @@ void VL_ENTRY(VLREADARBOR)(int* kind, int* mode, int* steps, float* a, float* b,
 
 void VL_ENTRY(VLREADSTARTPOINT)(double* p)
 {
-    p[0] = 10;
-    p[1] = 20;
-    p[2] = 30;
+    const int cut = getenv("VL_TEST_CUT") != NULL;
+    p[0] = cut ? -20 : 10;
+    p[1] = cut ? 50 : 20;
+    p[2] = cut ? 50 : 30;
     p[3] = 0;
-    p[4] = 90;
+    p[4] = cut ? 0 : 90;
 }
 
 #if !defined(VL_NO_PATH)
@@ -129,6 +135,27 @@ void VL_ENTRY(VLREADSTARTPOINT)(double* p)
 static const int k_lines[] = {10, 20, 30};
 static const int k_motions[] = {0, 1, 1002};
 static const double k_xyz[][3] = {{0, 0, 50}, {10, 0, 50}, {0, 0, 0}};
+
+/* The slot: down to Z-5 at feed, across X to 120, a tool change to tool 2, a half circle
+   (CCW about (120, 40)) at Z5 above the box, then up; line 0 lets the program count. */
+static const int k_cut_lines[] = {10, 20, 30, 40, 0, 60};
+static const int k_cut_motions[] = {1, 1, 1002, 0, 3, 0};
+static const double k_cut_xyz[][3] = {{-20, 50, -5}, {120, 50, -5}, {0, 0, 0},
+                                      {120, 50, 5},  {120, 30, 5},  {120, 30, 50}};
+
+/* Fills move i of the list in use; false past its end. */
+static int take_move(int i, int* line, int* motion, double* xyz, double* feed)
+{
+    const int cut = getenv("VL_TEST_CUT") != NULL;
+    if (i >= move_count())
+        return 0;
+    *line = cut ? k_cut_lines[i] : k_lines[i];
+    *motion = cut ? k_cut_motions[i] : k_motions[i];
+    for (int k = 0; k < 3; k++)
+        xyz[k] = cut ? k_cut_xyz[i][k] : k_xyz[i][k];
+    *feed = cut ? (*motion == 0 ? 0 : 400) : (i == 1 ? 500 : 0);
+    return 1;
+}
 #endif
 
 #if !defined(VL_NO_PATH) && !defined(VL_IJK_ONLY)
@@ -137,18 +164,19 @@ void VL_ENTRY(VLREADPATH)(int* line, int* motion, double* out6, double* move, do
 {
     (void)out6;
     int* word = (int*)data_word;
-    if (s_next >= 3) {
+    if (!take_move(s_next, line, motion, move, feed)) {
         *result = 0;
         return;
     }
-    *line = k_lines[s_next];
-    *motion = k_motions[s_next];
-    for (int i = 0; i < 3; i++)
-        move[i] = k_xyz[s_next][i];
     move[5] = 1;
-    arc[0] = 5;
+    if (getenv("VL_TEST_CUT")) {
+        arc[0] = 120;
+        arc[1] = 40;
+        arc[2] = 5;
+    } else {
+        arc[0] = 5;
+    }
     *plane = 17;
-    *feed = s_next == 1 ? 500 : 0;
     ++*word;
 #ifdef VL_OVERLONG
     fill((char*)buffer, 1024, 'T');
@@ -166,14 +194,10 @@ void VL_ENTRY(VLREADPATHIJK)(int* line, int* motion, double* move, double* axis,
 {
     (void)buffer;
     (void)data_word;
-    if (s_next >= 3) {
+    if (!take_move(s_next, line, motion, move, feed)) {
         *result = 0;
         return;
     }
-    *line = k_lines[s_next];
-    *motion = k_motions[s_next];
-    for (int i = 0; i < 3; i++)
-        move[i] = k_xyz[s_next][i];
     axis[0] = 0;
     axis[1] = 0.6;
     axis[2] = 0.8;

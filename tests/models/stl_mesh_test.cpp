@@ -4,10 +4,12 @@
 #include "work/dexel.h"
 #include "work/geom.h"
 #include "work/work.h"
+#include "mesh_check.h"
 #include "work_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -35,11 +37,6 @@ std::vector<uint8_t> file_bytes(const std::string& path)
     std::ifstream f(path, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
 }
-
-struct Tri {
-    std::array<float, 3> n;
-    std::array<std::array<float, 3>, 3> v;
-};
 
 uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
 uint32_t be32(const uint8_t* p) { return p[3] | p[2] << 8 | p[1] << 16 | (uint32_t)p[0] << 24; }
@@ -96,93 +93,6 @@ std::vector<Tri> read_ascii(const std::string& path, int* lines_out)
     return tris;
 }
 
-double signed_volume(const std::vector<Tri>& tris)
-{
-    double v = 0;
-    for (const Tri& t : tris) {
-        double a[3] = {t.v[0][0], t.v[0][1], t.v[0][2]}, b[3] = {t.v[1][0], t.v[1][1], t.v[1][2]},
-               c[3] = {t.v[2][0], t.v[2][1], t.v[2][2]}, bc[3];
-        vec_cross(b, c, bc);
-        v += vec_dot(a, bc) / 6.0;
-    }
-    return v;
-}
-
-double surface_area(const std::vector<Tri>& tris)
-{
-    double s = 0;
-    for (const Tri& t : tris) {
-        double e1[3], e2[3], n[3];
-        for (int q = 0; q < 3; ++q)
-            e1[q] = t.v[1][q] - t.v[0][q], e2[q] = t.v[2][q] - t.v[0][q];
-        vec_cross(e1, e2, n);
-        s += vec_length(n) / 2;
-    }
-    return s;
-}
-
-// Every directed edge is matched by the same edge in the other direction as often: the surface
-// is closed and consistently oriented.
-int unmatched_edges(const std::vector<Tri>& tris)
-{
-    using V = std::array<float, 3>;
-    std::map<std::pair<V, V>, int> edges;
-    for (const Tri& t : tris)
-        for (int k = 0; k < 3; ++k) {
-            const V& a = t.v[k];
-            const V& b = t.v[(k + 1) % 3];
-            if (a < b)
-                ++edges[{a, b}];
-            else
-                --edges[{b, a}];
-        }
-    int bad = 0;
-    for (auto& e : edges)
-        bad += e.second != 0;
-    return bad;
-}
-
-// Normals agree with the vertex order (right hand) and have unit length.
-void expect_normals_follow_vertices(const std::vector<Tri>& tris)
-{
-    for (const Tri& t : tris) {
-        double e1[3], e2[3], c[3], n[3] = {t.n[0], t.n[1], t.n[2]};
-        for (int q = 0; q < 3; ++q)
-            e1[q] = t.v[1][q] - t.v[0][q], e2[q] = t.v[2][q] - t.v[0][q];
-        vec_cross(e1, e2, c);
-        EXPECT_GT(vec_dot(c, n), 0.0);
-        EXPECT_NEAR(vec_length(n), 1.0, 1e-6);
-    }
-}
-
-// Sum over the Z lines of interval length times the area of the line's column (half pitch
-// around the line, clipped to the grid box).
-double column_volume(const WorkModel& w)
-{
-    double v = 0;
-    for (int32_t j = 0; j < w.ny; ++j)
-        for (int32_t i = 0; i < w.nx; ++i) {
-            double wx = (i == 0 || i == w.nx - 1) ? w.pitch / 2 : w.pitch;
-            double wy = (j == 0 || j == w.ny - 1) ? w.pitch / 2 : w.pitch;
-            int32_t k = j * w.nx + i;
-            const double* d = dexel_line_depths(k, WORK_STRIDE, w.z_counts, w.z_depths);
-            for (int32_t e = 0; e + 1 < w.z_counts[k]; e += 2)
-                v += (d[e + 1] - d[e]) * wx * wy;
-        }
-    return v;
-}
-
-double family_volume(int32_t lines, const int32_t* counts, double* depths, double pitch)
-{
-    double v = 0;
-    for (int32_t k = 0; k < lines; ++k) {
-        const double* d = dexel_line_depths(k, WORK_STRIDE, counts, depths);
-        for (int32_t e = 0; e + 1 < counts[k]; e += 2)
-            v += (d[e + 1] - d[e]) * pitch * pitch;
-    }
-    return v;
-}
-
 const double kIdentity9[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 const double kZero3[3] = {0, 0, 0};
 
@@ -222,12 +132,12 @@ TEST(StlWrite, UntouchedBoxIsTwelveTrianglesInEveryForm)
     EXPECT_EQ(text.substr(0, 6), "solid\n");
     EXPECT_EQ(text.substr(text.size() - 9), "endsolid\n");
     EXPECT_EQ(text.find('\r'), std::string::npos);
-    // The first face is the low X side.
-    const std::string first = "  facet normal -1.000000 0.000000 0.000000\n"
+    // The first face is the low Z side (the Z family's faces come first).
+    const std::string first = "  facet normal 0.000000 0.000000 -1.000000\n"
                               "    outer loop\n"
                               "      vertex -2.000000 1.000000 0.000000\n"
-                              "      vertex -2.000000 1.000000 3.000000\n"
-                              "      vertex -2.000000 3.000000 3.000000\n"
+                              "      vertex -2.000000 3.000000 0.000000\n"
+                              "      vertex 2.000000 3.000000 0.000000\n"
                               "    endloop\n"
                               "  endfacet\n";
     EXPECT_EQ(text.substr(6, first.size()), first);
@@ -251,13 +161,7 @@ TEST(StlWrite, RandomCutsGiveClosedSurfacesWithTheDexelVolume)
         ASSERT_GT(bin.size(), 12u) << seed;
         EXPECT_EQ(unmatched_edges(bin), 0) << seed;
         expect_normals_follow_vertices(bin);
-        const double vol = signed_volume(bin);
-        EXPECT_NEAR(vol, column_volume(w), 1e-5 * column_volume(w)) << seed;
-        // Against each family's plain dexel volume: within the grid error (surface x pitch).
-        const double err = surface_area(bin) * p;
-        EXPECT_NEAR(vol, family_volume(w.z_line_count, w.z_counts, w.z_depths, p), err) << seed;
-        EXPECT_NEAR(vol, family_volume(w.x_line_count, w.x_counts, w.x_depths, p), err) << seed;
-        EXPECT_NEAR(vol, family_volume(w.y_line_count, w.y_counts, w.y_depths, p), err) << seed;
+        expect_dexel_volume(w, bin);
 
         // The text form holds the same triangles (to its six decimals).
         std::string txt = temp_path("cut_text.STL");
@@ -291,7 +195,7 @@ TEST(StlWrite, InnerVoidAndThinBarAreNotTakenForAFullBox)
     std::vector<Tri> bin = save_binary(w, "void.STL");
     EXPECT_GT(bin.size(), 12u);
     EXPECT_EQ(unmatched_edges(bin), 0);
-    EXPECT_NEAR(signed_volume(bin), column_volume(w), 1e-6 * 125);
+    expect_dexel_volume(w, bin);
     EXPECT_LT(signed_volume(bin), 125.0 - 4.0);
     fixture_free(&w);
 

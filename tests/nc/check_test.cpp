@@ -103,3 +103,48 @@ TEST(NcCheck, StopCodeSurvivesTheClosingReset)
 }
 
 }  // namespace
+
+namespace {
+
+// A stand-in for the NC comment tool module: every block with a comment defines tool 0.
+int s_module_calls = 0;
+void define_tool0(char* block)
+{
+    s_module_calls++;
+    if (std::strstr(block, "(TOOL")) {
+        g_comment_tool_current = 1;
+        g_cur_tool_no = 0;
+    }
+}
+
+}  // namespace
+
+TEST(NcCheck, ACommentDefinedToolStaysCurrentAfterTheCheck)
+{
+    struct Case {
+        const char* what;
+        int option;
+        const char* program;
+        int calls, tool_after;
+    };
+    const Case cases[] = {
+        {"the comment tool is kept", 1, "G0 X0 (TOOL D8)\nG1 X5. F100\n", 1, 0},
+        {"option off: no module call, the saved tool", 0, "G0 X0 (TOOL D8)\nG1 X5. F100\n", 0, 3},
+        {"a later tool change ends it: the saved tool", 1, "G0 X0 (TOOL D8)\nT5 M6\nG1 X5. F100\n", 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        machine();
+        g_nc_comment_tools = c.option;
+        g_nc_comment_tool_hook = define_tool0;
+        g_comment_tool_current = 0;
+        s_module_calls = 0;
+        g_cur_tool_no = 3;
+        check_program(c.program, 1);
+        EXPECT_EQ(s_module_calls, c.calls);
+        EXPECT_EQ(g_cur_tool_no, c.tool_after);
+    }
+    g_nc_comment_tools = 0;
+    g_nc_comment_tool_hook = nullptr;
+    g_comment_tool_current = 0;
+}
