@@ -233,13 +233,7 @@ private:
         for (int span = nc_nurbs_first_span(); span <= nc_nurbs_last_span(); span++) {
             int n = nc_nurbs_span_steps(span, move_pitch());
             for (int i = 1; i <= n; i++) {
-                double p[3];
-                nc_nurbs_step_point(span, i, n, p);
-                for (int k = 0; k < 3; k++)
-                    g_nc_target[k] = p[k];
-                nc_post_block();
-                for (int k = 0; k < 5; k++)
-                    g_prog_pos[k] = g_nc_cmd_pos[k];
+                sim_spline_position(span, i, n);
                 kin_to_machine();
                 if (drawn)
                     vertex(g_tool_tip);

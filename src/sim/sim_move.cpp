@@ -235,6 +235,23 @@ void block_end()
 // A B-spline move (motion 132): each non-empty knot span in ceil(span length / pitch)
 // steps of equal parameter, every point through the post-block transform and the
 // kinematics, cut and judged like the steps of an ordinary move.
+
+// Step i of n at the position just set: machine axes, stroke, cut, cutting limit and the
+// judgement of the step. True when the run ends here.
+bool cut_and_judge(int i, int n, bool rapid, double step_len)
+{
+    set_cut_attributes();
+    kin_to_machine();
+    if (over_stroke())
+        return true;
+    g_step_volume = 0.0;
+    alarm_clear_flags();
+    cut_step();
+    g_tool_stepped = 1;
+    check_cut_limit(step_len);
+    return judge_step(i, n, rapid);
+}
+
 int spline_move()
 {
     g_move_shown_real = 0;
@@ -254,25 +271,8 @@ int spline_move()
             continue;
         double step_len = nc_nurbs_span_length(span) / n;
         for (int i = 1; i <= n; i++) {
-            double p[3];
-            nc_nurbs_step_point(span, i, n, p);
-            for (int k = 0; k < 3; k++)
-                g_nc_target[k] = p[k];
-            nc_post_block();
-            for (int k = 0; k < 5; k++)
-                g_prog_pos[k] = g_nc_cmd_pos[k];
-            set_cut_attributes();
-            kin_to_machine();
-            if (over_stroke()) {
-                run_ends = true;
-                break;
-            }
-            g_step_volume = 0.0;
-            alarm_clear_flags();
-            cut_step();
-            g_tool_stepped = 1;
-            check_cut_limit(step_len);
-            if (judge_step(i, n, false) || g_run_stop_req) {
+            sim_spline_position(span, i, n);
+            if (cut_and_judge(i, n, false, step_len) || g_run_stop_req) {
                 run_ends = true;
                 break;
             }
@@ -294,6 +294,17 @@ int spline_move()
 }
 
 }  // namespace
+
+void sim_spline_position(int span, int i, int n)
+{
+    double p[3];
+    nc_nurbs_step_point(span, i, n, p);
+    for (int k = 0; k < 3; k++)
+        g_nc_target[k] = p[k];
+    nc_post_block();
+    for (int k = 0; k < 5; k++)
+        g_prog_pos[k] = g_nc_cmd_pos[k];
+}
 
 bool sim_move_route(double start[5], double end[5], double delta[5], bool* mach_move)
 {
@@ -467,19 +478,7 @@ int sim_move()
             for (int k = 0; k < 5; k++)
                 g_prog_pos[k] = pos[k];
         }
-        set_cut_attributes();
-        kin_to_machine();
-        if (over_stroke()) {
-            run_ends = true;
-            break;
-        }
-
-        g_step_volume = 0.0;
-        alarm_clear_flags();
-        cut_step();
-        g_tool_stepped = 1;
-        check_cut_limit(step_len);
-        if (judge_step(i, n, rapid)) {
+        if (cut_and_judge(i, n, rapid, step_len)) {
             run_ends = true;
             break;
         }

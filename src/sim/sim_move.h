@@ -40,6 +40,9 @@ bool sim_machine_move_end(const double mach_start[5], double mach_end[5], double
 // Path length of a move with deltas d: rotary turns count as arcs at the mean radius (r0, r1:
 // the radii about both rotary axes at the move's ends); arcs by their length and helix.
 double sim_move_length(const double d[5], bool mach_move, const double r0[2], const double r1[2]);
+// Program position of step i of n of knot span `span` of the current B-spline curve: the
+// curve point through the post-block transform into g_prog_pos (g_nc_target holds the point).
+void sim_spline_position(int span, int i, int n);
 // Program position of step i of n of the current move from start to end (delta = end - start,
 // rotary parts by the route taken): arcs turn about the arc centre with a radius going
 // linearly from the start radius to the end radius; step n is the end itself.
