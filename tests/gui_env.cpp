@@ -1,0 +1,62 @@
+#include "gui_env.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/utils.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+class TestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+class ToolkitEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        // The key-state queries and window placement need X11, not Wayland.
+        setenv("GDK_BACKEND", "x11", 1);
+        wxApp::SetInstance(new TestApp);
+        static int argc = 1;
+        static char name[] = "velmor-test";
+        static char* argv[] = {name, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display: run under xvfb-run";
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+    }
+    void TearDown() override
+    {
+        if (wxTheApp)
+            wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+};
+
+const auto* s_env = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+
+} // namespace
+
+void gui_pump(int ms)
+{
+    gui_wait_for([] { return false; }, ms);
+}
+
+bool gui_wait_for(const std::function<bool()>& done, int timeout_ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        wxTheApp->ProcessPendingEvents();
+        while (wxTheApp->Pending())
+            wxTheApp->Dispatch();
+        wxTheApp->ProcessIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}

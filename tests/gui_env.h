@@ -1,0 +1,10 @@
+// What every test program of the window shares: the toolkit started once for the whole program
+// (on the X11 backend, on the virtual display scripts/test provides) and ways to let it run.
+#pragma once
+
+#include <functional>
+
+// Processes pending toolkit events for about ms milliseconds.
+void gui_pump(int ms);
+// Processes events until done() holds or timeout_ms passes; returns done()'s last value.
+bool gui_wait_for(const std::function<bool()>& done, int timeout_ms);
