@@ -133,6 +133,8 @@ Settings record_defaults() {
     s.window_height = -1;
     s.window_wide = -1;
     s.window_show = 1;
+    s.panes_follow_resize = 1;
+    s.panes_follow_move = 1;
     return s;
 }
 

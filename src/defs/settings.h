@@ -288,6 +288,10 @@ struct Settings {
     int32_t window_screens;        // "SCREENS" 0
     int32_t window_show;           // "SHOW" 1
     // "VIEW_P" and "VIEW_T" go to g_cmd_menu_shown and g_tool_pane_shown (shell).
+
+    // Choices of the window resize and move dialog, kept for the process only (no key).
+    int32_t panes_follow_resize;   // the docked panes move when the main window is resized, 1
+    int32_t panes_follow_move;     // ... when it is moved, 1
 };
 extern Settings g_settings;
 

@@ -20,10 +20,30 @@ int cmd_load_definitions(int id);
 // Work.
 int cmd_work_load();
 int cmd_work_save(intptr_t lparam);
-// Replaces the current work by a box (corners: minimum x, y, z then maximum) with the automatic
-// pitch; false when it could not be made (reported).
-bool cmd_work_define_box(const double corners[6]);
+// Replaces the current work by a box (corners: minimum x, y, z then maximum, which become the
+// pending box "INITIAL SIZE") or a cylinder (base, axis 0 X 1 Y 2 Z, length, outer and inner
+// radius) with the pitch chosen for the pending box; follow_table: the work was given in work
+// coordinates and follows a turned table. false when it could not be made (reported).
+bool cmd_work_define_box(const double corners[6], bool follow_table = false);
+bool cmd_work_define_cylinder(const double base[3], int32_t axis, double length, double outer,
+                              double inner, bool follow_table = false);
 int cmd_work_operation(int id, intptr_t lparam);
+
+// The work commands after their dialogs (shell/cmd_work_define.cpp, cmd_work_ops.cpp).
+// 32787, 32911, 32896: the work from the settings that dialogs 148, 286, 278 edited.
+int cmd_work_define(int id);
+// 32905: deletes the work when the choice (g_work_ignore) is 2, which then returns to 0.
+int cmd_work_enable();
+// 32827: moves the work by v (machine coordinates, or work coordinates with "INPUT COORDINATE"
+// WORK on a turned placement); a zero vector changes nothing.
+int cmd_work_move(const double v[3]);
+// 32826: turns the work's placement about machine axis 0 X, 1 Y, 2 Z by angle degrees (about the
+// workpiece origin with "ROTATION COORDINATE" WORK).
+int cmd_work_rotate(int32_t axis, double angle);
+// 32906: cuts the work by the box with the face flags and mode of work/cut_limits.h.
+int cmd_work_xyz_cut(const double box_min[3], const double box_max[3]);
+// 32893: paints the difference from the basic model by the difference settings.
+int cmd_work_difference();
 // Frees a loaded basic model and its comparison model and forgets its name; with message, says
 // that the difference painting needs it chosen again (the work's shape or placement changed).
 // Nothing happens while no basic model is loaded.

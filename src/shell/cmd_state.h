@@ -14,3 +14,10 @@ extern int32_t g_load_kind;          // 1 DMF, 2 STL, 6..8 loader plug-in slot, 
 extern int32_t g_save_filter_index;  // 1 stock, 2 STL, 3 binary STL, 4 byte-swapped STL
 extern int32_t g_work_coord_mode;    // stock files placed in work (1) or machine (0) coordinates
 extern int32_t g_pen_to_strip;       // pen to strip in unattended runs, 1..15, 16 = all
+
+// The placement dialog a stock load asks for in the window: 288 with the read settings of a
+// height-field stock, 288 with the coordinate choice of a placed stock, 282 with the read
+// settings of an STL. The window sets the hook; it returns 1 to go on with the load and 0 when
+// the dialog was not confirmed. Null (no window): no dialog is asked.
+enum { WORK_ASK_DMF_READ = 1, WORK_ASK_ZEV_COORDS = 2, WORK_ASK_STL_READ = 3 };
+extern int (*g_work_placement_dialog)(int which);

@@ -9,6 +9,7 @@
 #include "ext/script_state.h"
 #include "models/dmez.h"
 #include "plat/compress.h"
+#include "models/place.h"
 #include "models/zev.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_display.h"
@@ -109,8 +110,9 @@ void finish_new_work()
     g_work_defined = 1;
 }
 
-// Ends the creation of a box or cylinder: a refused shape has said why already.
-bool finish_created(WorkModel* w, int32_t rc)
+// Ends the creation of a box or cylinder: a refused shape has said why already. A work given in
+// work coordinates on a turned table follows the table's turn.
+bool finish_created(WorkModel* w, int32_t rc, bool follow_table)
 {
     if (rc != 1) {
         w->nx = 0;
@@ -120,20 +122,10 @@ bool finish_created(WorkModel* w, int32_t rc)
             g_job_failed++;
         return false;
     }
+    if (follow_table && g_work_place_rotated)
+        work_update_placement(w);
     finish_new_work();
     return true;
-}
-
-bool define_cylinder()
-{
-    release_current_work();
-    work_choose_pitch();
-    WorkModel* w = current_work();
-    w->slot_count = g_undo_count;
-    const double base[3] = {g_cmd_cylinder[0], g_cmd_cylinder[1], g_cmd_cylinder[2]};
-    return finish_created(w, work_create_cylinder(w, base, g_cmd_cylinder_axis, g_cmd_cylinder[3],
-                                                  g_cmd_cylinder[4], g_cmd_cylinder[5],
-                                                  g_work_pitch));
 }
 
 // Finds a stock name in the stock folder, then in the program folder (asked). 1 found, 0 not
@@ -157,6 +149,33 @@ int locate_stock(const char* name, char* out)
 bool batch_operation_pending()
 {
     return g_auto_move || g_auto_rotate || g_auto_paint || g_auto_paint_pen;
+}
+
+// The placement dialogs of the window, which a load from the command line does not show (its
+// placement comes with its file name). Every kind but a stock that carries its placement (header
+// kind 1 to 3 of a ".ZEV") asks only while the table stands turned. false when a dialog was not
+// confirmed.
+bool placement_confirmed(int header_kind)
+{
+    if (!g_work_placement_dialog || (g_auto_load_work && !g_script_running))
+        return true;
+    int32_t rotated = g_work_place_rotated != 0;
+    if (!rotated && g_work_defined && current_work()->nx > 0)
+        work_query_placement(current_work(), &rotated);
+    if (g_load_kind == 1 && g_settings.dmf_select && rotated)
+        return g_work_placement_dialog(WORK_ASK_DMF_READ) == 1;
+    if (g_load_kind == 101 && header_kind >= 1 && g_work_place_rotated && g_settings.zev_select)
+        return g_work_placement_dialog(WORK_ASK_ZEV_COORDS) == 1;
+    if (g_load_kind == 2 && g_settings.stl_select)
+        return g_work_placement_dialog(WORK_ASK_STL_READ) == 1;
+    return true;
+}
+
+// The grid-point calculation of an STL stock: a direction given with the command line's file
+// name, else the read settings' choice ("STL AXIS").
+int32_t stl_direction()
+{
+    return g_stock_orientation != 0 ? g_stock_orientation : g_settings.stl_axis;
 }
 
 // Reads a stock file into the current work: a ".ZEV" or height-field stock (either possibly
@@ -188,12 +207,17 @@ int load_stock_file(const char* path)
             g_work_coord_mode = g_stock_coord_letter == 'W' ? 1 : 0;
     }
     g_stock_coord_letter = 0;
+    if (!placement_confirmed(kind)) {
+        dmez_remove_temp(&temp);
+        return CMD_FAILED;
+    }
     release_current_work();
     WorkModel* w = current_work();
     w->slot_count = g_undo_count;
     int rc = kind >= 1 && g_work_place_rotated
                  ? zev_read_placed(w, read_from, g_work_coord_mode)
-                 : zev_load_file_identity(w, read_from, g_work_pitch, g_load_kind == 2 ? g_stock_orientation : 0);
+                 : zev_load_file_identity(w, read_from, g_work_pitch,
+                                          g_load_kind == 2 ? stl_direction() : 0);
     dmez_remove_temp(&temp);
     if (rc != 1) {
         w->nx = 0;
@@ -206,13 +230,27 @@ int load_stock_file(const char* path)
 
 }  // namespace
 
-bool cmd_work_define_box(const double corners[6])
+bool cmd_work_define_box(const double corners[6], bool follow_table)
+{
+    release_current_work();
+    // The automatic pitch is chosen for the pending box, so it must be this one.
+    std::memcpy(g_settings.box_min, corners, sizeof g_settings.box_min);
+    std::memcpy(g_settings.box_max, corners + 3, sizeof g_settings.box_max);
+    work_choose_pitch();
+    WorkModel* w = current_work();
+    w->slot_count = g_undo_count;
+    return finish_created(w, work_create_box_identity(w, corners, g_work_pitch), follow_table);
+}
+
+bool cmd_work_define_cylinder(const double base[3], int32_t axis, double length, double outer,
+                              double inner, bool follow_table)
 {
     release_current_work();
     work_choose_pitch();
     WorkModel* w = current_work();
     w->slot_count = g_undo_count;
-    return finish_created(w, work_create_box_identity(w, corners, g_work_pitch));
+    return finish_created(w, work_create_cylinder(w, base, axis, length, outer, inner, g_work_pitch),
+                          follow_table);
 }
 
 int cmd_work_load()
@@ -226,7 +264,10 @@ int cmd_work_load()
         if (g_work_def_kind == 1)
             return cmd_work_define_box(g_cmd_box) ? CMD_DONE : CMD_FAILED;
         if (g_work_def_kind == 3)
-            return define_cylinder() ? CMD_DONE : CMD_FAILED;
+            return cmd_work_define_cylinder(g_cmd_cylinder, g_cmd_cylinder_axis, g_cmd_cylinder[3],
+                                            g_cmd_cylinder[4], g_cmd_cylinder[5])
+                       ? CMD_DONE
+                       : CMD_FAILED;
         job_fail(text("No stock file or stock definition was given.",
                       "被切削材が指定されていません"), "LOAD_WORK");
         return CMD_FAILED;

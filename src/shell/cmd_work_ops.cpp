@@ -11,6 +11,7 @@
 #include "models/place.h"
 #include "models/stl_cast.h"
 #include "models/zev.h"
+#include "nc/kin_display.h"
 #include "nc/kin_pose.h"
 #include "plat/enc.h"
 #include "plat/file.h"
@@ -21,7 +22,9 @@
 #include "shell/lang.h"
 #include "shell/cmd_state.h"
 #include "sim/prog.h"
+#include "work/blocks.h"
 #include "work/bounds.h"
+#include "work/cut_limits.h"
 #include "work/dexel_view.h"
 #include "work/geom.h"
 #include "work/paint.h"
@@ -66,16 +69,7 @@ int move_work()
         job_needs_window(ID_WORK_MOVE);
         return CMD_REFUSED;
     }
-    const double* v = g_auto_move_vector;
-    if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0)
-        return CMD_DONE;
-    WorkModel* w = current_work_if_any();
-    if (!w)
-        return no_work("No work exists to move.", "移動する被切削材がありません");
-    work_move(w, v);
-    cmd_drop_basic_model(true);
-    dexel_setup_views(w);
-    return CMD_DONE;
+    return cmd_work_move(g_auto_move_vector);
 }
 
 // The material box in machine coordinates after the placement changed: the box of the material
@@ -115,8 +109,30 @@ int rotate_work()
         job_needs_window(ID_WORK_ROTATE);
         return CMD_REFUSED;
     }
-    const int axis = g_auto_rotate_axis;
-    const double angle = g_auto_rotate_angle;
+    return cmd_work_rotate(g_auto_rotate_axis, g_auto_rotate_angle);
+}
+
+}  // namespace
+
+int cmd_work_move(const double vector[3])
+{
+    if (vector[0] == 0.0 && vector[1] == 0.0 && vector[2] == 0.0)
+        return CMD_DONE;
+    WorkModel* w = current_work_if_any();
+    if (!w)
+        return no_work("No work exists to move.", "移動する被切削材がありません");
+    double v[3] = {vector[0], vector[1], vector[2]};
+    // A vector given in work coordinates follows the turned table into machine coordinates.
+    if (g_settings.input_coordinate && g_work_place_rotated)
+        geom_mat3_mul_vec(g_work_place_matrix, vector, v);
+    work_move(w, v);
+    cmd_drop_basic_model(true);
+    dexel_setup_views(w);
+    return CMD_DONE;
+}
+
+int cmd_work_rotate(int32_t axis, double angle)
+{
     if (axis < 0 || axis > 2 || !std::isfinite(angle)) {
         job_fail(text("The rotation needs an axis X, Y or Z and an angle in degrees.",
                       "回転には軸(X,Y,Z)と角度(度)が必要です"),
@@ -150,6 +166,8 @@ int rotate_work()
     dexel_setup_views(w);
     return CMD_DONE;
 }
+
+namespace {
 
 // 32788 without its dialog: the amount is the offset value ("OFFSET VALUE", or the dialog's last
 // value). The offset work replaces the current one only when it was made whole.
@@ -299,6 +317,14 @@ int difference()
         job_needs_window(ID_DIFFERENCE);
         return CMD_REFUSED;
     }
+    take_difference_request();
+    return cmd_work_difference();
+}
+
+}  // namespace
+
+int cmd_work_difference()
+{
     WorkModel* w = current_work_if_any();
     if (!w)
         return no_work("No work exists to compare with the basic model.",
@@ -308,7 +334,6 @@ int difference()
         if (rc != CMD_DONE)
             return rc;
     }
-    take_difference_request();
     if (g_undo_count >= 2) {
         if (work_undo_push(w) != 1) {
             job_fail(text("Memory over!", "メモリオーバー！"),
@@ -333,7 +358,26 @@ int difference()
     return CMD_FAILED;
 }
 
-}  // namespace
+int cmd_work_xyz_cut(const double box_min[3], const double box_max[3])
+{
+    WorkModel* w = current_work_if_any();
+    if (!w)
+        return no_work("No work exists to cut.", "カットする被切削材がありません");
+    cmd_drop_basic_model(true);
+    if (work_undo_push(w) != 1) {
+        job_fail(text("Memory over!", "メモリオーバー！"), text("Data size error", "データサイズエラー"));
+        return CMD_FAILED;
+    }
+    g_limits_in_work_coords = g_settings.input_coordinate;
+    const bool ok = work_xyz_cut(w, box_min, box_max);
+    work_mark_all_blocks(w);
+    dexel_setup_views(w);
+    if (!ok) {
+        job_fail(text("Memory over!", "メモリオーバー！"), text("Data size error", "データサイズエラー"));
+        return CMD_FAILED;
+    }
+    return CMD_DONE;
+}
 
 void cmd_drop_basic_model(bool message)
 {

@@ -16,3 +16,9 @@ enum { PANEL_CELL_COUNT = 77 };
 extern PanelCell g_panel_cells[PANEL_CELL_COUNT];
 // The first two part edges of the status bar.
 extern int32_t g_status_bar_edges[2];
+
+// What the panel's axis rows show: 0 the control point in program coordinates, 1 the machine
+// coordinates of the control point, 2 the machine coordinates of the tool point. The
+// coordinate-mode button steps it; the control point dialog starts in machine coordinates when
+// it is not 0.
+extern int32_t g_coord_disp_mode;

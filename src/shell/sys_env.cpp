@@ -172,3 +172,11 @@ void sys_get_processor_info(int* count, int* type, int* level, int* revision)
     *count = n ? int(n) : 1;
     *type = *level = *revision = 0;
 }
+
+int g_update_key_kind = 0;
+
+void sys_find_update_key(char* suffix)
+{
+    g_update_key_kind = 0;
+    suffix[0] = 0;
+}

@@ -28,3 +28,8 @@ void sys_memory_status(double* phys_total, double* phys_free, double* swap_total
                        double* swap_free, double* virt_total, double* virt_free);
 // Number of processors, type, level and revision (the last three 0 where not known).
 void sys_get_processor_info(int* count, int* type, int* level, int* revision);
+
+// The kind of update key of old Windows versions (1 2000, 2 XP, 3 Server 2003) and the suffix it
+// appends to the name. This system has no such keys: kind 0 and an empty suffix.
+extern int g_update_key_kind;
+void sys_find_update_key(char* suffix);

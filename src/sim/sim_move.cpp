@@ -252,6 +252,33 @@ bool cut_and_judge(int i, int n, bool rapid, double step_len)
     return judge_step(i, n, rapid);
 }
 
+}  // namespace
+
+int sim_cut_here()
+{
+    g_cut_end_colours[0] = g_cut_end_colours[1] = uint8_t(g_cut_pen_code | 1);
+    kin_to_machine();
+    if (g_machine_def.stroke_set_count > 0) {
+        const int over = kin_check_stroke(g_mach_pos);
+        if (over >= 0) {
+            g_stroke_axis = over;
+            kin_save_pos_state();
+            return SIM_HERE_OVER_STROKE;
+        }
+    }
+    g_step_volume = 0.0;
+    alarm_clear_flags();
+    if (tool_cuts_stepwise()) {
+        work_cut_step();
+    } else {
+        work_cut_at_pose(&g_works[g_cur_work], g_tool_tip, g_tool_axis);
+        chk_run_structure_checks();
+    }
+    return g_chk_cut_done || alarm_any_flag() ? SIM_HERE_FINDING : SIM_HERE_CLEAR;
+}
+
+namespace {
+
 int spline_move()
 {
     g_move_shown_real = 0;

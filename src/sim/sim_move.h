@@ -25,6 +25,14 @@ extern int g_rapid_check_armed;
 extern double g_move_radii_start[2];
 extern double g_move_radii_end[2];
 
+// The cut at a typed position outside a run (the control point dialog): the program position
+// is set; the machine axes and the tool pose follow from it, the stroke is tested when the
+// machine has stroke limits, then the current tool cuts the current work there (painting its
+// pen with the painted bit) and the structure checks run. An over-stroke position saves the
+// alarm pose with g_stroke_axis set and cuts nothing.
+enum { SIM_HERE_CLEAR = 0, SIM_HERE_FINDING = 1, SIM_HERE_OVER_STROKE = 2 };
+int sim_cut_here();
+
 // Per-run reset (radii 1.0, stroke axis, latch) and the machine start of the first move.
 void sim_move_reset_run();
 // Steps the current move (the move fields of nc/nc_state.h after nc_step).

@@ -184,3 +184,11 @@ void work_mark_blocks_z(WorkModel* work, int32_t a_block_lo, int32_t a_block_hi,
 {
     mark_line(work, 2, a_block_lo, a_block_hi, b_block_lo, b_block_hi, removed, n);
 }
+
+void work_mark_all_blocks(WorkModel* work)
+{
+    if (!work->block_changed)
+        return;
+    for (int32_t b = 0; b < work->block_count; ++b)
+        work->block_changed[b].store(1);
+}

@@ -19,6 +19,10 @@ bool work_setup_display_blocks(WorkModel* work, int32_t start_x, int32_t start_y
 // Releases the block arrays and nulls them.
 void work_free_display_blocks(WorkModel* work);
 
+// Marks every block of the work changed: the whole picture is rebuilt (a change of the whole
+// work, its colours or how it is drawn).
+void work_mark_all_blocks(WorkModel* work);
+
 // Marks every block touching grid coordinates (i, j, k); indices outside the grid are clamped.
 void work_mark_block_at(WorkModel* work, int32_t i, int32_t j, int32_t k);
 

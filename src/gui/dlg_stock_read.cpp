@@ -1,0 +1,213 @@
+// The dialogs asked while a stock file is loaded: the read settings of an STL (282) and of a
+// height-field stock (288, its coordinate group only), and the reverse (press) settings (159).
+// The stock load of the shell asks for the placement dialogs through g_work_placement_dialog.
+#include "defs/ctl.h"
+#include "defs/settings.h"
+#include "gui/dlg.h"
+#include "gui/dlg_common.h"
+#include "gui/gui_cmd.h"
+#include "models/place.h"
+#include "nc/kin_display.h"
+#include "shell/cmd_state.h"
+
+DlgReverseValues g_dlg_reverse = {1, 0, 0, 0};
+
+namespace {
+
+enum { ID_MACHINE = 1423, ID_WORKPIECE = 1424 };
+
+bool coordinates_differ()
+{
+    return g_work_offset[0] != 0.0 || g_work_offset[1] != 0.0 || g_work_offset[2] != 0.0 ||
+           g_work_place_rotated != 0;
+}
+
+struct Logic {
+    int id;
+    int value;
+    const char* text;
+};
+const Logic k_logic[7] = {
+    {1397, 0, "Standard"},       {1401, 1, "+X Directtion"}, {1402, -1, "-X Directtion"},
+    {1403, 2, "+Y Directtion"},  {1404, -2, "-Y Directtion"}, {1399, 3, "+Z Directtion"},
+    {1400, -3, "-Z Directtion"},
+};
+
+// stl: the whole dialog 282; otherwise dialog 288 with the coordinate group only.
+int read_settings_dialog(bool stl, wxWindow* parent)
+{
+    DlgBase d(parent, stl ? "Setting to read STL" : "Setting to read DMF",
+              stl ? "STL読み込み設定" : "DMF読み込み設定", false);
+    auto* body = new wxBoxSizer(wxVERTICAL);
+    wxStaticBoxSizer* coords =
+        d.group(&d, 1456, "Select Coordinate", "Select Coordinate", wxHORIZONTAL);
+    wxWindow* on = coords->GetStaticBox();
+    coords->Add(d.radio(on, ID_MACHINE, "Machine Coordinate", "機械座標系", true), 0, wxALL, 3);
+    coords->Add(d.radio(on, ID_WORKPIECE, "Workpiece Coordinate", "ワーク座標系"), 0, wxALL, 3);
+    body->Add(coords, 0, wxEXPAND | wxBOTTOM, 4);
+    body->Add(d.label(&d, 1457, "Change Coordinate", "Change Coordinate"), 0, wxALL, 3);
+    StlReadOptions& o = g_stl_read_options;
+    if (stl) {
+        static const char* const scale[3] = {"X-Scale      ( Rate: ", "Y-Scale      ( Rate: ",
+                                             "Z-Scale      ( Rate: "};
+        static const char* const mirror[3] = {"X-Mirror  ( Center: ", "Y-Mirror  ( Center: ",
+                                              "Z-Mirror  ( Center: "};
+        auto* grid = new wxFlexGridSizer(4, 4, 6);
+        for (int a = 0; a < 3; a++) {
+            grid->Add(d.check(&d, 1425 + a, scale[a], scale[a]), 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(d.edit(&d, 1428 + a, 10));
+            grid->Add(d.label(&d, 1440 + a, "Center:", "Center:"), 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(d.edit(&d, 1431 + a, 10));
+        }
+        for (int a = 0; a < 3; a++) {
+            grid->Add(d.check(&d, 1434 + a, mirror[a], mirror[a]), 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(d.edit(&d, 1437 + a, 10));
+            grid->AddSpacer(0);
+            grid->AddSpacer(0);
+        }
+        body->Add(grid, 0, wxALL, 3);
+        wxStaticBoxSizer* logic =
+            d.group(&d, 1458, "Calculation Logic", "Calculation Logic", wxVERTICAL);
+        on = logic->GetStaticBox();
+        const char* note =
+            "Note : When STL isn't closed as solid, When there is a gap in STL, When STL can't "
+            "normally be taken in. Please choose below. but the part which isn't seen from "
+            "specified direction is buried.";
+        wxStaticText* text = d.label(on, 1443, note, note);
+        text->Wrap(text->GetTextExtent(wxString('M', 40)).x);
+        logic->Add(text, 0, wxALL, 3);
+        auto* buttons = new wxGridSizer(4, 4, 8);
+        for (int k = 0; k < 7; k++)
+            buttons->Add(d.radio(on, k_logic[k].id, k_logic[k].text, k_logic[k].text, k == 0));
+        logic->Add(buttons, 0, wxALL, 3);
+        body->Add(logic, 0, wxEXPAND);
+    }
+    d.finish(body);
+
+    int mode = g_work_coord_mode;
+    d.set_checked(mode ? ID_WORKPIECE : ID_MACHINE, true);
+    d.enable(ID_MACHINE, coordinates_differ());
+    d.enable(ID_WORKPIECE, coordinates_differ());
+    d.on_click(ID_MACHINE, [&mode] { mode = 0; });
+    d.on_click(ID_WORKPIECE, [&mode] { mode = 1; });
+    if (stl) {
+        auto follow = [&d] {
+            for (int a = 0; a < 3; a++) {
+                d.enable(1428 + a, d.checked(1425 + a));
+                d.enable(1431 + a, d.checked(1425 + a));
+                d.enable(1437 + a, d.checked(1434 + a));
+            }
+        };
+        for (int a = 0; a < 3; a++) {
+            d.set_checked(1425 + a, o.scale_on[a] != 0);
+            d.set_number(1428 + a, "%8.5f", o.scale[a]);
+            d.set_number(1431 + a, "%8.4f", o.scale_centre[a]);
+            d.set_checked(1434 + a, o.mirror_on[a] != 0);
+            d.set_number(1437 + a, "%8.4f", o.mirror_plane[a]);
+            d.on_click(1425 + a, follow);
+            d.on_click(1434 + a, follow);
+        }
+        follow();
+        for (const Logic& l : k_logic)
+            if (l.value == g_settings.stl_axis)
+                d.set_checked(l.id, true);
+    }
+    d.on_ok([&d, &mode, stl] {
+        g_work_coord_mode = mode;
+        if (!stl)
+            return true;
+        StlReadOptions& o = g_stl_read_options;
+        for (int a = 0; a < 3; a++) {
+            o.scale_on[a] = d.checked(1425 + a);
+            o.mirror_on[a] = d.checked(1434 + a);
+            // An axis that is off keeps its numbers for the next time it is switched on.
+            if (o.scale_on[a]) {
+                o.scale[a] = d.number(1428 + a);
+                o.scale_centre[a] = d.number(1431 + a);
+            }
+            if (o.mirror_on[a])
+                o.mirror_plane[a] = d.number(1437 + a);
+        }
+        for (const Logic& l : k_logic)
+            if (d.checked(l.id))
+                g_settings.stl_axis = l.value;
+        return true;
+    });
+    return d.run();
+}
+
+int stl_dialog(int, wxWindow* parent)
+{
+    return read_settings_dialog(true, parent);
+}
+
+int dmf_dialog(int, wxWindow* parent)
+{
+    return read_settings_dialog(false, parent);
+}
+
+int reverse_dialog(bool dmf, wxWindow* parent)
+{
+    DlgBase d(parent, "Reverse Setting", "反転（プレス）設定");
+    auto* body = new wxBoxSizer(wxVERTICAL);
+    wxStaticBoxSizer* dir = d.group(&d, 160, "Direction", "Direction", wxHORIZONTAL);
+    wxWindow* on = dir->GetStaticBox();
+    dir->Add(d.radio(on, 161, "X(&X)", "X(&X)", true), 0, wxALL, 3);
+    dir->Add(d.radio(on, 162, "Y(&Y)", "Y(&Y)"), 0, wxALL, 3);
+    body->Add(dir, 0, wxEXPAND | wxBOTTOM, 4);
+    body->Add(d.check(&d, 1330, "Keep penki", "Keep penki"), 0, wxALL, 3);
+    body->Add(d.check(&d, 1331, "Keep pen color", "Keep pen color"), 0, wxALL, 3);
+    body->Add(d.check(&d, 1332, "Keep cut-direction", "Keep cut-direction"), 0, wxALL, 3);
+    d.finish(body, "GO(&G)", "実行(&G)");
+
+    DlgReverseValues work = g_dlg_reverse;
+    d.set_checked(work.direction == 2 ? 162 : 161, true);
+    d.set_checked(1330, work.keep_paint != 0);
+    d.set_checked(1331, work.keep_pen != 0);
+    d.set_checked(1332, work.keep_cut_direction != 0);
+    // A height-field stock carries no colours to keep.
+    for (int id = 1330; id <= 1332; id++)
+        d.enable(id, !dmf);
+    d.on_click(161, [&work] { work.direction = 1; });
+    d.on_click(162, [&work] { work.direction = 2; });
+    d.on_click(1330, [&work] { work.keep_paint = !work.keep_paint; });
+    d.on_click(1331, [&work] { work.keep_pen = !work.keep_pen; });
+    d.on_click(1332, [&work] { work.keep_cut_direction = !work.keep_cut_direction; });
+    d.on_ok([&work] {
+        g_dlg_reverse = work;
+        return true;
+    });
+    return d.run();
+}
+
+int reverse_dialog_any(int, wxWindow* parent)
+{
+    return reverse_dialog(g_dlg_load_filter == 2, parent);
+}
+
+// What the stock load asks.
+int placement_dialog(int which)
+{
+    wxWindow* parent = nullptr;
+    switch (which) {
+    case WORK_ASK_DMF_READ:
+        return gui_dialog_open(288, parent);
+    case WORK_ASK_ZEV_COORDS:
+        return dlg_stock_coordinates_run(parent);
+    case WORK_ASK_STL_READ:
+        return gui_dialog_open(282, parent);
+    default:
+        return 1;
+    }
+}
+
+const int registered = gui_dialog_register(282, stl_dialog) + gui_dialog_register(288, dmf_dialog) +
+                       gui_dialog_register(159, reverse_dialog_any);
+const bool hooked = (g_work_placement_dialog = placement_dialog) != nullptr;
+
+}  // namespace
+
+int dlg_reverse_run(wxWindow* parent, bool dmf)
+{
+    return reverse_dialog(dmf, parent);
+}

@@ -1,0 +1,49 @@
+// Every settings dialog opens and closes in both languages with nothing clipped; a screenshot of
+// each is saved under the build folder's "screenshots".
+#include "driver.h"
+#include "fixture.h"
+#include "gui/gui_cmd.h"
+#include "shell/cmd_handlers.h"
+#include "shell/lang.h"
+
+#include <string>
+
+namespace {
+
+using AllDialogs = DialogTest;
+
+const int k_dialogs[] = {
+    103, 127, 137, 139, 148, 155, 159, 162, 201, 207, 216, 217, 224, 225, 234, 235,
+    236, 263, 271, 272, 278, 279, 280, 281, 282, 284, 286, 287, 288,
+};
+
+}  // namespace
+
+TEST_F(AllDialogs, OpenAndCloseInBothLanguagesWithNothingClipped)
+{
+    // A work to show: the cut dialog proposes its extent.
+    const double box[6] = {-50, -40, -30, 50.0004, 40, 0};
+    ASSERT_TRUE(cmd_work_define_box(box));
+    for (int english = 0; english <= 1; english++) {
+        g_english_ui = english;
+        for (int id : k_dialogs) {
+            std::vector<std::string> clipped;
+            std::string title;
+            std::string shot;
+            const int result = run_dialog(id, [&](wxDialog* d) {
+                title = d->GetTitle().utf8_string();
+                shot = screenshot(d, "dialog_" + std::to_string(id) + (english ? "_en" : "_ja"));
+                clipped = clipped_controls(d);
+                press_cancel(d);
+            });
+            EXPECT_NE(result, -1) << id << " is not registered";
+            if (result == -1)
+                continue;
+            EXPECT_EQ(result, 0) << id;
+            for (const std::string& c : clipped)
+                ADD_FAILURE() << "dialog " << id << (english ? " English" : " Japanese") << ": "
+                              << c;
+        }
+        take_messages();
+    }
+}
