@@ -5,12 +5,12 @@
 #pragma once
 
 #include <wx/dialog.h>
+#include <wx/frame.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-class wxFrame;
 
 using DialogAction = std::function<void(wxDialog*)>;
 

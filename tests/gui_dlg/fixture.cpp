@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "defs/ctl.h"
+#include "defs/reload.h"
 #include "defs/settings.h"
 #include "driver.h"
 #include "ext/script_state.h"
@@ -30,8 +31,9 @@ void DialogTest::SetUp()
 {
     test_frame();
     ini_set_defaults();
-    // The settings file is the build folder's scratch copy: the dialogs write some keys at once.
-    std::strcpy(g_ini_path, "gui_dlg_test.ini");
+    m_dir = std::make_unique<ScratchDir>();
+    // The dialogs write some keys of the settings file at once.
+    set_path(g_ini_path, m_dir->file("velmor.ini"));
     g_work_pitch = 1.0;
     g_move_pitch = 1.0;
     g_settings.work_pitch_start = 1.0;
@@ -50,6 +52,22 @@ void DialogTest::TearDown()
     drop_work();
     clear_offsets();
     g_english_ui = 0;
+}
+
+void DialogTest::load_demo_definitions()
+{
+    const std::string data = std::string(VELMOR_TEST_DATA) + "/batch/";
+    for (const char* name : {"tools.ttl", "mill.ctl", "mill.mtl"})
+        fs::copy_file(data + name, m_dir->file(name), fs::copy_options::overwrite_existing);
+    set_path(g_ttl_path, m_dir->file("tools.ttl"));
+    set_path(g_ctl_path, m_dir->file("mill.ctl"));
+    set_path(g_mtl_path, m_dir->file("mill.mtl"));
+    cfg_read_definitions();
+}
+
+std::string ini_text()
+{
+    return read_text(g_ini_path);
 }
 
 WorkModel* current_work()
