@@ -3,6 +3,7 @@
 #pragma once
 
 #include "machine/machine_fixture.h"
+#include "shell/lang.h"
 
 #include <gtest/gtest.h>
 
