@@ -1,11 +1,13 @@
 #include "gui/dlg_common.h"
 
+#include "defs/ctl.h"
 #include "defs/util.h"
 #include "gui/gui_frame.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
 #include "shell/lang.h"
 #include "shell/typed_value.h"
+#include "nc/kin_display.h"
 #include "view/view_nav.h"
 #include "work/blocks.h"
 #include "work/work.h"
@@ -56,6 +58,12 @@ void dlg_message(const char* english, const char* japanese, const char* caption_
         ui_message_box(english, caption_english);
     else
         ui_message_box(enc_sjis(japanese), enc_sjis(caption_japanese));
+}
+
+bool dlg_coordinates_differ()
+{
+    return g_work_offset[0] != 0.0 || g_work_offset[1] != 0.0 || g_work_offset[2] != 0.0 ||
+           g_work_place_rotated != 0;
 }
 
 void dlg_work_changed(bool sound)
@@ -124,6 +132,40 @@ wxStaticBoxSizer* DlgBase::group(wxWindow* on, int id, const char* english, cons
     // The title is drawn into the frame's top edge: the frame must be wider than the title.
     sizer->SetMinSize(wxSize(box->GetTextExtent(box->GetLabelText()).x + 24, -1));
     return sizer;
+}
+
+wxStaticBoxSizer* DlgBase::radio_group(wxWindow* on, int id, const char* english,
+                                       const char* japanese, int orient,
+                                       std::initializer_list<DlgChoice> choices)
+{
+    wxStaticBoxSizer* box = group(on, id, english, japanese, orient);
+    bool first = true;
+    for (const DlgChoice& c : choices) {
+        box->Add(radio(box->GetStaticBox(), c.id, c.english, c.japanese, first), 0, wxALL, 3);
+        first = false;
+    }
+    return box;
+}
+
+wxSizer* DlgBase::coordinate_buttons(wxWindow* on, int* mode, bool enabled,
+                                     std::function<void(int)> changed)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const int ids[2] = {1423, 1424};
+    row->Add(radio(on, ids[0], "Machine Coordinate", "機械座標系", true), 0, wxALL, 3);
+    row->Add(radio(on, ids[1], "Workpiece Coordinate", "ワーク座標系"), 0, wxALL, 3);
+    set_checked(ids[*mode ? 1 : 0], true);
+    for (int k = 0; k < 2; k++) {
+        enable(ids[k], enabled);
+        on_click(ids[k], [mode, k, changed] {
+            if (k == *mode)
+                return;
+            if (changed)
+                changed(k);
+            *mode = k;
+        });
+    }
+    return row;
 }
 
 wxTextCtrl* DlgBase::labelled_edit(wxWindow* on, wxSizer* sizer, int label_id,

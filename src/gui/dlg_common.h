@@ -20,6 +20,7 @@
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <initializer_list>
 
 // The text of the current language (both UTF-8).
 wxString dlg_tr(const char* english, const char* japanese);
@@ -33,11 +34,22 @@ wxString dlg_thousands(long long value);
 void dlg_message(const char* english, const char* japanese, const char* caption_english,
                  const char* caption_japanese);
 
+// Machine and work coordinates differ: the active work offset is not 0 in X, Y and Z, or the
+// work placement is turned. Only then do the dialogs offer the choice between them.
+bool dlg_coordinates_differ();
+
 // After a confirmed dialog changed how the view draws: the view marked changed and redrawn and,
 // with sound, the confirmation sound ("workset.wav").
 void dlg_view_changed(bool sound);
 // After a command changed the current work: every display block of it rebuilt, then the view.
 void dlg_work_changed(bool sound);
+
+// One radio button of a group: its identifier and texts.
+struct DlgChoice {
+    int id;
+    const char* english;
+    const char* japanese;
+};
 
 // A dialog of the pattern. Controls are made on the dialog itself or on a box's window.
 class DlgBase : public wxDialog {
@@ -57,6 +69,14 @@ public:
     // A framed group; its controls are made on box->GetStaticBox().
     wxStaticBoxSizer* group(wxWindow* on, int id, const char* english, const char* japanese,
                             int orient);
+    // A framed group of radio buttons laid out along orient.
+    wxStaticBoxSizer* radio_group(wxWindow* on, int id, const char* english, const char* japanese,
+                                  int orient, std::initializer_list<DlgChoice> choices);
+    // The machine (1423) and workpiece (1424) buttons of *mode (0 machine, 1 workpiece), greyed
+    // unless enabled. A click on the other button calls changed with the new choice, then sets
+    // *mode; mode must outlive the dialog's modal run.
+    wxSizer* coordinate_buttons(wxWindow* on, int* mode, bool enabled,
+                                std::function<void(int)> changed = {});
     // A row of a label and an edit, added to sizer.
     wxTextCtrl* labelled_edit(wxWindow* on, wxSizer* sizer, int label_id, const char* english,
                               const char* japanese, int edit_id, int chars = 10);

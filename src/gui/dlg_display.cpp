@@ -72,13 +72,11 @@ int difference_dialog(int, wxWindow* parent)
 {
     DlgBase d(parent, "Penki of Difference", "差分塗り", false);
     auto* body = new wxBoxSizer(wxVERTICAL);
-    wxStaticBoxSizer* area = d.group(&d, 1327, "Area", "塗る場所", wxHORIZONTAL);
-    wxWindow* on = area->GetStaticBox();
-    area->Add(d.radio(on, 1322, "Plus", "プラス側", true), 0, wxALL, 3);
-    area->Add(d.radio(on, 1323, "Minus", "マイナス側"), 0, wxALL, 3);
-    body->Add(area, 0, wxEXPAND | wxBOTTOM, 4);
+    body->Add(d.radio_group(&d, 1327, "Area", "塗る場所", wxHORIZONTAL,
+                            {{1322, "Plus", "プラス側"}, {1323, "Minus", "マイナス側"}}),
+              0, wxEXPAND | wxBOTTOM, 4);
     wxStaticBoxSizer* margin = d.group(&d, 1329, "Check Direction", "Check Direction", wxVERTICAL);
-    on = margin->GetStaticBox();
+    wxWindow* on = margin->GetStaticBox();
     d.labelled_edit(on, margin, 1328, "Difference Margin", "指定値を越える差分を対象", 1324);
     body->Add(margin, 0, wxEXPAND | wxBOTTOM, 4);
     wxStaticBoxSizer* colour = d.group(&d, 1330, "Color", "色", wxHORIZONTAL);

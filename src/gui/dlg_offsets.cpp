@@ -43,18 +43,44 @@ wxNotebook* tab_strip(wxWindow* on, const std::vector<wxString>& labels)
     return tabs;
 }
 
-wxCheckBox* write_back_box(DlgBase& d)
-{
-    return d.check(&d, ID_WRITE_BACK, "Modify CTL-File", "コントローラー定義ファイルに反映");
-}
+// What both table dialogs share: the tab strip's pages shown one at a time in the same rows, and
+// the write-back box.
+class TableDialog : public DlgBase {
+protected:
+    using DlgBase::DlgBase;
+
+    // Ends the layout (body holds the tab strip and the rows) and shows the first page.
+    void finish_table(wxSizer* body)
+    {
+        body->Add(check(this, ID_WRITE_BACK, "Modify CTL-File", "コントローラー定義ファイルに反映"), 0,
+                  wxALL, 3);
+        finish(body);
+        set_checked(ID_WRITE_BACK, g_ctl_write_back != 0);
+        fill();
+        Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+            leave_page();
+            m_page = e.GetSelection();
+            fill();
+        }, ID_TABS);
+        on_click(ID_WRITE_BACK, [] { g_ctl_write_back = !g_ctl_write_back; });
+        on_ok([this] { return store(); });
+    }
+
+    // The rows of page m_page from the private table, and back.
+    virtual void fill() = 0;
+    virtual void leave_page() = 0;
+    virtual bool store() = 0;
+
+    int m_page = 0;
+};
 
 // Dialog 234.
 enum { ROWS = 20, PAGES = 50, ID_ROW_LABEL = 1071, ID_GEOMETRY = 1091, ID_WEAR = 1111 };
 
-class ToolOffsetDialog : public DlgBase {
+class ToolOffsetDialog : public TableDialog {
 public:
     explicit ToolOffsetDialog(wxWindow* parent)
-        : DlgBase(parent, g_offset_dialog_kind ? "Setting of H-CODE" : "Setting of D-CODE",
+        : TableDialog(parent, g_offset_dialog_kind ? "Setting of H-CODE" : "Setting of D-CODE",
                   g_offset_dialog_kind ? "工具長補正値(H-CODE)設定" : "工具径補正値(D-CODE)設定")
     {
         const bool h = g_offset_dialog_kind != 0;
@@ -84,24 +110,12 @@ public:
             columns->Add(grid, 0, half ? wxLEFT : 0, 16);
         }
         body->Add(columns, 0, wxBOTTOM, 4);
-        body->Add(write_back_box(*this), 0, wxALL, 3);
-        finish(body);
-
-        set_checked(ID_WRITE_BACK, g_ctl_write_back != 0);
-        fill();
-        Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
-            read_back();
-            m_page = e.GetSelection();
-            fill();
-        }, ID_TABS);
-        on_click(ID_WRITE_BACK, [] { g_ctl_write_back = !g_ctl_write_back; });
-        on_ok([this] { return store(); });
+        finish_table(body);
     }
 
 private:
-    // The rows of the page; number 1000 has no entry, so the last row of the last page stays
-    // empty.
-    void fill()
+    // Number 1000 has no entry, so the last row of the last page stays empty.
+    void fill() override
     {
         const char* format = g_offset_dialog_kind ? "H%02d" : "D%02d";
         for (int i = 0; i < ROWS; i++) {
@@ -116,7 +130,7 @@ private:
         }
     }
 
-    void read_back()
+    void leave_page() override
     {
         for (int i = 0; i < ROWS; i++) {
             const int n = 20 * m_page + i + 1;
@@ -128,9 +142,9 @@ private:
         }
     }
 
-    bool store()
+    bool store() override
     {
-        read_back();
+        leave_page();
         bool changed = false;
         for (int n = 0; n < CTL_OFFSET_ENTRIES; n++) {
             changed = changed || m_geometry[n] != m_live_geometry[n] ||
@@ -148,7 +162,6 @@ private:
     float* m_live_wear;
     std::vector<float> m_geometry, m_wear;
     bool m_has_wear;
-    int m_page = 0;
 };
 
 int tool_offset_dialog(int, wxWindow* parent)
@@ -165,10 +178,10 @@ enum {
 // The edits of the common shift ("EXOFS"): X, Y, Z, rotary 1, rotary 2.
 const int k_shift_edits[5] = {1340, 1341, 1342, 1343, 1345};
 
-class WorkCoordDialog : public DlgBase {
+class WorkCoordDialog : public TableDialog {
 public:
     explicit WorkCoordDialog(wxWindow* parent)
-        : DlgBase(parent, "Setting of Workpiece Coordinate", "ワーク座標系の設定")
+        : TableDialog(parent, "Setting of Workpiece Coordinate", "ワーク座標系の設定")
     {
         std::memcpy(m_table, g_work_offsets, sizeof m_table);
         m_selected = g_work_offset_index;
@@ -200,22 +213,11 @@ public:
         auto* framed = group(this, 1440, "Workpiece Coordinate", "ワーク座標値", wxVERTICAL);
         framed->Add(grid, 0, wxALL, 3);
         body->Add(framed, 0, wxBOTTOM, 4);
-        body->Add(write_back_box(*this), 0, wxALL, 3);
-        finish(body);
-
-        set_checked(ID_WRITE_BACK, g_ctl_write_back != 0);
-        fill();
-        Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
-            read_back(true);
-            m_page = e.GetSelection();
-            fill();
-        }, ID_TABS);
+        finish_table(body);
         for (int i = 0; i < WC_ROWS; i++) {
             on_click(ID_SET + i, [this, i] { set_measured(i); });
             on_click(ID_ROW_BUTTON + i, [this, i] { choose_row(i); });
         }
-        on_click(ID_WRITE_BACK, [] { g_ctl_write_back = !g_ctl_write_back; });
-        on_ok([this] { return store(); });
     }
 
 private:
@@ -258,7 +260,7 @@ private:
         set_number(id, "%10.3f", v);
     }
 
-    void fill()
+    void fill() override
     {
         for (int i = 0; i < WC_ROWS; i++) {
             const int e = 10 * m_page + i + 1;
@@ -278,6 +280,9 @@ private:
         for (int k = 0; k < 5; k++)
             set_number(k_shift_edits[k], "%10.3f", m_table[0][k]);
     }
+
+    // A page left: its typed values may hold an arithmetic step.
+    void leave_page() override { read_back(true); }
 
     // eval: typed values may hold an arithmetic step (a page change); OK reads plain numbers.
     void read_back(bool eval)
@@ -324,7 +329,7 @@ private:
             set_checked(ID_ROW_BUTTON + i, 10 * m_page + i + 1 == m_selected);
     }
 
-    bool store()
+    bool store() override
     {
         read_back(false);
         bool changed = false;
@@ -354,7 +359,6 @@ private:
 
     double m_table[CTL_WORK_OFFSETS][5];
     int m_selected;
-    int m_page = 0;
 };
 
 int work_coord_dialog(int, wxWindow* parent)

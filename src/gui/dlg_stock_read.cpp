@@ -14,14 +14,6 @@ DlgReverseValues g_dlg_reverse = {1, 0, 0, 0};
 
 namespace {
 
-enum { ID_MACHINE = 1423, ID_WORKPIECE = 1424 };
-
-bool coordinates_differ()
-{
-    return g_work_offset[0] != 0.0 || g_work_offset[1] != 0.0 || g_work_offset[2] != 0.0 ||
-           g_work_place_rotated != 0;
-}
-
 struct Logic {
     int id;
     int value;
@@ -33,17 +25,22 @@ const Logic k_logic[7] = {
     {1400, -3, "-Z Directtion"},
 };
 
-// stl: the whole dialog 282; otherwise dialog 288 with the coordinate group only.
-int read_settings_dialog(bool stl, wxWindow* parent)
+// The kinds of stock whose reading asks a dialog: an STL (dialog 282), a height-field stock
+// (dialog 288 with the read settings' coordinate group) and a stock that carries its placement
+// (dialog 288 as the coordinate choice of the work definitions).
+enum Kind { READ_STL, READ_DMF, READ_ZEV };
+
+int read_settings_dialog(Kind kind, wxWindow* parent)
 {
+    const bool stl = kind == READ_STL;
     DlgBase d(parent, stl ? "Setting to read STL" : "Setting to read DMF",
-              stl ? "STL読み込み設定" : "DMF読み込み設定", false);
+              stl ? "STL読み込み設定" : kind == READ_DMF ? "DMF読み込み設定" : "ZEV読み込み設定",
+              false);
+    int mode = g_work_coord_mode ? 1 : 0;
     auto* body = new wxBoxSizer(wxVERTICAL);
     wxStaticBoxSizer* coords =
         d.group(&d, 1456, "Select Coordinate", "Select Coordinate", wxHORIZONTAL);
-    wxWindow* on = coords->GetStaticBox();
-    coords->Add(d.radio(on, ID_MACHINE, "Machine Coordinate", "機械座標系", true), 0, wxALL, 3);
-    coords->Add(d.radio(on, ID_WORKPIECE, "Workpiece Coordinate", "ワーク座標系"), 0, wxALL, 3);
+    coords->Add(d.coordinate_buttons(coords->GetStaticBox(), &mode, dlg_coordinates_differ()));
     body->Add(coords, 0, wxEXPAND | wxBOTTOM, 4);
     body->Add(d.label(&d, 1457, "Change Coordinate", "Change Coordinate"), 0, wxALL, 3);
     StlReadOptions& o = g_stl_read_options;
@@ -68,7 +65,7 @@ int read_settings_dialog(bool stl, wxWindow* parent)
         body->Add(grid, 0, wxALL, 3);
         wxStaticBoxSizer* logic =
             d.group(&d, 1458, "Calculation Logic", "Calculation Logic", wxVERTICAL);
-        on = logic->GetStaticBox();
+        wxWindow* on = logic->GetStaticBox();
         const char* note =
             "Note : When STL isn't closed as solid, When there is a gap in STL, When STL can't "
             "normally be taken in. Please choose below. but the part which isn't seen from "
@@ -84,12 +81,6 @@ int read_settings_dialog(bool stl, wxWindow* parent)
     }
     d.finish(body);
 
-    int mode = g_work_coord_mode;
-    d.set_checked(mode ? ID_WORKPIECE : ID_MACHINE, true);
-    d.enable(ID_MACHINE, coordinates_differ());
-    d.enable(ID_WORKPIECE, coordinates_differ());
-    d.on_click(ID_MACHINE, [&mode] { mode = 0; });
-    d.on_click(ID_WORKPIECE, [&mode] { mode = 1; });
     if (stl) {
         auto follow = [&d] {
             for (int a = 0; a < 3; a++) {
@@ -138,23 +129,21 @@ int read_settings_dialog(bool stl, wxWindow* parent)
 
 int stl_dialog(int, wxWindow* parent)
 {
-    return read_settings_dialog(true, parent);
+    return read_settings_dialog(READ_STL, parent);
 }
 
 int dmf_dialog(int, wxWindow* parent)
 {
-    return read_settings_dialog(false, parent);
+    return read_settings_dialog(READ_DMF, parent);
 }
 
 int reverse_dialog(bool dmf, wxWindow* parent)
 {
     DlgBase d(parent, "Reverse Setting", "反転（プレス）設定");
     auto* body = new wxBoxSizer(wxVERTICAL);
-    wxStaticBoxSizer* dir = d.group(&d, 160, "Direction", "Direction", wxHORIZONTAL);
-    wxWindow* on = dir->GetStaticBox();
-    dir->Add(d.radio(on, 161, "X(&X)", "X(&X)", true), 0, wxALL, 3);
-    dir->Add(d.radio(on, 162, "Y(&Y)", "Y(&Y)"), 0, wxALL, 3);
-    body->Add(dir, 0, wxEXPAND | wxBOTTOM, 4);
+    body->Add(d.radio_group(&d, 160, "Direction", "Direction", wxHORIZONTAL,
+                            {{161, "X(&X)", "X(&X)"}, {162, "Y(&Y)", "Y(&Y)"}}),
+              0, wxEXPAND | wxBOTTOM, 4);
     body->Add(d.check(&d, 1330, "Keep penki", "Keep penki"), 0, wxALL, 3);
     body->Add(d.check(&d, 1331, "Keep pen color", "Keep pen color"), 0, wxALL, 3);
     body->Add(d.check(&d, 1332, "Keep cut-direction", "Keep cut-direction"), 0, wxALL, 3);
@@ -193,7 +182,7 @@ int placement_dialog(int which)
     case WORK_ASK_DMF_READ:
         return gui_dialog_open(288, parent);
     case WORK_ASK_ZEV_COORDS:
-        return dlg_stock_coordinates_run(parent);
+        return read_settings_dialog(READ_ZEV, parent);
     case WORK_ASK_STL_READ:
         return gui_dialog_open(282, parent);
     default:
@@ -206,6 +195,11 @@ const int registered = gui_dialog_register(282, stl_dialog) + gui_dialog_registe
 const bool hooked = (g_work_placement_dialog = placement_dialog) != nullptr;
 
 }  // namespace
+
+int dlg_stock_coordinates_run(wxWindow* parent)
+{
+    return read_settings_dialog(READ_ZEV, parent);
+}
 
 int dlg_reverse_run(wxWindow* parent, bool dmf)
 {

@@ -21,12 +21,14 @@
 
 #include <wx/utils.h>
 
+#include <functional>
+
 DlgTransformValues g_dlg_transform = {{0, 0, 0}, 0, 90.0, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
 int32_t g_dlg_load_filter = 0;
 
 namespace {
 
-enum { ID_MACHINE = 1423, ID_WORKPIECE = 1424, ID_AXIS_X = 1141, ID_ANGLE = 1148 };
+enum { ID_AXIS_X = 1141, ID_ANGLE = 1148 };
 
 // A number kept through single precision, as these angles and centres are.
 double single(double v)
@@ -53,20 +55,13 @@ wxSizer* angle_row(DlgBase& d, wxWindow* on)
     return row;
 }
 
-bool coordinates_differ()
-{
-    return g_work_offset[0] != 0.0 || g_work_offset[1] != 0.0 || g_work_offset[2] != 0.0 ||
-           g_work_place_rotated != 0;
-}
-
 int move_dialog(int, wxWindow* parent)
 {
     DlgBase d(parent, "Move", "移動");
+    int entry = g_settings.input_coordinate ? 1 : 0;
     auto* body = new wxBoxSizer(wxVERTICAL);
-    auto* coords = new wxBoxSizer(wxHORIZONTAL);
-    coords->Add(d.radio(&d, ID_MACHINE, "Machine Coordinate", "機械座標系", true), 0, wxALL, 3);
-    coords->Add(d.radio(&d, ID_WORKPIECE, "Workpiece Coordinate", "ワーク座標系"), 0, wxALL, 3);
-    body->Add(coords, 0, wxBOTTOM, 4);
+    // Both systems coincide while the placement is not turned.
+    body->Add(d.coordinate_buttons(&d, &entry, g_work_place_rotated != 0), 0, wxBOTTOM, 4);
     wxStaticBoxSizer* shift = d.group(&d, 1043, "Shift", "Shift", wxVERTICAL);
     wxWindow* on = shift->GetStaticBox();
     d.labelled_edit(on, shift, 1224, "X-Move", "X-Move", 1045);
@@ -75,15 +70,8 @@ int move_dialog(int, wxWindow* parent)
     body->Add(shift, 0, wxEXPAND);
     d.finish(body);
 
-    int entry = g_settings.input_coordinate;
-    d.set_checked(entry ? ID_WORKPIECE : ID_MACHINE, true);
-    // Both systems coincide while the placement is not turned.
-    d.enable(ID_MACHINE, g_work_place_rotated != 0);
-    d.enable(ID_WORKPIECE, g_work_place_rotated != 0);
     for (int a = 0; a < 3; a++)
         d.set_number(1045 + a, "%8.3f", g_dlg_transform.move[a]);
-    d.on_click(ID_MACHINE, [&entry] { entry = 0; });
-    d.on_click(ID_WORKPIECE, [&entry] { entry = 1; });
     d.on_ok([&d, &entry] {
         for (int a = 0; a < 3; a++)
             g_dlg_transform.move[a] = d.number(1045 + a);
@@ -97,13 +85,11 @@ int offset_dialog(int, wxWindow* parent)
 {
     DlgBase d(parent, "Offset", "ワークのオフセット");
     auto* body = new wxBoxSizer(wxVERTICAL);
-    wxStaticBoxSizer* dir =
-        d.group(&d, 203, "Offset Direction", "Offset Direction", wxHORIZONTAL);
-    wxWindow* on = dir->GetStaticBox();
-    dir->Add(d.radio(on, 204, "Normal(&N)", "法線方向(&N)", true), 0, wxALL, 3);
-    dir->Add(d.radio(on, 205, "Z(&Z)", "Z軸方向(&Z)"), 0, wxALL, 3);
-    dir->Add(d.radio(on, 207, "Horizon(&H)", "水平方向(&H)"), 0, wxALL, 3);
-    body->Add(dir, 0, wxEXPAND | wxBOTTOM, 4);
+    body->Add(d.radio_group(&d, 203, "Offset Direction", "Offset Direction", wxHORIZONTAL,
+                            {{204, "Normal(&N)", "法線方向(&N)"},
+                             {205, "Z(&Z)", "Z軸方向(&Z)"},
+                             {207, "Horizon(&H)", "水平方向(&H)"}}),
+              0, wxEXPAND | wxBOTTOM, 4);
     d.labelled_edit(&d, body, 1230, "Offset Value:", "Offset Value:", 206);
     body->Add(d.label(&d, 1443, "(*temporary logic)", "（※ロジック調整中）"), 0, wxALL, 3);
     d.finish(body, "GO(&G)", "実行(&G)");
@@ -219,11 +205,14 @@ class XyzCutDialog : public DlgBase {
 public:
     explicit XyzCutDialog(wxWindow* parent) : DlgBase(parent, "XYZ cut", "XYZ値カット")
     {
+        m_work_coords = g_settings.input_coordinate ? 1 : 0;
         auto* body = new wxBoxSizer(wxVERTICAL);
-        auto* coords = new wxBoxSizer(wxHORIZONTAL);
-        coords->Add(radio(this, ID_MACHINE, "Machine Coordinate", "機械座標系", true), 0, wxALL, 3);
-        coords->Add(radio(this, ID_WORKPIECE, "Workpiece Coordinate", "ワーク座標系"), 0, wxALL, 3);
-        body->Add(coords, 0, wxBOTTOM, 4);
+        body->Add(coordinate_buttons(this, &m_work_coords, dlg_coordinates_differ(),
+                                     [this](int work_coords) {
+                                         m_work_coords = work_coords;
+                                         show_extent(false);
+                                     }),
+                  0, wxBOTTOM, 4);
         body->Add(label(this, 1444, "*Following value is Max and Min value before processing.",
                         "本ダイアログ表示直後は、処理前の最大最小値が設定されています。"),
                   0, wxALL, 3);
@@ -241,15 +230,9 @@ public:
 
         for (int f = 0; f < 6; f++)
             g_xyz_cut_limit_set[f] = 0;
-        m_work_coords = g_settings.input_coordinate;
         m_remove = g_xyz_cut_remove;
-        set_checked(m_work_coords ? ID_WORKPIECE : ID_MACHINE, true);
-        enable(ID_MACHINE, coordinates_differ());
-        enable(ID_WORKPIECE, coordinates_differ());
         set_checked(1524, m_remove != 0);
         show_extent(true);
-        on_click(ID_MACHINE, [this] { switch_system(0); });
-        on_click(ID_WORKPIECE, [this] { switch_system(1); });
         on_click(1524, [this] { m_remove = !m_remove; });
         on_ok([this] { return store(); });
     }
@@ -271,14 +254,6 @@ private:
         const double shown = number(id);
         if (widen && (step > 0 ? shown < exact : shown > exact))
             set_number(id, "%8.3f", shown + step);
-    }
-
-    void switch_system(int work_coords)
-    {
-        if (work_coords == m_work_coords)
-            return;
-        m_work_coords = work_coords;
-        show_extent(false);
     }
 
     bool store()
@@ -311,36 +286,29 @@ bool have_work()
     return g_work_defined && g_works[g_cur_work].nx > 0;
 }
 
-// After an operation that changed the work's shape or placement.
-void work_changed()
+// The dialog of a transformation, then its operation; a confirmed operation that changed the
+// work has the view follow, about a new rotation centre when the work moved or turned.
+void transform(int dialog, bool recentre, const std::function<bool()>& operation)
 {
-    view_set_rotation_centre();
+    if (gui_dialog_open(dialog, gui_main_window()) != 1)
+        return;
+    wxBusyCursor wait;
+    if (!operation())
+        return;
+    if (recentre)
+        view_set_rotation_centre();
     dlg_work_changed(false);
 }
 
+// Move and rotate take their values from the command line in an unattended run.
 int move_command(int, intptr_t)
 {
     if (g_batch_quiet)
         return 0;
-    if (gui_dialog_open(224, gui_main_window()) != 1)
-        return 1;
-    wxBusyCursor wait;
-    const double* v = g_dlg_transform.move;
-    if (cmd_work_move(v) == CMD_DONE && (v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0))
-        work_changed();
-    return 1;
-}
-
-int offset_command(int, intptr_t arg)
-{
-    if (arg > 0)
-        return 0;
-    if (gui_dialog_open(201, gui_main_window()) != 1)
-        return 1;
-    wxBusyCursor wait;
-    // The road of the command without its dialog: the amount is the offset value just stored.
-    if (cmd_dispatch(ID_WORK_OFFSET, 1) == CMD_DONE && g_settings.offset_value != 0.0)
-        work_changed();
+    transform(224, true, [] {
+        const double* v = g_dlg_transform.move;
+        return cmd_work_move(v) == CMD_DONE && (v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0);
+    });
     return 1;
 }
 
@@ -348,11 +316,20 @@ int rotate_command(int, intptr_t)
 {
     if (g_batch_quiet)
         return 0;
-    if (gui_dialog_open(280, gui_main_window()) != 1)
-        return 1;
-    wxBusyCursor wait;
-    if (cmd_work_rotate(g_dlg_transform.turn_axis, g_dlg_transform.turn_angle) == CMD_DONE)
-        work_changed();
+    transform(280, true, [] {
+        return cmd_work_rotate(g_dlg_transform.turn_axis, g_dlg_transform.turn_angle) == CMD_DONE;
+    });
+    return 1;
+}
+
+// A positive argument takes the offset value without the dialog, as the shell does.
+int offset_command(int, intptr_t arg)
+{
+    if (arg > 0)
+        return 0;
+    transform(201, false, [] {
+        return cmd_dispatch(ID_WORK_OFFSET, 1) == CMD_DONE && g_settings.offset_value != 0.0;
+    });
     return 1;
 }
 
@@ -366,11 +343,9 @@ int xyz_cut_command(int, intptr_t arg)
     work_query_placement(&g_works[g_cur_work], &rotated);
     g_xyz_work_rotated = rotated;
     work_rotary_is_set(&g_xyz_rotary_set);
-    if (gui_dialog_open(216, gui_main_window()) != 1)
-        return 1;
-    wxBusyCursor wait;
-    if (cmd_work_xyz_cut(g_dlg_transform.cut_min, g_dlg_transform.cut_max) == CMD_DONE)
-        dlg_work_changed(false);
+    transform(216, false, [] {
+        return cmd_work_xyz_cut(g_dlg_transform.cut_min, g_dlg_transform.cut_max) == CMD_DONE;
+    });
     return 1;
 }
 

@@ -38,15 +38,8 @@ namespace {
 enum {
     ID_PITCH_EDIT = 140, ID_DETAIL = 1358, ID_START_BOX = 1241, ID_START_MIN = 1242,
     ID_START_CURRENT = 1243, ID_START_SPECIFY = 1244, ID_CONTROL_POINT = 1245,
-    ID_SPECIFIED_TEXT = 1246, ID_MACHINE = 1423, ID_WORKPIECE = 1424,
+    ID_SPECIFIED_TEXT = 1246,
 };
-
-// The choice between machine and work coordinates means something only when the two differ.
-bool coordinates_differ()
-{
-    return g_work_offset[0] != 0.0 || g_work_offset[1] != 0.0 || g_work_offset[2] != 0.0 ||
-           g_work_place_rotated != 0;
-}
 
 void save_specified_point()
 {
@@ -71,12 +64,8 @@ public:
     wxSizer* entry_choice(wxWindow* on, std::initializer_list<int> points)
     {
         m_points.assign(points.begin(), points.end());
-        auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(radio(on, ID_MACHINE, "Machine Coordinate", "機械座標系", true), 0, wxALL, 3);
-        row->Add(radio(on, ID_WORKPIECE, "Workpiece Coordinate", "ワーク座標系"), 0, wxALL, 3);
-        on_click(ID_MACHINE, [this] { switch_entry(0); });
-        on_click(ID_WORKPIECE, [this] { switch_entry(1); });
-        return row;
+        return coordinate_buttons(on, &m_entry, dlg_coordinates_differ(),
+                                  [this](int entry) { show_in(entry); });
     }
 
     wxSizer* pitch_row(const char* label_en)
@@ -128,11 +117,6 @@ public:
         const double* p = g_settings.specified_point;
         set_text(ID_SPECIFIED_TEXT,
                  dlg_fmt("( %.3f, ", p[0]) + dlg_fmt("%.3f, ", p[1]) + dlg_fmt("%.3f )", p[2]));
-        if (!m_points.empty()) {
-            set_checked(m_entry ? ID_WORKPIECE : ID_MACHINE, true);
-            enable(ID_MACHINE, coordinates_differ());
-            enable(ID_WORKPIECE, coordinates_differ());
-        }
     }
 
     // A stored point (machine coordinates) shown in the entry system.
@@ -159,16 +143,13 @@ public:
 
 private:
     // The shown points follow the system, so the same point stays typed.
-    void switch_entry(int entry)
+    void show_in(int entry)
     {
-        if (entry == m_entry)
-            return;
         for (int first : m_points)
             for (int a = 0; a < 3; a++) {
                 const double v = number(first + a);
                 set_number(first + a, "%8.3f", entry ? v - g_work_offset[a] : v + g_work_offset[a]);
             }
-        m_entry = entry;
     }
 
     void detail()
@@ -229,12 +210,9 @@ int cylinder_dialog(int, wxWindow* parent)
     base->Add(xyz, 0, wxALL, 2);
     body->Add(base, 0, wxEXPAND | wxBOTTOM, 6);
 
-    wxStaticBoxSizer* dir = d.group(&d, 1373, "Direction", "Direction", wxHORIZONTAL);
-    on = dir->GetStaticBox();
-    dir->Add(d.radio(on, 1374, "X", "X", true), 0, wxALL, 3);
-    dir->Add(d.radio(on, 1376, "Y", "Y"), 0, wxALL, 3);
-    dir->Add(d.radio(on, 1378, "Z", "Z"), 0, wxALL, 3);
-    body->Add(dir, 0, wxEXPAND | wxBOTTOM, 6);
+    body->Add(d.radio_group(&d, 1373, "Direction", "Direction", wxHORIZONTAL,
+                            {{1374, "X", "X"}, {1376, "Y", "Y"}, {1378, "Z", "Z"}}),
+              0, wxEXPAND | wxBOTTOM, 6);
 
     wxFlexGridSizer* sizes = pair_grid();
     add_pair(&d, &d, sizes, 1366, "Length :", "Length :", 1381);
@@ -389,31 +367,6 @@ int enable_dialog(int, wxWindow* parent)
     return d.run();
 }
 
-// Dialog 288 as the coordinate choice of a stock file that carries its placement.
-int coordinates_dialog(int, wxWindow* parent)
-{
-    DlgBase d(parent, "Setting to read DMF", "ZEV読み込み設定");
-    auto* body = new wxBoxSizer(wxVERTICAL);
-    wxStaticBoxSizer* box = d.group(&d, 1456, "Select Coordinate", "Select Coordinate", wxVERTICAL);
-    wxWindow* on = box->GetStaticBox();
-    box->Add(d.radio(on, ID_MACHINE, "Machine Coordinate", "機械座標系", true), 0, wxALL, 3);
-    box->Add(d.radio(on, ID_WORKPIECE, "Workpiece Coordinate", "ワーク座標系"), 0, wxALL, 3);
-    body->Add(box, 0, wxEXPAND | wxBOTTOM, 4);
-    body->Add(d.label(&d, 1457, "Change Coordinate", "Change Coordinate"), 0, wxALL, 3);
-    d.finish(body);
-    int mode = g_work_coord_mode;
-    d.set_checked(mode ? ID_WORKPIECE : ID_MACHINE, true);
-    d.enable(ID_MACHINE, coordinates_differ());
-    d.enable(ID_WORKPIECE, coordinates_differ());
-    d.on_click(ID_MACHINE, [&mode] { mode = 0; });
-    d.on_click(ID_WORKPIECE, [&mode] { mode = 1; });
-    d.on_ok([&mode] {
-        g_work_coord_mode = mode;
-        return true;
-    });
-    return d.run();
-}
-
 // The commands: the dialog, then the shell's definition of the work from what it stored.
 int define_command(int id, intptr_t)
 {
@@ -452,8 +405,3 @@ const int registered = gui_dialog_register(278, cylinder_dialog) +
 
 }  // namespace
 
-// The coordinates procedure of dialog 288 is asked by the stock load (gui/dlg_stock_read.cpp).
-int dlg_stock_coordinates_run(wxWindow* parent)
-{
-    return coordinates_dialog(288, parent);
-}

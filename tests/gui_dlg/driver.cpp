@@ -1,5 +1,6 @@
 #include "driver.h"
 
+#include "gui/dlg_common.h"
 #include "gui/gui_cmd.h"
 #include "gui_env.h"
 
@@ -128,6 +129,12 @@ void type(wxWindow* dialog, int id, const char* text)
     e->SetValue(wxString::FromUTF8(text));
 }
 
+void type_all(wxWindow* dialog, std::initializer_list<std::pair<int, const char*>> fields)
+{
+    for (const auto& f : fields)
+        type(dialog, f.first, f.second);
+}
+
 void click(wxWindow* dialog, int id)
 {
     wxWindow* w = control(dialog, id);
@@ -196,14 +203,9 @@ std::string text_of(wxWindow* dialog, int id)
 
 bool is_checked(wxWindow* dialog, int id)
 {
-    wxWindow* w = control(dialog, id);
-    if (auto* c = dynamic_cast<wxCheckBox*>(w))
-        return c->GetValue();
-    if (auto* r = dynamic_cast<wxRadioButton*>(w))
-        return r->GetValue();
-    if (auto* t = dynamic_cast<wxToggleButton*>(w))
-        return t->GetValue();
-    return false;
+    control(dialog, id);
+    auto* d = dynamic_cast<DlgBase*>(dialog);
+    return d && d->checked(id);
 }
 
 bool is_enabled(wxWindow* dialog, int id)

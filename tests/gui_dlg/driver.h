@@ -8,6 +8,8 @@
 #include <wx/frame.h>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,8 @@ int run_dialog(int id, const DialogAction& action);
 
 // Simulated input on an open dialog, by control identifier (the resource's numbers).
 void type(wxWindow* dialog, int id, const char* text);
+// Types into several edits, in order.
+void type_all(wxWindow* dialog, std::initializer_list<std::pair<int, const char*>> fields);
 // A click: a check box flips, a radio button is chosen, a button is pressed; each sends the
 // event a user's click sends.
 void click(wxWindow* dialog, int id);

@@ -44,13 +44,8 @@ WorkCopy command_line_work(int kind, const double values[6], int axis)
 TEST_F(WorkDefinition, BoxByTwoPointsEqualsTheCommandLineBox)
 {
     expect_dialogs({[](wxDialog* d) {
-        type(d, 142, "10");
-        type(d, 143, "-20");
-        type(d, 144, "-30");
-        type(d, 145, "60.5");
-        type(d, 146, "20");
-        type(d, 147, "0");
-        type(d, 140, "0.5");
+        type_all(d, {{142, "10"}, {143, "-20"}, {144, "-30"}, {145, "60.5"}, {146, "20"},
+                     {147, "0"}, {140, "0.5"}});
         press_ok(d);
     }});
     EXPECT_EQ(gui_cmd_run(ID_WORK_TWO_POINTS, 0), 1);
@@ -68,12 +63,8 @@ TEST_F(WorkDefinition, CylinderEqualsTheCommandLineCylinder)
 {
     expect_dialogs({[](wxDialog* d) {
         click(d, 1376);
-        type(d, 1370, "5");
-        type(d, 1371, "-40");
-        type(d, 1372, "-10");
-        type(d, 1381, "60");
-        type(d, 1382, "25");
-        type(d, 1384, "10");
+        type_all(d, {{1370, "5"}, {1371, "-40"}, {1372, "-10"}, {1381, "60"}, {1382, "25"},
+                     {1384, "10"}});
         press_ok(d);
     }});
     EXPECT_EQ(gui_cmd_run(ID_WORK_CYLINDER, 0), 1);
