@@ -32,10 +32,12 @@ int basis_point_dialog(int, wxWindow* parent)
     auto* body = new wxBoxSizer(wxVERTICAL);
     body->Add(d.label(&d, 1192, "Control Basis Point is", "現在の制御座標系の原点位置は、"), 0,
               wxALL, 3);
-    const bool differs = g_work_offset[0] != 0.0 || g_work_offset[1] != 0.0 || g_work_offset[2] != 0.0;
-    body->Add(differs ? d.label(&d, 1049, "different from Machine One.", "下記のようにズレがあります")
-                      : d.label(&d, 1049, "same as Machine Basis Point.", "機械座標系と同一です。"),
-              0, wxALL, 3);
+    const bool differs =
+        g_work_offset[0] != 0.0 || g_work_offset[1] != 0.0 || g_work_offset[2] != 0.0;
+    wxStaticText* same =
+        differs ? d.label(&d, 1049, "different from Machine One.", "下記のようにズレがあります")
+                : d.label(&d, 1049, "same as Machine Basis Point.", "機械座標系と同一です。");
+    body->Add(same, 0, wxALL, 3);
     static const char* const english[3] = {"X :", "Y :", "Z :"};
     static const char* const japanese[3] = {"Ｘ値＝", "Ｙ値＝", "Ｚ値＝"};
     auto* grid = new wxFlexGridSizer(2, 4, 12);
@@ -143,7 +145,8 @@ const DisplayGroup k_groups[4] = {
     {1391, 1396, 1398, 1399, "Tool  (Always T key)", "工具/ホルダーの表示制御  (常時「T」キー)",
      &g_tool_display, &AlphaSettings::tool},
     {1392, 1397, 1400, 1401, "Machine  (Always Q key)",
-     "機械(ヘッド/テーブル)の表示制御  (常時「Q」キー)", &g_machine_display, &AlphaSettings::machine},
+     "機械(ヘッド/テーブル)の表示制御  (常時「Q」キー)", &g_machine_display,
+     &AlphaSettings::machine},
 };
 
 // The slider position of a transparency, rounded: a float such as 0.7 is 6.9999... times 10.

@@ -52,8 +52,9 @@ protected:
     // Ends the layout (body holds the tab strip and the rows) and shows the first page.
     void finish_table(wxSizer* body)
     {
-        body->Add(check(this, ID_WRITE_BACK, "Modify CTL-File", "コントローラー定義ファイルに反映"), 0,
-                  wxALL, 3);
+        body->Add(check(this, ID_WRITE_BACK, "Modify CTL-File",
+                        "コントローラー定義ファイルに反映"),
+                  0, wxALL, 3);
         finish(body);
         set_checked(ID_WRITE_BACK, g_ctl_write_back != 0);
         fill();

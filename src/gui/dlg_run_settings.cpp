@@ -107,8 +107,8 @@ public:
         set_number(ID_MOVE_PITCH, "%5.3f", g_move_pitch);
         set_number(ID_RATE, "%5.3f", s.move_pitch_factor);
         // A limit of 0 stands for the default one.
-        set_text(ID_POINT_LIMIT,
-                 dlg_fmt_int("%10d", s.work_pitch_auto_count > 0 ? s.work_pitch_auto_count : 20000));
+        const int limit = s.work_pitch_auto_count > 0 ? s.work_pitch_auto_count : 20000;
+        set_text(ID_POINT_LIMIT, dlg_fmt_int("%10d", limit));
         set_checked(ID_AUTO_WORK, s.work_pitch_auto != 0);
         set_checked(ID_AUTO_MOVE, s.move_pitch_auto != 0);
         apply_rule();

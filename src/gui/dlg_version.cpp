@@ -133,7 +133,8 @@ int sys_list_other_windows(wxWindow* own)
     auto close = xlib<int (*)(Display*)>("XCloseDisplay");
     auto query = xlib<Status (*)(Display*, Window, Window*, Window*, Window**, unsigned*)>(
         "XQueryTree");
-    auto attributes = xlib<Status (*)(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
+    auto attributes =
+        xlib<Status (*)(Display*, Window, XWindowAttributes*)>("XGetWindowAttributes");
     auto release = xlib<int (*)(void*)>("XFree");
     if (!open || !close || !query || !attributes || !release)
         return 0;

@@ -1,6 +1,7 @@
 // The work definition dialogs: the cylinder (278), the box about the workpiece origin (286), the
-// box by two points (148), the delete / ignore / enable choice (281) and the coordinate choice of
-// a placed stock file (288), with the commands that end in them (32896, 32911, 32787, 32905).
+// box by two points (148) and the delete / ignore / enable choice (281), with the commands that
+// end in them (32896, 32911, 32787, 32905). The coordinate choice of a stock file (288) is asked
+// by the stock load (gui/dlg_stock_read.cpp).
 //
 // The three shape dialogs edit the settings the next work is made from: the cylinder, the box by
 // origin and the pending box ("CYLINDER", "INITIAL SIZE2", "INITIAL SIZE"), the new work pitch,
@@ -93,8 +94,9 @@ public:
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(radio(on, ID_START_SPECIFY, "Specify", "Specify"), 0,
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-        row->Add(new wxStaticText(on, ID_SPECIFIED_TEXT, wxEmptyString), 1,
-                 wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+        // Room for the widest point the text shows.
+        auto* point = new wxStaticText(on, ID_SPECIFIED_TEXT, "( -00000.000, -00000.000, -00000.000 )");
+        row->Add(point, 1, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
         row->Add(button(on, ID_CONTROL_POINT, "Control Point", "座標値設定と保存"), 0,
                  wxALIGN_CENTER_VERTICAL);
         box->Add(row, 0, wxEXPAND | wxALL, 2);

@@ -80,7 +80,8 @@ wxWindow* control(wxWindow* dialog, int id)
 wxFrame* test_frame()
 {
     static wxFrame* frame = [] {
-        auto* f = new wxFrame(nullptr, wxID_ANY, "velmor dialogs", wxPoint(0, 0), wxSize(1200, 900));
+        auto* f =
+            new wxFrame(nullptr, wxID_ANY, "velmor dialogs", wxPoint(0, 0), wxSize(1200, 900));
         f->Show();
         gui_pump(50);
         return f;
