@@ -103,9 +103,6 @@ public:
     // Shows the dialog modally: 1 for OK, 0 for Cancel or a closed dialog.
     int run();
 
-    // The dialog's resource number, for the window's tests.
-    int resource = 0;
-
 private:
     std::function<bool()> m_ok;
 };

@@ -47,3 +47,38 @@ TEST_F(AllDialogs, OpenAndCloseInBothLanguagesWithNothingClipped)
         take_messages();
     }
 }
+
+TEST_F(AllDialogs, EachCommandOpensItsDialog)
+{
+    const double box[6] = {-50, -40, -30, 50, 40, 0};
+    ASSERT_TRUE(cmd_work_define_box(box));
+    struct Case {
+        int command;
+        int dialog;
+    } const cases[] = {
+        {32852, 236}, {32894, 272}, {32912, 287}, {154, 155},   {32841, 234}, {32842, 234},
+        {32884, 263}, {32907, 284}, {32819, 217}, {32900, 279}, {138, 139},   {208, 207},
+        {104, 103},   {32812, 162}, {122, 127},   {128, 137},   {32787, 148}, {32911, 286},
+        {32896, 278}, {32905, 281}, {32826, 280}, {32827, 224}, {32788, 201}, {32906, 216},
+        {32893, 271},
+    };
+    for (const Case& c : cases) {
+        // The command first: it may choose what its dialog edits (D or H offsets).
+        std::string direct, by_command;
+        expect_dialogs({[&by_command](wxDialog* d) {
+            by_command = d->GetTitle().utf8_string();
+            press_cancel(d);
+        }});
+        EXPECT_EQ(gui_cmd_run(c.command, 0), 1) << c.command;
+        run_dialog(c.dialog, [&direct](wxDialog* d) {
+            direct = d->GetTitle().utf8_string();
+            press_cancel(d);
+        });
+        EXPECT_FALSE(direct.empty()) << c.dialog;
+        EXPECT_EQ(by_command, direct) << c.command;
+    }
+    EXPECT_NE(current_work(), nullptr);
+    // The unattended forms are the shell's.
+    EXPECT_EQ(gui_cmd_run(32788, 1), 0);
+    EXPECT_EQ(gui_cmd_run(32906, 1), 0);
+}
