@@ -52,32 +52,37 @@ int32_t count_of(const WorkModel* w, int axis) { return axis == 0 ? w->nx : axis
 int face_u(int f) { return f < 2 ? 1 : f < 4 ? 2 : 0; }
 int face_v(int f) { return f < 2 ? 2 : f < 4 ? 0 : 1; }
 
-// Whether the face cell (iu, iv) of outer face f has its four corner lines ending on the face.
-bool face_cell_covered(const WorkModel* w, const MeshExtents ext[3], int f, int32_t iu, int32_t iv,
-                       uint8_t* colour)
+// Edge record of the line along `axis` through idx against the cell's extent [lo, hi].
+MeshEdge edge_record(const WorkModel* w, int axis, const int32_t idx[3], double lo, double hi)
 {
-    const int a = f / 2, u = face_u(f), v = face_v(f);
-    const double* c = coords_of(w, a);
-    const double plane = f % 2 ? c[count_of(w, a) - 1] : c[0];
-    const std::vector<double>& end = f % 2 ? ext[a].last : ext[a].first;
-    for (int du = 0; du < 2; ++du)
-        for (int dv = 0; dv < 2; ++dv) {
-            int32_t idx[3] = {0, 0, 0};
-            idx[u] = iu + du, idx[v] = iv + dv;
-            const int32_t k = line_index(w, a, idx);
-            if (end[(size_t)k] != plane)
-                return false;
-            if (du == 0 && dv == 0 && colour)
-                *colour = f % 2 ? ext[a].last_c[(size_t)k] : ext[a].first_c[(size_t)k];
-        }
-    return true;
+    const Family fam = family_of(w, axis);
+    const int32_t k = line_index(w, axis, idx);
+    const int32_t n = fam.counts[k];
+    if (n <= 0)
+        return MeshEdge{0, 0, {0, 0}, {0, 0}};
+    DexelLine l = dexel_line(k, fam.stride, fam.counts, fam.depths, fam.colours, fam.ids);
+    if (n == 2) {
+        if (l.depths[0] < lo && l.depths[1] > hi)
+            return MeshEdge{1, 0, {0, 0}, {0, 0}};
+        return mesh_ray_interval_end(l.depths, l.colours, lo, hi);
+    }
+    return mesh_ray_interval_ends(n, l.depths, l.colours, lo, hi);
 }
+
+// Cover markers of one outer face over the face cells of the walk's region: 1 covered by a
+// rectangle, 2 not covered.
+struct FaceCover {
+    int32_t u0 = 0, v0 = 0, nu = 0, nv = 0;
+    std::vector<uint8_t> mark;
+};
 
 struct Walk {
     const WorkModel* w;
     MeshPolygonSink sink;
     void* ctx;
     const MeshExtents* ext;  // per family
+    bool by_colour;
+    FaceCover cover[6];
     int64_t open_loops = 0;
     int64_t material_cells = 0;
     std::vector<double> pts;
@@ -95,7 +100,15 @@ void emit(Walk* wk, const double normal[3], bool outer)
     wk->sink(wk->ctx, p);
 }
 
-// One outer face: greedy rectangles over the face cells of the region, row by row.
+// Whether an edge holds material along its whole length, ends included.
+bool edge_full(const MeshEdge& e) { return e.state >= 1 && e.state <= 4; }
+
+// One outer face: greedy rectangles over the face cells of the region, row by row. A face cell
+// is covered only when its four edges in the face plane lie in material along their whole
+// length: then no trace of the surface crosses it, and the cells beside it close their own
+// polygons against the rectangle's sides. With `by_colour` a cell also needs the four lines
+// ending on its corners to end on the face with one colour byte, and a rectangle holds one
+// colour.
 void mesh_emit_triangles(Walk* wk, int f, const MeshRegion& r)
 {
     const WorkModel* w = wk->w;
@@ -105,35 +118,78 @@ void mesh_emit_triangles(Walk* wk, int f, const MeshRegion& r)
         return;
     const double* cu = coords_of(w, u);
     const double* cv = coords_of(w, v);
-    const double plane = f % 2 ? coords_of(w, a)[last] : coords_of(w, a)[0];
+    const int32_t plane_index = f % 2 ? last : 0;
+    const double plane = coords_of(w, a)[plane_index];
     const int32_t u0 = r.lo[u], nu = r.hi[u] - r.lo[u], v0 = r.lo[v], nv = r.hi[v] - r.lo[v];
     if (nu <= 0 || nv <= 0)
         return;
-    // Cover markers: 0 not visited, 1 covered, 2 material does not reach the face.
-    std::vector<uint8_t> mark((size_t)nu * nv, 0);
-    auto at = [&](int32_t i, int32_t j) -> uint8_t& { return mark[(size_t)j * nu + i]; };
-    auto qualifies = [&](int32_t i, int32_t j, uint8_t* c) {
-        if (at(i, j) == 2)
+    // Which edges of the face's cells lie wholly in material: along u (nu x (nv + 1)) and along
+    // v ((nu + 1) x nv).
+    std::vector<uint8_t> full_u((size_t)nu * (nv + 1)), full_v((size_t)(nu + 1) * nv);
+    for (int32_t j = 0; j <= nv; ++j)
+        for (int32_t i = 0; i <= nu; ++i) {
+            int32_t idx[3];
+            idx[a] = plane_index, idx[u] = u0 + i, idx[v] = v0 + j;
+            if (i < nu)
+                full_u[(size_t)j * nu + i] = edge_full(edge_record(w, u, idx, cu[u0 + i], cu[u0 + i + 1]));
+            if (j < nv)
+                full_v[(size_t)j * (nu + 1) + i] = edge_full(edge_record(w, v, idx, cv[v0 + j], cv[v0 + j + 1]));
+        }
+    const std::vector<double>& end = f % 2 ? wk->ext[a].last : wk->ext[a].first;
+    const std::vector<uint8_t>& end_c = f % 2 ? wk->ext[a].last_c : wk->ext[a].first_c;
+    auto corner_line = [&](int32_t i, int32_t j) {
+        int32_t idx[3];
+        idx[a] = plane_index, idx[u] = u0 + i, idx[v] = v0 + j;
+        return (size_t)line_index(w, a, idx);
+    };
+    // The cell's colour (the byte of its first corner), -1 when the cell does not qualify.
+    auto colour_of = [&](int32_t i, int32_t j) -> int {
+        if (!full_u[(size_t)j * nu + i] || !full_u[(size_t)(j + 1) * nu + i] ||
+            !full_v[(size_t)j * (nu + 1) + i] || !full_v[(size_t)j * (nu + 1) + i + 1])
+            return -1;
+        const size_t k0 = corner_line(i, j);
+        if (!wk->by_colour)
+            return end_c[k0];
+        for (int q = 0; q < 4; ++q) {
+            const size_t k = corner_line(i + q % 2, j + q / 2);
+            if (end[k] != plane || end_c[k] != end_c[k0])
+                return -1;
+        }
+        return end_c[k0];
+    };
+    FaceCover& cover = wk->cover[f];
+    cover.u0 = u0, cover.v0 = v0, cover.nu = nu, cover.nv = nv;
+    cover.mark.assign((size_t)nu * nv, 0);
+    auto at = [&](int32_t i, int32_t j) -> uint8_t& { return cover.mark[(size_t)j * nu + i]; };
+    // Whether an unvisited cell joins a rectangle of colour c.
+    auto joins = [&](int32_t i, int32_t j, int c) {
+        if (at(i, j) != 0)
             return false;
-        if (face_cell_covered(w, wk->ext, f, u0 + i, v0 + j, c))
-            return true;
-        at(i, j) = 2;
-        return false;
+        const int own = colour_of(i, j);
+        if (own < 0) {
+            at(i, j) = 2;
+            return false;
+        }
+        return !wk->by_colour || own == c;
     };
     double normal[3] = {0, 0, 0};
     normal[a] = f % 2 ? 1.0 : -1.0;
     for (int32_t j = 0; j < nv; ++j)
         for (int32_t i = 0; i < nu; ++i) {
-            uint8_t colour = 0, dummy = 0;
-            if (at(i, j) != 0 || !qualifies(i, j, &colour))
+            if (at(i, j) != 0)
                 continue;
+            const int colour = colour_of(i, j);
+            if (colour < 0) {
+                at(i, j) = 2;
+                continue;
+            }
             int32_t ie = i;
-            while (ie + 1 < nu && at(ie + 1, j) == 0 && qualifies(ie + 1, j, &dummy))
+            while (ie + 1 < nu && joins(ie + 1, j, colour))
                 ++ie;
             int32_t je = j;
             for (bool grow = true; grow && je + 1 < nv;) {
                 for (int32_t k = i; k <= ie && grow; ++k)
-                    grow = at(k, je + 1) == 0 && qualifies(k, je + 1, &dummy);
+                    grow = joins(k, je + 1, colour);
                 if (grow)
                     ++je;
             }
@@ -144,7 +200,7 @@ void mesh_emit_triangles(Walk* wk, int f, const MeshRegion& r)
             const double uu[4] = {cu[u0 + i], cu[u0 + ie + 1], cu[u0 + ie + 1], cu[u0 + i]};
             const double vv[4] = {cv[v0 + j], cv[v0 + j], cv[v0 + je + 1], cv[v0 + je + 1]};
             wk->pts.clear();
-            wk->cols.assign(4, colour);
+            wk->cols.assign(4, (uint8_t)colour);
             for (int q = 0; q < 4; ++q) {
                 const int s = f % 2 ? q : (4 - q) % 4;
                 double p[3];
@@ -153,23 +209,6 @@ void mesh_emit_triangles(Walk* wk, int f, const MeshRegion& r)
             }
             emit(wk, normal, true);
         }
-}
-
-// Edge record of the line along `axis` through idx against the cell's extent [lo, hi].
-MeshEdge edge_record(const WorkModel* w, int axis, const int32_t idx[3], double lo, double hi)
-{
-    const Family fam = family_of(w, axis);
-    const int32_t k = line_index(w, axis, idx);
-    const int32_t n = fam.counts[k];
-    if (n <= 0)
-        return MeshEdge{0, 0, {0, 0}, {0, 0}};
-    DexelLine l = dexel_line(k, fam.stride, fam.counts, fam.depths, fam.colours, fam.ids);
-    if (n == 2) {
-        if (l.depths[0] < lo && l.depths[1] > hi)
-            return MeshEdge{1, 0, {0, 0}, {0, 0}};
-        return mesh_ray_interval_end(l.depths, l.colours, lo, hi);
-    }
-    return mesh_ray_interval_ends(n, l.depths, l.colours, lo, hi);
 }
 
 bool same_point(const double* a, const double* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
@@ -192,12 +231,14 @@ void newell_normal(const std::vector<double>& pts, double n[3])
 }
 
 // Joins the chosen segments into closed loops by exact point equality and emits each; reversed
-// loops run the other way round. A chain that does not close is counted and skipped.
+// loops run the other way round. Every point of a cell's segments starts as many segments as
+// end there, so a chain can only stop where it began; a chain that does not close would be a
+// fault of the segments and is counted and skipped.
 void emit_loops(Walk* wk, const std::vector<MeshSegment>& segs, const std::vector<int>& pick, bool reversed)
 {
     std::vector<char> taken(pick.size(), 0);
-    // Two segments running both ways along one piece of edge (a sliver of material on the edge
-    // seen from both faces) cancel.
+    // Two segments running both ways between two points (a sliver of material on an edge seen
+    // from both faces) cancel.
     for (size_t s = 0; s < pick.size(); ++s)
         for (size_t t = s + 1; t < pick.size() && !taken[s]; ++t) {
             const MeshSegment& a = segs[(size_t)pick[s]];
@@ -216,17 +257,14 @@ void emit_loops(Walk* wk, const std::vector<MeshSegment>& segs, const std::vecto
         bool closed = false;
         for (;;) {
             const double* end = &wk->pts[wk->pts.size() - 3];
-            if (wk->cols.size() > 2 && same_point(end, first.p[0])) {
+            if (same_point(end, first.p[0])) {
                 closed = true;
                 break;
             }
-            const double* before = &wk->pts[wk->pts.size() - 6];
             size_t next = pick.size();
-            for (size_t s = 0; s < pick.size() && next == pick.size(); ++s) {
-                const MeshSegment& g = segs[(size_t)pick[s]];
-                if (!taken[s] && same_point(g.p[0], end) && !same_point(g.p[1], before))
+            for (size_t s = 0; s < pick.size() && next == pick.size(); ++s)
+                if (!taken[s] && same_point(segs[(size_t)pick[s]].p[0], end))
                     next = s;
-            }
             if (next == pick.size())
                 break;
             taken[next] = 1;
@@ -289,60 +327,94 @@ void mesh_emit_polygon(Walk* wk, const bool flags[6], std::vector<MeshSegment>& 
         emit_loops(wk, segs, pick, true);
 }
 
+// Border flags of cell c: low and high side per axis, set where the cell lies on an outer face
+// of the grid and a rectangle covers its face cell there.
+void mesh_grid_edge_flags(const Walk* wk, const int32_t c[3], bool flags[6])
+{
+    for (int f = 0; f < 6; ++f) {
+        const int a = f / 2;
+        const FaceCover& cover = wk->cover[f];
+        const int32_t iu = c[face_u(f)] - cover.u0, iv = c[face_v(f)] - cover.v0;
+        const bool on_face = f % 2 ? c[a] == count_of(wk->w, a) - 2 : c[a] == 0;
+        flags[f] = on_face && iu >= 0 && iu < cover.nu && iv >= 0 && iv < cover.nv &&
+                   cover.mark[(size_t)iv * cover.nu + iu] == 1;
+    }
+}
+
+// How an edge meets the surface: 0 no material on it (a touch at one end at most), 1 material
+// along its whole length, 2 a crossing inside it or material at one end only.
+int edge_kind(const MeshEdge& e)
+{
+    if (e.state == 0 || e.state >= 10)
+        return 0;
+    return e.state <= 4 ? 1 : 2;
+}
+
+// The cells of the region, z outermost, then y, then x. The surface of a cell depends only on
+// its twelve edge records, and a face's traces only on the records of the face's four edges, so
+// two cells sharing a face trace it alike and their loops meet.
 void walk_cells(Walk* wk, const MeshRegion& r)
 {
     const WorkModel* w = wk->w;
+    const int32_t i0 = r.lo[0], ni = r.hi[0] - r.lo[0];
+    if (ni <= 0)
+        return;
     std::vector<MeshSegment> segs;
+    // The Y and Z edges of a row of cells, one set per X grid coordinate of the row:
+    // [2 * q + d] with d the offset on the other axis (Y edges: z, Z edges: y).
+    std::vector<MeshEdge> ye((size_t)(ni + 1) * 2), ze((size_t)(ni + 1) * 2);
     for (int32_t k = r.lo[2]; k < r.hi[2]; ++k)
         for (int32_t j = r.lo[1]; j < r.hi[1]; ++j) {
-            // A row of cells along X whose four X lines are empty holds no material.
+            const double ylo = w->coord_y[j], yhi = w->coord_y[j + 1];
+            const double zlo = w->coord_z[k], zhi = w->coord_z[k + 1];
             bool any = false;
             for (int p = 0; p < 2 && !any; ++p)
                 for (int q = 0; q < 2 && !any; ++q)
                     any = w->x_counts[(k + q) * w->ny + j + p] > 0;
+            for (int32_t q = 0; q <= ni; ++q)
+                for (int d = 0; d < 2; ++d) {
+                    const int32_t yi[3] = {i0 + q, j, k + d}, zi[3] = {i0 + q, j + d, k};
+                    MeshEdge& y = ye[2 * (size_t)q + d];
+                    MeshEdge& z = ze[2 * (size_t)q + d];
+                    y = edge_record(w, 1, yi, ylo, yhi);
+                    z = edge_record(w, 2, zi, zlo, zhi);
+                    any = any || edge_kind(y) != 0 || edge_kind(z) != 0;
+                }
+            // No material on any edge of the row: no cell of it holds a piece of the surface.
             if (!any)
                 continue;
-            // The Y and Z edges on a cell's high X side are the next cell's low side ones.
-            MeshEdge shared[2][2];
-            for (int32_t i = r.lo[0]; i < r.hi[0]; ++i) {
+            for (int32_t q = 0; q < ni; ++q) {
+                const int32_t i = i0 + q;
                 const int32_t c[3] = {i, j, k};
-                double lo[3], hi[3];
-                for (int a = 0; a < 3; ++a)
-                    lo[a] = coords_of(w, a)[c[a]], hi[a] = coords_of(w, a)[c[a] + 1];
+                const double lo[3] = {w->coord_x[i], ylo, zlo}, hi[3] = {w->coord_x[i + 1], yhi, zhi};
                 MeshEdge edges[3][2][2];
-                bool boundary = false;
-                for (int a = 0; a < 3; ++a) {
-                    const int p = a == 0 ? 1 : 0, q = a == 2 ? 1 : 2;
-                    for (int dp = 0; dp < 2; ++dp)
-                        for (int dq = 0; dq < 2; ++dq) {
-                            if (a > 0 && dp == 0 && i > r.lo[0]) {
-                                edges[a][0][dq] = shared[a - 1][dq];
-                            } else {
-                                int32_t idx[3] = {i, j, k};
-                                idx[p] += dp, idx[q] += dq;
-                                edges[a][dp][dq] = edge_record(w, a, idx, lo[a], hi[a]);
-                            }
-                            if (a > 0 && dp == 1)
-                                shared[a - 1][dq] = edges[a][1][dq];
-                            boundary = boundary || edges[a][dp][dq].count > 0;
-                        }
-                }
-                for (int p = 0; p < 4; ++p)
-                    if (edges[0][p / 2][p % 2].state != 0) {
-                        ++wk->material_cells;
-                        break;
+                for (int p = 0; p < 2; ++p)
+                    for (int d = 0; d < 2; ++d) {
+                        const int32_t xi[3] = {i, j + p, k + d};
+                        edges[0][p][d] = edge_record(w, 0, xi, lo[0], hi[0]);
+                        edges[1][p][d] = ye[2 * (size_t)(q + p) + d];
+                        edges[2][p][d] = ze[2 * (size_t)(q + p) + d];
                     }
-                if (!boundary)
+                int kinds = 0;
+                for (int e = 0; e < 12; ++e)
+                    kinds |= 1 << edge_kind(edges[e / 4][e / 2 % 2][e % 2]);
+                if (kinds == 1)
                     continue;
-                mesh_cell_case(edges, lo, hi);
-                bool flags[6];
-                mesh_grid_edge_flags(w, wk->ext, i, j, k, flags);
-                segs.clear();
+                ++wk->material_cells;
+                bool outer[6], on_grid_face = false;
                 for (int f = 0; f < 6; ++f) {
                     const int a = f / 2;
-                    const bool outer = f % 2 ? c[a] == count_of(w, a) - 2 : c[a] == 0;
-                    mesh_cell_face_polygons(f, lo, hi, flags, outer, edges, &segs);
+                    outer[f] = f % 2 ? c[a] == count_of(w, a) - 2 : c[a] == 0;
+                    on_grid_face = on_grid_face || outer[f];
                 }
+                // Material along every edge: the surface passes nowhere through the cell.
+                if (kinds == 2 && !on_grid_face)
+                    continue;
+                bool flags[6];
+                mesh_grid_edge_flags(wk, c, flags);
+                segs.clear();
+                for (int f = 0; f < 6; ++f)
+                    mesh_cell_face_polygons(f, lo, hi, flags, outer[f], edges, &segs);
                 if (segs.size() > 2)
                     mesh_emit_polygon(wk, flags, segs);
             }
@@ -464,17 +536,6 @@ void mesh_line_extents(const WorkModel* w, int family, MeshExtents* out)
     }
 }
 
-void mesh_grid_edge_flags(const WorkModel* w, const MeshExtents ext[3], int32_t i, int32_t j, int32_t k,
-                          bool flags[6])
-{
-    const int32_t c[3] = {i, j, k};
-    for (int f = 0; f < 6; ++f) {
-        const int a = f / 2;
-        const bool on_face = f % 2 ? c[a] == count_of(w, a) - 2 : c[a] == 0;
-        flags[f] = on_face && face_cell_covered(w, ext, f, c[face_u(f)], c[face_v(f)], nullptr);
-    }
-}
-
 MeshRegion mesh_whole_region(const WorkModel* w)
 {
     return MeshRegion{{0, 0, 0}, {w->nx - 1, w->ny - 1, w->nz - 1}};
@@ -505,7 +566,7 @@ bool mesh_is_full_box(const WorkModel* w)
 }
 
 int64_t mesh_walk(const WorkModel* w, const MeshRegion& outer, const MeshRegion& cells, MeshPolygonSink sink,
-                  void* ctx, int64_t* open_loops, const MeshExtents* extents)
+                  void* ctx, int64_t* open_loops, const MeshExtents* extents, bool by_colour)
 {
     if (!w || w->nx < 2 || w->ny < 2 || w->nz < 2)
         return 0;
@@ -515,12 +576,16 @@ int64_t mesh_walk(const WorkModel* w, const MeshRegion& outer, const MeshRegion&
             mesh_line_extents(w, a, &own[a]);
         extents = own;
     }
-    Walk wk{w, sink, ctx, extents, 0, 0, {}, {}};
+    Walk wk{w, sink, ctx, extents, by_colour, {}, 0, 0, {}, {}};
     for (int f : {4, 5, 2, 3, 0, 1})
         mesh_emit_triangles(&wk, f, outer);
+    // A full box whose faces the rectangles covered has nothing more to show (a face cell left
+    // out for its colours still needs its cell).
     const MeshRegion whole = mesh_whole_region(w);
-    const bool all = std::equal(cells.lo, cells.lo + 3, whole.lo) && std::equal(cells.hi, cells.hi + 3, whole.hi);
-    if (!(all && mesh_is_full_box(w)))
+    bool covered = std::equal(cells.lo, cells.lo + 3, whole.lo) && std::equal(cells.hi, cells.hi + 3, whole.hi);
+    for (int f = 0; f < 6 && covered; ++f)
+        covered = std::all_of(wk.cover[f].mark.begin(), wk.cover[f].mark.end(), [](uint8_t m) { return m == 1; });
+    if (!(covered && mesh_is_full_box(w)))
         walk_cells(&wk, cells);
     if (open_loops)
         *open_loops += wk.open_loops;

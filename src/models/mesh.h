@@ -4,22 +4,30 @@
 //
 // The surface is built cell by cell. A cell is the cube between two neighbouring grid
 // coordinates on each axis; its twelve edges are pieces of dexel lines (four X, four Y, four Z
-// lines). Each edge is read as an edge record (state 0..11 below, with the crossings), crossings
-// lying exactly on a cell corner are made known to every edge meeting there, and on each of the
-// six faces the surface's trace is drawn from the four edge records as segments from the exit of
-// one edge to the entry of the next (exact crossing positions, so a slanted cut gives slanted
-// polygons, not steps). The segments of a cell join, by exact point equality, into the loops of
-// the surface inside the cell, which are cut into triangles as fans. The six outer faces of the
-// grid are covered by large rectangles where material reaches them on whole face cells; on an
-// outer face cell that is only partly in material, the cell adds the face's own polygon (the
-// parts of its edges in material closed by the trace). Rectangles meet the cell polygons beside
-// them at their vertices (T-junctions), so an edge is shared once those are split.
+// lines), each read as an edge record (state 0..11 below, with the crossings). On each of the
+// six faces the boundary is walked round: material begins or ends at the crossings inside the
+// edges and at a corner where one edge holds material next to it and the other does not. The
+// face's trace joins each place where material ends to the next where it begins (exact
+// crossing positions, so a slanted cut gives slanted polygons, not steps). A face's trace
+// depends only on the records of its four edges, which are the same in every cell sharing
+// them, so the two cells of a face trace it alike; and every crossing of a cell lies on two of
+// its faces, so the traces of a cell join, by exact point equality, into closed loops. The
+// loops are cut into triangles as fans. This holds whether or not the three line families agree
+// (a tool face lying exactly on a grid plane takes the lines in that plane and leaves the lines
+// across it ending on it): the surface is closed for any lines.
+//
+// The six outer faces of the grid are covered by large rectangles over the face cells whose
+// four edges in the face plane lie wholly in material; a face cell that is not covered adds,
+// from its cell, the face's own polygon (the parts of its edges in material closed by the
+// trace). Rectangles meet the cell polygons beside them at their vertices (T-junctions), so an
+// edge is shared once those are split.
 //
 // Edge states, one interval [s, e] against the edge [lo, hi]:
 //   0 no material          1 edge inside material     2 s = lo, e > hi      3 s < lo, e = hi
 //   4 s = lo, e = hi       5 lo < s < hi, e > hi      6 lo < s < hi, e = hi 7 s < lo, lo < e < hi
 //   8 s = lo, lo < e < hi  9 lo < s < e < hi         10 touches lo only    11 touches hi only
-// Several intervals collapse to the first entry and the last exit (gaps inside are ignored).
+// Several intervals collapse to the first entry and the last exit (gaps inside are ignored); a
+// single point of material inside the edge counts as none.
 //
 // Vertices are in the work frame until mesh_xform_vertex takes them into the machine frame with
 // the work's placement (points and normals alike).
@@ -103,13 +111,15 @@ MeshRegion mesh_box_region(const WorkModel* work, const double box[6]);
 bool mesh_is_full_box(const WorkModel* work);
 
 // Hands every polygon to sink: the outer-face rectangles over the face cells of `outer` and the
-// cell polygons of `cells`. Polygons that do not close are skipped and counted in *open_loops
-// (when given). `extents` (three families, from mesh_line_extents) spares recomputing them for
-// each of many walks; null computes them. Returns the number of cells whose X edges show
-// material.
+// cell polygons of `cells` (whose face cells on the grid's faces must lie in `outer`). A loop
+// that did not close would be skipped and counted in *open_loops (when given). `extents` (three
+// families, from mesh_line_extents) spares recomputing them for each of many walks; null
+// computes them. With `by_colour` an outer rectangle holds face cells of one colour byte only
+// (the bytes of the lines ending on the face), as the display draws them; the STL ignores
+// colour. Returns the number of cells with material on some edge.
 int64_t mesh_walk(const WorkModel* work, const MeshRegion& outer, const MeshRegion& cells,
                   MeshPolygonSink sink, void* ctx, int64_t* open_loops = nullptr,
-                  const MeshExtents* extents = nullptr);
+                  const MeshExtents* extents = nullptr, bool by_colour = false);
 
 // Triangles of a polygon as a fan from its first point: (p0, pk, pk+1). Returns the count
 // written to out (polygon.count - 2 triangles of three point indices).
@@ -126,18 +136,11 @@ MeshEdge mesh_ray_interval_end(const double interval[2], const uint8_t colours[2
 // Edge record of a line with `count` ends.
 MeshEdge mesh_ray_interval_ends(int32_t count, const double* depths, const uint8_t* colours, double lo,
                                 double hi);
-// Adds crossings that lie exactly on cell corners to the twelve edge records of a cell,
-// edges[axis][a][b]: a, b the offsets (0 low, 1 high) on the other two axes in ascending order
-// (X edges: y, z; Y edges: x, z; Z edges: x, y); lo, hi are the cell's corner coordinates.
-void mesh_cell_case(MeshEdge edges[3][2][2], const double lo[3], const double hi[3]);
-// Border flags of cell (i, j, k): low and high side per axis, set where the cell lies on an
-// outer face whose face cell an outer rectangle covers.
-void mesh_grid_edge_flags(const WorkModel* work, const MeshExtents ext[3], int32_t i, int32_t j, int32_t k,
-                          bool flags[6]);
 // Appends the segments of face f (0: x = x0, 1: x = x1, 2: y = y0, 3: y = y1, 4: z = z0,
-// 5: z = z1) of the cell with corner coordinates lo[3], hi[3]: the traces of the surface across
-// the face (group f + 10) and, when the face lies on the grid's outer face (`outer`) and no
-// rectangle covers it (flags[f] clear), the parts of its edges in material (group f). Nothing
-// when no edge of the face holds a crossing.
+// 5: z = z1) of the cell with corner coordinates lo[3], hi[3] and edge records edges[axis][a][b]
+// (a, b the offsets, 0 low or 1 high, on the other two axes in ascending order: X edges y, z;
+// Y edges x, z; Z edges x, y): the traces of the surface across the face (group f + 10) and,
+// when the face lies on the grid's outer face (`outer`) and no rectangle covers it (flags[f]
+// clear, flags as low and high side per axis), the parts of its edges in material (group f).
 void mesh_cell_face_polygons(int face, const double lo[3], const double hi[3], const bool flags[6], bool outer,
                              const MeshEdge edges[3][2][2], std::vector<MeshSegment>* segments);

@@ -199,7 +199,7 @@ namespace {
 int build_block(const WorkModel* w, int mode, const MeshRegion& r, uint32_t name, const MeshExtents* extents)
 {
     BlockBuild b{w, mode, name, 0, -2, false};
-    const int64_t material = mesh_walk(w, r, r, block_sink, &b, nullptr, extents);
+    const int64_t material = mesh_walk(w, r, r, block_sink, &b, nullptr, extents, true);
     if (b.triangles_open)
         glEnd();
     if (b.pieces > 0)

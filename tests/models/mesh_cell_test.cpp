@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 #include <random>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -92,7 +95,20 @@ TEST(MeshEdges, SeveralIntervalsKeepTheFirstEntryAndTheLastExit)
     }
 }
 
-TEST(MeshEdges, CrossingsOnACellCornerAreSeenByEveryEdgeMeetingThere)
+// The segments of face f whose ends include point p, as (start is p, end is p) counts.
+std::pair<int, int> ends_at(const std::vector<MeshSegment>& segs, int f, const std::array<double, 3>& p)
+{
+    int starts = 0, ends = 0;
+    for (const MeshSegment& s : segs) {
+        if (s.group != f + 10)
+            continue;
+        starts += s.p[0][0] == p[0] && s.p[0][1] == p[1] && s.p[0][2] == p[2];
+        ends += s.p[1][0] == p[0] && s.p[1][1] == p[1] && s.p[1][2] == p[2];
+    }
+    return {starts, ends};
+}
+
+TEST(MeshEdges, CrossingsOnACellCornerAreSeenByBothFacesWhereTheEdgesDiffer)
 {
     const double lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
     const MeshEdge none{0, 0, {0, 0}, {0, 0}}, inside{1, 0, {0, 0}, {0, 0}};
@@ -102,24 +118,50 @@ TEST(MeshEdges, CrossingsOnACellCornerAreSeenByEveryEdgeMeetingThere)
             for (auto& q : p)
                 q = none;
     // The X edge at y = 0, z = 0 lies in material; the Z edge at x = 0, y = 0 only touches the
-    // corner (0, 0, 0) from below: the X edge gains a crossing at its near end.
+    // corner (0, 0, 0) from below. Material ends at the origin on both faces holding the X edge
+    // (y = 0 and z = 0), one leaving the corner where the other arrives.
     e[0][0][0] = inside;
     e[2][0][0] = MeshEdge{10, 1, {0, 0}, {0x50, 0x50}};
     // The X edge at y = 1, z = 0 begins inside the cell and runs past x = 1, where the Y edge at
-    // x = 1, z = 0 ends (its far end, y = 1, is on it) and the Z edge there holds no material.
+    // x = 1, z = 0 ends (its far end, y = 1, is on it) and the Z edge there holds no material:
+    // the corner (1, 1, 0) is a crossing of the faces x = 1 and y = 1, not of z = 0, where both
+    // edges hold material next to it. So is (1, 0, 0), where the Y edge meets the first X edge:
+    // a crossing of y = 0 and x = 1.
     e[0][1][0] = MeshEdge{5, 1, {0.25, 0.25}, {0x10, 0x10}};
     e[1][1][0] = MeshEdge{3, 1, {1, 1}, {0x70, 0x70}};
-    mesh_cell_case(e, lo, hi);
-    EXPECT_EQ(e[0][0][0].state, 2);
-    EXPECT_EQ(e[0][0][0].v[0], 0.0);
-    EXPECT_EQ(e[0][0][0].c[0], 0x50);
-    EXPECT_EQ(e[0][1][0].state, 6);
-    ASSERT_EQ(e[0][1][0].count, 2);
-    EXPECT_EQ(e[0][1][0].v[0], 0.25);
-    EXPECT_EQ(e[0][1][0].v[1], 1.0);
-    EXPECT_EQ(e[0][1][0].c[1], 0x70);
-    // An edge whose neighbours both hold material at the corner gains nothing.
-    EXPECT_EQ(e[1][1][0].state, 3);
+    const bool flags[6] = {};
+    std::vector<MeshSegment> segs;
+    for (int f = 0; f < 6; ++f)
+        mesh_cell_face_polygons(f, lo, hi, flags, false, e, &segs);
+    const std::array<double, 3> origin = {0, 0, 0}, far = {1, 0, 0}, k = {1, 1, 0};
+    EXPECT_EQ(ends_at(segs, 2, origin).first + ends_at(segs, 2, origin).second, 1);
+    EXPECT_EQ(ends_at(segs, 4, origin).first + ends_at(segs, 4, origin).second, 1);
+    EXPECT_EQ(ends_at(segs, 2, origin).first, ends_at(segs, 4, origin).second);
+    for (int f : {1, 2})
+        EXPECT_EQ(ends_at(segs, f, far).first + ends_at(segs, f, far).second, 1) << f;
+    for (int f : {1, 3})
+        EXPECT_EQ(ends_at(segs, f, k).first + ends_at(segs, f, k).second, 1) << f;
+    for (int f : {0, 3, 4, 5})
+        EXPECT_EQ(ends_at(segs, f, far), std::make_pair(0, 0)) << f;
+    for (int f : {0, 2, 4, 5})
+        EXPECT_EQ(ends_at(segs, f, k), std::make_pair(0, 0)) << f;
+    // The corner's colour byte is that of an edge ending there: the touch at the origin, the Y
+    // edge's end at (1, 1, 0).
+    for (const MeshSegment& s : segs)
+        for (int q = 0; q < 2; ++q) {
+            if (s.p[q][0] == 0 && s.p[q][1] == 0 && s.p[q][2] == 0)
+                EXPECT_EQ(s.c[q], 0x50);
+            if (s.p[q][0] == 1 && s.p[q][1] == 1 && s.p[q][2] == 0)
+                EXPECT_EQ(s.c[q], 0x70);
+        }
+    // Every point of the cell starts as many segments as end there.
+    std::map<std::array<double, 3>, int> balance;
+    for (const MeshSegment& s : segs) {
+        ++balance[{s.p[0][0], s.p[0][1], s.p[0][2]}];
+        --balance[{s.p[1][0], s.p[1][1], s.p[1][2]}];
+    }
+    for (const auto& [p, b] : balance)
+        EXPECT_EQ(b, 0) << p[0] << " " << p[1] << " " << p[2];
 }
 
 // A work whose material is the half-space n . p <= d inside the grid box (each line one interval
@@ -285,12 +327,77 @@ TEST(MeshWalk, DisplayBlocksTogetherGiveTheWholeSurface)
     fixture_free(&w);
 }
 
-TEST(MeshWalk, FamiliesThatDisagreeGiveNoGarbage)
+// The polygons of a walk lying on the plane z = top, facing up, by what their corners carry:
+// the area whose corners are all painted, all unpainted, and mixed.
+struct TopFaceAreas {
+    double top;
+    double painted = 0, plain = 0, mixed = 0;
+    int polygons = 0;
+    PolyCollect all;
+};
+
+void collect_top(void* ctx, const MeshPolygon& p)
 {
-    // Lines of one family emptied or shortened at random while the others stay whole: the traces
-    // on the faces no longer meet, and loops that do not close are skipped, never emitted.
-    std::mt19937 rng(7);
+    auto* t = static_cast<TopFaceAreas*>(ctx);
+    collect(&t->all, p);
+    bool flat = p.normal[2] > 0.999;
+    for (int k = 0; k < p.count; ++k)
+        flat = flat && p.points[k][2] == t->top;
+    if (!flat)
+        return;
+    double area = 0;
+    for (int k = 0; k < p.count; ++k) {
+        const double* a = p.points[k];
+        const double* b = p.points[(k + 1) % p.count];
+        area += (a[0] * b[1] - b[0] * a[1]) / 2;
+    }
+    int painted = 0;
+    for (int k = 0; k < p.count; ++k)
+        painted += p.colours[k] & 1;
+    (painted == p.count ? t->painted : painted == 0 ? t->plain : t->mixed) += area;
+    ++t->polygons;
+}
+
+TEST(MeshWalk, DisplayRectanglesHoldOneColourAndTheStlOnesIgnoreIt)
+{
+    // A 4 x 3 x 2 box whose top is painted (pen 2 and the paint bit) where x < 1.75: the lines
+    // ending on the top at x = 0 .. 1.5 carry 0x21.
+    WorkModel w;
+    const double g[3] = {0, 0, 0};
+    ASSERT_TRUE(fixture_make_work(&w, 9, 7, 5, 0.5, g, {}));
+    for (int32_t k = 0; k < w.z_line_count; ++k)
+        if (w.coord_x[k % w.nx] < 1.75) {
+            DexelLine l = dexel_line(k, WORK_STRIDE, w.z_counts, w.z_depths, w.z_colours, w.z_ids);
+            l.colours[l.count - 1] = 0x21;
+        }
+    const MeshRegion whole = mesh_whole_region(&w);
+    TopFaceAreas display{2.0}, stl{2.0};
     int64_t open = 0;
+    mesh_walk(&w, whole, whole, collect_top, &display, &open, nullptr, true);
+    // Cells with corners on both sides of x = 1.75 are drawn from their own corners.
+    EXPECT_NEAR(display.painted, 1.5 * 3.0, 1e-12);
+    EXPECT_NEAR(display.plain, 2.0 * 3.0, 1e-12);
+    EXPECT_NEAR(display.mixed, 0.5 * 3.0, 1e-12);
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(unmatched_edges(display.all.tris), 0);
+    EXPECT_NEAR(signed_volume(display.all.tris), 24.0, 1e-9);
+    // The STL's rectangles ignore colour: the top is one rectangle, the box twelve triangles.
+    mesh_walk(&w, whole, whole, collect_top, &stl);
+    EXPECT_EQ(stl.polygons, 1);
+    EXPECT_EQ(stl.all.tris.size(), 12u);
+    MeshList list;
+    int word = 0;
+    ASSERT_EQ(mesh_build(&w, &word, &list, nullptr, 0, nullptr), 1);
+    EXPECT_EQ(word, 12);
+    fixture_free(&w);
+}
+
+TEST(MeshWalk, FamiliesThatDisagreeStillGiveAClosedSurface)
+{
+    // Lines of one family emptied or shortened at random while the others stay whole: the
+    // families no longer describe one solid, yet each face is traced from its own edges alone,
+    // so the surface stays closed and inside the grid.
+    std::mt19937 rng(7);
     for (int round = 0; round < 8; ++round) {
         WorkModel w;
         const double g[3] = {0, 0, 0};
@@ -317,12 +424,17 @@ TEST(MeshWalk, FamiliesThatDisagreeGiveNoGarbage)
             ASSERT_GE(v, -1e-6f);
             ASSERT_LE(v, 3.0f + 1e-6f);
         }
+        const std::vector<Tri> tris = tris_of_list(list);
+        EXPECT_EQ(unmatched_edges(tris), 0) << round;
+        EXPECT_GT(signed_volume(tris), 0.0) << round;
+        EXPECT_LE(signed_volume(tris), 3.0 * 2.5 * 2.0 + 1e-9) << round;
+        int64_t open = 0;
         PolyCollect polys;
         const MeshRegion whole = mesh_whole_region(&w);
         mesh_walk(&w, whole, whole, collect, &polys, &open);
+        EXPECT_EQ(open, 0) << round;
         fixture_free(&w);
     }
-    EXPECT_GT(open, 0);
 }
 
 TEST(MeshBuild, CountingModesAndRegionsOfAnUntouchedBox)

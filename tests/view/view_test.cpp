@@ -238,6 +238,38 @@ TEST_F(View, PngOfAWorkShowsTheWorkAtTheCentreAndBackgroundInTheCorners)
     fixture_free(&w);
 }
 
+TEST_F(View, HalfPaintedTopIsDrawnInBothColours)
+{
+    g_colors.background = color_rgb(10, 200, 30);
+    WorkModel w;
+    ASSERT_TRUE(make_box(&w, 1));
+    // Paint the top where x < 13 (the box runs from x 10 to 16).
+    for (int32_t k = 0; k < w.z_line_count; ++k)
+        if (w.coord_x[k % w.nx] < 13.0) {
+            DexelLine l = dexel_line(k, WORK_STRIDE, w.z_counts, w.z_depths, w.z_colours, w.z_ids);
+            l.colours[l.count - 1] |= 1;
+        }
+    // Straight down on the top, X to the right.
+    g_view_azimuth = 0.0, g_view_tilt = 0.0;
+    std::string path = temp_path("half.png");
+    ASSERT_EQ(view_save_work_image(&w, 0, path.c_str(), 160, 120, 1), 1) << gl_offscreen_error();
+    DecodedPng d = png_decode_file(path.c_str());
+    ASSERT_TRUE(d.ok);
+    // The left part of the top in the paint colour (255, 127, 0), the right part in the work
+    // colour (127, 127, 255), both under the light.
+    for (uint32_t y : {45u, 60u, 75u}) {
+        for (uint32_t x : {48u, 64u}) {
+            const uint8_t* left = d.pixel(x, y);
+            EXPECT_GT(left[0], left[2] + 100) << x << "," << y;
+        }
+        for (uint32_t x : {92u, 112u}) {
+            const uint8_t* right = d.pixel(x, y);
+            EXPECT_GT(right[2], right[0] + 100) << x << "," << y;
+        }
+    }
+    fixture_free(&w);
+}
+
 TEST_F(View, OlderUndoSlotKeepsItsBlockLists)
 {
     ASSERT_TRUE(gl_create_offscreen_context(32, 32));
