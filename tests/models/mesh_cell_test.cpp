@@ -149,10 +149,12 @@ TEST(MeshEdges, CrossingsOnACellCornerAreSeenByBothFacesWhereTheEdgesDiffer)
     // edge's end at (1, 1, 0).
     for (const MeshSegment& s : segs)
         for (int q = 0; q < 2; ++q) {
-            if (s.p[q][0] == 0 && s.p[q][1] == 0 && s.p[q][2] == 0)
+            if (s.p[q][0] == 0 && s.p[q][1] == 0 && s.p[q][2] == 0) {
                 EXPECT_EQ(s.c[q], 0x50);
-            if (s.p[q][0] == 1 && s.p[q][1] == 1 && s.p[q][2] == 0)
+            }
+            if (s.p[q][0] == 1 && s.p[q][1] == 1 && s.p[q][2] == 0) {
                 EXPECT_EQ(s.c[q], 0x70);
+            }
         }
     // Every point of the cell starts as many segments as end there.
     std::map<std::array<double, 3>, int> balance;
@@ -330,6 +332,7 @@ TEST(MeshWalk, DisplayBlocksTogetherGiveTheWholeSurface)
 // The polygons of a walk lying on the plane z = top, facing up, by what their corners carry:
 // the area whose corners are all painted, all unpainted, and mixed.
 struct TopFaceAreas {
+    explicit TopFaceAreas(double z) : top(z) {}
     double top;
     double painted = 0, plain = 0, mixed = 0;
     int polygons = 0;
@@ -371,7 +374,7 @@ TEST(MeshWalk, DisplayRectanglesHoldOneColourAndTheStlOnesIgnoreIt)
             l.colours[l.count - 1] = 0x21;
         }
     const MeshRegion whole = mesh_whole_region(&w);
-    TopFaceAreas display{2.0}, stl{2.0};
+    TopFaceAreas display(2.0), stl(2.0);
     int64_t open = 0;
     mesh_walk(&w, whole, whole, collect_top, &display, &open, nullptr, true);
     // Cells with corners on both sides of x = 1.75 are drawn from their own corners.

@@ -11,7 +11,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
 #include <vector>
 
 struct Tri {
@@ -38,6 +42,45 @@ inline std::vector<Tri> tris_of_list(const MeshList& list)
         out.push_back(tri);
     }
     return out;
+}
+
+inline std::vector<uint8_t> read_file_bytes(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+// The triangles of a binary STL file (swapped: every 32-bit field big-endian). Checks the head,
+// the count and the attribute bytes.
+inline std::vector<Tri> read_stl_binary(const std::string& path, bool swapped = false)
+{
+    auto le32 = [](const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; };
+    auto be32 = [](const uint8_t* p) { return p[3] | p[2] << 8 | p[1] << 16 | (uint32_t)p[0] << 24; };
+    std::vector<uint8_t> b = read_file_bytes(path);
+    EXPECT_GE(b.size(), 84u);
+    if (b.size() < 84)
+        return {};
+    for (int i = 0; i < 80; ++i)
+        EXPECT_EQ(b[i], ' ');
+    uint32_t count = swapped ? be32(&b[80]) : le32(&b[80]);
+    EXPECT_EQ((b.size() - 84) % 50, 0u);
+    EXPECT_EQ(count, (b.size() - 84) / 50);
+    std::vector<Tri> tris;
+    for (size_t off = 84; off + 50 <= b.size(); off += 50) {
+        Tri t;
+        float f[12];
+        for (int k = 0; k < 12; ++k) {
+            uint32_t u = swapped ? be32(&b[off + 4 * k]) : le32(&b[off + 4 * k]);
+            std::memcpy(&f[k], &u, 4);
+        }
+        t.n = {f[0], f[1], f[2]};
+        for (int k = 0; k < 3; ++k)
+            t.v[k] = {f[3 + 3 * k], f[4 + 3 * k], f[5 + 3 * k]};
+        EXPECT_EQ(b[off + 48], 0);
+        EXPECT_EQ(b[off + 49], 0);
+        tris.push_back(t);
+    }
+    return tris;
 }
 
 inline double signed_volume(const std::vector<Tri>& tris)
@@ -68,15 +111,24 @@ inline double surface_area(const std::vector<Tri>& tris)
 // Every directed edge is matched by the same edge in the other direction as often: the surface
 // is closed and consistently oriented. An edge of a large outer rectangle meets the edges of the
 // cell polygons beside it at their vertices (T-junctions), so each edge is first split at every
-// vertex of the surface lying on it.
+// vertex of the surface lying on it. Such edges run along a grid axis and the vertices on them
+// share their other two coordinates exactly, so only those are split: a tolerance would also
+// split the tiny edges where a cut passes a grid corner within a few micrometres.
 inline int unmatched_edges(const std::vector<Tri>& tris)
 {
     using V = std::array<float, 3>;
-    std::vector<V> verts;
+    // Per axis: the positions along it of the vertices on each axis-parallel line (keyed by the
+    // other two coordinates), sorted.
+    std::map<std::pair<float, float>, std::vector<float>> on_line[3];
     for (const Tri& t : tris)
-        verts.insert(verts.end(), t.v.begin(), t.v.end());
-    std::sort(verts.begin(), verts.end());
-    verts.erase(std::unique(verts.begin(), verts.end()), verts.end());
+        for (const V& p : t.v)
+            for (int a = 0; a < 3; ++a)
+                on_line[a][{p[(a + 1) % 3], p[(a + 2) % 3]}].push_back(p[a]);
+    for (auto& lines : on_line)
+        for (auto& [key, pos] : lines) {
+            std::sort(pos.begin(), pos.end());
+            pos.erase(std::unique(pos.begin(), pos.end()), pos.end());
+        }
     std::map<std::pair<V, V>, int> edges;
     auto add = [&](const V& a, const V& b) {
         if (a < b)
@@ -88,29 +140,24 @@ inline int unmatched_edges(const std::vector<Tri>& tris)
         for (int k = 0; k < 3; ++k) {
             const V& a = t.v[k];
             const V& b = t.v[(k + 1) % 3];
-            // Vertices strictly inside the edge, ordered along it.
-            const float xl = std::min(a[0], b[0]), xh = std::max(a[0], b[0]);
-            std::vector<std::pair<double, V>> inner;
-            double d[3] = {(double)b[0] - a[0], (double)b[1] - a[1], (double)b[2] - a[2]};
-            const double len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-            for (auto it = std::lower_bound(verts.begin(), verts.end(), V{xl, -1e30f, -1e30f});
-                 it != verts.end() && (*it)[0] <= xh; ++it) {
-                const V& p = *it;
-                if (p == a || p == b)
-                    continue;
-                double q[3] = {(double)p[0] - a[0], (double)p[1] - a[1], (double)p[2] - a[2]};
-                const double s = (q[0] * d[0] + q[1] * d[1] + q[2] * d[2]) / len2;
-                if (s <= 0 || s >= 1)
-                    continue;
-                double off = 0;
-                for (int c = 0; c < 3; ++c)
-                    off += (q[c] - s * d[c]) * (q[c] - s * d[c]);
-                if (off < 1e-10)
-                    inner.push_back({s, p});
+            int axis = -1, differing = 0;
+            for (int q = 0; q < 3; ++q)
+                if (a[q] != b[q])
+                    axis = q, ++differing;
+            if (differing != 1) {
+                add(a, b);
+                continue;
             }
-            std::sort(inner.begin(), inner.end());
+            const std::vector<float>& pos = on_line[axis].at({a[(axis + 1) % 3], a[(axis + 2) % 3]});
+            const float lo = std::min(a[axis], b[axis]), hi = std::max(a[axis], b[axis]);
+            std::vector<float> inner(std::upper_bound(pos.begin(), pos.end(), lo),
+                                     std::lower_bound(pos.begin(), pos.end(), hi));
+            if (a[axis] > b[axis])
+                std::reverse(inner.begin(), inner.end());
             V from = a;
-            for (auto& [s, p] : inner) {
+            for (float x : inner) {
+                V p = a;
+                p[axis] = x;
                 add(from, p);
                 from = p;
             }

@@ -32,45 +32,6 @@ std::string temp_path(const char* name)
     return (dir / name).string();
 }
 
-std::vector<uint8_t> file_bytes(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
-uint32_t le32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | (uint32_t)p[3] << 24; }
-uint32_t be32(const uint8_t* p) { return p[3] | p[2] << 8 | p[1] << 16 | (uint32_t)p[0] << 24; }
-
-// Binary STL (swapped: every 32-bit field big-endian). Checks the head and the count.
-std::vector<Tri> read_binary(const std::string& path, bool swapped)
-{
-    std::vector<uint8_t> b = file_bytes(path);
-    EXPECT_GE(b.size(), 84u);
-    if (b.size() < 84)
-        return {};
-    for (int i = 0; i < 80; ++i)
-        EXPECT_EQ(b[i], ' ');
-    uint32_t count = swapped ? be32(&b[80]) : le32(&b[80]);
-    EXPECT_EQ((b.size() - 84) % 50, 0u);
-    EXPECT_EQ(count, (b.size() - 84) / 50);
-    std::vector<Tri> tris;
-    for (size_t off = 84; off + 50 <= b.size(); off += 50) {
-        Tri t;
-        float f[12];
-        for (int k = 0; k < 12; ++k) {
-            uint32_t u = swapped ? be32(&b[off + 4 * k]) : le32(&b[off + 4 * k]);
-            std::memcpy(&f[k], &u, 4);
-        }
-        t.n = {f[0], f[1], f[2]};
-        for (int k = 0; k < 3; ++k)
-            t.v[k] = {f[3 + 3 * k], f[4 + 3 * k], f[5 + 3 * k]};
-        EXPECT_EQ(b[off + 48], 0);
-        EXPECT_EQ(b[off + 49], 0);
-        tris.push_back(t);
-    }
-    return tris;
-}
-
 std::vector<Tri> read_ascii(const std::string& path, int* lines_out)
 {
     std::ifstream f(path);
@@ -100,7 +61,7 @@ std::vector<Tri> save_binary(const WorkModel& w, const char* name, int relocate 
 {
     std::string path = temp_path(name);
     EXPECT_EQ(zev_write(&w, path.c_str(), 1, relocate, 0, kIdentity9, origin), ZEV_WRITE_OK);
-    return read_binary(path, false);
+    return read_stl_binary(path, false);
 }
 
 } // namespace
@@ -118,7 +79,7 @@ TEST(StlWrite, UntouchedBoxIsTwelveTrianglesInEveryForm)
 
     std::string sw = temp_path("box_swapped.stl");
     ASSERT_EQ(zev_write(&w, sw.c_str(), 2, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
-    std::vector<Tri> swapped = read_binary(sw, true);
+    std::vector<Tri> swapped = read_stl_binary(sw, true);
     ASSERT_EQ(swapped.size(), 12u);
     for (size_t k = 0; k < 12; ++k) {
         EXPECT_EQ(swapped[k].n, bin[k].n);
@@ -127,7 +88,7 @@ TEST(StlWrite, UntouchedBoxIsTwelveTrianglesInEveryForm)
 
     std::string txt = temp_path("box_text.STL");
     ASSERT_EQ(zev_write(&w, txt.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
-    std::vector<uint8_t> bytes = file_bytes(txt);
+    std::vector<uint8_t> bytes = read_file_bytes(txt);
     std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(text.substr(0, 6), "solid\n");
     EXPECT_EQ(text.substr(text.size() - 9), "endsolid\n");
@@ -227,7 +188,7 @@ TEST(StlWrite, RelocateAndRotatedPlacements)
     // Relocate off: the origin given is ignored.
     std::string ign = temp_path("ignored.STL");
     ASSERT_EQ(zev_write(&w, ign.c_str(), 1, 0, 1, kIdentity9, shift), ZEV_WRITE_OK);
-    EXPECT_EQ(file_bytes(ign), file_bytes(temp_path("plain.STL")));
+    EXPECT_EQ(read_file_bytes(ign), read_file_bytes(temp_path("plain.STL")));
 
     // A quarter turn about Z and a shift: every vertex is where the placement puts it, the
     // surface stays closed and outward, and the normals turn with it.
