@@ -1,5 +1,5 @@
-// Surface mesh speed: triangles per second of the mesh walk on a cut work, filling the
-// in-memory triangle list.
+// Surface mesh speed: triangles per second of the mesh walk filling the in-memory triangle list,
+// on a work bitten by many balls and on one cut down to a floor (mostly air).
 #include "models/mesh.h"
 #include "work/work.h"
 #include "../tests/models/work_fixture.h"
@@ -23,9 +23,24 @@ WorkModel* cut_work(int n)
     return &w;
 }
 
-void BM_MeshList(benchmark::State& state)
+// A work cut down to its lowest quarter (a huge ball's cap over it): most rows of cells are air.
+WorkModel* floor_work(int n)
 {
-    WorkModel* w = cut_work((int)state.range(0));
+    static WorkModel w;
+    static int built = 0;
+    if (built != n) {
+        fixture_free(&w);
+        const double p = 0.2, mid = (n - 1) * p / 2;
+        const double g[3] = {0, 0, 0};
+        const FixtureBall cap = {{mid, mid, (n / 2 - 1) * p / 4 + 1000.0}, 1000.0, 0x10, 1};
+        fixture_make_work(&w, n, n, n / 2, p, g, {cap});
+        built = n;
+    }
+    return &w;
+}
+
+void run_list(benchmark::State& state, WorkModel* w)
+{
     int64_t triangles = 0;
     for (auto _ : state) {
         MeshList list;
@@ -37,6 +52,10 @@ void BM_MeshList(benchmark::State& state)
     state.counters["triangles/s"] = benchmark::Counter((double)triangles, benchmark::Counter::kIsRate);
 }
 
+void BM_MeshList(benchmark::State& state) { run_list(state, cut_work((int)state.range(0))); }
+void BM_MeshListCutAway(benchmark::State& state) { run_list(state, floor_work((int)state.range(0))); }
+
 } // namespace
 
 BENCHMARK(BM_MeshList)->Arg(101)->Arg(201)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshListCutAway)->Arg(101)->Arg(201)->Unit(benchmark::kMillisecond);

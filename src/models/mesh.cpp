@@ -52,21 +52,27 @@ int32_t count_of(const WorkModel* w, int axis) { return axis == 0 ? w->nx : axis
 int face_u(int f) { return f < 2 ? 1 : f < 4 ? 2 : 0; }
 int face_v(int f) { return f < 2 ? 2 : f < 4 ? 0 : 1; }
 
-// Edge record of the line along `axis` through idx against the cell's extent [lo, hi].
-MeshEdge edge_record(const WorkModel* w, int axis, const int32_t idx[3], double lo, double hi)
+// Edge record of a line against the cell's extent [lo, hi].
+MeshEdge edge_record(const DexelLine& l, double lo, double hi)
 {
-    const Family fam = family_of(w, axis);
-    const int32_t k = line_index(w, axis, idx);
-    const int32_t n = fam.counts[k];
-    if (n <= 0)
+    if (l.count <= 0)
         return MeshEdge{0, 0, {0, 0}, {0, 0}};
-    DexelLine l = dexel_line(k, fam.stride, fam.counts, fam.depths, fam.colours, fam.ids);
-    if (n == 2) {
+    if (l.count == 2) {
         if (l.depths[0] < lo && l.depths[1] > hi)
             return MeshEdge{1, 0, {0, 0}, {0, 0}};
         return mesh_ray_interval_end(l.depths, l.colours, lo, hi);
     }
-    return mesh_ray_interval_ends(n, l.depths, l.colours, lo, hi);
+    return mesh_ray_interval_ends(l.count, l.depths, l.colours, lo, hi);
+}
+
+// Edge record of a line read cell by cell upwards: *from holds the first interval that did not
+// end below the previous cell, so each cell reads only the intervals about it.
+MeshEdge edge_record_from(const DexelLine& l, int32_t* from, double lo, double hi)
+{
+    while (*from + 1 < l.count && l.depths[*from + 1] < lo)
+        *from += 2;
+    const DexelLine rest{l.count - *from, l.depths + *from, l.colours + *from, l.ids + *from};
+    return edge_record(rest, lo, hi);
 }
 
 // Cover markers of one outer face over the face cells of the walk's region: 1 covered by a
@@ -78,6 +84,7 @@ struct FaceCover {
 
 struct Walk {
     const WorkModel* w;
+    Family fam[3];
     MeshPolygonSink sink;
     void* ctx;
     const MeshExtents* ext;  // per family
@@ -88,6 +95,27 @@ struct Walk {
     std::vector<double> pts;
     std::vector<uint8_t> cols;
 };
+
+// The line along `axis` through grid indices idx.
+DexelLine line_at(const Walk* wk, int axis, const int32_t idx[3])
+{
+    const Family& f = wk->fam[axis];
+    const int32_t k = line_index(wk->w, axis, idx);
+    if (f.counts[k] <= 0)
+        return DexelLine{0, nullptr, nullptr, nullptr};
+    return dexel_line(k, f.stride, f.counts, f.depths, f.colours, f.ids);
+}
+
+// Edge record of the line along `axis` through idx against [lo, hi]. The line's extents rule
+// out at once the many lines whose material lies wholly beyond the edge.
+MeshEdge edge_record_at(const Walk* wk, int axis, const int32_t idx[3], double lo, double hi)
+{
+    const size_t k = (size_t)line_index(wk->w, axis, idx);
+    const MeshExtents& e = wk->ext[axis];
+    if (e.last[k] < lo || e.first[k] > hi)
+        return MeshEdge{0, 0, {0, 0}, {0, 0}};
+    return edge_record(line_at(wk, axis, idx), lo, hi);
+}
 
 void emit(Walk* wk, const double normal[3], bool outer)
 {
@@ -131,9 +159,10 @@ void mesh_emit_triangles(Walk* wk, int f, const MeshRegion& r)
             int32_t idx[3];
             idx[a] = plane_index, idx[u] = u0 + i, idx[v] = v0 + j;
             if (i < nu)
-                full_u[(size_t)j * nu + i] = edge_full(edge_record(w, u, idx, cu[u0 + i], cu[u0 + i + 1]));
+                full_u[(size_t)j * nu + i] = edge_full(edge_record(line_at(wk, u, idx), cu[u0 + i], cu[u0 + i + 1]));
             if (j < nv)
-                full_v[(size_t)j * (nu + 1) + i] = edge_full(edge_record(w, v, idx, cv[v0 + j], cv[v0 + j + 1]));
+                full_v[(size_t)j * (nu + 1) + i] =
+                    edge_full(edge_record(line_at(wk, v, idx), cv[v0 + j], cv[v0 + j + 1]));
         }
     const std::vector<double>& end = f % 2 ? wk->ext[a].last : wk->ext[a].first;
     const std::vector<uint8_t>& end_c = f % 2 ? wk->ext[a].last_c : wk->ext[a].first_c;
@@ -367,17 +396,23 @@ void walk_cells(Walk* wk, const MeshRegion& r)
         for (int32_t j = r.lo[1]; j < r.hi[1]; ++j) {
             const double ylo = w->coord_y[j], yhi = w->coord_y[j + 1];
             const double zlo = w->coord_z[k], zhi = w->coord_z[k + 1];
+            // The row's four X lines, and its Y and Z edges at every X grid coordinate.
+            DexelLine xl[2][2];
+            int32_t from[2][2] = {};
             bool any = false;
-            for (int p = 0; p < 2 && !any; ++p)
-                for (int q = 0; q < 2 && !any; ++q)
-                    any = w->x_counts[(k + q) * w->ny + j + p] > 0;
+            for (int p = 0; p < 2; ++p)
+                for (int d = 0; d < 2; ++d) {
+                    const int32_t xi[3] = {0, j + p, k + d};
+                    xl[p][d] = line_at(wk, 0, xi);
+                    any = any || xl[p][d].count > 0;
+                }
             for (int32_t q = 0; q <= ni; ++q)
                 for (int d = 0; d < 2; ++d) {
                     const int32_t yi[3] = {i0 + q, j, k + d}, zi[3] = {i0 + q, j + d, k};
                     MeshEdge& y = ye[2 * (size_t)q + d];
                     MeshEdge& z = ze[2 * (size_t)q + d];
-                    y = edge_record(w, 1, yi, ylo, yhi);
-                    z = edge_record(w, 2, zi, zlo, zhi);
+                    y = edge_record_at(wk, 1, yi, ylo, yhi);
+                    z = edge_record_at(wk, 2, zi, zlo, zhi);
                     any = any || edge_kind(y) != 0 || edge_kind(z) != 0;
                 }
             // No material on any edge of the row: no cell of it holds a piece of the surface.
@@ -390,8 +425,7 @@ void walk_cells(Walk* wk, const MeshRegion& r)
                 MeshEdge edges[3][2][2];
                 for (int p = 0; p < 2; ++p)
                     for (int d = 0; d < 2; ++d) {
-                        const int32_t xi[3] = {i, j + p, k + d};
-                        edges[0][p][d] = edge_record(w, 0, xi, lo[0], hi[0]);
+                        edges[0][p][d] = edge_record_from(xl[p][d], &from[p][d], lo[0], hi[0]);
                         edges[1][p][d] = ye[2 * (size_t)(q + p) + d];
                         edges[2][p][d] = ze[2 * (size_t)(q + p) + d];
                     }
@@ -576,7 +610,7 @@ int64_t mesh_walk(const WorkModel* w, const MeshRegion& outer, const MeshRegion&
             mesh_line_extents(w, a, &own[a]);
         extents = own;
     }
-    Walk wk{w, sink, ctx, extents, by_colour, {}, 0, 0, {}, {}};
+    Walk wk{w, {family_of(w, 0), family_of(w, 1), family_of(w, 2)}, sink, ctx, extents, by_colour, {}, 0, 0, {}, {}};
     for (int f : {4, 5, 2, 3, 0, 1})
         mesh_emit_triangles(&wk, f, outer);
     // A full box whose faces the rectangles covered has nothing more to show (a face cell left

@@ -1,6 +1,7 @@
 // Cell routines of the surface mesh: edge records and the segments of a face.
 #include "models/mesh.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -85,9 +86,10 @@ MeshEdge mesh_ray_interval_ends(int32_t count, const double* d, const uint8_t* c
     MeshEdge r{0, 0, {0, 0}, {0, 0}};
     double first[2] = {0, 0};
     uint8_t first_col[2] = {0, 0};
-    for (int32_t k = 0; k + 1 < count; k += 2) {
-        if (d[k + 1] < lo)
-            continue;
+    // The first interval not ending below lo: the ends ascend, so the first value at or above
+    // lo is that interval's end (odd index) or, when it lies in a gap, its start (even index).
+    const int32_t p = (int32_t)(std::lower_bound(d, d + count, lo) - d);
+    for (int32_t k = p - p % 2; k + 1 < count; k += 2) {
         if (d[k] > hi)
             break;
         if (r.state == 0 || r.state == 10) {
