@@ -37,6 +37,7 @@ TEST(MeshEdges, OneIntervalFollowsTheStateTable)
         {1.25, 1.75, 9, 2, 1.25, 1.75, 0x10, 0x20},
         {0.0, 1.0, 10, 1, 1.0, 1.0, 0x20, 0x20},
         {2.0, 3.0, 11, 1, 2.0, 2.0, 0x10, 0x10},
+        {1.5, 1.5, 0, 0, 0, 0, 0, 0},          // a single point of material bounds nothing
     };
     const uint8_t col[2] = {0x10, 0x20};
     for (const StateCase& c : cases) {
@@ -84,6 +85,8 @@ TEST(MeshEdges, SeveralIntervalsKeepTheFirstEntryAndTheLastExit)
         {{0, 1, 2, 3}, 1, 2, 1, {}},                  // touches at both corners
         {{0, 1.5, 2.5, 3}, 1, 2, 7, {1.5}},           // an interval above hi ends the walk
         {{-3, -2, 0, 1.5}, 1, 2, 7, {1.5}},           // intervals below lo are passed over
+        {{1.2, 1.2, 1.4, 1.6}, 1, 2, 9, {1.4, 1.6}},  // a single point before them is not material
+        {{-3, -2, -1, 0, 1, 1, 1.5, 3}, 1, 2, 5, {1.5}},  // two below, a point at lo, then past hi
     };
     for (const MultiCase& c : cases) {
         std::vector<uint8_t> col(c.ends.size(), 0);
