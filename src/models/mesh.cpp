@@ -370,6 +370,53 @@ void mesh_grid_edge_flags(const Walk* wk, const int32_t c[3], bool flags[6])
     }
 }
 
+// Where the material of a region's Y lines lies along Y, per Z grid coordinate of the region,
+// and that of its Z lines along Z, per Y grid coordinate: a row of cells beyond both (air above
+// a floor, say) holds nothing and is passed over at once.
+struct RowSpans {
+    std::vector<double> y_first, y_last, z_first, z_last;
+};
+
+RowSpans row_spans(const Walk* wk, const MeshRegion& r)
+{
+    const WorkModel* w = wk->w;
+    const size_t nk = (size_t)(r.hi[2] - r.lo[2] + 1), nj = (size_t)(r.hi[1] - r.lo[1] + 1);
+    RowSpans s{std::vector<double>(nk, HUGE_VAL), std::vector<double>(nk, -HUGE_VAL),
+               std::vector<double>(nj, HUGE_VAL), std::vector<double>(nj, -HUGE_VAL)};
+    for (int32_t i = r.lo[0]; i <= r.hi[0]; ++i) {
+        for (size_t d = 0; d < nk; ++d) {
+            const int32_t idx[3] = {i, 0, r.lo[2] + (int32_t)d};
+            const size_t line = (size_t)line_index(w, 1, idx);
+            if (w->y_counts[line] > 0) {
+                s.y_first[d] = std::min(s.y_first[d], wk->ext[1].first[line]);
+                s.y_last[d] = std::max(s.y_last[d], wk->ext[1].last[line]);
+            }
+        }
+        for (size_t d = 0; d < nj; ++d) {
+            const int32_t idx[3] = {i, r.lo[1] + (int32_t)d, 0};
+            const size_t line = (size_t)line_index(w, 2, idx);
+            if (w->z_counts[line] > 0) {
+                s.z_first[d] = std::min(s.z_first[d], wk->ext[2].first[line]);
+                s.z_last[d] = std::max(s.z_last[d], wk->ext[2].last[line]);
+            }
+        }
+    }
+    return s;
+}
+
+// Whether some Y or Z line of row (j, k) may hold material on the row's edges.
+bool row_may_hold_material(const Walk* wk, const RowSpans& s, const MeshRegion& r, int32_t j, int32_t k)
+{
+    const WorkModel* w = wk->w;
+    const double ylo = w->coord_y[j], yhi = w->coord_y[j + 1], zlo = w->coord_z[k], zhi = w->coord_z[k + 1];
+    for (int d = 0; d < 2; ++d) {
+        const size_t yk = (size_t)(k + d - r.lo[2]), zj = (size_t)(j + d - r.lo[1]);
+        if (!(s.y_last[yk] < ylo || s.y_first[yk] > yhi) || !(s.z_last[zj] < zlo || s.z_first[zj] > zhi))
+            return true;
+    }
+    return false;
+}
+
 // How an edge meets the surface: 0 no material on it (a touch at one end at most), 1 material
 // along its whole length, 2 a crossing inside it or material at one end only.
 int edge_kind(const MeshEdge& e)
@@ -377,6 +424,37 @@ int edge_kind(const MeshEdge& e)
     if (e.state == 0 || e.state >= 10)
         return 0;
     return e.state <= 4 ? 1 : 2;
+}
+
+// The polygons of cell c from its twelve edge records.
+void walk_cell(Walk* wk, const int32_t c[3], const MeshEdge edges[3][2][2], std::vector<MeshSegment>* segs)
+{
+    const WorkModel* w = wk->w;
+    int kinds = 0;
+    for (int e = 0; e < 12; ++e)
+        kinds |= 1 << edge_kind(edges[e / 4][e / 2 % 2][e % 2]);
+    if (kinds == 1)
+        return;
+    ++wk->material_cells;
+    bool outer[6], on_grid_face = false;
+    for (int f = 0; f < 6; ++f) {
+        const int a = f / 2;
+        outer[f] = f % 2 ? c[a] == count_of(w, a) - 2 : c[a] == 0;
+        on_grid_face = on_grid_face || outer[f];
+    }
+    // Material along every edge: the surface passes nowhere through the cell.
+    if (kinds == 2 && !on_grid_face)
+        return;
+    double lo[3], hi[3];
+    for (int a = 0; a < 3; ++a)
+        lo[a] = coords_of(w, a)[c[a]], hi[a] = coords_of(w, a)[c[a] + 1];
+    bool flags[6];
+    mesh_grid_edge_flags(wk, c, flags);
+    segs->clear();
+    for (int f = 0; f < 6; ++f)
+        mesh_cell_face_polygons(f, lo, hi, flags, outer[f], edges, segs);
+    if (segs->size() > 2)
+        mesh_emit_polygon(wk, flags, *segs);
 }
 
 // The cells of the region, z outermost, then y, then x. The surface of a cell depends only on
@@ -388,14 +466,13 @@ void walk_cells(Walk* wk, const MeshRegion& r)
     const int32_t i0 = r.lo[0], ni = r.hi[0] - r.lo[0];
     if (ni <= 0)
         return;
+    const RowSpans spans = row_spans(wk, r);
     std::vector<MeshSegment> segs;
     // The Y and Z edges of a row of cells, one set per X grid coordinate of the row:
     // [2 * q + d] with d the offset on the other axis (Y edges: z, Z edges: y).
     std::vector<MeshEdge> ye((size_t)(ni + 1) * 2), ze((size_t)(ni + 1) * 2);
     for (int32_t k = r.lo[2]; k < r.hi[2]; ++k)
         for (int32_t j = r.lo[1]; j < r.hi[1]; ++j) {
-            const double ylo = w->coord_y[j], yhi = w->coord_y[j + 1];
-            const double zlo = w->coord_z[k], zhi = w->coord_z[k + 1];
             // The row's four X lines, and its Y and Z edges at every X grid coordinate.
             DexelLine xl[2][2];
             int32_t from[2][2] = {};
@@ -406,6 +483,10 @@ void walk_cells(Walk* wk, const MeshRegion& r)
                     xl[p][d] = line_at(wk, 0, xi);
                     any = any || xl[p][d].count > 0;
                 }
+            if (!any && !row_may_hold_material(wk, spans, r, j, k))
+                continue;
+            const double ylo = w->coord_y[j], yhi = w->coord_y[j + 1];
+            const double zlo = w->coord_z[k], zhi = w->coord_z[k + 1];
             for (int32_t q = 0; q <= ni; ++q)
                 for (int d = 0; d < 2; ++d) {
                     const int32_t yi[3] = {i0 + q, j, k + d}, zi[3] = {i0 + q, j + d, k};
@@ -420,37 +501,15 @@ void walk_cells(Walk* wk, const MeshRegion& r)
                 continue;
             for (int32_t q = 0; q < ni; ++q) {
                 const int32_t i = i0 + q;
-                const int32_t c[3] = {i, j, k};
-                const double lo[3] = {w->coord_x[i], ylo, zlo}, hi[3] = {w->coord_x[i + 1], yhi, zhi};
                 MeshEdge edges[3][2][2];
                 for (int p = 0; p < 2; ++p)
                     for (int d = 0; d < 2; ++d) {
-                        edges[0][p][d] = edge_record_from(xl[p][d], &from[p][d], lo[0], hi[0]);
+                        edges[0][p][d] = edge_record_from(xl[p][d], &from[p][d], w->coord_x[i], w->coord_x[i + 1]);
                         edges[1][p][d] = ye[2 * (size_t)(q + p) + d];
                         edges[2][p][d] = ze[2 * (size_t)(q + p) + d];
                     }
-                int kinds = 0;
-                for (int e = 0; e < 12; ++e)
-                    kinds |= 1 << edge_kind(edges[e / 4][e / 2 % 2][e % 2]);
-                if (kinds == 1)
-                    continue;
-                ++wk->material_cells;
-                bool outer[6], on_grid_face = false;
-                for (int f = 0; f < 6; ++f) {
-                    const int a = f / 2;
-                    outer[f] = f % 2 ? c[a] == count_of(w, a) - 2 : c[a] == 0;
-                    on_grid_face = on_grid_face || outer[f];
-                }
-                // Material along every edge: the surface passes nowhere through the cell.
-                if (kinds == 2 && !on_grid_face)
-                    continue;
-                bool flags[6];
-                mesh_grid_edge_flags(wk, c, flags);
-                segs.clear();
-                for (int f = 0; f < 6; ++f)
-                    mesh_cell_face_polygons(f, lo, hi, flags, outer[f], edges, &segs);
-                if (segs.size() > 2)
-                    mesh_emit_polygon(wk, flags, segs);
+                const int32_t c[3] = {i, j, k};
+                walk_cell(wk, c, edges, &segs);
             }
         }
 }

@@ -263,6 +263,32 @@ TEST(MeshWalk, CutsExactlyOnGridPlanesAndCornersStayClosed)
     }
 }
 
+TEST(MeshWalk, ThinPlateBetweenGridPlanesKeepsBothFaces)
+{
+    // Material only at 1.1 <= z <= 1.3 over the whole grid: the X and Y lines, which lie on the
+    // planes z = 1.0 and 1.5, hold nothing; only the Z lines see the plate, inside their edges.
+    WorkModel w;
+    const double g[3] = {0, 0, 0};
+    ASSERT_TRUE(fixture_make_work(&w, 7, 5, 5, 0.5, g, {}));
+    const int32_t none[1] = {0};
+    for (int32_t k = 0; k < w.x_line_count; ++k)
+        ASSERT_TRUE(dexel_put_ray(k, WORK_STRIDE, w.x_counts, w.x_depths, w.x_colours, w.x_ids, nullptr, nullptr,
+                                  none, 0));
+    for (int32_t k = 0; k < w.y_line_count; ++k)
+        ASSERT_TRUE(dexel_put_ray(k, WORK_STRIDE, w.y_counts, w.y_depths, w.y_colours, w.y_ids, nullptr, nullptr,
+                                  none, 0));
+    const double plate[2] = {1.1, 1.3};
+    const uint8_t c[2] = {0, 0};
+    const int32_t id[2] = {0, 0};
+    for (int32_t k = 0; k < w.z_line_count; ++k)
+        ASSERT_TRUE(dexel_put_ray(k, WORK_STRIDE, w.z_counts, w.z_depths, w.z_colours, w.z_ids, plate, c, id, 2));
+    const std::vector<Tri> tris = list_mesh(w);
+    EXPECT_EQ(unmatched_edges(tris), 0);
+    expect_normals_follow_vertices(tris);
+    EXPECT_NEAR(signed_volume(tris), 3.0 * 2.0 * 0.2, 1e-6);  // the plate's faces as 32-bit floats
+    fixture_free(&w);
+}
+
 TEST(MeshWalk, FarCornerCrossingIsAVertexSharedByItsNeighbours)
 {
     // The Z line at (0, 0) ends exactly on the grid coordinate 1.0: its edge [0.5, 1] is state 3.
