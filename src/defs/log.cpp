@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <mutex>
+#include <string>
+#include <vector>
 
 FILE* g_run_log = nullptr;
 char g_dir_log[256] = "";
@@ -25,6 +27,29 @@ std::recursive_mutex s_lock;
 // Set while the log file is being opened: a note raised by the name lookup of the log itself
 // (several files named like it) must not try to open the log again.
 thread_local bool t_opening = false;
+
+// A writer's line has its stamp and is finished by the writer itself (a run's line takes its
+// alarm text at the run's end). Entries that come meanwhile wait, stamped, and follow that line
+// when the next line starts or the log closes, so that no entry splits a line.
+bool s_line_pending = false;
+std::vector<std::string> s_waiting;
+
+std::string stamped(const char* text)
+{
+    PlatLocalTime t;
+    plat_local_time(&t);
+    char stamp[40];
+    std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d%s", t.year, t.month, t.day, t.hour,
+                  t.minute, t.second, k_stamp_colon);
+    return std::string(stamp) + (text ? text : "");
+}
+
+void write_waiting()
+{
+    for (const std::string& entry : s_waiting)
+        std::fputs(entry.c_str(), g_run_log);
+    s_waiting.clear();
+}
 
 // Installed before main runs, so that the platform layer's notes land in the run log.
 const bool s_note_writer_installed = (plat_set_note_writer(log_entry), true);
@@ -56,10 +81,9 @@ void log_write_line(const char* text)
     std::lock_guard<std::recursive_mutex> guard(s_lock);
     if (!g_run_log)
         return;
-    PlatLocalTime t;
-    plat_local_time(&t);
-    std::fprintf(g_run_log, "%04d/%02d/%02d %02d:%02d:%02d%s%s", t.year, t.month, t.day, t.hour,
-                 t.minute, t.second, k_stamp_colon, text ? text : "");
+    write_waiting();
+    std::fputs(stamped(text).c_str(), g_run_log);
+    s_line_pending = true;
 }
 
 void log_close()
@@ -68,9 +92,12 @@ void log_close()
     if (g_run_log && --s_open_depth > 0)
         return;
     s_open_depth = 0;
-    if (g_run_log)
+    if (g_run_log) {
+        write_waiting();
         std::fclose(g_run_log);
+    }
     g_run_log = nullptr;
+    s_line_pending = false;
 }
 
 void log_entry(const char* text)
@@ -80,9 +107,10 @@ void log_entry(const char* text)
     if (t_opening)
         return;
     log_open();
-    if (g_run_log) {
-        log_write_line(text);
-        std::fputc('\n', g_run_log);
+    if (g_run_log && s_line_pending) {
+        s_waiting.push_back(stamped(text) + "\n");
+    } else if (g_run_log) {
+        std::fputs((stamped(text) + "\n").c_str(), g_run_log);
         std::fflush(g_run_log);
     }
     log_close();

@@ -143,17 +143,31 @@ int kin_rotary_direction_ok(double d1, double d2) {
     return 1;
 }
 
+// Whole turns are counted exactly up to 2^53 degrees from a bound; after the jump of whole turns
+// a turn or two settle the rounding. Farther out (or with a bound so large that a turn is lost in
+// its rounding) the exact remainders of the angle and the bound place the angle instead.
+static const double WRAP_EXACT_LIMIT = 9007199254740992.0;
+static const int WRAP_SETTLE_TURNS = 8;
+
 void kin_wrap_angle(double* angle, double lo, double hi) {
     if (!std::isfinite(*angle) || !std::isfinite(lo) || !std::isfinite(hi)) return;
+    const double given = *angle;
     if (*angle < lo) {
-        // A whole number of turns in one step, then the loop settles the rounding.
-        const double turns = std::floor((lo - *angle) / 360.0);
-        if (turns > 1.0) *angle += (turns - 1.0) * 360.0;
-        while (*angle < lo) *angle += 360.0;
+        if (lo - *angle < WRAP_EXACT_LIMIT) {
+            const double turns = std::floor((lo - *angle) / 360.0);
+            if (turns > 1.0) *angle += (turns - 1.0) * 360.0;
+            for (int n = 0; *angle < lo && n < WRAP_SETTLE_TURNS; n++) *angle += 360.0;
+        }
+        if (!(*angle >= lo && *angle < lo + 720.0))
+            *angle = lo + std::fmod(std::fmod(given, 360.0) - std::fmod(lo, 360.0) + 720.0, 360.0);
     } else if (*angle > hi) {
-        const double turns = std::floor((*angle - hi) / 360.0);
-        if (turns > 1.0) *angle -= (turns - 1.0) * 360.0;
-        while (*angle > hi) *angle -= 360.0;
+        if (*angle - hi < WRAP_EXACT_LIMIT) {
+            const double turns = std::floor((*angle - hi) / 360.0);
+            if (turns > 1.0) *angle -= (turns - 1.0) * 360.0;
+            for (int n = 0; *angle > hi && n < WRAP_SETTLE_TURNS; n++) *angle -= 360.0;
+        }
+        if (!(*angle <= hi && *angle > hi - 720.0))
+            *angle = hi - std::fmod(std::fmod(hi, 360.0) - std::fmod(given, 360.0) + 720.0, 360.0);
     }
 }
 

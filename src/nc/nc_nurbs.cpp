@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "nc/nc_state.h"
+#include "nc/nc_step.h"
 
 NcNurbs g_nurbs{0, 4, 0, 0, {}, {}, {}, {}, {}};
 
@@ -129,14 +130,10 @@ int nc_nurbs_last_span() { return g_nurbs.point_count - 1; }
 
 int nc_nurbs_span_steps(int span, double pitch)
 {
-    constexpr double k_steps_max = 1000000.0;
     const double* u = g_nurbs.knots.data();
     if (!(u[span + 1] > u[span]))
         return 0;
-    double steps = std::ceil(nc_nurbs_span_length(span) / pitch);
-    if (!std::isfinite(steps) || steps < 1.0)
-        return 1;
-    return static_cast<int>(std::min(steps, k_steps_max));
+    return nc_step_count(nc_nurbs_span_length(span), pitch);
 }
 
 void nc_nurbs_step_point(int span, int s, int n, double out[3])

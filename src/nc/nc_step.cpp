@@ -19,6 +19,19 @@
 
 static void hand_out() { g_nc_move_ready = 1; }
 
+int nc_step_count(double length, double pitch)
+{
+    const double steps = std::ceil(length / pitch);
+    if (!(steps >= 1.0))
+        return 1;
+    if (steps > NC_STEPS_MAX) {
+        nc_warn("a move of %.10g mm needs %.10g steps of %.10g mm: stepped in %d steps", length, steps, pitch,
+                NC_STEPS_MAX);
+        return NC_STEPS_MAX;
+    }
+    return static_cast<int>(steps);
+}
+
 // The next point-list entry becomes the move.
 static void serve_point_list()
 {

@@ -11,3 +11,11 @@
 // Hands out the next elementary move; the move fields of nc_state.h describe it and
 // g_nc_move_ready says whether this call produced one.
 void nc_step();
+
+// Steps of a move, a spinning turn or a curve span for the run drivers (simulation, path
+// display, data check): ceil(length / pitch) in double, at least 1 (also for a length that is
+// not a number), at most NC_STEPS_MAX. A huge coordinate or angle would otherwise make a move
+// of billions of steps (or overflow the count); the bounded move still cuts every one of its
+// steps, only longer ones, and a run-log line names the block.
+constexpr int NC_STEPS_MAX = 1000000;
+int nc_step_count(double length, double pitch);

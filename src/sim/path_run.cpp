@@ -35,8 +35,6 @@ int32_t g_path_points_shown = 0;
 
 namespace {
 
-constexpr int PATH_STEPS_MAX = 1000000;
-
 // Everything the run changes that a later simulation run or the window relies on.
 struct PathSaved {
     ToolDef tool;
@@ -172,12 +170,9 @@ public:
             jump(to);
             return;
         }
-        // A display needs no more points per move than this; it also keeps the count an int.
-        double steps = std::min(std::ceil(len / move_pitch()), (double)PATH_STEPS_MAX);
-        int n = static_cast<int>(steps);
-        if (n < 1 || (norot_ && !is_arc()))
-            n = 1;
         bool straight = g_motion_mode < 2 && d[3] == 0.0 && d[4] == 0.0 && !g_cyl_on;
+        // A straight move is one segment whatever its length: only subdivided moves count steps.
+        const int n = straight || (norot_ && !is_arc()) ? 1 : nc_step_count(len, move_pitch());
 
         int line = g_subprog_depth > 0 ? nc_current_line_no() : g_block_line_no;
         bool drawn = !(rapid && g_path_hide_rapids) && pen_shown();

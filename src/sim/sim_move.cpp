@@ -17,6 +17,7 @@
 #include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
+#include "nc/nc_step.h"
 #include "sim/alarm.h"
 #include "sim/alarm_flags.h"
 #include "sim/chk_step.h"
@@ -99,9 +100,7 @@ void cut_spinning_turn(int a)
 {
     double radii[2];
     kin_rotary_radii(g_mach_pos, radii);
-    int k = static_cast<int>(std::ceil(2.0 * radii[a] * k_pi / move_pitch()));
-    if (k < 1)
-        k = 1;
+    const int k = nc_step_count(2.0 * radii[a] * k_pi, move_pitch());
     double mach[5];
     for (int i = 0; i < 5; i++)
         mach[i] = g_mach_pos[i];
@@ -486,9 +485,7 @@ int sim_move()
         jump_to(end);
         return SIM_MOVE_GO_ON;
     }
-    int n = static_cast<int>(std::ceil(len / move_pitch()));
-    if (n < 1)
-        n = 1;
+    const int n = nc_step_count(len, move_pitch());
     double step_len = len / n;
     double mach_start[5];
     for (int i = 0; i < 5; i++)

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "kin_fixture.h"
@@ -104,6 +105,28 @@ TEST(KinWrapAngle, OneBoundOnly) {
     a = 1e300;  // does not hang
     kin_wrap_angle(&a, 0.0, 360.0);
     EXPECT_LE(a, 360.0);
+}
+
+TEST(KinWrapAngle, AnglesBeyondCountableTurnsKeepTheirExactRemainder) {
+    // 2^100 = 16 (mod 360). Past 2^53 degrees whole turns are no longer counted exactly: the
+    // jump of whole turns landed on 0, or millions of turns off where one more turn no longer
+    // changes the angle at all.
+    const double big = std::ldexp(1.0, 100);
+    struct Case { double angle, lo, hi, want; };
+    const Case cases[] = {
+        {big, -180.0, 180.0, 16.0},
+        {-big, -180.0, 180.0, -16.0},
+        {big, 0.0, 360.0, 16.0},
+        {-big, 0.0, 360.0, 344.0},
+        {3.5346e24, -180.0, 180.0, std::fmod(3.5346e24, 360.0)},
+        {-3.5346e24, -180.0, 180.0, -std::fmod(3.5346e24, 360.0)},
+        {-1e78, 0.0, 360.0, 360.0 - std::fmod(1e78, 360.0)},
+    };
+    for (const Case& c : cases) {
+        double a = c.angle;
+        kin_wrap_angle(&a, c.lo, c.hi);
+        EXPECT_EQ(a, c.want) << c.angle << " in " << c.lo << ".." << c.hi;
+    }
 }
 
 TEST(KinRotaryRange, OneTurnAtMost) {

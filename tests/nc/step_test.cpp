@@ -5,11 +5,13 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 
 #include "defs/ctl.h"
@@ -277,6 +279,39 @@ TEST(NcStep, CycleOfTheLastBlockIsHandedOutWhole)
     ASSERT_EQ(5u, r.moves.size());
     EXPECT_EQ("L2 G0 (5,0,-1)->(5,0,10) F10 S0/M5 T0 #4 up", r.moves[4]);
     EXPECT_EQ(2, r.eof);
+}
+
+TEST(NcStep, StepCountsAreBoundedAndEveryBoundedCountIsLogged)
+{
+    nc_test_defaults();
+    g_line_no = 7;
+    g_subprog_depth = 0;
+    struct Case {
+        double length, pitch;
+        int steps;
+        const char* warning;  // nullptr: no line
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        {2.5, 1.0, 3, nullptr},
+        {0.0, 1.0, 1, nullptr},
+        {0.0004, 1.0, 1, nullptr},
+        {std::nan(""), 1.0, 1, nullptr},
+        {-5.0, 1.0, 1, nullptr},
+        {1000000.0, 1.0, 1000000, nullptr},
+        {1000000.5, 1.0, 1000000, "line 7: a move of 1000000.5 mm needs 1000001 steps of 1 mm: stepped in 1000000 steps"},
+        {1e14, 1.0, 1000000, "line 7: a move of 1e+14 mm needs 1e+14 steps of 1 mm: stepped in 1000000 steps"},
+        {inf, 1.0, 1000000, "line 7: a move of inf mm needs inf steps of 1 mm: stepped in 1000000 steps"},
+        {10.0, 1e-300, 1000000, "line 7: a move of 10 mm needs 1e+301 steps of 1e-300 mm: stepped in 1000000 steps"},
+    };
+    for (const Case& c : cases) {
+        g_nc_last_warning[0] = 0;
+        const int before = g_nc_warning_count;
+        EXPECT_EQ(nc_step_count(c.length, c.pitch), c.steps) << c.length;
+        EXPECT_EQ(g_nc_warning_count - before, c.warning ? 1 : 0) << c.length;
+        EXPECT_STREQ(g_nc_last_warning, c.warning ? c.warning : "") << c.length;
+    }
+    nc_test_defaults();
 }
 
 }  // namespace

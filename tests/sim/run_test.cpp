@@ -460,3 +460,38 @@ TEST_F(SimRunTest, SplineOverStrokeStopsTheRun)
     EXPECT_LT(g_sim_move_record.mach[1], 66.0);
     EXPECT_EQ(top(50, 70), 0.0);
 }
+
+// Huge finite values: each move is stepped in at most a million steps (a run-log line names
+// the block), every step is taken and the last lands exactly on the target. The A move turns
+// the table 4294967296 degrees with the tool tip 150 mm from the A axis.
+TEST_F(SimRunTest, HugeCoordinatesAnglesAndFeedsEndPromptly)
+{
+    struct Case {
+        const char* move;
+        int axis;
+        double target;
+        const char* logged;  // the bound's line, nullptr when the move needs no more steps
+    };
+    const Case cases[] = {
+        {"G01 Y99999999999999. F100.", 1, 99999999999999.0,
+         "NC data: line 3: a move of 1e+14 mm needs 1e+14 steps of 1 mm: stepped in 1000000 steps\n"},
+        {"G01 A4294967296. F100.", 3, 4294967296.0,
+         "NC data: line 3: a move of 1.124419809e+10 mm needs 1.124419809e+10 steps of 1 mm: stepped in 1000000 "
+         "steps\n"},
+        {"G01 Y2000000000. F100.", 1, 2000000000.0,
+         "NC data: line 3: a move of 2000000000 mm needs 2000000000 steps of 1 mm: stepped in 1000000 steps\n"},
+        {"G01 X10. F99999999999999", 0, 10.0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        SimDefs d;
+        d.ctl += "ROTARY1 CHAR = A\nROTARY2 CHAR = C\n";
+        d.mtl += "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n";
+        load(d);
+        RunOutcome r = run(std::string("T1 M6\nG00 X0 Y0 Z50.\n") + c.move + "\nM30\n");
+        EXPECT_EQ(r.kind, RUN_END_FINISHED) << c.move;
+        EXPECT_EQ(g_prog_pos[c.axis], c.target) << c.move;
+        EXPECT_EQ(log_text(), path("main.nc") + "\n" + (c.logged ? c.logged : "")) << c.move;
+        TearDown();
+    }
+}
