@@ -51,8 +51,9 @@ void key_code_xyz(const char* line, int32_t pos, int program_axis) {
 
 void key_code_abc(const char* line, int32_t pos, int axis) {
     fld_skip_blanks_eq(&pos, line);
+    if (line[pos] != '-') return;
     char c = line[pos + 1];
-    if (line[pos] == '-' && (c == 'A' + axis || c == 'a' + axis)) g_abc_reverse[axis] = 1;
+    if (c == 'A' + axis || c == 'a' + axis) g_abc_reverse[axis] = 1;
 }
 
 void key_ref_pt(const char* line, int32_t pos) {

@@ -307,6 +307,20 @@ TEST(CtlRead, TextsAndTablesStayInsideTheirFields) {
     for (int f : g_ref_point_set) EXPECT_EQ(f, 0);
 }
 
+TEST(CtlRead, RotaryCodeKeysOnFullLengthLinesReadNothingPastTheLine) {
+    // Each line fills the 1,024-byte line buffer (1,023 characters and the terminator): after the
+    // blanks the cursor stands on the terminator, whose next byte lies outside the buffer.
+    ScratchDir dir;
+    std::string text;
+    for (const char* key : {"A-CODE", "B-CODE", "C-CODE"})
+        text += std::string(key) + std::string(1023 - std::strlen(key), ' ') + "\n";
+    text += "C-CODE = -C\n";
+    read_ctl_text(dir, text);
+    EXPECT_EQ(g_abc_reverse[0], 0);
+    EXPECT_EQ(g_abc_reverse[1], 0);
+    EXPECT_EQ(g_abc_reverse[2], 1);
+}
+
 TEST(CtlRead, WaitListOverTwoLines) {
     ScratchDir dir;
     read_ctl_text(dir, "WAIT M-CODE = 200\nWAIT M-CODE = 201, ready\n");
