@@ -187,8 +187,7 @@ void end_processing() {
     tool_select(g_cur_tool_no, g_work_pitch);
     // The STL tool cut collects its crossings in the depth-only line set of the work.
     bool work_there = g_work_defined && g_cur_work >= 0 && g_cur_work < WORK_MAX;
-    if (g_tool_model.count > 0 && !g_dexel_scratch.x_counts && work_there)
-        dexel_alloc_line_set(&g_works[g_cur_work]);
+    dexel_remake_line_set(work_there ? &g_works[g_cur_work] : nullptr);
 }
 
 }  // namespace

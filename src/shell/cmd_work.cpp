@@ -25,6 +25,7 @@
 #include "shell/lang.h"
 #include "work/create.h"
 #include "work/dexel_view.h"
+#include "work/line_set.h"
 #include "work/work.h"
 
 #include <cstdio>
@@ -56,6 +57,7 @@ void release_current_work()
         work_free(w);
     w->nx = 0;
     g_work_defined = 0;
+    dexel_remake_line_set(w);
     cmd_drop_basic_model(false);
 }
 
@@ -106,6 +108,7 @@ void finish_new_work()
 {
     WorkModel* w = current_work();
     dexel_setup_views(w);
+    dexel_remake_line_set(w);
     place_control_point(w);
     g_work_defined = 1;
 }

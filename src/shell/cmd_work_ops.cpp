@@ -27,6 +27,7 @@
 #include "work/cut_limits.h"
 #include "work/dexel_view.h"
 #include "work/geom.h"
+#include "work/line_set.h"
 #include "work/paint.h"
 #include "work/undo.h"
 #include "work/work.h"
@@ -206,6 +207,7 @@ int offset_work()
     work_free(w);
     *w = made;
     dexel_setup_views(w);
+    dexel_remake_line_set(w);
     return CMD_DONE;
 }
 

@@ -245,7 +245,8 @@ int32_t work_cut_by_polytool()
     WorkModel* w = g_dexel_views[0].work;
     if (!w || w->nx == 0)
         return 0;
-    if (!g_dexel_scratch.x_counts && !dexel_alloc_line_set(w))
+    // A set made for another shape would be read and written outside its lines.
+    if (!dexel_line_set_fits(w) && !dexel_alloc_line_set(w))
         return 0;  // no memory for the crossings: nothing is cut
     const DexelLineSet& set = g_dexel_scratch;
     const double* coords[3] = {w->coord_x, w->coord_y, w->coord_z};
@@ -298,6 +299,6 @@ int32_t work_cut_by_polytool()
     dexel_cut_range(&g_dexel_views[DEXEL_VIEW_X], set.x_counts, set.x_depths);
     dexel_cut_range(&g_dexel_views[DEXEL_VIEW_Y], set.y_counts, set.y_depths);
     dexel_cut_range(&g_dexel_views[DEXEL_VIEW_Z], set.z_counts, set.z_depths);
-    dexel_clear_line_set(w);
+    dexel_clear_line_set();
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "work/line_set.h"
 
+#include "defs/tool.h"
+#include "defs/tool_select.h"
+
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -11,15 +14,16 @@ namespace {
 struct SetFamily {
     int32_t** counts;
     double** depths;
-    int32_t lines;
-    int32_t stride;
+    int32_t* lines;
+    int32_t* stride;
 };
 
-void families(const WorkModel* w, SetFamily out[3])
+void families(SetFamily out[3])
 {
-    out[0] = {&g_dexel_scratch.x_counts, &g_dexel_scratch.x_depths, w->x_line_count, w->stride_x};
-    out[1] = {&g_dexel_scratch.y_counts, &g_dexel_scratch.y_depths, w->y_line_count, w->stride_y};
-    out[2] = {&g_dexel_scratch.z_counts, &g_dexel_scratch.z_depths, w->z_line_count, w->stride_z};
+    DexelLineSet& d = g_dexel_scratch;
+    out[0] = {&d.x_counts, &d.x_depths, &d.x_lines, &d.stride_x};
+    out[1] = {&d.y_counts, &d.y_depths, &d.y_lines, &d.stride_y};
+    out[2] = {&d.z_counts, &d.z_depths, &d.z_lines, &d.stride_z};
 }
 
 double* block_of(const double* slots)
@@ -39,10 +43,10 @@ void free_blocks(const SetFamily& f)
 {
     if (!*f.counts)
         return;
-    for (int32_t k = 0; k < f.lines; k++) {
+    for (int32_t k = 0; k < *f.lines; k++) {
         int32_t& c = (*f.counts)[k];
-        if (c > f.stride)
-            std::free(block_of(*f.depths + (int64_t)k * f.stride));
+        if (c > *f.stride)
+            std::free(block_of(*f.depths + (int64_t)k * *f.stride));
         c = 0;
     }
 }
@@ -51,45 +55,65 @@ void free_blocks(const SetFamily& f)
 
 bool dexel_alloc_line_set(const WorkModel* work)
 {
+    dexel_free_line_set();
+    const int32_t lines[3] = {work->x_line_count, work->y_line_count, work->z_line_count};
+    const int32_t strides[3] = {work->stride_x, work->stride_y, work->stride_z};
     SetFamily fams[3];
-    families(work, fams);
+    families(fams);
     bool ok = true;
-    for (const SetFamily& f : fams) {
-        const size_t lines = f.lines > 0 ? (size_t)f.lines : 0;
-        *f.counts = (int32_t*)std::calloc(lines + 1, sizeof(int32_t));
-        *f.depths = (double*)std::malloc((lines * (size_t)f.stride + 1) * sizeof(double));
-        ok = ok && *f.counts && *f.depths && f.lines >= 0;
+    for (int i = 0; i < 3; i++) {
+        const SetFamily& f = fams[i];
+        ok = ok && lines[i] >= 0 && strides[i] >= 1;
+        if (!ok)
+            break;
+        *f.counts = (int32_t*)std::calloc((size_t)lines[i] + 1, sizeof(int32_t));
+        *f.depths = (double*)std::malloc(((size_t)lines[i] * (size_t)strides[i] + 1) * sizeof(double));
+        *f.lines = lines[i];
+        *f.stride = strides[i];
+        ok = *f.counts && *f.depths;
     }
-    if (!ok) {
-        for (const SetFamily& f : fams) {
-            std::free(*f.counts);
-            std::free(*f.depths);
-            *f.counts = nullptr;
-            *f.depths = nullptr;
-        }
-    }
+    if (!ok)
+        dexel_free_line_set();
     return ok;
 }
 
-void dexel_free_line_set(const WorkModel* work)
+void dexel_free_line_set()
 {
     SetFamily fams[3];
-    families(work, fams);
+    families(fams);
     for (const SetFamily& f : fams) {
         free_blocks(f);
         std::free(*f.counts);
         std::free(*f.depths);
         *f.counts = nullptr;
         *f.depths = nullptr;
+        *f.lines = 0;
+        *f.stride = 0;
     }
 }
 
-void dexel_clear_line_set(const WorkModel* work)
+void dexel_clear_line_set()
 {
     SetFamily fams[3];
-    families(work, fams);
+    families(fams);
     for (const SetFamily& f : fams)
         free_blocks(f);
+}
+
+bool dexel_line_set_fits(const WorkModel* work)
+{
+    const DexelLineSet& d = g_dexel_scratch;
+    return d.x_counts && d.x_lines == work->x_line_count && d.y_lines == work->y_line_count &&
+           d.z_lines == work->z_line_count && d.stride_x == work->stride_x &&
+           d.stride_y == work->stride_y && d.stride_z == work->stride_z;
+}
+
+bool dexel_remake_line_set(const WorkModel* work)
+{
+    dexel_free_line_set();
+    if (g_cur_tool.type != TOOL_STL || g_tool_model.count <= 0 || !work || work->nx <= 0)
+        return true;
+    return dexel_alloc_line_set(work);
 }
 
 bool dexel_line_append(int32_t stride, int32_t* count, double* line_slots, double value)

@@ -2,12 +2,15 @@
 // machine axes or the workpiece origin, and the basic model dropped when the work moves.
 #include "defs/ctl.h"
 #include "defs/settings.h"
+#include "defs/tool_select.h"
 #include "ext/cmdline_state.h"
 #include "ext/script_state.h"
+#include "models/stl_facet.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
 #include "work/bounds.h"
+#include "work/line_set.h"
 #include "work/work.h"
 
 #include <gtest/gtest.h>
@@ -140,4 +143,33 @@ TEST(WorkOperations, ChangingTheWorkDropsTheLoadedBasicModel)
     g_auto_diff = 1;
     EXPECT_EQ(cmd_dispatch(ID_DIFFERENCE, 0), CMD_FAILED);
     EXPECT_EQ(g_job_failed.load(), failed + 1);
+}
+
+TEST(WorkOperations, TheStlToolsLineSetTakesEveryNewShapeOfTheWork)
+{
+    // While an STL tool is current, every new shape of the work (created, offset, replaced by a
+    // smaller one) gets a line set of exactly its shape; without one the set is released.
+    Quiet quiet;
+    StlFacet facet{};
+    const auto saved_type = g_cur_tool.type;
+    g_tool_model.facets = &facet;
+    g_tool_model.count = 1;
+    g_cur_tool.type = TOOL_STL;
+    const WorkModel& w = g_works[g_cur_work];
+    ASSERT_TRUE(cmd_work_define_box(BOX));
+    EXPECT_TRUE(dexel_line_set_fits(&w));
+    EXPECT_EQ(g_dexel_scratch.z_lines, 51 * 41);
+    g_settings.offset_value = 2.0;
+    ASSERT_EQ(cmd_dispatch(ID_WORK_OFFSET, 1), CMD_DONE);
+    EXPECT_TRUE(dexel_line_set_fits(&w));
+    EXPECT_EQ(g_dexel_scratch.z_lines, 55 * 45);
+    const double small[6] = {0, 0, 0, 5, 4, 3};
+    ASSERT_TRUE(cmd_work_define_box(small));
+    EXPECT_TRUE(dexel_line_set_fits(&w));
+    EXPECT_EQ(g_dexel_scratch.x_lines, 5 * 4);
+    g_tool_model.facets = nullptr;
+    g_tool_model.count = 0;
+    g_cur_tool.type = saved_type;
+    ASSERT_TRUE(cmd_work_define_box(BOX));
+    EXPECT_EQ(g_dexel_scratch.x_counts, nullptr);
 }

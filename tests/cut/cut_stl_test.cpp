@@ -51,8 +51,7 @@ protected:
         g_rot_type = saved_rot_type_;
         for (int i = 0; i < 4; i++)
             g_rot_trig[i] = saved_trig_[i];
-        if (g_dexel_scratch.x_counts)
-            dexel_free_line_set(&g_works[0]);
+        dexel_free_line_set();
         CutTest::TearDown();
     }
     // Makes an STL tool of the given facets current (the model is borrowed from `facets`).
@@ -152,6 +151,43 @@ TEST_F(CutStl, SharedEdgesAndSeveralSlabsOnOneLine)
               (std::vector<double>{0, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(line_of(w->z_counts, w->z_depths, k + 1), (std::vector<double>{0, 10}));
     EXPECT_EQ(line_of(w->z_counts, w->z_depths, k - 1), (std::vector<double>{0, 10}));
+}
+
+TEST_F(CutStl, WorkOfAnotherShapeIsCutWithALineSetOfItsShape)
+{
+    // The crossings of the first cut are collected in a set shaped like the small work; the
+    // larger work that replaces it has eight times the lines per family, the last work fewer
+    // again. Each cut reads and writes only a set of its own work's shape.
+    std::vector<StlFacet> cube;
+    const double lo[3] = {-2, -2, 0}, hi[3] = {2, 2, 4};
+    add_box(&cube, lo, hi);
+    stl_tool(cube);
+    WorkModel* w = box(4, 4, 4, 1.0);
+    cut_at(w, 2.5, 2.5, 2.5);
+    EXPECT_EQ(line_of(w->z_counts, w->z_depths, 2 * w->nx + 2), (std::vector<double>{0, 2.5}));
+    EXPECT_TRUE(dexel_line_set_fits(w));
+
+    w = box(20, 20, 20, 1.0);
+    EXPECT_FALSE(dexel_line_set_fits(w));
+    cut_at(w, 10.5, 10.5, 17.5);
+    EXPECT_TRUE(dexel_line_set_fits(w));
+    for (int32_t y = 0; y <= 20; y++)
+        for (int32_t x = 0; x <= 20; x++) {
+            const bool in = x >= 9 && x <= 12 && y >= 9 && y <= 12;
+            const std::vector<double> want = in ? std::vector<double>{0, 17.5} : std::vector<double>{0, 20};
+            ASSERT_EQ(line_of(w->z_counts, w->z_depths, y * w->nx + x), want) << x << "," << y;
+        }
+    EXPECT_EQ(line_of(w->x_counts, w->x_depths, 19 * w->ny + 10), (std::vector<double>{0, 8.5, 12.5, 20}));
+
+    w = box(4, 4, 4, 1.0);
+    cut_at(w, 2.5, 2.5, 2.5);
+    EXPECT_EQ(line_of(w->z_counts, w->z_depths, 2 * w->nx + 2), (std::vector<double>{0, 2.5}));
+    EXPECT_TRUE(dexel_line_set_fits(w));
+    // Released by its own shape, whatever work is current.
+    box(20, 20, 20, 1.0);
+    dexel_free_line_set();
+    EXPECT_EQ(g_dexel_scratch.x_counts, nullptr);
+    EXPECT_EQ(g_dexel_scratch.z_lines, 0);
 }
 
 TEST(CutStlHelpers, PointInTriangleCodes)

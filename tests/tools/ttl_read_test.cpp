@@ -3,6 +3,10 @@
 #include <string>
 
 #include "defs/atl.h"
+#include "ext/cmdline_state.h"
+#include "work/create.h"
+#include "work/line_set.h"
+#include "work/work.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -283,6 +287,36 @@ TEST_F(TtlRead, SelectingAnImportedToolLoadsItsModel) {
     // Every body radius of an imported tool is half its shaft.
     EXPECT_EQ(g_cur_tool_state.body_r, 3.0);
     EXPECT_EQ(g_cur_tool_radius, 3.0);
+}
+
+TEST_F(TtlRead, TheImportedToolsLineSetTakesTheShapeOfTheWorkAtEveryRead) {
+    WorkModel& w = g_works[0];
+    auto make_box = [&](double x, double y, double z) {
+        work_free(&w);
+        w = WorkModel{};
+        w.slot_count = 1;
+        const double corners[6] = {0, 0, 0, x, y, z};
+        ASSERT_EQ(work_create_box_identity(&w, corners, 1.0), 1);
+    };
+    g_cur_work = 0;
+    g_work_defined = 1;
+    make_box(6, 5, 4);
+    g_cmdline_tool_no = 18;
+    read_table("all_kinds.ttl");
+    EXPECT_EQ(g_tool_model.count, 3);
+    EXPECT_TRUE(dexel_line_set_fits(&w));
+    make_box(3, 3, 3);
+    read_table("all_kinds.ttl");
+    EXPECT_TRUE(dexel_line_set_fits(&w));
+    EXPECT_EQ(g_dexel_scratch.z_lines, 16);
+    // With a solid tool current the set is not kept.
+    g_cmdline_tool_no = 3;
+    read_table("all_kinds.ttl");
+    EXPECT_EQ(g_dexel_scratch.x_counts, nullptr);
+    g_cmdline_tool_no = 0;
+    work_free(&w);
+    w.nx = 0;
+    g_work_defined = 0;
 }
 
 }  // namespace

@@ -28,13 +28,13 @@ TEST(DexelLineSet, AppendMovesToABlockAndClearFreesIt)
     EXPECT_EQ(v[19999], 19999.0);
 
     ASSERT_TRUE(dexel_line_append(w->stride_x, &g_dexel_scratch.x_counts[0], g_dexel_scratch.x_depths, 1.5));
-    dexel_clear_line_set(w.get());
+    dexel_clear_line_set();
     EXPECT_EQ(*count, 0);
     EXPECT_EQ(g_dexel_scratch.x_counts[0], 0);
     EXPECT_EQ(dexel_line_set_values(w->stride_z, *count, slots), slots);
 
     for (int i = 0; i < 12; i++)
         ASSERT_TRUE(dexel_line_append(w->stride_y, &g_dexel_scratch.y_counts[2], g_dexel_scratch.y_depths + 16, i));
-    dexel_free_line_set(w.get()); // leaves no block behind (ASan)
+    dexel_free_line_set(); // leaves no block behind (ASan)
     EXPECT_EQ(g_dexel_scratch.z_counts, nullptr);
 }
