@@ -240,8 +240,8 @@ int zev_write(const WorkModel* work, const char* path, int stl_mode, int relocat
     std::string disk;
     if (!plat_resolve_for_write(path, &disk))
         return ZEV_WRITE_FAILED;
-    std::string temp = disk + ".part";
-    FILE* f = plat_fopen(temp.c_str(), "wb");
+    std::string temp;
+    FILE* f = plat_create_temp_beside(disk, &temp);
     if (!f)
         return ZEV_WRITE_FAILED;
     std::setvbuf(f, nullptr, _IOFBF, 1 << 20);

@@ -1,5 +1,7 @@
 #include "plat/compress.h"
 
+#include "plat/file.h"
+
 #include "plat/path.h"
 
 #include <sys/stat.h>
@@ -88,16 +90,7 @@ struct Output {
             return false;
         // The temporary file is private; the result gets the old file's permission bits, or
         // those of a new file.
-        struct stat st;
-        mode_t mode;
-        if (::stat(disk.c_str(), &st) == 0) {
-            mode = st.st_mode & 07777;
-        } else {
-            mode_t mask = ::umask(022);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ::chmod(temp.c_str(), mode);
+        ::chmod(temp.c_str(), plat_replacement_mode(disk));
         file.reset(std::fopen(temp.c_str(), "wb"));
         return file != nullptr;
     }

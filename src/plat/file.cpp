@@ -137,6 +137,36 @@ bool plat_replace_file(const char* name, const void* data, size_t size)
     return ok;
 }
 
+unsigned plat_replacement_mode(const std::string& disk)
+{
+    struct stat st;
+    if (::stat(disk.c_str(), &st) == 0)
+        return st.st_mode & 07777;
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+FILE* plat_create_temp_beside(const std::string& disk, std::string* temp)
+{
+    std::string name = disk + ".part-XXXXXX";
+    int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        return nullptr;
+    // mkstemp makes the file private; the saved file keeps the bits a plain save would give it.
+    ::fchmod(fd, plat_replacement_mode(disk));
+    FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(name.c_str());
+        errno = err;
+        return nullptr;
+    }
+    *temp = name;
+    return f;
+}
+
 bool plat_read_file(const char* name, std::string* data)
 {
     FILE* f = plat_fopen(name, "rb");

@@ -28,6 +28,12 @@ bool plat_rename(const char* from, const char* to);
 // Writes size bytes to a temporary file beside name and renames it over name, so that readers see
 // the old file or the new one, never a part. Keeps the old file's permission bits.
 bool plat_replace_file(const char* name, const void* data, size_t size);
+// Creates a new file for writing beside the disk name `disk` (as plat_resolve_for_write gives
+// it), named `disk` + ".part-" and a tail no other writer holds, so that two saves to one name
+// never share a temporary; it gets plat_replacement_mode(disk). The caller renames it over disk when complete, or removes it. Null on failure, with errno set.
+FILE* plat_create_temp_beside(const std::string& disk, std::string* temp);
+// The permission bits a file that replaces disk gets: those disk has, or those of a new file.
+unsigned plat_replacement_mode(const std::string& disk);
 // Reads a whole file. False when it cannot be opened or read.
 bool plat_read_file(const char* name, std::string* data);
 

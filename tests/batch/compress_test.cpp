@@ -1,5 +1,6 @@
 // Compressed stock files: the container layout, round trips and failures that keep the target.
 #include "plat/compress.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,8 @@ namespace {
 
 std::string temp_dir()
 {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/velmor-cab-XXXXXX";
-        return std::string(mkdtemp(tmpl)) + "/";
-    }();
-    return dir;
+    static const TempDir dir("velmor-cab");
+    return dir.path().string() + "/";
 }
 
 void write_file(const std::string& path, const std::string& bytes)

@@ -5,6 +5,7 @@
 #include "shell/job.h"
 #include "shell/menu_msg.h"
 #include "shell/lang.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,8 @@ namespace {
 
 std::string temp_dir()
 {
-    static std::string dir = [] {
-        char tmpl[] = "/tmp/velmor-mac-XXXXXX";
-        return std::string(mkdtemp(tmpl)) + "/";
-    }();
-    return dir;
+    static const TempDir dir("velmor-mac");
+    return dir.path().string() + "/";
 }
 
 void run_script_text(const std::string& text)

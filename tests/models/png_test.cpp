@@ -1,5 +1,6 @@
 #include "models/png.h"
 #include "png_decode.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,8 @@ namespace {
 
 std::string temp_path(const char* name)
 {
-    fs::path dir = fs::temp_directory_path() / ("velmor_png_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return (dir / name).string();
+    static const TempDir dir("velmor_png");
+    return dir.file(name);
 }
 
 } // namespace

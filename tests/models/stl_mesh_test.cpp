@@ -6,6 +6,7 @@
 #include "work/work.h"
 #include "mesh_check.h"
 #include "work_fixture.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,8 @@ namespace {
 
 std::string temp_path(const char* name)
 {
-    fs::path dir = fs::temp_directory_path() / ("velmor_stl_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return (dir / name).string();
+    static const TempDir dir("velmor_stl");
+    return dir.file(name);
 }
 
 std::vector<Tri> read_ascii(const std::string& path, int* lines_out)

@@ -4,6 +4,7 @@
 #include "work/geom.h"
 #include "work/work.h"
 #include "work_fixture.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -20,9 +22,8 @@ namespace {
 
 std::string temp_path(const char* name)
 {
-    fs::path dir = fs::temp_directory_path() / ("velmor_zev_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return (dir / name).string();
+    static const TempDir dir("velmor_zev");
+    return dir.file(name);
 }
 
 std::string data_path(const char* name) { return std::string(VELMOR_TEST_DATA) + "/models/" + name; }
@@ -365,6 +366,43 @@ TEST(ZevWrite, SaveReplacesTheFileTheNameResolvesTo)
     ASSERT_EQ(zev_write(&w, given.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
     EXPECT_FALSE(fs::exists(dir / "stock.zev"));
     EXPECT_EQ(fs::file_size(dir / "STOCK.ZEV"), 152u + 12 * (4 + 26));
-    EXPECT_FALSE(fs::exists(dir / "STOCK.ZEV.part"));
+    // Nothing else is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
     fixture_free(&w);
+}
+
+TEST(ZevWrite, SavesToOneNameNeverShareATemporary)
+{
+    // A save in progress elsewhere holds its temporary beside the target: this save neither
+    // writes into it nor renames it away.
+    WorkModel a, b;
+    const double g[3] = {0, 0, 0};
+    ASSERT_TRUE(fixture_make_work(&a, 2, 2, 2, 1.0, g, {}));
+    ASSERT_TRUE(fixture_make_work(&b, 3, 2, 2, 1.0, g, {}));
+    const TempDir dir("velmor_zev_same_name");
+    const std::string target = dir.file("SAME.ZEV");
+    write_bytes(target + ".part", {1, 2, 3});
+    ASSERT_EQ(zev_write(&a, target.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
+    EXPECT_EQ(file_bytes(target + ".part"), (std::vector<uint8_t>{1, 2, 3}));
+    const std::vector<uint8_t> image_a = file_bytes(target);
+    ASSERT_EQ(zev_write(&b, target.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
+    const std::vector<uint8_t> image_b = file_bytes(target);
+    ASSERT_NE(image_a, image_b);
+    fs::remove(target + ".part");
+
+    // Two saves at once: both complete, and the file is one whole image or the other.
+    for (int round = 0; round < 20; round++) {
+        int ra = 0, rb = 0;
+        std::thread ta([&] { ra = zev_write(&a, target.c_str(), 0, 0, 0, kIdentity9, kZero3); });
+        std::thread tb([&] { rb = zev_write(&b, target.c_str(), 0, 0, 0, kIdentity9, kZero3); });
+        ta.join();
+        tb.join();
+        EXPECT_EQ(ra, ZEV_WRITE_OK) << round;
+        EXPECT_EQ(rb, ZEV_WRITE_OK) << round;
+        const std::vector<uint8_t> got = file_bytes(target);
+        EXPECT_TRUE(got == image_a || got == image_b) << round;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1) << round;
+    }
+    fixture_free(&a);
+    fixture_free(&b);
 }

@@ -4,6 +4,7 @@
 #include "shell/cmd_state.h"
 #include "work/dexel.h"
 #include "work/work.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,9 +24,8 @@ namespace {
 
 std::string temp_path(const char* name)
 {
-    fs::path dir = fs::temp_directory_path() / ("velmor_dmf_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return (dir / name).string();
+    static const TempDir dir("velmor_dmf");
+    return dir.file(name);
 }
 
 // A height-field file built field by field.

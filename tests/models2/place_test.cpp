@@ -4,6 +4,7 @@
 #include "defs/settings.h"
 #include "nc/kin_display.h"
 #include "work/work.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -146,8 +147,8 @@ TEST_F(PlaceTest, ScaleAndMirror)
 
 TEST_F(PlaceTest, MatrixFileOverwritesOnlyWhenWhole)
 {
-    fs::path dir = fs::temp_directory_path() / ("velmor_place_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const TempDir scratch("velmor_place");
+    const fs::path& dir = scratch.path();
     auto write = [&](const char* name, const std::string& text) {
         std::ofstream((dir / name).string()) << text;
         std::snprintf(g_settings.stl_matrix, sizeof g_settings.stl_matrix, "%s", (dir / name).c_str());

@@ -11,14 +11,14 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../support/temp_dir.h"
+
 using Tri = std::array<double, 9>;
 
 inline std::string models2_temp(const char* name)
 {
-    namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("velmor_models2_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return (dir / name).string();
+    static const TempDir dir("velmor_models2");
+    return dir.file(name);
 }
 
 // Two triangles of the quad a-b-c-d (counter-clockwise seen from outside).

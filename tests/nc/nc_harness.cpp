@@ -20,11 +20,13 @@
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
+#include "../support/temp_dir.h"
 
 void nc_test_defaults()
 {
     // Findings go to the run log; keep it out of the working folder.
-    std::snprintf(g_dir_log, sizeof g_dir_log, "%s/", std::filesystem::temp_directory_path().string().c_str());
+    static const TempDir logs("velmor_nc_log");
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s/", logs.path().string().c_str());
     g_product = 0;
     g_is_osp = g_is_mazak = g_is_siemens = g_is_heidenhain = 0;
     g_least_increment = 1000;

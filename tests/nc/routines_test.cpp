@@ -23,6 +23,7 @@
 #include "nc/nc_text.h"
 #include "nc_harness.h"
 #include "sim/run_control.h"
+#include "../support/temp_dir.h"
 
 namespace {
 
@@ -245,7 +246,8 @@ TEST(NcRoutines, APendingPauseStopsOnceAndIsCleared)
 TEST(NcRoutines, SkippingStillBlocksStopsAtTheFirstMove)
 {
     start();
-    std::string path = ::testing::TempDir() + "still_blocks.nc";
+    const TempDir dir("velmor_still");
+    std::string path = dir.file("still_blocks.nc");
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(nullptr, f);
     std::fputs("G90\nF100\nG1 X0\nG1 X3.\nX4.\n", f);

@@ -47,7 +47,13 @@ protected:
     void SetUp() override
     {
         static std::atomic<int> n{0};
-        saved_cwd_ = fs::current_path();
+        // Called again inside a test (one run per case): the folder of the run before goes.
+        if (!dir_.empty()) {
+            fs::current_path(saved_cwd_);
+            fs::remove_all(dir_);
+        } else {
+            saved_cwd_ = fs::current_path();
+        }
         dir_ = fs::temp_directory_path() / ("velmor_sim_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
         fs::remove_all(dir_);
         fs::create_directories(dir_);

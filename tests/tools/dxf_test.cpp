@@ -10,9 +10,8 @@
 namespace {
 
 std::string write_dxf(const char* name, const std::vector<std::string>& lines) {
-    auto dir = std::filesystem::temp_directory_path() / "velmor_tools_test";
-    std::filesystem::create_directories(dir);
-    std::string path = (dir / name).string();
+    static const TempDir dir("velmor_dxf");
+    std::string path = dir.file(name);
     FILE* f = std::fopen(path.c_str(), "wb");
     for (const std::string& l : lines) std::fprintf(f, "%s\n", l.c_str());
     std::fclose(f);

@@ -14,6 +14,7 @@
 #include "defs/tool_profile.h"
 #include "defs/tool_select.h"
 #include "defs/ttl.h"
+#include "../support/temp_dir.h"
 
 inline std::string tool_data(const char* name) {
     return std::string(VELMOR_TEST_DATA) + "/tools/" + name;
@@ -44,9 +45,8 @@ protected:
     }
     // Writes text as a table file in a scratch folder and reads it.
     void read_text(const std::string& text) {
-        auto dir = std::filesystem::temp_directory_path() / "velmor_tools_test";
-        std::filesystem::create_directories(dir);
-        auto path = dir / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ttl");
+        static const TempDir dir("velmor_tools");
+        auto path = dir.path() / (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".ttl");
         FILE* f = std::fopen(path.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(text.data(), 1, text.size(), f);

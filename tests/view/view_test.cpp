@@ -11,6 +11,7 @@
 #include "work/work.h"
 #include "../models/png_decode.h"
 #include "../models/work_fixture.h"
+#include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,8 @@ namespace {
 
 std::string temp_path(const char* name)
 {
-    fs::path dir = fs::temp_directory_path() / ("velmor_view_" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    return (dir / name).string();
+    static const TempDir dir("velmor_view");
+    return dir.file(name);
 }
 
 // Every test runs without a display server, as batch runs and CI do.
