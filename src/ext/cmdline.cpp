@@ -1,8 +1,10 @@
 #include "ext/cmdline.h"
 
+#include "defs/ctl.h"
 #include "defs/settings.h"
 #include "ext/cmdline_state.h"
 #include "ext/script_state.h"
+#include "models/place.h"
 #include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/ui.h"
@@ -700,6 +702,29 @@ bool script_parse_work_arg(const char** cur, char* target, int kind)
         script_keep_basic_model_title();
     }
     return true;
+}
+
+void script_apply_stl_read_items()
+{
+    StlReadOptions& o = g_stl_read_options;
+    for (int i = 0; i < 3; i++) {
+        if (g_stock_mirror_on[i]) {
+            o.mirror_on[i] = 1;
+            o.mirror_plane[i] = g_stock_mirror[i];
+        }
+        g_stock_mirror_on[i] = 0;
+    }
+    if (g_stock_scale_mode != 0) {
+        const double* factors = g_stock_scale_mode == 2 ? g_scale_xyz : g_stock_scale;
+        for (int i = 0; i < 3; i++) {
+            // A factor of 1 leaves the axis alone; 0 or no number would flatten the mesh.
+            const double f = factors[i];
+            o.scale_on[i] = f != 1.0 && f != 0.0 && std::isfinite(f);
+            o.scale[i] = o.scale_on[i] ? f : 1.0;
+            o.scale_centre[i] = g_stock_scale_centre[i];
+        }
+    }
+    g_stock_scale_mode = 0;
 }
 
 void script_keep_basic_model_title()

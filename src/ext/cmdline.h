@@ -29,5 +29,9 @@ bool script_parse_save_arg(const char** cur, char* target);
 // A difference argument into g_diff_request: [+|-]margin H|N [P|pen][K][,offset]. Returns 1 when
 // text follows the parsed part, 0 when not, -1 when the H or N letter is missing.
 int script_parse_diff_arg(const char* text);
+// Puts the mirror and scale items of the last work arguments (MX, MY, MZ, S...) into the STL
+// read settings (g_stl_read_options) and clears them; called before an STL file is read as a
+// stock or basic model, when the controller's scale factors that "S" alone takes are known.
+void script_apply_stl_read_items();
 // The file title of g_basic_model_path, at most 64 characters, into g_basic_model_title.
 void script_keep_basic_model_title();

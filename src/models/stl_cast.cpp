@@ -490,9 +490,10 @@ int stl_stock_read(WorkModel* w, const char* path, const double placement[12], d
     }
     if (!std::isfinite(pitch) || pitch <= 0.0 || direction < -3 || direction > 3)
         return ZEV_DAMAGED;
-    std::vector<StlFacet> facets;
+    // The grid is sized from the mesh as it is cast: scaled and mirrored by the read settings.
+    // Its size is judged before the mesh itself is held.
     double box_min[3], box_max[3];
-    if (!stl_cast_read_mesh(path, &facets, box_min, box_max) || facets.empty())
+    if (stl_read_bounds(stl_get_type(path), path, box_max, box_min) <= 0)
         return ZEV_DAMAGED;
 
     // Grid: from the box minimum (whole numbers in the standard mode), enough coordinates to
@@ -519,6 +520,10 @@ int stl_stock_read(WorkModel* w, const char* path, const double placement[12], d
     const int32_t rc = work_alloc(w);
     if (rc != 1)
         return fail(w, rc);
+    std::vector<StlFacet> facets;
+    double raw_min[3], raw_max[3];
+    if (!stl_cast_read_mesh(path, &facets, raw_min, raw_max) || facets.empty())
+        return fail(w, ZEV_DAMAGED);
 
     progress_begin(path, direction, facets.size());
     std::memset(w->face_flags, 1, 6);

@@ -5,6 +5,7 @@
 #include "defs/settings.h"
 #include "defs/tool_select.h"
 #include "defs/util.h"
+#include "ext/cmdline.h"
 #include "ext/cmdline_state.h"
 #include "ext/script_state.h"
 #include "models/dmez.h"
@@ -210,6 +211,8 @@ int load_stock_file(const char* path)
             g_work_coord_mode = g_stock_coord_letter == 'W' ? 1 : 0;
     }
     g_stock_coord_letter = 0;
+    if (g_load_kind == 2)
+        script_apply_stl_read_items();
     if (!placement_confirmed(kind)) {
         dmez_remove_temp(&temp);
         return CMD_FAILED;

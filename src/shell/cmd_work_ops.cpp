@@ -6,6 +6,7 @@
 #include "defs/ctl.h"
 #include "defs/settings.h"
 #include "defs/util.h"
+#include "ext/cmdline.h"
 #include "ext/script_state.h"
 #include "models/diff_paint.h"
 #include "models/place.h"
@@ -266,6 +267,7 @@ int load_basic_model()
     if (g_basic_coord_letter)
         g_import_coord_choice = g_basic_coord_letter == 'W' ? 1 : 0;
     g_basic_coord_letter = 0;
+    script_apply_stl_read_items();
     const int rc = stl_import_target(&g_target_work, path, w, 0);
     g_import_coord_choice = -1;
     if (rc != 1) {

@@ -18,6 +18,7 @@ int32_t g_cur_work = 0;
 int32_t g_work_defined = 0;
 WorkModel g_target_work;
 WorkModel g_diff_work;
+int64_t g_work_size_limit = WORK_SIZE_LIMIT;
 
 namespace {
 
@@ -193,11 +194,33 @@ void work_init_grid_one_block(WorkModel* work)
     work_setup_display_blocks(work, work->nx, work->ny, work->nz);
 }
 
+int64_t work_alloc_size(const WorkModel* work)
+{
+    // In doubles: a grid of 32-bit counts can pass what 64 bits hold.
+    auto lines = [](double x, double y, double z) { return x * y + y * z + z * x; };
+    const double stride = WORK_STRIDE, per_line = 4.0 + 13.0 * stride;
+    const double n[3] = {(double)work->nx, (double)work->ny, (double)work->nz};
+    double size = slots_of(work) * lines(n[0], n[1], n[2]) * per_line + 8.0 * (n[0] + n[1] + n[2]);
+    if (work != &g_target_work && work != &g_diff_work) {
+        size += lines(n[0], n[1], n[2]) * (4.0 + 8.0 * stride);
+        size += lines(n[0] + 10, n[1] + 10, n[2] + 10) * per_line + 8.0 * (n[0] + n[1] + n[2] + 30);
+    }
+    return size < 9e18 ? (int64_t)size : INT64_MAX;
+}
+
 int32_t work_alloc(WorkModel* work)
 {
     if (work->nx < 2 || work->ny < 2 || work->nz < 2) {
         work_free_display_blocks(work);
         return WORK_ALLOC_BAD_GRID;
+    }
+    // A grid whose counts do not fit 32 bits fails on its family's array below, with that code.
+    bool counts_fit = true;
+    for (int32_t n : {work->z_line_count, work->x_line_count, work->y_line_count})
+        counts_fit = counts_fit && n >= 0 && (int64_t)n * WORK_STRIDE <= INT32_MAX;
+    if (counts_fit && work_alloc_size(work) > g_work_size_limit) {
+        work_free_display_blocks(work);
+        return WORK_ALLOC_TOO_LARGE;
     }
     if (!work->block_changed) {
         work_free_display_blocks(work);

@@ -41,7 +41,15 @@ enum {
 enum {
     WORK_ALLOC_BAD_GRID = -10004,   // fewer than 2 grid coordinates on an axis
     WORK_ALLOC_NO_BLOCKS = -10005,  // the display blocks could not be set up
+    WORK_ALLOC_TOO_LARGE = -10006,  // the grid would pass g_work_size_limit
 };
+
+// The most bytes a grid may commit the program to (work_alloc_size): 16 GiB. A stray vertex
+// far from an STL stock, or a typing slip in a stock's corners, would otherwise make a grid of
+// tens of gigabytes that the system hands out and the first cut then runs out of. A constant,
+// so that a job is refused or run alike on every machine; tests lower it.
+constexpr int64_t WORK_SIZE_LIMIT = int64_t(16) << 30;
+extern int64_t g_work_size_limit;
 
 struct WorkModel {
     double orient[9];               // placement rotation, applied transposed (work/geom.h)
@@ -135,6 +143,11 @@ void work_init_grid_one_block(WorkModel* work);
 // 1, or a negative code: -1..-12 the slot array that failed, -10001..-10003 a coordinate
 // table, WORK_ALLOC_*. On failure the record holds no arrays (display blocks included).
 int32_t work_alloc(WorkModel* work);
+// Bytes that the grid set up in `work` commits the program to: the lines of every undo slot and
+// the coordinate tables; for any work but the target and comparison models also the STL
+// tool's line set and the margin grid (5 more cells on every side, one slot) that a target
+// model of the work takes. work_alloc refuses a grid above g_work_size_limit.
+int64_t work_alloc_size(const WorkModel* work);
 void work_undo_select(WorkModel* work);
 
 // Release. work_free releases everything the work owns and nulls those pointers; the caller

@@ -660,3 +660,62 @@ TEST(BatchJobs, CuttingReportAfterACleanCheck)
     EXPECT_EQ(text.compare(0, top.size(), top), 0) << text;
     EXPECT_NE(text.find("\nLength of Feed Path:     38\n"), std::string::npos) << text;
 }
+
+TEST(BatchJobs, StlStocksTakeTheMirrorAndScaleItemsOfTheirArgument)
+{
+    // The fixture box spans X 0..50, Y 0..40, Z -10..0. At pitch 1 the grid starts at the box's
+    // whole-number minimum and holds one coordinate per millimetre.
+    struct Case {
+        const char* what;
+        std::string args;
+        std::string ctl;  // extra controller lines, "" for none
+        int32_t n[3];
+        double grid_min[3];
+    };
+    const Case cases[] = {
+        {"as read", "-D cast.stl", "", {51, 41, 11}, {0, 0, -10}},
+        {"mirrored about X 100", "-D \"cast.stl,MX100\"", "", {51, 41, 11}, {150, 0, -10}},
+        {"mirrored about Y 0 and Z 5", "-D cast.stl,MY,MZ5", "", {51, 41, 11}, {0, -40, 10}},
+        {"own factors", "-D \"cast.stl,S(0,0,0)(1,0.5,2)\"", "", {51, 21, 21}, {0, 0, -20}},
+        {"one factor about a centre", "-D \"cast.stl,S(50,0,0)2\"", "", {101, 81, 21}, {-50, 0, -20}},
+        {"the controller's factors", "-D cast.stl,S", "SCALE(X)=2\nSCALE(Z)=0.5\n", {101, 41, 6},
+         {0, 0, -5}},
+    };
+    for (const Case& c : cases) {
+        Job job;
+        job.write("cast.stl", Job::read(DATA + "box_golden.stl"));
+        job.write("scale.ctl", Job::read(DATA + "mill.ctl") + c.ctl);
+        ASSERT_EQ(job.run("-C scale.ctl " + c.args + " -O out.zev"), 0) << c.what << "\n" << job.err;
+        const std::string zev = job.file("out.zev");
+        ASSERT_GT(zev.size(), 152u) << c.what;
+        int32_t n[3];
+        double grid_min[3];
+        std::memcpy(n, zev.data() + 108, sizeof n);
+        std::memcpy(grid_min, zev.data() + 128, sizeof grid_min);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_EQ(n[i], c.n[i]) << c.what << " axis " << i;
+            EXPECT_EQ(grid_min[i], c.grid_min[i]) << c.what << " axis " << i;
+        }
+        // Every Z line inside the box's shadow holds the box's whole height.
+        const Stock stock(zev);
+        const double top = c.grid_min[2] + (c.n[2] - 1);
+        EXPECT_EQ(stock.ends.front().family, 0) << c.what;
+        EXPECT_EQ(stock.ends[0].value, c.grid_min[2]) << c.what;
+        EXPECT_EQ(stock.ends[1].value, top) << c.what;
+    }
+}
+
+TEST(BatchJobs, AStrayFarVertexIsRefusedBeforeAnyMemoryIsTaken)
+{
+    // One facet of the stock reaches 2,000 m along X: its grid would commit tens of gigabytes.
+    Job job;
+    std::string stl = Job::read(DATA + "box_golden.stl");
+    const std::string stray = "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n"
+                              "      vertex 0 40 0\n      vertex 2000000 0 0\n    endloop\n  endfacet\n";
+    stl.insert(stl.find("  facet"), stray);
+    job.write("stray.stl", stl);
+    EXPECT_EQ(job.run("-D stray.stl -O out.zev"), 2) << job.err;
+    EXPECT_NE(job.err.find("Memory over!"), std::string::npos) << job.err;
+    EXPECT_FALSE(job.exists("out.zev"));
+    EXPECT_TRUE(job.temp_folder_empty());
+}

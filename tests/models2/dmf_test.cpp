@@ -279,4 +279,19 @@ TEST(DmfRead, DamagedFilesAreRefusedWithNoWork)
     EXPECT_EQ(l.rc, 1);
 }
 
+TEST(DmfRead, AGridAboveTheSizeLimitIsRefusedWithNoWork)
+{
+    DmfFields s;
+    s.heights = {1, 2, 3, 4};
+    const std::string path = write_dmf("limit.DMF", dmf_bytes(s));
+    const int64_t saved = g_work_size_limit;
+    g_work_size_limit = 1000;
+    Loaded l(path);
+    g_work_size_limit = saved;
+    EXPECT_EQ(l.rc, WORK_ALLOC_TOO_LARGE);
+    EXPECT_EQ(l.w.nx, 0);
+    EXPECT_EQ(l.w.z_counts, nullptr);
+    EXPECT_EQ(l.w.block_changed, nullptr);
+}
+
 } // namespace

@@ -1,0 +1,123 @@
+// The size limit of a new grid: what a grid counts, and every maker of a work refusing a grid
+// above the limit with WORK_ALLOC_TOO_LARGE, holding nothing afterwards.
+#include "models/diff_paint.h"
+#include "models/place.h"
+#include "models/stl_cast.h"
+#include "models/zev.h"
+#include "stl_mesh_files.h"
+#include "work/create.h"
+#include "work/work.h"
+#include "work/work_offset.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Lowers the limit for one test.
+struct Limit {
+    explicit Limit(int64_t bytes) : saved(g_work_size_limit) { g_work_size_limit = bytes; }
+    ~Limit() { g_work_size_limit = saved; }
+    int64_t saved;
+};
+
+void expect_nothing_held(const WorkModel& w, const char* what)
+{
+    EXPECT_EQ(w.nx, 0) << what;
+    EXPECT_EQ(w.slot_z_counts, nullptr) << what;
+    EXPECT_EQ(w.z_counts, nullptr) << what;
+    EXPECT_EQ(w.coord_x, nullptr) << what;
+    EXPECT_EQ(w.block_changed, nullptr) << what;
+    EXPECT_EQ(w.block_tris, nullptr) << what;
+    EXPECT_EQ(w.xgrid_block_lo, nullptr) << what;
+}
+
+const double kBox[6] = {0, 0, 0, 10, 8, 6};
+
+}  // namespace
+
+TEST(WorkLimit, AGridCountsItsSlotsTheStlToolsLineSetAndATargetsMarginGrid)
+{
+    // A 3 x 3 x 3 grid with two undo slots: 27 lines of 108 bytes per slot and 72 bytes of
+    // coordinates; the line set 27 lines of 68 bytes; the 13 x 13 x 13 margin grid 507 lines and
+    // 312 bytes of coordinates. A target or comparison model counts only its own slot.
+    WorkModel w{};
+    w.nx = w.ny = w.nz = 3;
+    w.slot_count = 2;
+    EXPECT_EQ(work_alloc_size(&w), 2 * 27 * 108 + 72 + 27 * 68 + 507 * 108 + 312);
+    const WorkModel saved = g_target_work;
+    g_target_work.nx = g_target_work.ny = g_target_work.nz = 3;
+    g_target_work.slot_count = 1;
+    EXPECT_EQ(work_alloc_size(&g_target_work), 27 * 108 + 72);
+    g_target_work = saved;
+
+    // At the limit exactly the grid is made; one byte below it is refused.
+    const double corners[6] = {0, 0, 0, 2, 2, 2};
+    {
+        Limit limit(62808);
+        WorkModel made{};
+        made.slot_count = 2;
+        ASSERT_EQ(work_create_box_identity(&made, corners, 1.0), 1);
+        work_free(&made);
+    }
+    Limit limit(62807);
+    WorkModel refused{};
+    refused.slot_count = 2;
+    EXPECT_EQ(work_create_box_identity(&refused, corners, 1.0), WORK_ALLOC_TOO_LARGE);
+    expect_nothing_held(refused, "box");
+}
+
+TEST(WorkLimit, EveryMakerOfAWorkRefusesAGridAboveTheLimit)
+{
+    // Made while the limit is the program's own, read again or derived under a tiny one.
+    WorkModel source{};
+    source.slot_count = 1;
+    ASSERT_EQ(work_create_box_identity(&source, kBox, 1.0), 1);
+    const std::string zev = models2_temp("limit.zev");
+    ASSERT_EQ(zev_write(&source, zev.c_str(), 0, 0, 0, source.orient, source.origin), ZEV_WRITE_OK);
+    const double lo[3] = {0, 0, 0}, hi[3] = {10, 8, 6};
+    const std::string stl = write_ascii_stl("limit.stl", box_mesh(lo, hi));
+    WorkModel target{};
+    ASSERT_EQ(stl_import_target(&target, stl.c_str(), &source, 0), 1);
+
+    Limit limit(1000);
+    struct Case {
+        const char* what;
+        int (*make)(WorkModel* w, const WorkModel* source, const WorkModel* target, const char* zev,
+                    const char* stl);
+    };
+    const Case cases[] = {
+        {"box", [](WorkModel* w, const WorkModel*, const WorkModel*, const char*, const char*) {
+             return (int)work_create_box_identity(w, kBox, 1.0);
+         }},
+        {"cylinder", [](WorkModel* w, const WorkModel*, const WorkModel*, const char*, const char*) {
+             const double base[3] = {0, 0, 0};
+             return (int)work_create_cylinder(w, base, 2, 10.0, 5.0, 0.0, 1.0);
+         }},
+        {"stock file", [](WorkModel* w, const WorkModel*, const WorkModel*, const char* zev, const char*) {
+             return zev_load_file_identity(w, zev, 1.0, 0);
+         }},
+        {"placed stock file", [](WorkModel* w, const WorkModel*, const WorkModel*, const char* zev,
+                                 const char*) { return zev_read_placed(w, zev, 0); }},
+        {"STL stock", [](WorkModel* w, const WorkModel*, const WorkModel*, const char*, const char* stl) {
+             return zev_load_file_identity(w, stl, 1.0, 0);
+         }},
+        {"STL stock from a direction", [](WorkModel* w, const WorkModel*, const WorkModel*, const char*,
+                                          const char* stl) { return zev_load_file_identity(w, stl, 1.0, 3); }},
+        {"offset", [](WorkModel* w, const WorkModel* source, const WorkModel*, const char*, const char*) {
+             return (int)work_offset_make(source, 1.0, OFFSET_NORMAL, w);
+         }},
+        {"target model", [](WorkModel* w, const WorkModel* source, const WorkModel*, const char*,
+                            const char* stl) { return stl_import_target(w, stl, source, 0); }},
+    };
+    for (const Case& c : cases) {
+        WorkModel w{};
+        w.slot_count = 1;
+        EXPECT_EQ(c.make(&w, &source, &target, zev.c_str(), stl.c_str()), WORK_ALLOC_TOO_LARGE) << c.what;
+        expect_nothing_held(w, c.what);
+    }
+    // The comparison model of a difference painting: nothing is painted.
+    EXPECT_EQ(diff_make(&source, &target), WORK_ALLOC_TOO_LARGE);
+    expect_nothing_held(g_diff_work, "comparison model");
+    work_free(&source);
+    work_free(&target);
+}
