@@ -63,6 +63,9 @@ struct MachineDef {
     double table_position[3], table_offset[3];
     double head_position[3], head_offset[3];
     double table_centre[3], head_centre[3];
+    // TABLE machines: the point the view turns the second table axis about, the table position
+    // with the table offset on the two axes rotary 2 turns (where the kinematics put that axis).
+    double display_origin[3];
     double tool_holder_offset;
     uint8_t table_moves[3];             // 1: that axis moves the table
     uint8_t table_move_count;

@@ -163,9 +163,7 @@ void basic_reference_point(double c[3]) {
         if (named_box(G.names[MACH_SLOT_TABLE2], G.offsets[MACH_SLOT_TABLE2], &G.table2, min, max)) {
             top_centre(min, max, c);
         } else {
-            for (int i = 0; i < 3; ++i) c[i] = M.table_position[i];
-            c[M.rotary2_others[0]] += M.table_offset[M.rotary2_others[0]];
-            c[M.rotary2_others[1]] += M.table_offset[M.rotary2_others[1]];
+            for (int i = 0; i < 3; ++i) c[i] = M.display_origin[i];
         }
     } else {
         const MachineModel* first = G.table1_group_count > 0 ? &G.table1[0] : nullptr;

@@ -347,7 +347,7 @@ void reset_for_read() {
     M.table_moves[0] = M.table_moves[1] = M.table_moves[2] = 0;
     for (int i = 0; i < 3; ++i) {
         M.table_position[i] = M.table_offset[i] = M.head_position[i] = M.head_offset[i] = 0.0;
-        M.head_centre[i] = 0.0;
+        M.head_centre[i] = M.display_origin[i] = 0.0;
     }
     M.angle_head_active = 0;
     M.table_type = 1;
@@ -507,6 +507,10 @@ void mtl_read(int full) {
     for (int r = 0; r < 2; ++r) {
         char c = g_rot_letters[r];
         M.rotary_codes[r] = (c >= 'A' && c <= 'C') ? g_abc_reverse[c - 'A'] : 0;
+    }
+    if (g_rot_type == 2) {
+        for (int i = 0; i < 3; ++i) M.display_origin[i] = M.table_position[i];
+        for (int k = 0; k < 2; ++k) M.display_origin[M.rotary2_others[k]] += M.table_offset[M.rotary2_others[k]];
     }
 
     derive_axes();

@@ -130,7 +130,7 @@ void builtin_table(uint32_t list)
             const int* pair = m.rotary2_others;
             for (int k = 0; k < 2; ++k)
                 if (pair[k] >= 0 && pair[k] < 3)
-                    base[pair[k]] = m.table_centre[pair[k]];
+                    base[pair[k]] = m.display_origin[pair[k]];
         }
         cylinder_mm(base, 2.2 * T, a, 20.0, 10);
     } else if (type == 3) {

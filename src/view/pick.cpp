@@ -58,10 +58,10 @@ void pick_table_point_to_scene(const double in[3], double out[3])
         kin_sincos_deg(r2, kin_axis_sign(2), &s2, &c2);
         kin_sincos_deg(r1, kin_axis_sign(1), &s1, &c1);
         for (int a = 0; a < 3; ++a)
-            p[a] -= m.table_centre[a];
+            p[a] -= m.display_origin[a];
         turn_pair(p, m.rotary2_others, c2, s2);
         for (int a = 0; a < 3; ++a)
-            p[a] += m.table_centre[a] - m.table_position[a];
+            p[a] += m.display_origin[a] - m.table_position[a];
         if (m.axis1_angle_given || m.axis1_vector_given)
             kin_rotate_point_axis(p, c1, -s1, p);
         else

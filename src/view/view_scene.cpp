@@ -200,7 +200,7 @@ void draw_table_side(int machine_mode)
         rotate_about(m.table_position, -a1, m.rotary1_vector);
         if (machine_mode >= 1)
             gl_call_list_if(GL_LIST_TABLE1);
-        rotate_about(m.table_centre, -a2, m.rotary2_vector);
+        rotate_about(m.display_origin, -a2, m.rotary2_vector);
         if (machine_mode >= 1)
             gl_call_list_if(GL_LIST_TABLE2);
         gl_call_list_if(GL_LIST_VICE);

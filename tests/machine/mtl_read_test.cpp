@@ -121,6 +121,10 @@ TEST(MtlFixture, TableFiveAxis) {
     EXPECT_EQ(g_rot_letters[0], 'A');
     EXPECT_DOUBLE_EQ(M.table_centre[0], 5.0);
     EXPECT_DOUBLE_EQ(M.table_centre[2], -180.0);
+    // The second table axis turns about C (Z): its offset counts on X and Y only.
+    EXPECT_EQ(M.display_origin[0], 5.0);
+    EXPECT_EQ(M.display_origin[1], 10.0);
+    EXPECT_EQ(M.display_origin[2], -200.0);
     // AXIS1 ANGLE 45 tilts rotary 1 (about X) towards Y.
     EXPECT_EQ(M.axis1_angle_given, 1);
     EXPECT_DOUBLE_EQ(M.axis1_tilt[0], std::cos(M_PI / 4));
@@ -170,6 +174,28 @@ TEST(MtlRead, KeptValuesSurviveAnotherRead) {
     mtl_read(1);
     EXPECT_EQ(g_mtl_state, -1);
     EXPECT_STREQ(g_machine_name, "OTHER");
+}
+
+TEST(MtlRead, DisplayOriginOfTableMachines) {
+    // The table position with the table offset on the two axes that rotary 2 turns; 0 on every
+    // other machine, also after a table machine was read.
+    ScratchDir dir;
+    plain_controller(dir);
+    struct Case {
+        const char* text;
+        double origin[3];
+    };
+    const Case cases[] = {
+        {"ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n", {11, 12, 3}},
+        {"ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = B\n", {11, 2, 23}},
+        {"ROTARY TYPE = TABLE\nROTARY AXIS1 = C\nROTARY AXIS2 = A\n", {1, 12, 23}},
+        {"ROTARY TYPE = HEAD\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n", {0, 0, 0}},
+        {"ROTARY TYPE = MIX\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n", {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        read_mtl_text(dir, std::string(c.text) + "TABLE POSITION = 1,2,3\nTABLE OFFSET = 10,10,20\n");
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(M.display_origin[i], c.origin[i]) << c.text << i;
+    }
 }
 
 TEST(MtlRead, StrokeSetsInOrderAndBounds) {

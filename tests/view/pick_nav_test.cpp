@@ -1,5 +1,6 @@
 // Picking on a box work by projection, and the navigation and measuring arithmetic.
 #include "defs/colors.h"
+#include "defs/mach.h"
 #include "defs/settings.h"
 #include "plat/gl_offscreen.h"
 #include "view/work_gl.h"
@@ -57,6 +58,41 @@ protected:
         double depth, s[2];
         pick_project_to_window(p, &depth, s);
         *sx = (int)std::lround(s[0]), *sy = (int)std::lround(s[1]);
+    }
+    // One frame of the work drawn offscreen, read back as RGB rows from the bottom.
+    std::vector<uint8_t> render()
+    {
+        const Settings saved = g_settings;
+        g_settings.basic_axis = 0;
+        EXPECT_TRUE(gl_create_offscreen_context(200, 200));
+        uint32_t* table = gl_alloc_work_list_ids(&g_works[0], 0);
+        EXPECT_NE(table, nullptr);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        view_set_projection();
+        glMatrixMode(GL_MODELVIEW);
+        WorkModel* w = &g_works[0];
+        for (int32_t b = 0; b < w->block_count; ++b) {
+            w->block_tris[b] = 0;
+            w->block_changed[b].store(1);
+        }
+        work_gl_update(w, 0, table);
+        view_render_scene(&g_works[0], 0, table);
+        std::vector<uint8_t> rgb((size_t)g_readback_size.image_size);
+        EXPECT_TRUE(gl_read_pixels(VIEW_READ_RGB, rgb.data()));
+        gl_free_work_list_ids(table);
+        gl_offscreen_close();
+        g_settings = saved;
+        return rgb;
+    }
+    // Whether the frame shows the background where a scene point (mm) projects to.
+    bool background_at(const std::vector<uint8_t>& rgb, double x, double y, double z)
+    {
+        int sx, sy;
+        at(x, y, z, &sx, &sy);
+        const uint8_t* p = &rgb[(size_t)(199 - sy) * g_readback_size.stride + 3 * sx];
+        const uint32_t bg = g_colors.background;
+        return p[0] == color_red(bg) && p[1] == color_green(bg) && p[2] == color_blue(bg);
     }
 };
 
@@ -293,31 +329,8 @@ TEST(Measure, PointsDistancesAndTheFullList)
 
 TEST_F(Pick, ProjectedPointsLieWhereTheFrameDrawsTheWork)
 {
-    const Settings saved = g_settings;
-    g_settings.basic_axis = 0;
-    ASSERT_TRUE(gl_create_offscreen_context(200, 200));
-    uint32_t* table = gl_alloc_work_list_ids(&g_works[0], 0);
-    ASSERT_NE(table, nullptr);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    view_set_projection();
-    glMatrixMode(GL_MODELVIEW);
-    WorkModel* w = &g_works[0];
-    for (int32_t b = 0; b < w->block_count; ++b) {
-        w->block_tris[b] = 0;
-        w->block_changed[b].store(1);
-    }
-    work_gl_update(w, 0, table);
-    view_render_scene(&g_works[0], 0, table);
-    std::vector<uint8_t> rgb((size_t)g_readback_size.image_size);
-    ASSERT_TRUE(gl_read_pixels(VIEW_READ_RGB, rgb.data()));
-    const uint32_t bg = g_colors.background;
-    auto is_background = [&](double x, double y) {
-        int sx, sy;
-        at(x, y, 33.0, &sx, &sy);
-        const uint8_t* p = &rgb[(size_t)(199 - sy) * g_readback_size.stride + 3 * sx];  // rows from the bottom
-        return p[0] == color_red(bg) && p[1] == color_green(bg) && p[2] == color_blue(bg);
-    };
+    const std::vector<uint8_t> rgb = render();
+    auto is_background = [&](double x, double y) { return background_at(rgb, x, y, 33.0); };
     // Just inside each edge of the box's top and just outside.
     EXPECT_FALSE(is_background(10.2, 22.0));
     EXPECT_TRUE(is_background(9.8, 22.0));
@@ -326,7 +339,34 @@ TEST_F(Pick, ProjectedPointsLieWhereTheFrameDrawsTheWork)
     EXPECT_TRUE(is_background(13.0, 19.8));
     EXPECT_FALSE(is_background(13.0, 23.8));
     EXPECT_TRUE(is_background(13.0, 24.2));
-    gl_free_work_list_ids(table);
-    gl_offscreen_close();
-    g_settings = saved;
+}
+
+TEST_F(Pick, TheSecondTableAxisTurnsTheWorkAboutTheDisplayOrigin)
+{
+    // A TABLE machine whose second rotary axis, named about Z, is tilted onto X; the table offset
+    // lies 30 mm up Z, outside the plane the axis turns in. At 180 degrees the table turns the
+    // box about the X line through the display origin (0, 0, 0): seen from the side its heights
+    // 30..33 go to -33..-30 (about the line 30 mm up they would go to 27..30).
+    const MachineDef saved = g_machine_def;
+    const int saved_type = g_rot_type;
+    MachineDef& m = g_machine_def;
+    g_rot_type = 2;
+    for (int a = 0; a < 3; ++a) {
+        m.rotary1_vector[a] = m.rotary2_vector[a] = a == 0 ? 1.0 : 0.0;
+        m.table_position[a] = m.display_origin[a] = 0.0;
+        m.table_offset[a] = m.table_centre[a] = a == 2 ? 30.0 : 0.0;
+    }
+    m.rotary2_axis = 2, m.rotary2_others[0] = 0, m.rotary2_others[1] = 1;
+    g_mach_pos[3] = 0.0, g_mach_pos[4] = 180.0;
+    g_view_tilt = 90.0;
+    view_update_angle_trig();
+    g_view_centre[0] = 1.3, g_view_centre[1] = -2.2, g_view_centre[2] = -3.15;
+    const std::vector<uint8_t> rgb = render();
+    EXPECT_FALSE(background_at(rgb, 13.0, -22.0, -31.5));
+    EXPECT_FALSE(background_at(rgb, 13.0, -22.0, -30.2));
+    EXPECT_TRUE(background_at(rgb, 13.0, -22.0, -29.8));
+    EXPECT_TRUE(background_at(rgb, 13.0, -22.0, -33.2));
+    g_mach_pos[4] = 0.0;
+    g_rot_type = saved_type;
+    g_machine_def = saved;
 }
