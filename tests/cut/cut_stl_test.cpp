@@ -77,6 +77,14 @@ protected:
         g_tool_gauge_length = 0.0;
         g_table_turn_angle = 0.0;
     }
+    // The closed cube -2..2 x -2..2 x 0..4 about the tip as the STL tool.
+    void cube_tool()
+    {
+        cube_.clear();
+        const double lo[3] = {-2, -2, 0}, hi[3] = {2, 2, 4};
+        add_box(&cube_, lo, hi);
+        stl_tool(cube_);
+    }
     void cut_at(WorkModel* w, double x, double y, double z)
     {
         g_mach_pos[0] = x;
@@ -90,16 +98,14 @@ protected:
     }
     int saved_rot_type_;
     double saved_trig_[4];
+    std::vector<StlFacet> cube_;
 };
 
 } // namespace
 
 TEST_F(CutStl, ClosedCubeRemovesItsExtent)
 {
-    std::vector<StlFacet> facets;
-    const double lo[3] = {-2, -2, 0}, hi[3] = {2, 2, 4};
-    add_box(&facets, lo, hi);
-    stl_tool(facets);
+    cube_tool();
     WorkModel* w = box(10, 10, 10, 1.0);
     cut_at(w, 5.5, 5.5, 7.5);
     // Lines strictly inside the cube's shadow lose exactly its extent; others are untouched.
@@ -128,10 +134,7 @@ TEST_F(CutStl, SharedEdgesAndSeveralSlabsOnOneLine)
 {
     // The cube on the grid: the line (5, 5) runs through the diagonals of its bottom and top
     // faces and gets every depth twice.
-    std::vector<StlFacet> cube;
-    const double lo[3] = {-2, -2, 0}, hi[3] = {2, 2, 4};
-    add_box(&cube, lo, hi);
-    stl_tool(cube);
+    cube_tool();
     WorkModel* w = box(10, 10, 10, 1.0);
     cut_at(w, 5, 5, 7);
     EXPECT_EQ(line_of(w->z_counts, w->z_depths, 5 * w->nx + 5), (std::vector<double>{0, 7}));
@@ -158,10 +161,7 @@ TEST_F(CutStl, WorkOfAnotherShapeIsCutWithALineSetOfItsShape)
     // The crossings of the first cut are collected in a set shaped like the small work; the
     // larger work that replaces it has eight times the lines per family, the last work fewer
     // again. Each cut reads and writes only a set of its own work's shape.
-    std::vector<StlFacet> cube;
-    const double lo[3] = {-2, -2, 0}, hi[3] = {2, 2, 4};
-    add_box(&cube, lo, hi);
-    stl_tool(cube);
+    cube_tool();
     WorkModel* w = box(4, 4, 4, 1.0);
     cut_at(w, 2.5, 2.5, 2.5);
     EXPECT_EQ(line_of(w->z_counts, w->z_depths, 2 * w->nx + 2), (std::vector<double>{0, 2.5}));
