@@ -16,7 +16,7 @@
 #include "plat/locale.h"
 #include "plat/proc.h"
 #include "plat/ui.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
 #include "shell/menu_msg.h"

@@ -20,7 +20,7 @@
 #include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/textio.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "view/view_hooks.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/ui.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "plat/file.h"
 #include "plat/path.h"
 #include "plat/ui.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 
 int g_reload_state = 1;
 

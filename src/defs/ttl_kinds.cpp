@@ -9,7 +9,7 @@
 #include "defs/tool_select.h"
 #include "defs/ttl.h"
 #include "plat/enc.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "plat/note.h"
 #include "plat/path.h"
 #include "plat/ui.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 
 #include <cerrno>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/ui.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "sim/run_state.h"
 
 #include <cctype>

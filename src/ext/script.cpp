@@ -15,7 +15,7 @@
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "sim/run_state.h"
 #include "work/work.h"
 

@@ -5,7 +5,7 @@
 #include "plat/ui.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "sim/run_state.h"
 
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "shell/run_window.h"
 #include "sim/alarm.h"
 #include "sim/rep_verify.h"

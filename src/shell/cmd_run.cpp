@@ -8,7 +8,7 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "shell/run_window.h"
 #include "sim/alarm.h"
 #include "sim/run_control.h"

@@ -6,7 +6,7 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "shell/shell_state.h"
 #include "sim/path_run.h"
 #include "sim/run_state.h"

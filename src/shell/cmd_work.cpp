@@ -23,7 +23,7 @@
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "work/create.h"
 #include "work/dexel_view.h"
 #include "work/line_set.h"

@@ -20,7 +20,7 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "shell/cmd_state.h"
 #include "sim/prog.h"
 #include "work/blocks.h"

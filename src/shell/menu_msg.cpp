@@ -3,7 +3,7 @@
 #include "defs/util.h"
 #include "plat/enc.h"
 #include "plat/path.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 
 #include <cstring>
 #include <string>

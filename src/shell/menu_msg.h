@@ -1,5 +1,5 @@
 // The English message file "velmor5000.mes": its presence at start-up switches every text of the
-// program to English (g_english_ui, shell/lang.h); its lines carry the English menu texts that
+// program to English (g_english_ui, defs/lang.h); its lines carry the English menu texts that
 // the window's menu translation reads in menu order.
 //
 // Line forms: "#", empty lines and lines starting with a carriage return are skipped; "[text]"

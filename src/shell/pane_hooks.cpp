@@ -6,7 +6,7 @@ void pane_build_columns() {}
 
 #include "defs/tool.h"
 #include "plat/enc.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 
 void ui_tool_kind_name(const ToolDef* tool, char* out)
 {

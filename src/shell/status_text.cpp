@@ -9,7 +9,7 @@
 #include "plat/enc.h"
 #include "plat/path.h"
 #include "shell/cmd_state.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "sim/run_control.h"
 #include "sim/run_state.h"
 

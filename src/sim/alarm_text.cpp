@@ -9,7 +9,7 @@
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "sim/alarm.h"
 #include "sim/alarm_flags.h"
 #include "sim/run_state.h"

@@ -10,7 +10,7 @@
 #include "nc/nc_reader.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "sim/run_control.h"
 
 void (*g_prog_status_sink)(int tenths, const char* percent_text) = nullptr;

@@ -18,7 +18,7 @@
 #include "plat/note.h"
 #include "plat/path.h"
 #include "plat/textio.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "sim/run_state.h"
 #include "work/bounds.h"
 

@@ -18,7 +18,7 @@
 #include "nc/nc_text.h"
 #include "nc/nc_time.h"
 #include "plat/enc.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "shell/pane_hooks.h"
 #include "sim/alarm_flags.h"
 #include "sim/rep_files.h"

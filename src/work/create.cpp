@@ -3,7 +3,7 @@
 #include "defs/settings.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "work/dexel.h"
 #include "work/geom.h"
 

@@ -4,7 +4,7 @@
 #include "ext/script_state.h"
 #include "shell/job.h"
 #include "shell/menu_msg.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>

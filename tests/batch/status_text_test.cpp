@@ -5,7 +5,7 @@
 #include "ext/script_state.h"
 #include "nc/nc_state.h"
 #include "shell/cmd_state.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "shell/status_text.h"
 #include "sim/run_state.h"
 

@@ -19,7 +19,7 @@
 #include "nc/kin_chain.h"
 #include "nc/kin_rotary.h"
 #include "nc/nc_state.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "shell/work_enable.h"
 #include "sim/alarm.h"
 #include "sim/alarm_flags.h"

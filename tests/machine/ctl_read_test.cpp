@@ -8,7 +8,7 @@
 #include "defs/log.h"
 #include "machine_fixture.h"
 #include "nc/nc_state.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 
 namespace {
 

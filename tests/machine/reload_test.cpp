@@ -14,7 +14,7 @@
 #include "defs/ttl.h"
 #include "machine_fixture.h"
 #include "plat/path.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 
 namespace {
 

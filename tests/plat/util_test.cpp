@@ -3,7 +3,7 @@
 #include "defs/log.h"
 #include "defs/util.h"
 #include "plat/enc.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "scratch_dir.h"
 
 #include <cstring>

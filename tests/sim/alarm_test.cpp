@@ -14,7 +14,7 @@
 #include "nc/kin_stroke.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "sim/alarm.h"
 #include "sim/alarm_flags.h"
 #include "sim/run_state.h"

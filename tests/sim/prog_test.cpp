@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "sim/prog.h"
 #include "sim/run_control.h"
 

@@ -13,7 +13,7 @@
 #include "defs/tool.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "sim/alarm.h"
 #include "sim/alarm_flags.h"
 #include "sim/rep_files.h"

@@ -26,7 +26,7 @@
 #include "ext/cmdline_state.h"
 #include "nc/nc_index.h"
 #include "nc/nc_state.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "shell/run_window.h"
 #include "sim/run_state.h"
 #include "work/create.h"

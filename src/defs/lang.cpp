@@ -1,0 +1,3 @@
+#include "defs/lang.h"
+
+int g_english_ui = 0;

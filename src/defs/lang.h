@@ -1,0 +1,7 @@
+// The language of the program's texts. Every message exists in English and in Japanese. The
+// language switch of the shell sets the flag; every layer that shows or writes a text reads it,
+// so it lives at the bottom with the definitions.
+#pragma once
+
+// 1 when the English texts are in use, 0 for the Japanese texts.
+extern int g_english_ui;

@@ -1,3 +1,0 @@
-#include "shell/lang.h"
-
-int g_english_ui = 0;
