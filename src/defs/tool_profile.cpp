@@ -12,7 +12,7 @@
 #include "defs/mach_model.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 double g_profile_r[TOOL_PROFILE_MAX];
 double g_profile_z[TOOL_PROFILE_MAX];

@@ -9,7 +9,7 @@
 #include "plat/file.h"
 #include "plat/ui.h"
 #include "defs/lang.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 #include <cctype>
 #include <cmath>

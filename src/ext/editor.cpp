@@ -16,7 +16,7 @@
 #include "plat/enc.h"
 #include "plat/proc.h"
 #include "sim/prog.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 extern char** environ;
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 extern int32_t g_editor_follow;     // 1 when the editor plug-in found the editor: jumps are sent
 extern int32_t g_editor_can_jump;   // 1 when the plug-in has a jump entry or the kind is 1-3

@@ -11,7 +11,7 @@
 #include "ext/plugin_state.h"
 #include "ext/reader.h"
 #include "nc/nc_state.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 namespace {
 

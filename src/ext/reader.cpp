@@ -11,7 +11,7 @@
 #include "defs/tool_select.h"
 #include "nc/nc_state.h"
 #include "shell/cmd_state.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "shell/cmd_state.h"
 #include "shell/job.h"
 #include "defs/lang.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "work/work.h"
 
 #include <cctype>

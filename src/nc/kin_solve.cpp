@@ -9,7 +9,7 @@
 #include "nc/kin_pose.h"
 #include "nc/kin_stroke.h"
 #include "nc/nc_state.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "work/geom.h"
 
 int g_rot_solution_count = 0;

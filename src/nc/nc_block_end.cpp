@@ -15,7 +15,7 @@
 #include "nc/kin_display.h"
 #include "nc/nc_post.h"
 #include "nc/nc_routines.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "nc/nc_state.h"
 #include "nc/nc_words.h"
 

@@ -22,7 +22,7 @@
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
 #include "nc/nc_time.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "work/roots.h"
 
 NcCheckMinMax g_check_minmax;

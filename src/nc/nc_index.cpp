@@ -12,7 +12,7 @@
 #include "nc/nc_fetch.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 NcProgIndex g_prog_index;
 

@@ -15,7 +15,7 @@
 #include "nc/nc_reader.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 static void hand_out() { g_nc_move_ready = 1; }
 

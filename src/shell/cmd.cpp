@@ -6,7 +6,7 @@
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
 #include "defs/lang.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 #include <cstdio>
 

@@ -21,7 +21,7 @@
 #include "shell/run_window.h"
 #include "sim/alarm.h"
 #include "sim/rep_verify.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "work/create.h"
 #include "work/work.h"
 

@@ -9,7 +9,7 @@
 #include "defs/lang.h"
 #include "shell/shell_state.h"
 #include "sim/path_run.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "view/path_gl.h"
 #include "view/view_image.h"
 #include "work/dexel_view.h"

@@ -20,7 +20,7 @@
 #include "plat/enc.h"
 #include "sim/prog.h"
 #include "sim/rep_files.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "sim/sim_move.h"
 #include "sim/sim_tool.h"
 #include "sim/sim_worker.h"

@@ -11,7 +11,7 @@
 #include "shell/cmd_state.h"
 #include "defs/lang.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 #include <cstdio>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "nc/nc_state.h"
 #include "sim/alarm_flags.h"
 #include "sim/chk_scan.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "plat/enc.h"
 #include "sim/prog.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "sim/sim_move.h"
 #include "sim/sim_tool.h"
 #include "view/path_gl.h"

@@ -14,7 +14,7 @@
 #include "sim/alarm.h"
 #include "sim/alarm_flags.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "sim/sim_tool.h"
 
 FILE* g_interf2_file = nullptr;

@@ -19,7 +19,7 @@
 #include "plat/path.h"
 #include "plat/textio.h"
 #include "defs/lang.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "work/bounds.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // that one thread sets and the other polls is an std::atomic<int>; the redraw handshake stores
 // with release and loads with acquire, so the positions and the alarm pose the worker wrote
 // before raising it are visible to the window that answers it. The run mode itself,
-// g_run_mode, lives in sim/run_state.h; the interpreter keeps the held-block and block-stop
+// g_run_mode, lives in defs/run_state.h; the interpreter keeps the held-block and block-stop
 // flags (g_run_halted, g_run_block_stop_req) with its own state.
 #pragma once
 

@@ -14,7 +14,7 @@
 #include "sim/alarm_flags.h"
 #include "sim/chk_arbor.h"
 #include "sim/chk_head.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "sim/sim_tool.h"
 #include "work/cut_check.h"
 #include "work/cut_shank.h"

@@ -23,7 +23,7 @@
 #include "sim/chk_step.h"
 #include "sim/rep_files.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "sim/sim_tool.h"
 #include "work/cut_pose.h"
 #include "work/cut_state.h"

@@ -23,7 +23,7 @@
 #include "sim/alarm_flags.h"
 #include "sim/rep_files.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "work/cut_check.h"
 #include "work/cut_state.h"
 #include "work/cut_step.h"

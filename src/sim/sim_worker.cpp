@@ -19,7 +19,7 @@
 #include "sim/rep_files.h"
 #include "sim/run_control.h"
 #include "sim/prog.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "sim/sim_move.h"
 #include "sim/sim_tool.h"
 

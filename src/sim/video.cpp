@@ -14,7 +14,7 @@
 #include "nc/nc_state.h"
 #include "plat/avi.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "view/view_scene.h"
 
 int32_t g_avi_on_tool = 0;

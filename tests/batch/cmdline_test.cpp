@@ -3,7 +3,7 @@
 #include "ext/cmdline.h"
 #include "ext/cmdline_state.h"
 #include "ext/script_state.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ext/script_state.h"
 #include "shell/cmd.h"
 #include "shell/job.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "shell/cmd_state.h"
 #include "defs/lang.h"
 #include "shell/status_text.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "defs/settings.h"
 #include "ext/editor.h"
 #include "ext_fixture.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "ext_fixture.h"
 #include "nc/nc_state.h"
 #include "shell/cmd.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ext/reader.h"
 #include "ext_fixture.h"
 #include "nc/nc_state.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 namespace {
 

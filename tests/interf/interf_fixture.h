@@ -23,7 +23,7 @@
 #include "shell/work_enable.h"
 #include "sim/alarm.h"
 #include "sim/alarm_flags.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "work/create.h"
 #include "work/work.h"
 

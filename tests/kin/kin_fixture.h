@@ -12,7 +12,7 @@
 #include "defs/tool_select.h"
 #include "nc/kin.h"
 #include "nc/nc_state.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 constexpr double KIN_TEST_PI = 3.141592653589793;
 

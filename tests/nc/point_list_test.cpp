@@ -17,7 +17,7 @@
 #include "nc/nc_state.h"
 #include "nc/nc_time.h"
 #include "nc_harness.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 namespace {
 

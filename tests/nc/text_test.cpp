@@ -10,7 +10,7 @@
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
 #include "nc_harness.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 
 namespace {
 

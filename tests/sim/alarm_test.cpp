@@ -17,7 +17,7 @@
 #include "defs/lang.h"
 #include "sim/alarm.h"
 #include "sim/alarm_flags.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "sim/sim_move.h"
 #include "defs/tool.h"
 #include "work/cut_step.h"

@@ -17,7 +17,7 @@
 #include "sim/alarm.h"
 #include "sim/alarm_flags.h"
 #include "sim/rep_files.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "sim/sim_tool.h"
 #include "work/work.h"
 

@@ -28,7 +28,7 @@
 #include "nc/nc_state.h"
 #include "defs/lang.h"
 #include "shell/run_window.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "work/create.h"
 #include "work/dexel.h"
 #include "work/work.h"

@@ -7,7 +7,7 @@
 #include "nc/nc_state.h"
 #include "plat/gl_offscreen.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
+#include "defs/run_state.h"
 #include "sim/video.h"
 #include "view/view_scene.h"
 

@@ -1,7 +1,7 @@
 // State of the run in progress that the layers below the simulation read: which kind of
 // run is active and which NC program it runs. Set by the run drivers (simulation worker,
-// path drawing run, data check, command line); read by the interpreter, the tool profile
-// and the panels.
+// path drawing run, data check, command line); read by the interpreter, the kinematics, the
+// tool profile and the panels, so it sits with the definitions, below all of them.
 #pragma once
 
 #include <atomic>
