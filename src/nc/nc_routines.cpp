@@ -9,9 +9,9 @@
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
 #include "shell/cmd_state.h"
-#include "sim/run_control.h"
 
 std::atomic<int> g_run_block_stop_req{0};
+std::atomic<int> g_run_pause_state{0};
 
 static bool block_has_stop_string(const char* block)
 {

@@ -11,6 +11,8 @@
 int nc_stop_here(const char* block);
 // A user's stop request, set by the run control on the GUI thread and cleared here.
 extern std::atomic<int> g_run_block_stop_req;
+// 1 while the window shows the pause (sim/run_control.h); a block stop takes it.
+extern std::atomic<int> g_run_pause_state;
 
 // At T and M6 on a machine with a tool-change position: arms the move to it.
 void nc_tool_change_check();

@@ -4,7 +4,6 @@
 #include <mutex>
 
 std::atomic<int> g_run_stop_req{0};
-std::atomic<int> g_run_pause_state{0};
 std::atomic<int> g_run_paused{0};
 std::atomic<int> g_run_stop_blink{0};
 std::atomic<int> g_sim_redraw_req{0};

@@ -4,14 +4,16 @@
 // with release and loads with acquire, so the positions and the alarm pose the worker wrote
 // before raising it are visible to the window that answers it. The run mode itself,
 // g_run_mode, lives in defs/run_state.h; the interpreter keeps the held-block and block-stop
-// flags (g_run_halted, g_run_block_stop_req) with its own state.
+// flags (g_run_halted, g_run_block_stop_req) and the pause state (g_run_pause_state), which it
+// takes before a block, with its own state.
 #pragma once
 
 #include <atomic>
 
+#include "nc/nc_routines.h"   // g_run_pause_state, g_run_block_stop_req
+
 // ---- Requests from the window (and the view) --------------------------------------------
 extern std::atomic<int> g_run_stop_req;        // 1 = end the run now (Esc, the "\tESC" cell)
-extern std::atomic<int> g_run_pause_state;     // 1 while the window shows the pause
 
 // ---- State the worker publishes -----------------------------------------------------------
 extern std::atomic<int> g_run_paused;          // the worker waits at a held block
