@@ -10,7 +10,6 @@
 #include "defs/ttl.h"
 #include "defs/tool_select.h"
 #include "nc/nc_state.h"
-#include "shell/cmd_state.h"
 #include "defs/run_state.h"
 
 namespace {

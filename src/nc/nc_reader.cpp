@@ -13,6 +13,7 @@
 NcReaderHooks g_nc_reader = {};
 PluginMove g_plugin_move = {};
 int g_plugin_blocks = 0;
+int32_t g_reader_plugin = -1;
 
 bool nc_reader_active() { return g_nc_reader.selected && g_nc_reader.move && g_nc_reader.selected(); }
 

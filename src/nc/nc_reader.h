@@ -36,6 +36,8 @@ extern NcReaderHooks g_nc_reader;
 extern PluginMove g_plugin_move;
 // Moves the reader delivered in this run: the run drivers' progress counts them.
 extern int g_plugin_blocks;
+// Reader plug-in slot of the selected NC file, -1 none; set when the file is selected.
+extern int32_t g_reader_plugin;
 
 // True while the NC input comes from a reader plug-in.
 bool nc_reader_active();

@@ -8,7 +8,7 @@
 #include "nc/kin_pose.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
-#include "shell/cmd_state.h"
+#include "nc/nc_reader.h"
 
 std::atomic<int> g_run_block_stop_req{0};
 std::atomic<int> g_run_pause_state{0};

@@ -10,6 +10,7 @@
 #include "ext/plugin.h"
 #include "ext/script_state.h"
 #include "nc/nc_check.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/ui.h"

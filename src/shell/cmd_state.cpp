@@ -1,7 +1,6 @@
 #include "shell/cmd_state.h"
 
 int32_t g_nc_selected;
-int32_t g_reader_plugin = -1;
 char g_work_path[CMD_PATH_SIZE];
 int32_t g_load_kind;
 int32_t g_save_filter_index = 1;

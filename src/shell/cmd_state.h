@@ -8,7 +8,6 @@
 enum { CMD_PATH_SIZE = 256 };
 
 extern int32_t g_nc_selected;        // 0 none, 1 after the first selection, 2 after a later one
-extern int32_t g_reader_plugin;      // reader plug-in slot of the selected NC file, -1 none
 extern char g_work_path[CMD_PATH_SIZE];  // the stock file last loaded
 extern int32_t g_load_kind;          // 1 DMF, 2 STL, 6..8 loader plug-in slot, 101 ZEV
 extern int32_t g_save_filter_index;  // 1 stock, 2 STL, 3 binary STL, 4 byte-swapped STL

@@ -17,7 +17,7 @@
 #include "ext/plugin.h"
 #include "ext/plugin_state.h"
 #include "plat/path.h"
-#include "shell/cmd_state.h"
+#include "nc/nc_reader.h"
 
 class ExtTest : public ::testing::Test {
 protected:

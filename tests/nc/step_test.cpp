@@ -23,7 +23,7 @@
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
 #include "nc_harness.h"
-#include "shell/cmd_state.h"
+#include "nc/nc_reader.h"
 
 namespace {
 

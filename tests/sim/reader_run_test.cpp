@@ -12,7 +12,7 @@
 #include "nc/nc_check.h"
 #include "nc/nc_time.h"
 #include "plat/path.h"
-#include "shell/cmd_state.h"
+#include "nc/nc_reader.h"
 #include "sim/path_run.h"
 #include "sim/prog.h"
 #include "view/path_gl.h"
