@@ -1,9 +1,9 @@
 #include "models/dmf.h"
 
+#include "models/place.h"
 #include "models/zev.h"
 #include "nc/kin_display.h"
 #include "plat/file.h"
-#include "shell/cmd_state.h"
 #include "work/dexel.h"
 #include "work/families_height.h"
 #include "work/work.h"

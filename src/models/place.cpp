@@ -17,6 +17,7 @@
 
 StlImportXform g_stl_import_xform = {0, 0, 0, 0, {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
 StlReadOptions g_stl_read_options = {{0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+int32_t g_work_coord_mode;
 
 namespace {
 

@@ -32,6 +32,10 @@ struct StlReadOptions {
 };
 extern StlReadOptions g_stl_read_options;
 
+// Stock files are placed in work (1) or machine (0) coordinates; the stock loader's choice, read
+// by the stock readers.
+extern int32_t g_work_coord_mode;
+
 // Placement of a work.
 
 // Turns the work's placement by the rotary angles of the active work offset on machines whose

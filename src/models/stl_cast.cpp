@@ -5,7 +5,6 @@
 #include "models/zev.h"
 #include "nc/kin_display.h"
 #include "plat/enc.h"
-#include "shell/cmd_state.h"
 #include "sim/prog.h"
 #include "work/bounds.h"
 #include "work/dexel.h"

@@ -11,7 +11,6 @@ extern int32_t g_nc_selected;        // 0 none, 1 after the first selection, 2 a
 extern char g_work_path[CMD_PATH_SIZE];  // the stock file last loaded
 extern int32_t g_load_kind;          // 1 DMF, 2 STL, 6..8 loader plug-in slot, 101 ZEV
 extern int32_t g_save_filter_index;  // 1 stock, 2 STL, 3 binary STL, 4 byte-swapped STL
-extern int32_t g_work_coord_mode;    // stock files placed in work (1) or machine (0) coordinates
 extern int32_t g_pen_to_strip;       // pen to strip in unattended runs, 1..15, 16 = all
 
 // The placement dialog a stock load asks for in the window: 288 with the read settings of a

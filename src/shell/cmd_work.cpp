@@ -9,6 +9,7 @@
 #include "ext/cmdline_state.h"
 #include "ext/script_state.h"
 #include "models/dmez.h"
+#include "models/place.h"
 #include "plat/compress.h"
 #include "models/place.h"
 #include "models/zev.h"

@@ -1,7 +1,7 @@
 #include "models/dmf.h"
+#include "models/place.h"
 #include "models/zev.h"
 #include "nc/kin_display.h"
-#include "shell/cmd_state.h"
 #include "work/dexel.h"
 #include "work/work.h"
 #include "../support/temp_dir.h"

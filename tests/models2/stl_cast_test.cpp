@@ -1,7 +1,7 @@
 #include "models/stl_cast.h"
 #include "models/zev.h"
 #include "defs/settings.h"
-#include "shell/cmd_state.h"
+#include "models/place.h"
 #include "work/create.h"
 #include "work/dexel.h"
 #include "work/work.h"
