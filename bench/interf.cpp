@@ -11,7 +11,7 @@
 #include "models/stl.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_state.h"
-#include "shell/work_enable.h"
+#include "work/work_enable.h"
 #include "sim/alarm.h"
 #include "sim/chk_step.h"
 #include "work/create.h"

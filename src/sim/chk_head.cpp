@@ -5,7 +5,7 @@
 #include "defs/settings.h"
 #include "nc/kin_rotary.h"
 #include "nc/nc_state.h"
-#include "shell/work_enable.h"
+#include "work/work_enable.h"
 #include "sim/alarm_flags.h"
 #include "sim/chk_scan.h"
 #include "sim/chk_work.h"

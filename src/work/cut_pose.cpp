@@ -3,7 +3,7 @@
 #include "defs/tool_select.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
-#include "shell/work_enable.h"
+#include "work/work_enable.h"
 #include "sim/alarm_flags.h"
 #include "work/cut_shank.h"
 #include "work/cut_state.h"

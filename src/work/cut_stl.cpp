@@ -6,7 +6,7 @@
 #include "models/stl_facet.h"
 #include "nc/kin_rotary.h"
 #include "nc/nc_state.h"
-#include "shell/work_enable.h"
+#include "work/work_enable.h"
 #include "work/cut_state.h"
 #include "work/dexel.h"
 #include "work/dexel_cut.h"

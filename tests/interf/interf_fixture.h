@@ -20,7 +20,7 @@
 #include "nc/kin_rotary.h"
 #include "nc/nc_state.h"
 #include "defs/lang.h"
-#include "shell/work_enable.h"
+#include "work/work_enable.h"
 #include "sim/alarm.h"
 #include "sim/alarm_flags.h"
 #include "defs/run_state.h"

@@ -1,3 +1,0 @@
-#include "shell/work_enable.h"
-
-int32_t g_work_ignore = 0;

@@ -1,0 +1,3 @@
+#include "work/work_enable.h"
+
+int32_t g_work_ignore = 0;
