@@ -16,7 +16,7 @@
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "sim/alarm.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "plat/enc.h"
 #include "sim/prog.h"
 #include "sim/rep_files.h"

@@ -15,8 +15,9 @@
 
 #include <string>
 
+#include "work/alarm_flags.h"   // alarm_clear_flags
+
 // Step flags.
-void alarm_clear_flags();
 // 1 when a structure pair flag is raised (the cutting flags are the worker's to test).
 int alarm_any_flag();
 

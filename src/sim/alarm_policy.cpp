@@ -1,23 +1,12 @@
 #include "sim/alarm.h"
 
-#include <cstring>
-
 #include "defs/settings.h"
 #include "nc/nc_state.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "sim/sim_move.h"
 #include "work/work.h"
 
 int g_last_alarm_code = 0;
-
-void alarm_clear_flags()
-{
-    g_chk_cut_flags = ChkCutFlags{};
-    g_chk_cut_done = 0;
-    std::memset(g_chk_pair_flags, 0, sizeof g_chk_pair_flags);
-    g_chk_struct_code = 0;
-    g_chk_tool_code = 0;
-}
 
 int alarm_any_flag()
 {

@@ -11,7 +11,7 @@
 #include "plat/ui.h"
 #include "defs/lang.h"
 #include "sim/alarm.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "defs/run_state.h"
 #include "sim/sim_tool.h"
 #include "work/cut_step.h"

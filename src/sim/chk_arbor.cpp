@@ -7,7 +7,7 @@
 #include "nc/kin_pose.h"
 #include "nc/kin_rotary.h"
 #include "nc/nc_state.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "sim/chk_scan.h"
 #include "defs/run_state.h"
 

@@ -6,7 +6,7 @@
 #include "nc/kin_rotary.h"
 #include "nc/nc_state.h"
 #include "work/work_enable.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "sim/chk_scan.h"
 #include "sim/chk_work.h"
 #include "work/geom.h"

@@ -4,7 +4,7 @@
 // when its setting ("HEAD-WORK CHECK" ... "HEAD2-BASIC CHECK") is 1 or more and its models
 // exist.
 //
-// The one-position checks take g_mach_pos and raise the pair flags of sim/alarm_flags.h; a hit
+// The one-position checks take g_mach_pos and raise the pair flags of work/alarm_flags.h; a hit
 // ends that partner and the check goes on with the next one. The run's step judgement, the cut
 // at a typed position, the jog and the control-point dialog call them (see sim/chk_step.h).
 // The in-move variants take the position as an argument and serve the tool-length measurement:

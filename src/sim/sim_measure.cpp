@@ -11,7 +11,7 @@
 #include "nc/kin_chain.h"
 #include "nc/kin_rotary.h"
 #include "nc/nc_state.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "sim/chk_arbor.h"
 #include "sim/chk_head.h"
 #include "defs/run_state.h"

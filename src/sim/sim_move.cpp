@@ -19,7 +19,7 @@
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
 #include "sim/alarm.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "sim/chk_step.h"
 #include "sim/rep_files.h"
 #include "sim/run_control.h"

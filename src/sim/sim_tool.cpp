@@ -20,7 +20,7 @@
 #include "plat/enc.h"
 #include "defs/lang.h"
 #include "shell/pane_hooks.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "sim/rep_files.h"
 #include "sim/run_control.h"
 #include "defs/run_state.h"

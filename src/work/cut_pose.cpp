@@ -4,7 +4,7 @@
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
 #include "work/work_enable.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "work/cut_shank.h"
 #include "work/cut_state.h"
 #include "work/cut_stl.h"

@@ -2,7 +2,7 @@
 
 #include "defs/settings.h"
 #include "defs/tool_select.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "work/cut_state.h"
 #include "work/dexel.h"
 #include "work/dexel_cut.h"

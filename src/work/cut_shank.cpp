@@ -5,7 +5,7 @@
 #include "defs/tool_select.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "work/blocks.h"
 #include "work/cut_check.h"
 #include "work/cut_pose.h"

@@ -9,8 +9,7 @@
 #include "nc/kin_pose.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
-#include "sim/alarm.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "work/cut_pose.h"
 #include "work/work.h"
 

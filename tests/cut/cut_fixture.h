@@ -10,7 +10,7 @@
 #include "defs/tool_profile.h"
 #include "defs/tool_select.h"
 #include "nc/nc_state.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "work/create.h"
 #include "work/cut_pose.h"
 #include "work/cut_shank.h"

@@ -22,7 +22,7 @@
 #include "defs/lang.h"
 #include "work/work_enable.h"
 #include "sim/alarm.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "defs/run_state.h"
 #include "work/create.h"
 #include "work/work.h"

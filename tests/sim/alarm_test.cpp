@@ -16,7 +16,7 @@
 #include "plat/enc.h"
 #include "defs/lang.h"
 #include "sim/alarm.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "defs/run_state.h"
 #include "sim/sim_move.h"
 #include "defs/tool.h"

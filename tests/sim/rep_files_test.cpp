@@ -15,7 +15,7 @@
 #include "plat/enc.h"
 #include "defs/lang.h"
 #include "sim/alarm.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "sim/rep_files.h"
 #include "defs/run_state.h"
 #include "sim/sim_tool.h"

@@ -5,7 +5,7 @@
 #include "nc/kin_chain.h"
 #include "nc/kin_rotary.h"
 #include "nc/nc_text.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "sim/sim_tool.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 #include "defs/settings.h"
 #include "defs/tool_select.h"
 #include "nc/nc_state.h"
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
 #include "work/blocks.h"
 #include "work/cut_check.h"
 #include "work/cut_state.h"

@@ -1,4 +1,6 @@
-#include "sim/alarm_flags.h"
+#include "work/alarm_flags.h"
+
+#include <cstring>
 
 ChkCutFlags g_chk_cut_flags;
 int32_t g_chk_cut_done = 0;
@@ -47,3 +49,12 @@ int32_t g_sim_pose_saved = 0;
 
 uint8_t g_alarm_block_flags[ALARM_BLOCK_SLOTS] = {};
 char g_alarm_block_text[ALARM_BLOCK_TEXT_SIZE] = {};
+
+void alarm_clear_flags()
+{
+    g_chk_cut_flags = ChkCutFlags{};
+    g_chk_cut_done = 0;
+    std::memset(g_chk_pair_flags, 0, sizeof g_chk_pair_flags);
+    g_chk_struct_code = 0;
+    g_chk_tool_code = 0;
+}

@@ -2,12 +2,14 @@
 // simulation turns into alarms ("Arbor interfered.", "Cut in an invalid part of tool length.",
 // "TOOLvsVICE interfered.", ...), and the block record of the findings kept for the reports.
 //
-// The step flags are cleared together by alarm_clear_flags (sim/alarm.h) before every cutting
-// step; cutting (work/) raises g_chk_cut_flags and g_chk_cut_done, the structure and arbor checks
-// (sim/chk_*) raise the pair flags and the structure codes. The block record lives from the first
-// recorded step of a block until the block is reported (sim/rep_files.h) or the user continues.
-// All of it is written by the thread that runs the step (the run's worker) and read by the
-// window only after the worker has ended or while it waits in the redraw handshake.
+// The step flags are cleared together by alarm_clear_flags before every cutting step; cutting
+// (work/) raises g_chk_cut_flags and g_chk_cut_done, the structure and arbor checks (sim/chk_*)
+// raise the pair flags and the structure codes. The block record lives from the first recorded
+// step of a block until the block is reported (sim/rep_files.h) or the user continues. All of it
+// is written by the thread that runs the step (the run's worker) and read by the window only
+// after the worker has ended or while it waits in the redraw handshake. Cutting is the lowest
+// layer that raises them, so they live with the work model; the alarm policy (sim/alarm.h)
+// turns them into alarms.
 #pragma once
 
 #include <cstdint>
@@ -89,3 +91,6 @@ enum {
 };
 extern uint8_t g_alarm_block_flags[ALARM_BLOCK_SLOTS];
 extern char g_alarm_block_text[ALARM_BLOCK_TEXT_SIZE];
+
+// Clears the step flags and the structure codes (not the report codes or the block record).
+void alarm_clear_flags();
