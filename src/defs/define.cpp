@@ -12,7 +12,7 @@
 #include "defs/log.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "nc/nc_state.h"
 #include "view/view_nav.h"
 

@@ -10,7 +10,7 @@
 #include "defs/mach.h"
 #include "defs/settings.h"
 #include "defs/util.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "plat/path.h"
 #include "shell/panel_cells.h"
 #include "shell/shell_state.h"

@@ -11,7 +11,7 @@
 #include "defs/tool_select.h"
 #include "defs/ttl.h"
 #include "defs/util.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "nc/kin_rotary.h"
 #include "plat/textio.h"
 #include "work/line_set.h"

@@ -2,7 +2,7 @@
 
 #include "defs/ctl.h"
 #include "defs/settings.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "ext/script_state.h"
 #include "models/place.h"
 #include "plat/enc.h"

@@ -1,6 +1,6 @@
 #include "ext/script_state.h"
 
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 
 #include <cstring>
 

@@ -3,14 +3,14 @@
 // request just before they dispatch the command that consumes it and clear it afterwards; the
 // command handlers (shell/) read them to take file names from here and skip their dialogs; the
 // simulation run reads the cut mode and the quiet flags. g_auto_load_work, g_batch_quiet,
-// g_auto_diff and the stock kind live in ext/cmdline_state.h with the values the definition
+// g_auto_diff and the stock kind live in defs/cmdline_state.h with the values the definition
 // readers take over; the cut request g_auto_cut_mode and g_no_window_updates are the run's
 // (sim/run_control.h).
 //
 // Flags that the run's end (on the worker's side) and the script runner both touch are atomics.
 #pragma once
 
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "sim/run_control.h"
 
 #include <atomic>
@@ -50,7 +50,7 @@ extern std::atomic<int> g_script_hold;    // 1 a run ended by a stop, 2 by an al
 extern int32_t g_script_end_state;        // 1 when the script ended without a pending hold
 extern char g_script_line[512];           // the current line, trimmed
 
-// Stock defined on the command line (g_work_def_kind in ext/cmdline_state.h).
+// Stock defined on the command line (g_work_def_kind in defs/cmdline_state.h).
 extern double g_cmd_box[6];               // minimum x, y, z then maximum x, y, z
 extern double g_cmd_cylinder[6];          // the six numbers of -DX/-DY/-DZ
 extern int32_t g_cmd_cylinder_axis;       // 0 X, 1 Y, 2 Z
@@ -92,6 +92,6 @@ struct DiffRequest {
 };
 extern DiffRequest g_diff_request;
 
-// Resets every value of this header and of ext/cmdline_state.h to its start value (tests and the
+// Resets every value of this header and of defs/cmdline_state.h to its start value (tests and the
 // start of the program).
 void script_state_reset();

@@ -5,7 +5,7 @@
 #include "defs/settings.h"
 #include "defs/ttl.h"
 #include "defs/util.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "ext/nccom.h"
 #include "ext/plugin.h"
 #include "ext/script_state.h"

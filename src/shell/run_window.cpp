@@ -11,7 +11,7 @@
 #include "defs/log.h"
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"

@@ -1,7 +1,7 @@
 // The command line: files sorted by suffix, every option, the refusals and the consistency rules.
 #include "defs/settings.h"
 #include "ext/cmdline.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "ext/script_state.h"
 #include "defs/run_state.h"
 

@@ -3,7 +3,7 @@
 #include "defs/ctl.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "ext/script_state.h"
 #include "models/stl_facet.h"
 #include "shell/cmd.h"

@@ -7,7 +7,7 @@
 #include "defs/mtl.h"
 #include "defs/settings.h"
 
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "ext/plugin.h"
 #include "ext/plugin_state.h"
 #include "ext_fixture.h"

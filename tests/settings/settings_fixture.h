@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "defs/settings.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "shell/shell_state.h"
 
 namespace fs = std::filesystem;

@@ -23,7 +23,7 @@
 #include "defs/tool.h"
 #include "defs/tool_profile.h"
 #include "defs/ttl.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "nc/nc_index.h"
 #include "nc/nc_state.h"
 #include "defs/lang.h"

@@ -1,4 +1,4 @@
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 
 int32_t g_cmdline_tool_no = 0;
 

@@ -1,4 +1,5 @@
-// Values of the command line that the definition readers take over.
+// Values of the command line that the definition readers take over. The command line (ext/)
+// writes them; the settings and tool table readers read them, so they sit with the definitions.
 #pragma once
 
 #include <cstdint>
