@@ -14,7 +14,4 @@ NcComPlugin g_plugin_nccom;
 EditorPlugin g_plugin_editor;
 SyncPlugin g_plugin_sync;
 
-int32_t g_plugin_tool_flag = 0;
-VlSyncGetNameFn g_vlsync_getname = nullptr;
-int32_t g_sync_flag = 1;
 int32_t g_editor_kind = 0;

@@ -1,6 +1,6 @@
 // Plug-in state that other subsystems read or clear: the slots the plug-in manager
-// (ext/plugin.h) fills, one record per kind, and the few values the readers of the
-// definition files hand to or take from the plug-ins.
+// (ext/plugin.h) fills, one record per kind. The few values the readers of the definition
+// files hand to or take from the plug-ins are in defs/plugin_flags.h.
 //
 // Every entry of a plug-in takes pointers only and returns nothing that is used; each
 // pointer below is null while the module lacks that entry. A slot whose handle is null
@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "defs/plugin_flags.h"
 
 enum {
     PLUGIN_SLOTS = 3,          // readers, simulation, loaders, modifiers, savers
@@ -113,7 +115,6 @@ struct EditorPlugin {
 
 // Synchroniser. GET and PUT exchange the D and H offset tables (geometry and wear, 1,000
 // floats each), the work offsets and a success indication.
-typedef void (*VlSyncGetNameFn)(const char* name, int32_t* flag);
 typedef void (*VlSyncXferFn)(float* d_table, float* h_table, float* work_offsets,
                              int32_t* ok);
 struct SyncPlugin {
@@ -138,16 +139,6 @@ extern int32_t g_plugin_save_count;
 extern NcComPlugin g_plugin_nccom;
 extern EditorPlugin g_plugin_editor;
 extern SyncPlugin g_plugin_sync;
-
-// 1 while tool 0 holds a tool filled by the tool-data plug-in; tool_select clears it
-// whenever it selects a tool number above 0.
-extern int32_t g_plugin_tool_flag;
-
-// The sync plug-in's VLSYNCGETNAME entry, null while the plug-in is not loaded: the
-// machine definition reader hands it the machine name and g_sync_flag after a "NAME"
-// line; the result is not used.
-extern VlSyncGetNameFn g_vlsync_getname;
-extern int32_t g_sync_flag;  // initially 1
 
 // Kind of the external editor: 0 other, 1 macro-driven, 2 and 3 editors steered by a
 // message of their own, 99 when the editor plug-in takes the editor command (the settings

@@ -3,9 +3,9 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "defs/plugin_flags.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_state.h"
-#include "ext/plugin_state.h"
 #include "tool_fixture.h"
 
 namespace {
