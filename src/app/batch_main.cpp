@@ -20,7 +20,7 @@
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
 #include "shell/menu_msg.h"
-#include "shell/shell_state.h"
+#include "defs/shell_state.h"
 #include "shell/sys_env.h"
 #include "sim/path_run.h"
 #include "sim/prog.h"

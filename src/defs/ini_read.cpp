@@ -13,7 +13,7 @@
 #include "defs/cmdline_state.h"
 #include "plat/path.h"
 #include "shell/panel_cells.h"
-#include "shell/shell_state.h"
+#include "defs/shell_state.h"
 #include "shell/ui_colors.h"
 #include "view/view_nav.h"
 

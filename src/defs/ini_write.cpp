@@ -8,7 +8,7 @@
 #include "defs/log.h"
 #include "defs/settings.h"
 #include "plat/ini.h"
-#include "shell/shell_state.h"
+#include "defs/shell_state.h"
 
 namespace {
 

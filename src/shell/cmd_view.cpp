@@ -7,7 +7,7 @@
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
 #include "defs/lang.h"
-#include "shell/shell_state.h"
+#include "defs/shell_state.h"
 #include "sim/path_run.h"
 #include "defs/run_state.h"
 #include "view/path_gl.h"

@@ -1,5 +1,5 @@
 // The environment the program runs on: the OS version code that other modules compare against
-// (g_os_version in shell/shell_state.h: 200 + a base code), the build number, a readable OS name
+// (g_os_version in defs/shell_state.h: 200 + a base code), the build number, a readable OS name
 // and the memory and processor figures of the version dialog.
 //
 // The version code keeps the Windows numbering other installations use in their files and

@@ -13,7 +13,7 @@
 
 #include "defs/settings.h"
 #include "defs/cmdline_state.h"
-#include "shell/shell_state.h"
+#include "defs/shell_state.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include "defs/colors.h"
 #include "defs/settings.h"
 #include "plat/gl_offscreen.h"
-#include "shell/shell_state.h"
+#include "defs/shell_state.h"
 #include "sim/path_run.h"
 #include "view/path_gl.h"
 #include "view/view_nav.h"

@@ -1,4 +1,4 @@
-#include "shell/shell_state.h"
+#include "defs/shell_state.h"
 
 int32_t g_cmd_menu_shown = 0;
 int32_t g_tool_pane_shown = 0;

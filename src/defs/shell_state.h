@@ -1,6 +1,7 @@
 // Display switches of the main window that the settings reader and writer touch: the
 // docked panes shown at start ("VIEW_P", "VIEW_T" of section Save), the two path displays
-// and the operating-system version code.
+// and the operating-system version code. The shell sets them and the path drawing reads them;
+// they live with the settings that store them.
 #pragma once
 
 #include <cstdint>
