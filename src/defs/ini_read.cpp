@@ -12,7 +12,7 @@
 #include "defs/util.h"
 #include "defs/cmdline_state.h"
 #include "plat/path.h"
-#include "shell/panel_cells.h"
+#include "defs/panel_cells.h"
 #include "defs/shell_state.h"
 #include "shell/ui_colors.h"
 #include "view/view_nav.h"

@@ -14,7 +14,7 @@
 #include "defs/util.h"
 #include "nc/nc_state.h"
 #include "settings_fixture.h"
-#include "shell/panel_cells.h"
+#include "defs/panel_cells.h"
 #include "view/view_nav.h"
 
 TEST_F(SettingsTest, NoSettingsFileGivesEveryDefault)

@@ -1,6 +1,7 @@
 // The cells of the information panel: rectangles in panel pixels that the panel draws
 // into and that clicks and jogs are tested against. The settings reader sets their fixed
-// layout at start-up (ini_read_settings, defs/settings.h); the panel reads them.
+// layout at start-up (ini_read_settings, defs/settings.h), so they live with the settings; the
+// panel reads them.
 #pragma once
 
 #include <cstdint>
