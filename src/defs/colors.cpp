@@ -10,7 +10,7 @@
 #include "defs/util.h"
 #include "plat/enc.h"
 #include "plat/textio.h"
-#include "shell/ui_colors.h"
+#include "defs/ui_colors.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // digits behind the ")".
 //
 // g_colors holds the applied colours; the shell keeps a second, edited copy of the
-// same record (ui_colors_store / ui_colors_restore, shell/ui_colors.h). The colour
+// same record (ui_colors_store / ui_colors_restore, defs/ui_colors.h). The colour
 // file reader fills that edited copy. Callers: the settings reader and writer, the
 // colour dialog, the view and the work display.
 #pragma once

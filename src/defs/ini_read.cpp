@@ -14,7 +14,7 @@
 #include "plat/path.h"
 #include "defs/panel_cells.h"
 #include "defs/shell_state.h"
-#include "shell/ui_colors.h"
+#include "defs/ui_colors.h"
 #include "view/view_nav.h"
 
 void (*g_ini_editor_exec_hook)(char* program, char* option) = nullptr;

@@ -6,7 +6,7 @@
 #include "defs/colors.h"
 #include "defs/define.h"
 #include "settings_fixture.h"
-#include "shell/ui_colors.h"
+#include "defs/ui_colors.h"
 
 namespace {
 

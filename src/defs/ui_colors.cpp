@@ -1,4 +1,4 @@
-#include "shell/ui_colors.h"
+#include "defs/ui_colors.h"
 
 ColorSet g_colors_edited;
 
