@@ -37,6 +37,12 @@ void rep_put_tool_length_info();
 // Closes the report; true when it was open.
 bool sim_close_measure_report();
 
+struct ToolDef;
+// The display name of a tool's kind in the current language (the tool pane and the tool-length
+// report): the tool table's own name text when it gave one, "No Tool" for an undefined tool.
+// out holds at least 64 bytes.
+void ui_tool_kind_name(const ToolDef* tool, char* out);
+
 // The tool change of the block just interpreted.
 void sim_tool_change();
 // The snapshot of the finished stretch, at a tool change and once at the end of the run.
