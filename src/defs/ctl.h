@@ -10,8 +10,8 @@
 // "kept" survive a read of a file that lacks their key. The REPLACE texts and the
 // check characters are owned here and freed by the next read and at shut-down.
 //
-// A few members the reader sets belong to the interpreter's modal state and live in
-// nc/nc_state.h: g_plane, g_plane_axes, g_cut_on, g_tcp_mode.
+// A few values the reader sets belong to the interpreter's modal state and live in
+// defs/nc_modal.h: g_plane, g_cut_on, g_tcp_mode.
 //
 // Callers: start-up (after the settings and the tool table, before the machine
 // definition), the open-controller command, the script command LOAD_CTL, the reload of
@@ -130,6 +130,8 @@ extern int g_axis_reverse[3];
 extern int g_abc_reverse[3];
 extern int g_rot_reverse[2];              // derived
 extern int g_plane_codes[3];              // machine plane code of G17, G18, G19 (derived)
+// Axis indices of the program plane that lies in the machine's XY plane (derived).
+extern int g_plane_axes[3];
 extern int g_length_axis;                 // axis of tool-length offsets (derived); 2 at start
 extern int g_ref_point_set[4];
 extern float g_ref_points[4][5];          // kept

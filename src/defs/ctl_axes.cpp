@@ -7,9 +7,8 @@
 #include "defs/ctl_lines.h"
 #include "defs/fld.h"
 #include "defs/mach.h"
+#include "defs/nc_modal.h"
 #include "nc/kin_display.h"
-#include "nc/nc_post.h"
-#include "nc/nc_state.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "defs/ctl_lines.h"
 #include "defs/fld.h"
 #include "defs/log.h"
+#include "defs/nc_modal.h"
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/util.h"

@@ -87,6 +87,7 @@ int g_axis_reverse[3] = {};
 int g_abc_reverse[3] = {};
 int g_rot_reverse[2] = {};
 int g_plane_codes[3] = {17, 18, 19};
+int g_plane_axes[3] = {0, 1, 2};
 int g_length_axis = 2;
 int g_ref_point_set[4] = {};
 float g_ref_points[4][5] = {};

@@ -10,10 +10,10 @@
 #include "defs/fld.h"
 #include "defs/ini_values.h"
 #include "defs/log.h"
+#include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/cmdline_state.h"
-#include "nc/nc_state.h"
 #include "view/view_nav.h"
 
 namespace {

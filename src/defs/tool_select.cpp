@@ -8,13 +8,13 @@
 #include "defs/ctl.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
+#include "defs/nc_modal.h"
 #include "defs/plugin_flags.h"
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
 #include "models/stl.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_auto_length.h"
-#include "nc/nc_state.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // transforms and the tool-length offset vector.
 #include "nc/kin_chain.h"
 
+#include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "nc/kin_axes.h"
 #include "nc/kin_display.h"
@@ -9,7 +10,6 @@
 #include "nc/kin_pose.h"
 #include "nc/kin_rotary.h"
 #include "nc/kin_solve.h"
-#include "nc/nc_check.h"
 #include "nc/nc_state.h"
 #include "work/geom.h"
 

@@ -2,9 +2,9 @@
 // display transform relative to it.
 #include "nc/kin_display.h"
 
+#include "defs/nc_modal.h"
 #include "nc/kin_axes.h"
 #include "nc/kin_pose.h"
-#include "nc/nc_state.h"
 #include "work/geom.h"
 
 double g_table_shift[3] = {0.0, 0.0, 0.0};

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include "defs/nc_modal.h"
 #include "nc/kin_axes.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_pose.h"
 #include "nc/kin_rotary.h"
-#include "nc/nc_state.h"
 #include "work/geom.h"
 
 double g_step_axis_start[3] = {0.0, 0.0, 0.0};

@@ -2,16 +2,15 @@
 // the saved pose of a finding.
 #include "nc/kin_rotary.h"
 
+#include "defs/nc_modal.h"
 #include "defs/tool.h"
 #include "nc/kin_axes.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_pose.h"
-#include "nc/nc_state.h"
 
 double g_rot_trig[4] = {1.0, 0.0, 1.0, 0.0};
 double g_tcp_table_trig[4] = {1.0, 0.0, 1.0, 0.0};
 double g_table_turn_angle = 0.0;
-SimMoveRecord g_sim_move_record = {};
 
 // ---- Inverse chains ------------------------------------------------------------------------
 

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+#include "defs/nc_modal.h"
+
 // Cosine and sine of the current machine angles: cos R1, sin R1, cos R2, sin R2, with their
 // direction signs; refreshed by every kin_to_machine.
 extern double g_rot_trig[4];
@@ -21,17 +23,8 @@ extern double g_tcp_table_trig[4];
 // Angle (degrees) by which the polygon-tool cut turns its points about Z; set by the worker.
 extern double g_table_turn_angle;
 
-// The pose of the step that raised a finding; the 3D view draws the alarm pose from it. The
-// field order is the one the run's records keep.
-struct SimMoveRecord {
-    int32_t tool_no;
-    double prog[5];
-    double mach[5];
-    double work_offset[5];
-    double tip[3];
-    double axis[3];
-};
-extern SimMoveRecord g_sim_move_record;
+// The pose of the step that raised a finding (SimMoveRecord, g_sim_move_record): a new tool
+// table forgets its tool, so it lives in defs/nc_modal.h.
 
 // Inverse chains: the machine X Y Z that puts the tool tip at tip with these angles (degrees).
 void kin_rotate_pos(const double tip[3], const double angles[2], double mach[3]);

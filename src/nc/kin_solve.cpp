@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include "defs/nc_modal.h"
 #include "nc/kin_axes.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_pose.h"
 #include "nc/kin_stroke.h"
-#include "nc/nc_state.h"
 #include "defs/run_state.h"
 #include "work/geom.h"
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
+#include "defs/nc_modal.h"
 #include "nc/kin_axes.h"
-#include "nc/nc_state.h"
 
 char g_stroke_letter = ' ';
 int g_rot_pref_dir = 0;

@@ -33,7 +33,6 @@ double g_check_max_spindle = -9999999.0;
 uint8_t g_check_h_used[1000];
 uint8_t g_check_d_used[1000];
 int32_t g_check_line_count = 0;
-int32_t g_check_running = 0;
 
 namespace {
 

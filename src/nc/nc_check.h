@@ -33,8 +33,7 @@ extern uint8_t g_check_h_used[1000];
 extern uint8_t g_check_d_used[1000];
 // Main-program line number the last check reached.
 extern int32_t g_check_line_count;
-// 1 while a check runs: the step driver splits no rapid and lists no interference.
-extern int32_t g_check_running;
+// g_check_running (1 while a check runs) lives in defs/nc_modal.h: the kinematics read it.
 
 // Runs one check of g_nc_path in the mode g_check_mode holds; the outcome is g_nc_end
 // (0 = ran to the end, 3 = the data never started) and the globals above.

@@ -8,24 +8,6 @@
 #include "nc/nc_nurbs.h"
 #include "nc/nc_state.h"
 
-void nc_set_plane()
-{
-    int req = g_plane < 0 ? -g_plane : g_plane;
-    int plane;
-    if (req == g_plane_codes[0] || req == -g_plane_codes[0])
-        plane = req == g_plane_codes[0] ? 17 : -17;
-    else if (req == g_plane_codes[1] || req == -g_plane_codes[1])
-        plane = req == g_plane_codes[1] ? 18 : -18;
-    else
-        plane = req == g_plane_codes[2] ? 19 : -19;
-    g_plane = plane;
-    switch (plane < 0 ? -plane : plane) {
-    case 17: g_plane_axis1 = 0; g_plane_axis2 = 1; g_plane_axis3 = 2; break;
-    case 18: g_plane_axis1 = 2; g_plane_axis2 = 0; g_plane_axis3 = 1; break;
-    default: g_plane_axis1 = 1; g_plane_axis2 = 2; g_plane_axis3 = 0; break;
-    }
-}
-
 static bool scaling_applies() { return g_scaling_on && g_gcode_special != 92; }
 
 void nc_scale_value(int axis, double* value)

@@ -1,14 +1,11 @@
-// Geometry between the block interpreter and the kinematics: the plane selection, the
-// post-block transform that turns a block's programmed end point into the commanded
+// Geometry between the block interpreter and the kinematics: the post-block transform that turns a block's programmed end point into the commanded
 // position (tiny values zeroed, tool-length offset, stacked G68 rotations, mirror),
 // scaling of coordinates, the polar angle and the rotation of points about a centre.
 // Called by the block interpreter and by the run drivers after each nc_step.
 #pragma once
 
-// Plane selection and scaling.
-// Resolves the requested plane in g_plane (17, 18 or 19) through the controller's plane
-// codes into the machine plane (+-17, +-18, +-19) and sets the three plane axis indices.
-void nc_set_plane();
+// Scaling. (The plane selection, nc_set_plane, lives with the plane in defs/nc_modal.h: the
+// controller definition reader calls it too.)
 // value' = (value - centre) x factor + centre on the enabled axes while scaling is on and
 // the block is not G92; the first two axes of idx are scaled, the third copied.
 void nc_scale_coord(const int idx[3], const double p[3], double out[3]);

@@ -6,15 +6,17 @@
 // kinematics, the tools and the work model read the few fields named in their own
 // headers (target, plane, tool-length offset, cutting state).
 //
-// Positions are five doubles X, Y, Z, rotary 1, rotary 2 (mm and degrees). The machine
-// and program positions of the kinematics (g_mach_pos, g_prog_pos) are declared here
-// too, because the interpreter's reset seeds them. The controller definition's members
-// (defs/ctl.h) and the tool tables (defs/tool.h) are read, never copied.
+// Positions are five doubles X, Y, Z, rotary 1, rotary 2 (mm and degrees). The fields that
+// the layers below the interpreter read or seed -- the positions, the plane, the modes the
+// kinematics follow, the length offset, the line number -- live in defs/nc_modal.h; this
+// header includes it, and the interpreter's reset seeds them with the rest. The controller
+// definition's members (defs/ctl.h) and the tool tables (defs/tool.h) are read, never copied.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
+#include "defs/nc_modal.h"
 #include "defs/tool.h"   // g_cur_tool_no, g_next_tool_no (the tool tables own them)
 
 // Limits of the block and sub-program model.
@@ -37,7 +39,6 @@ extern int g_subprog_index[NC_SUBPROG_LEVELS];
 extern uint32_t g_subprog_read_pos[NC_SUBPROG_LEVELS];
 extern int g_subprog_line_no[NC_SUBPROG_LEVELS];
 extern char g_subprog_names[NC_SUBPROG_LEVELS][NC_SUBPROG_NAME];
-extern int g_line_no;
 extern int g_block_line_no;
 extern int g_shown_line_no;
 extern char g_block_text[NC_BLOCK_SIZE];
@@ -60,12 +61,8 @@ extern int g_code_check_column;
 extern char g_code_check_char;
 
 // ---- The current move ---------------------------------------------------------------
-extern int g_motion_mode;        // 0 rapid, 1 line, 2 CW arc, 3 CCW arc, 132 point-list block
 extern int g_motion_copy;        // the cycle and compensation copy of the motion code
 extern int g_was_arc;
-extern double g_nc_prev[5];
-extern double g_nc_target[5];
-extern double g_nc_last_abs[5];  // base of incremental words
 extern int g_axis_moved[5];
 extern double g_feed;
 extern double g_modal_feed;
@@ -80,46 +77,24 @@ extern double g_arc_helix;       // rise along the normal axis
 extern int g_nc_moved;
 extern int g_cycle_retract;      // a canned-cycle rapid that retracts
 extern int g_cycle_entry;        // 1-based entry of the point list this move came from, 0 none
-extern double g_nc_cmd_pos[5];   // commanded position (target with length offset, rotation, mirror)
 extern double g_nc_cmd_prev[5];
 extern double g_arc_centre_cmd[3];
 extern double g_run_start_pos[5];
 
-// Program and machine position (the kinematics keep them up to date).
-extern double g_prog_pos[5];
-extern double g_mach_pos[5];
-// The machine position the kinematics computed for the end of the last move (g_mach_pos
-// itself is stepped along a move by the simulation); the end of tool-centre-point control
-// takes the program position back from it.
-extern double g_mach_pos_copy[5];
 // Angle (degrees) the STL tool's vertices are turned about Z; interpolated along a move by
 // the simulation.
 extern double g_spindle_angle;
-// Non-zero while a tool change is in progress (set by the simulation's tool change).
-extern int g_tool_change_active;
 
 // ---- Modal codes ----------------------------------------------------------------------
-extern int g_plane;              // 17, 18, 19; negative for the reversed planes
 extern int g_plane_last;         // the plane code as last programmed
-extern int g_plane_axis1;        // first plane axis (0 X, 1 Y, 2 Z)
-extern int g_plane_axis2;        // second plane axis
-extern int g_plane_axis3;        // axis normal to the plane
-// Axis indices of the program plane that lies in the machine's XY plane; derived by the
-// controller definition reader from its axis letters.
-extern int g_plane_axes[3];
-extern int g_incremental;        // G91
-extern int g_gcode_special;      // last G code of the block, decimal codes as number x 10 + digit
 extern int g_mcode;
 extern int g_spindle_dir;
 extern int g_spindle_speed;
 extern double g_spindle_speed_d;
 extern int g_decimal_mode;       // 0 unknown, 1 no point, 2 point, 3 as written
-extern int g_tcp_mode;
 extern int g_tcp_event;
 extern int g_tcp_end_state;
-extern int g_len_comp_dir;       // 1 G43, -1 G44, 0 off
 extern int g_block_len_comp;     // plain G43/G44 in this block
-extern int g_cut_on;
 extern int g_comp_side;
 extern int g_comp_state;         // 0 off, 1 on, 2 a cancelling block has been read
 extern int g_rigid_tap;
@@ -131,7 +106,6 @@ extern int g_ref_axes[5];        // axes of the intermediate point (G28/G30)
 extern double g_ref_values[5];
 extern int g_mach_axes[5];       // axes of the machine-coordinate move (G29)
 extern double g_mach_values[5];
-extern int g_pos_input_mode;     // 0 normal, 1 first leg handed out, 2 machine coordinates
 extern int g_block_tool_no;
 extern int g_ready_tool_no;
 extern int g_block_t_seen;
@@ -145,7 +119,6 @@ extern int g_osp_g138;           // OSP G138 given (G136 clears it); G133 needs 
 extern int g_wire_cut_state;
 extern int g_lathe_flags[2];     // the two further on/off code pairs
 extern int g_rot_locked[2];
-extern int g_block_mach_coord;   // G53 block
 extern int g_mach_coord_code;
 extern int g_local_shift_block;  // G52 block
 extern int g_axis_word_seen;
@@ -177,7 +150,6 @@ extern int g_g10_data;
 extern int g_g10_p;
 
 // Canned cycles.
-extern int g_cycle_code;         // 80 = no cycle
 extern int g_cycle_code2;        // code of the cycle-parameter reader
 extern int g_cycle_incremental;
 extern int g_cycle_return;       // 1 initial level (G98), 0 R level (G99), 2 OSP level
@@ -194,10 +166,7 @@ extern double g_peck_return;     // return amount of G73 (K of a G73 block)
 extern double g_run_start_offsets[NC_WORK_OFFSET_ENTRIES][5];
 extern double g_run_start_work_offset[5];
 extern int g_run_start_offset_index;
-extern double g_len_offset;
 extern double g_radius_offset;
-extern double g_tool_len_vector[3];
-extern int g_len_axis;
 extern double g_g92_shift[5];
 extern int g_g92_done;
 extern double g_g92_first[5];
@@ -265,7 +234,6 @@ extern int g_atc_move_leg;
 // into tool 0, which then becomes current. The plug-in layer sets the hook while the module
 // is loaded (it gets a copy of the block text); the menu switches the option.
 extern int g_nc_comment_tools;        // option: tools are read from NC comments; 0 off
-extern int g_comment_tool_current;    // 1 while the comment-defined tool 0 is current
 extern int g_comment_tool_states[3];  // the module's states of tool, length, arbor (2: done)
 extern void (*g_nc_comment_tool_hook)(char* block);
 // Hands the block to the module for its comments (option on, NC text read, not while the
@@ -291,8 +259,3 @@ int nc_current_line_no();
 // Grows the point-list arrays to hold need entries (at least 1,000, never beyond 50,000);
 // false when the need is beyond the limit or memory runs out.
 bool nc_point_list_reserve(int need);
-
-// Set by the step driver for the elementary moves of a canned cycle that pass its position
-// test; while set, the cutting of a view marks no cut end as beyond the flute length.
-// The work model's name for g_cycle_retract: the step driver keeps both equal.
-extern int g_cycle_move_flag;

@@ -12,8 +12,6 @@
 
 int g_save_work_each_proc = 0;
 char g_snap_base[NC_SNAP_BASE_SIZE] = {};
-int32_t g_process_cut[NC_PROCESS_MAX] = {};
-int32_t g_process_index = 0;
 
 bool nc_block_skip_active()
 {

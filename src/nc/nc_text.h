@@ -5,14 +5,13 @@
 
 #include <cstdint>
 
-constexpr int NC_PROCESS_MAX = 200;
+#include "defs/nc_modal.h"   // g_process_cut, g_process_index: the cutting code marks them
+
 constexpr int NC_SNAP_BASE_SIZE = 256;
 
 // Process directive state, read by the simulation worker at tool changes.
 extern int g_save_work_each_proc;
 extern char g_snap_base[NC_SNAP_BASE_SIZE];   // the NC path without its extension
-extern int32_t g_process_cut[NC_PROCESS_MAX]; // 1 when the process removed material
-extern int32_t g_process_index;
 
 // 1 when the current line g_block_text is passed over by the optional block skip.
 int nc_block_skip();

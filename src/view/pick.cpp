@@ -2,11 +2,11 @@
 
 #include "defs/mach.h"
 #include "defs/mach_model.h"
+#include "defs/nc_modal.h"
 #include "models/mesh.h"
 #include "nc/kin_axes.h"
 #include "nc/kin_display.h"
 #include "nc/kin_pose.h"
-#include "nc/nc_state.h"
 #include "view/fixed_gl.h"
 #include "view/view_nav.h"
 #include "view/view_scene.h"

@@ -2,11 +2,11 @@
 
 #include "defs/colors.h"
 #include "defs/mach.h"
+#include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
 #include "defs/tool_select.h"
 #include "models/stl_facet.h"
-#include "nc/nc_state.h"
 #include "plat/gl_offscreen.h"
 #include "view/fixed_gl.h"
 #include "view/view_nav.h"

@@ -1,8 +1,7 @@
 #include "work/cut_pose.h"
 
+#include "defs/nc_modal.h"
 #include "defs/tool_select.h"
-#include "nc/nc_state.h"
-#include "nc/nc_text.h"
 #include "work/work_enable.h"
 #include "work/alarm_flags.h"
 #include "work/cut_shank.h"

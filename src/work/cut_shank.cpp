@@ -1,10 +1,9 @@
 #include "work/cut_shank.h"
 
+#include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
 #include "defs/tool_select.h"
-#include "nc/nc_state.h"
-#include "nc/nc_text.h"
 #include "work/alarm_flags.h"
 #include "work/blocks.h"
 #include "work/cut_check.h"

@@ -1,11 +1,11 @@
 #include "work/cut_stl.h"
 
 #include "defs/mach.h"
+#include "defs/nc_modal.h"
 #include "defs/tool_profile.h"
 #include "defs/tool_select.h"
 #include "models/stl_facet.h"
 #include "nc/kin_rotary.h"
-#include "nc/nc_state.h"
 #include "work/work_enable.h"
 #include "work/cut_state.h"
 #include "work/dexel.h"

@@ -1,8 +1,8 @@
 #include "work/dexel_cut.h"
 
+#include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
-#include "nc/nc_state.h"
 #include "work/blocks.h"
 #include "work/cut_check.h"
 #include "work/cut_recipe.h"

@@ -1,7 +1,7 @@
 #include "work/work.h"
 
 #include "defs/mach.h"
-#include "nc/nc_state.h"
+#include "defs/nc_modal.h"
 #include "work/blocks.h"
 #include "work/dexel.h"
 #include "work/geom.h"
