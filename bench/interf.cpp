@@ -11,11 +11,11 @@
 #include "models/stl.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_state.h"
-#include "work/work_enable.h"
 #include "sim/alarm.h"
 #include "sim/chk_step.h"
 #include "work/create.h"
 #include "work/work.h"
+#include "work/work_enable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "defs/fld.h"
+#include "defs/ui_colors.h"
 #include "defs/util.h"
 #include "plat/enc.h"
 #include "plat/textio.h"
-#include "defs/ui_colors.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "defs/ctl.h"
 #include "defs/ctl_lines.h"
 #include "defs/fld.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/nc_modal.h"
 #include "defs/reload.h"
@@ -21,7 +22,6 @@
 #include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/textio.h"
-#include "defs/lang.h"
 #include "view/view_hooks.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include "defs/ctl.h"
 #include "defs/ctl_lines.h"
 #include "defs/fld.h"
+#include "defs/lang.h"
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/ui.h"
-#include "defs/lang.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "defs/cmdline_state.h"
 #include "defs/colors.h"
 #include "defs/fld.h"
 #include "defs/ini_values.h"
@@ -13,7 +14,6 @@
 #include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
-#include "defs/cmdline_state.h"
 #include "view/view_nav.h"
 
 namespace {

@@ -3,18 +3,18 @@
 #include <cstring>
 #include <string>
 
+#include "defs/cmdline_state.h"
 #include "defs/colors.h"
 #include "defs/define.h"
 #include "defs/ini_values.h"
 #include "defs/log.h"
 #include "defs/mach.h"
-#include "defs/settings.h"
-#include "defs/util.h"
-#include "defs/cmdline_state.h"
-#include "plat/path.h"
 #include "defs/panel_cells.h"
+#include "defs/settings.h"
 #include "defs/shell_state.h"
 #include "defs/ui_colors.h"
+#include "defs/util.h"
+#include "plat/path.h"
 #include "view/view_nav.h"
 
 void (*g_ini_editor_exec_hook)(char* program, char* option) = nullptr;

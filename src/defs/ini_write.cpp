@@ -7,8 +7,8 @@
 #include "defs/colors.h"
 #include "defs/log.h"
 #include "defs/settings.h"
-#include "plat/ini.h"
 #include "defs/shell_state.h"
+#include "plat/ini.h"
 
 namespace {
 

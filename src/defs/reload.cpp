@@ -5,6 +5,7 @@
 
 #include "defs/atl.h"
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mtl.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
@@ -16,7 +17,6 @@
 #include "plat/file.h"
 #include "plat/path.h"
 #include "plat/ui.h"
-#include "defs/lang.h"
 
 int g_reload_state = 1;
 

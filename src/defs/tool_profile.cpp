@@ -10,9 +10,9 @@
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
-#include "defs/run_state.h"
 
 double g_profile_r[TOOL_PROFILE_MAX];
 double g_profile_z[TOOL_PROFILE_MAX];

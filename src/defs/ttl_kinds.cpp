@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "defs/fld.h"
+#include "defs/lang.h"
 #include "defs/tool.h"
 #include "defs/tool_select.h"
 #include "defs/ttl.h"
 #include "plat/enc.h"
-#include "defs/lang.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "defs/atl.h"
+#include "defs/cmdline_state.h"
 #include "defs/fld.h"
 #include "defs/reload.h"
 #include "defs/settings.h"
@@ -11,7 +12,6 @@
 #include "defs/tool_select.h"
 #include "defs/ttl.h"
 #include "defs/util.h"
-#include "defs/cmdline_state.h"
 #include "nc/kin_rotary.h"
 #include "plat/textio.h"
 #include "work/line_set.h"

@@ -1,11 +1,11 @@
 #include "defs/util.h"
 
+#include "defs/lang.h"
 #include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/note.h"
 #include "plat/path.h"
 #include "plat/ui.h"
-#include "defs/lang.h"
 
 #include <cerrno>
 #include <cstring>

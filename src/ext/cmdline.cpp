@@ -1,15 +1,15 @@
 #include "ext/cmdline.h"
 
-#include "defs/ctl.h"
-#include "defs/settings.h"
 #include "defs/cmdline_state.h"
+#include "defs/ctl.h"
+#include "defs/lang.h"
+#include "defs/run_state.h"
+#include "defs/settings.h"
 #include "ext/script_state.h"
 #include "models/place.h"
 #include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/ui.h"
-#include "defs/lang.h"
-#include "defs/run_state.h"
 
 #include <cctype>
 #include <cmath>

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "defs/log.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/plugin.h"
 #include "ext/plugin_state.h"
@@ -16,7 +17,6 @@
 #include "plat/enc.h"
 #include "plat/proc.h"
 #include "sim/prog.h"
-#include "defs/run_state.h"
 
 extern char** environ;
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_profile.h"
@@ -11,7 +12,6 @@
 #include "ext/plugin_state.h"
 #include "ext/reader.h"
 #include "nc/nc_state.h"
-#include "defs/run_state.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/ttl.h"
 #include "defs/tool_select.h"
 #include "nc/nc_state.h"
-#include "defs/run_state.h"
 
 namespace {
 

@@ -1,7 +1,9 @@
 #include "ext/script.h"
 
 #include "defs/define.h"
+#include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/util.h"
 #include "ext/cmdline.h"
@@ -15,8 +17,6 @@
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
-#include "defs/lang.h"
-#include "defs/run_state.h"
 #include "work/work.h"
 
 #include <cctype>

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "defs/nc_modal.h"
+#include "defs/run_state.h"
 #include "nc/kin_axes.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_pose.h"
 #include "nc/kin_stroke.h"
-#include "defs/run_state.h"
 #include "work/geom.h"
 
 int g_rot_solution_count = 0;

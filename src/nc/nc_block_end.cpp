@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "defs/ctl.h"
+#include "defs/run_state.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_pose.h"
 #include "nc/kin_solve.h"
@@ -15,7 +16,6 @@
 #include "nc/kin_display.h"
 #include "nc/nc_post.h"
 #include "nc/nc_routines.h"
-#include "defs/run_state.h"
 #include "nc/nc_state.h"
 #include "nc/nc_words.h"
 

@@ -7,6 +7,7 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_select.h"
@@ -22,7 +23,6 @@
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
 #include "nc/nc_time.h"
-#include "defs/run_state.h"
 #include "work/roots.h"
 
 NcCheckMinMax g_check_minmax;

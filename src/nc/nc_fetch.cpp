@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/run_state.h"
 #include "nc/nc_block.h"
 #include "nc/nc_index.h"
 #include "nc/nc_reader.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
-#include "defs/run_state.h"
 
 // Reads one whole line (its line feed included) into buf; a line longer than
 // NC_MAX_LINE characters is consumed whole and reported through *too_long, so that its

@@ -9,10 +9,10 @@
 #include <system_error>
 
 #include "defs/ctl.h"
+#include "defs/run_state.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
-#include "defs/run_state.h"
 
 NcProgIndex g_prog_index;
 

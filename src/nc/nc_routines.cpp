@@ -6,9 +6,9 @@
 #include "defs/mach.h"
 #include "nc/kin_display.h"
 #include "nc/kin_pose.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
-#include "nc/nc_reader.h"
 
 std::atomic<int> g_run_block_stop_req{0};
 std::atomic<int> g_run_pause_state{0};

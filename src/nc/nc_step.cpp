@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "defs/ctl.h"
+#include "defs/run_state.h"
 #include "nc/nc_block.h"
 #include "nc/nc_check.h"
 #include "nc/nc_comp.h"
@@ -15,7 +16,6 @@
 #include "nc/nc_reader.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
-#include "defs/run_state.h"
 
 static void hand_out() { g_nc_move_ready = 1; }
 

@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/run_state.h"
 #include "nc/nc_block.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_reader.h"
 #include "nc/nc_state.h"
-#include "defs/run_state.h"
 
 int g_save_work_each_proc = 0;
 char g_snap_base[NC_SNAP_BASE_SIZE] = {};

@@ -1,12 +1,12 @@
 #include "shell/cmd.h"
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
+#include "defs/run_state.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
-#include "defs/lang.h"
-#include "defs/run_state.h"
 
 #include <cstdio>
 

@@ -1,6 +1,7 @@
 // Definition file commands: 32781 tool table, 32782 controller definition, 32783 machine
 // definition. The readers show no message; a file that did not open is reported here.
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mtl.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
@@ -12,7 +13,6 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
-#include "defs/lang.h"
 
 namespace {
 

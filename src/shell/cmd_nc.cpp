@@ -1,11 +1,13 @@
 // NC data commands: selecting the program (32771, 32772 with the best-fitting work) and the data
 // check with the cutting report (32773).
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/ttl.h"
 #include "defs/util.h"
-#include "defs/cmdline_state.h"
 #include "ext/nccom.h"
 #include "ext/plugin.h"
 #include "ext/script_state.h"
@@ -18,11 +20,9 @@
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
-#include "defs/lang.h"
 #include "shell/run_window.h"
 #include "sim/alarm.h"
 #include "sim/rep_verify.h"
-#include "defs/run_state.h"
 #include "work/create.h"
 #include "work/work.h"
 

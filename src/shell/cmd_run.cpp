@@ -1,4 +1,5 @@
 // Run commands: the three run kinds and the toggles that change how a run shows its moves.
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
@@ -8,7 +9,6 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
-#include "defs/lang.h"
 #include "shell/run_window.h"
 #include "sim/alarm.h"
 #include "sim/run_control.h"

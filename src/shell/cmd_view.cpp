@@ -1,15 +1,15 @@
 // View commands reached without a window: the image of the view (32889), the path display the
 // image shows (32777, 32778, 32800) and the keys that scripts send to the main window (UNDO is
 // the key "C").
+#include "defs/lang.h"
+#include "defs/run_state.h"
+#include "defs/shell_state.h"
 #include "ext/script_state.h"
 #include "plat/enc.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
-#include "defs/lang.h"
-#include "defs/shell_state.h"
 #include "sim/path_run.h"
-#include "defs/run_state.h"
 #include "view/path_gl.h"
 #include "view/view_image.h"
 #include "work/dexel_view.h"

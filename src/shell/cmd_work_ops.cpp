@@ -4,6 +4,7 @@
 // basic model that every change of the work's shape or placement needs.
 // The dialog-only definitions (32787, 32911, 32896, 32905) need the window.
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/settings.h"
 #include "defs/util.h"
 #include "ext/cmdline.h"
@@ -20,7 +21,6 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
-#include "defs/lang.h"
 #include "shell/cmd_state.h"
 #include "sim/prog.h"
 #include "work/blocks.h"

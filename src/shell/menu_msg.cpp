@@ -1,9 +1,9 @@
 #include "shell/menu_msg.h"
 
+#include "defs/lang.h"
 #include "defs/util.h"
 #include "plat/enc.h"
 #include "plat/path.h"
-#include "defs/lang.h"
 
 #include <cstring>
 #include <string>

@@ -7,23 +7,23 @@
 #include <string>
 #include <thread>
 
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
 #include "defs/log.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
-#include "defs/cmdline_state.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "sim/alarm.h"
-#include "work/alarm_flags.h"
 #include "plat/enc.h"
 #include "sim/prog.h"
 #include "sim/rep_files.h"
-#include "defs/run_state.h"
 #include "sim/sim_move.h"
 #include "sim/sim_tool.h"
 #include "sim/sim_worker.h"
+#include "work/alarm_flags.h"
 #include "work/undo.h"
 #include "work/work.h"
 

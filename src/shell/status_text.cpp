@@ -1,7 +1,9 @@
 #include "shell/status_text.h"
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/script_state.h"
 #include "nc/kin_chain.h"
@@ -9,9 +11,7 @@
 #include "plat/enc.h"
 #include "plat/path.h"
 #include "shell/cmd_state.h"
-#include "defs/lang.h"
 #include "sim/run_control.h"
-#include "defs/run_state.h"
 
 #include <cstdio>
 #include <cstring>

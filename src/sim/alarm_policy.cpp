@@ -2,8 +2,8 @@
 
 #include "defs/settings.h"
 #include "nc/nc_state.h"
-#include "work/alarm_flags.h"
 #include "sim/sim_move.h"
+#include "work/alarm_flags.h"
 #include "work/work.h"
 
 int g_last_alarm_code = 0;

@@ -3,17 +3,17 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "nc/kin_stroke.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
-#include "defs/lang.h"
 #include "sim/alarm.h"
-#include "work/alarm_flags.h"
-#include "defs/run_state.h"
 #include "sim/sim_tool.h"
+#include "work/alarm_flags.h"
 #include "work/cut_step.h"
 
 namespace {

@@ -2,14 +2,14 @@
 
 #include "defs/mach.h"
 #include "defs/mach_model.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
 #include "nc/kin_pose.h"
 #include "nc/kin_rotary.h"
 #include "nc/nc_state.h"
-#include "work/alarm_flags.h"
 #include "sim/chk_scan.h"
-#include "defs/run_state.h"
+#include "work/alarm_flags.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include "defs/settings.h"
 #include "nc/kin_rotary.h"
 #include "nc/nc_state.h"
-#include "work/work_enable.h"
-#include "work/alarm_flags.h"
 #include "sim/chk_scan.h"
 #include "sim/chk_work.h"
+#include "work/alarm_flags.h"
 #include "work/geom.h"
 #include "work/tri.h"
 #include "work/work.h"
+#include "work/work_enable.h"
 
 namespace {
 

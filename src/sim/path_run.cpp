@@ -7,6 +7,7 @@
 
 #include "defs/colors.h"
 #include "defs/ctl.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_select.h"
@@ -24,7 +25,6 @@
 #include "plat/enc.h"
 #include "sim/prog.h"
 #include "sim/run_control.h"
-#include "defs/run_state.h"
 #include "sim/sim_move.h"
 #include "sim/sim_tool.h"
 #include "view/path_gl.h"

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "defs/lang.h"
 #include "defs/settings.h"
 #include "nc/nc_reader.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
-#include "defs/lang.h"
 #include "sim/run_control.h"
 
 void (*g_prog_status_sink)(int tenths, const char* percent_text) = nullptr;

@@ -4,18 +4,18 @@
 #include <filesystem>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/util.h"
 #include "nc/kin_solve.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
-#include "defs/lang.h"
 #include "sim/alarm.h"
-#include "work/alarm_flags.h"
 #include "sim/run_control.h"
-#include "defs/run_state.h"
 #include "sim/sim_tool.h"
+#include "work/alarm_flags.h"
 
 FILE* g_interf2_file = nullptr;
 int g_interf2_wanted = 0;

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/util.h"
@@ -18,8 +20,6 @@
 #include "plat/note.h"
 #include "plat/path.h"
 #include "plat/textio.h"
-#include "defs/lang.h"
-#include "defs/run_state.h"
 #include "work/bounds.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_profile.h"
@@ -11,11 +12,10 @@
 #include "nc/kin_chain.h"
 #include "nc/kin_rotary.h"
 #include "nc/nc_state.h"
-#include "work/alarm_flags.h"
 #include "sim/chk_arbor.h"
 #include "sim/chk_head.h"
-#include "defs/run_state.h"
 #include "sim/sim_tool.h"
+#include "work/alarm_flags.h"
 #include "work/cut_check.h"
 #include "work/cut_shank.h"
 #include "work/cut_state.h"

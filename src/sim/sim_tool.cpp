@@ -4,7 +4,9 @@
 #include <string>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_select.h"
@@ -18,11 +20,9 @@
 #include "nc/nc_text.h"
 #include "nc/nc_time.h"
 #include "plat/enc.h"
-#include "defs/lang.h"
-#include "work/alarm_flags.h"
 #include "sim/rep_files.h"
 #include "sim/run_control.h"
-#include "defs/run_state.h"
+#include "work/alarm_flags.h"
 #include "work/cut_check.h"
 #include "work/cut_state.h"
 #include "work/cut_step.h"

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "defs/ctl.h"
+#include "defs/run_state.h"
 #include "defs/tool.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_fetch.h"
@@ -15,13 +16,12 @@
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
-#include "work/alarm_flags.h"
 #include "sim/rep_files.h"
 #include "sim/run_control.h"
 #include "sim/prog.h"
-#include "defs/run_state.h"
 #include "sim/sim_move.h"
 #include "sim/sim_tool.h"
+#include "work/alarm_flags.h"
 
 int g_sim_worker_end = SIM_WORKER_FINISHED;
 double g_run_start_mach[5] = {};

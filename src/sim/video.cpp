@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "defs/log.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/util.h"
@@ -14,7 +15,6 @@
 #include "nc/nc_state.h"
 #include "plat/avi.h"
 #include "sim/run_control.h"
-#include "defs/run_state.h"
 #include "view/view_scene.h"
 
 int32_t g_avi_on_tool = 0;

@@ -2,9 +2,9 @@
 
 #include "defs/colors.h"
 #include "defs/settings.h"
+#include "defs/shell_state.h"
 #include "defs/tool_select.h"
 #include "plat/gl_offscreen.h"
-#include "defs/shell_state.h"
 #include "view/view_scene.h"
 
 uint8_t g_path_list_rebuild[2] = {0, 0};

@@ -1,9 +1,9 @@
 #include "work/create.h"
 
+#include "defs/lang.h"
 #include "defs/settings.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
-#include "defs/lang.h"
 #include "work/dexel.h"
 #include "work/geom.h"
 

@@ -2,7 +2,6 @@
 
 #include "defs/nc_modal.h"
 #include "defs/tool_select.h"
-#include "work/work_enable.h"
 #include "work/alarm_flags.h"
 #include "work/cut_shank.h"
 #include "work/cut_state.h"
@@ -10,6 +9,7 @@
 #include "work/dexel_cut.h"
 #include "work/dexel_view.h"
 #include "work/geom.h"
+#include "work/work_enable.h"
 
 #include <algorithm>
 #include <cmath>

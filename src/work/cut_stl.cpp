@@ -6,11 +6,11 @@
 #include "defs/tool_select.h"
 #include "models/stl_facet.h"
 #include "nc/kin_rotary.h"
-#include "work/work_enable.h"
 #include "work/cut_state.h"
 #include "work/dexel.h"
 #include "work/dexel_cut.h"
 #include "work/tri.h"
+#include "work/work_enable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // The command line: files sorted by suffix, every option, the refusals and the consistency rules.
+#include "defs/cmdline_state.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/cmdline.h"
-#include "defs/cmdline_state.h"
 #include "ext/script_state.h"
-#include "defs/run_state.h"
 
 #include <gtest/gtest.h>
 

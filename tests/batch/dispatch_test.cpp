@@ -1,9 +1,9 @@
 // The dispatcher: the run lock, commands that need the window, unknown identifiers.
 #include "defs/ctl.h"
+#include "defs/run_state.h"
 #include "ext/script_state.h"
 #include "shell/cmd.h"
 #include "shell/job.h"
-#include "defs/run_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Script lines: arguments, directory macros, check-mode codes, over-long lines, EXEC and SLEEP.
+#include "defs/lang.h"
 #include "defs/settings.h"
 #include "ext/script.h"
 #include "ext/script_state.h"
 #include "shell/job.h"
 #include "shell/menu_msg.h"
-#include "defs/lang.h"
 #include "../support/temp_dir.h"
 
 #include <gtest/gtest.h>

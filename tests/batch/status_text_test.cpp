@@ -1,13 +1,13 @@
 // Caption and status texts.
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/script_state.h"
 #include "nc/nc_state.h"
 #include "shell/cmd_state.h"
-#include "defs/lang.h"
 #include "shell/status_text.h"
-#include "defs/run_state.h"
 
 #include <gtest/gtest.h>
 

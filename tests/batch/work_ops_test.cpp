@@ -1,9 +1,9 @@
 // The work commands without their dialogs: offset by the offset value, rotation about the
 // machine axes or the workpiece origin, and the basic model dropped when the work moves.
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
-#include "defs/cmdline_state.h"
 #include "ext/script_state.h"
 #include "models/stl_facet.h"
 #include "shell/cmd.h"

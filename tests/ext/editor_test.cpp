@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/editor.h"
 #include "ext_fixture.h"
-#include "defs/run_state.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 
 #include "ext/plugin.h"
 #include "ext/plugin_state.h"
-#include "plat/path.h"
 #include "nc/nc_reader.h"
+#include "plat/path.h"
 
 class ExtTest : public ::testing::Test {
 protected:

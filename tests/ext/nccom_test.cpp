@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_profile.h"
@@ -12,7 +13,6 @@
 #include "ext_fixture.h"
 #include "nc/nc_state.h"
 #include "shell/cmd.h"
-#include "defs/run_state.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_profile.h"
@@ -9,7 +10,6 @@
 #include "ext/reader.h"
 #include "ext_fixture.h"
 #include "nc/nc_state.h"
-#include "defs/run_state.h"
 
 namespace {
 

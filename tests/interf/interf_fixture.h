@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "../kin/kin_fixture.h"
+#include "defs/lang.h"
 #include "defs/mach_model.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
 #include "models/stl.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_rotary.h"
 #include "nc/nc_state.h"
-#include "defs/lang.h"
-#include "work/work_enable.h"
 #include "sim/alarm.h"
 #include "work/alarm_flags.h"
-#include "defs/run_state.h"
 #include "work/create.h"
 #include "work/work.h"
+#include "work/work_enable.h"
 
 inline StlFacet interf_facet(const double a[3], const double b[3], const double c[3])
 {

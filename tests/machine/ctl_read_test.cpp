@@ -5,10 +5,10 @@
 #include <string>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "machine_fixture.h"
 #include "nc/nc_state.h"
-#include "defs/lang.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "defs/atl.h"
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/mtl.h"
@@ -14,7 +15,6 @@
 #include "defs/ttl.h"
 #include "machine_fixture.h"
 #include "plat/path.h"
-#include "defs/lang.h"
 
 namespace {
 

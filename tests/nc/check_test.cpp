@@ -11,12 +11,12 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "nc/nc_check.h"
 #include "nc/nc_state.h"
 #include "nc/nc_time.h"
 #include "nc_harness.h"
-#include "defs/run_state.h"
 
 namespace {
 

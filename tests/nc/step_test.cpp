@@ -19,11 +19,11 @@
 #include "defs/mach.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
 #include "nc_harness.h"
-#include "nc/nc_reader.h"
 
 namespace {
 

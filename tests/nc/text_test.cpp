@@ -6,11 +6,11 @@
 #include <string>
 
 #include "defs/ctl.h"
+#include "defs/run_state.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
 #include "nc_harness.h"
-#include "defs/run_state.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Files and paths of the definition readers: joins, locating a user's file, long names, output
 // files that create their folder, digit grouping.
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/util.h"
 #include "plat/enc.h"
-#include "defs/lang.h"
 #include "scratch_dir.h"
 
 #include <cstring>

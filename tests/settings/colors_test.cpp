@@ -5,8 +5,8 @@
 
 #include "defs/colors.h"
 #include "defs/define.h"
-#include "settings_fixture.h"
 #include "defs/ui_colors.h"
+#include "settings_fixture.h"
 
 namespace {
 

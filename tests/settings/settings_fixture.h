@@ -11,8 +11,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "defs/settings.h"
 #include "defs/cmdline_state.h"
+#include "defs/settings.h"
 #include "defs/shell_state.h"
 
 namespace fs = std::filesystem;

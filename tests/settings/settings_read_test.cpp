@@ -9,12 +9,12 @@
 #include "defs/define.h"
 #include "defs/ini_values.h"
 #include "defs/log.h"
+#include "defs/panel_cells.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/util.h"
 #include "nc/nc_state.h"
 #include "settings_fixture.h"
-#include "defs/panel_cells.h"
 #include "view/view_nav.h"
 
 TEST_F(SettingsTest, NoSettingsFileGivesEveryDefault)

@@ -9,16 +9,16 @@
 
 #include "defs/ctl.h"
 #include "defs/define.h"
+#include "defs/lang.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
-#include "defs/lang.h"
 #include "sim/alarm.h"
-#include "work/alarm_flags.h"
 #include "sim/rep_files.h"
-#include "defs/run_state.h"
 #include "sim/sim_tool.h"
+#include "work/alarm_flags.h"
 #include "work/work.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include "nc/kin_chain.h"
 #include "nc/kin_rotary.h"
 #include "nc/nc_text.h"
-#include "work/alarm_flags.h"
 #include "sim/sim_tool.h"
+#include "work/alarm_flags.h"
 
 #include <vector>
 #include "sim/sim_move.h"

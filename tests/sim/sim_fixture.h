@@ -15,20 +15,20 @@
 #include <string>
 #include <unistd.h>
 
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/mtl.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_profile.h"
 #include "defs/ttl.h"
-#include "defs/cmdline_state.h"
 #include "nc/nc_index.h"
 #include "nc/nc_state.h"
-#include "defs/lang.h"
 #include "shell/run_window.h"
-#include "defs/run_state.h"
 #include "work/create.h"
 #include "work/dexel.h"
 #include "work/work.h"

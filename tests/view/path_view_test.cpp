@@ -4,8 +4,8 @@
 
 #include "defs/colors.h"
 #include "defs/settings.h"
-#include "plat/gl_offscreen.h"
 #include "defs/shell_state.h"
+#include "plat/gl_offscreen.h"
 #include "sim/path_run.h"
 #include "view/path_gl.h"
 #include "view/view_nav.h"

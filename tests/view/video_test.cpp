@@ -1,13 +1,13 @@
 // Video recording of a run: the file name, which redraws become frames, and the frames read back
 // from the offscreen view in B G R order.
 #include "defs/colors.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_state.h"
 #include "plat/gl_offscreen.h"
 #include "sim/run_control.h"
-#include "defs/run_state.h"
 #include "sim/video.h"
 #include "view/view_scene.h"
 
