@@ -18,6 +18,7 @@
 #include "plat/locale.h"
 #include "plat/proc.h"
 #include "plat/ui.h"
+#include "shell/attach.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
 #include "shell/menu_msg.h"
@@ -86,6 +87,7 @@ void usage()
 void start_up(const std::vector<std::string>& args)
 {
     plat_use_c_numeric_locale();
+    shell_attach_hooks();
     // Long whole-work loops report progress and hear the stop request through the run's own
     // services.
     g_work_prog_inc = prog_inc;

@@ -2,6 +2,7 @@
 // transforms and the tool-length offset vector.
 #include "nc/kin_chain.h"
 
+#include "defs/cfg_hooks.h"
 #include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "nc/kin_axes.h"
@@ -396,4 +397,9 @@ void kin_tool_length_vector(double angle) {
         v[1] = 0.0;
         v[2] = h * c;
     }
+}
+
+void kin_attach_hooks()
+{
+    g_cfg_kin_to_machine = kin_to_machine;
 }

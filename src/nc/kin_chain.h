@@ -84,3 +84,6 @@ double kin_axis_order3(double default_angle);
 
 // Tool-length offset vector g_tool_len_vector for a rotary angle (degrees).
 void kin_tool_length_vector(double angle);
+
+// Sets the hooks through which the definition readers ask the kinematics (defs/cfg_hooks.h).
+void kin_attach_hooks();

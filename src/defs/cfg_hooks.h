@@ -1,0 +1,15 @@
+// What the definition readers ask of the layers above them. Reading a definition changes what
+// the kinematics, the interpreter, the view, the panel and the work derive from it; those layers
+// sit above the definitions, so the readers call them through these pointers, which each of
+// them sets at start-up (kin_attach_hooks, nc_attach_hooks, view_attach_hooks,
+// work_attach_hooks; shell_attach_hooks sets them all). A null pointer is a no-op: a test or a
+// tool that reads definitions without those layers gets the definitions alone.
+#pragma once
+
+// ---- Kinematics (nc/kin_*.h) ------------------------------------------------------------------
+// The machine position of the current program position under the definitions just read again
+// (kin_to_machine; the reload of changed files).
+extern void (*g_cfg_kin_to_machine)();
+
+// ---- Null-safe calls --------------------------------------------------------------------------
+void cfg_kin_to_machine();
