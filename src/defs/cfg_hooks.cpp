@@ -1,9 +1,16 @@
 #include "defs/cfg_hooks.h"
 
 void (*g_cfg_kin_to_machine)() = nullptr;
+void (*g_cfg_kin_offset_matrix_update)() = nullptr;
 
 void cfg_kin_to_machine()
 {
     if (g_cfg_kin_to_machine)
         g_cfg_kin_to_machine();
+}
+
+void cfg_kin_offset_matrix_update()
+{
+    if (g_cfg_kin_offset_matrix_update)
+        g_cfg_kin_offset_matrix_update();
 }

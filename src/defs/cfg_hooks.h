@@ -10,6 +10,10 @@
 // The machine position of the current program position under the definitions just read again
 // (kin_to_machine; the reload of changed files).
 extern void (*g_cfg_kin_to_machine)();
+// The rotation of the common shift (kin_offset_matrix_update; after a controller or machine
+// definition was read).
+extern void (*g_cfg_kin_offset_matrix_update)();
 
 // ---- Null-safe calls --------------------------------------------------------------------------
 void cfg_kin_to_machine();
+void cfg_kin_offset_matrix_update();

@@ -3,12 +3,12 @@
 // flags, the plane codes and the tool-length axis.
 #include <cstring>
 
+#include "defs/cfg_hooks.h"
 #include "defs/ctl.h"
 #include "defs/ctl_lines.h"
 #include "defs/fld.h"
 #include "defs/mach.h"
 #include "defs/nc_modal.h"
-#include "nc/kin_display.h"
 
 namespace {
 
@@ -274,7 +274,7 @@ void ctl_finish_axes() {
     ctl_set_plane_codes();
     nc_set_plane();
     g_length_axis = g_plane_axes[2];
-    kin_offset_matrix_update();
+    cfg_kin_offset_matrix_update();
     ctl_apply_work_offset();
     if (g_length_offset_type == 1) g_length_axis = g_plane_axis3;
 }

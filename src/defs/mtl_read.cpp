@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "defs/cfg_hooks.h"
 #include "defs/ctl.h"
 #include "defs/ctl_lines.h"
 #include "defs/fld.h"
@@ -520,7 +521,7 @@ void mtl_read(int full) {
     if (M.tool_change_position_given) mtl_parse_tool_change_route(M.tool_change_route_text);
     pane_build_columns();
     M.table_move_count = uint8_t(M.table_moves[0] + M.table_moves[1] + M.table_moves[2]);
-    kin_offset_matrix_update();
+    cfg_kin_offset_matrix_update();
     kin_active_origin_update();
     for (int i = 0; i < 3; ++i) {
         if (g_rot_type == 1) M.head_centre[i] = M.head_offset[i] + M.head_position[i];

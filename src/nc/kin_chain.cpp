@@ -402,4 +402,5 @@ void kin_tool_length_vector(double angle) {
 void kin_attach_hooks()
 {
     g_cfg_kin_to_machine = kin_to_machine;
+    g_cfg_kin_offset_matrix_update = kin_offset_matrix_update;
 }
