@@ -2,6 +2,7 @@
 
 void (*g_cfg_kin_to_machine)() = nullptr;
 void (*g_cfg_kin_offset_matrix_update)() = nullptr;
+void (*g_cfg_kin_active_origin_update)() = nullptr;
 
 void cfg_kin_to_machine()
 {
@@ -13,4 +14,10 @@ void cfg_kin_offset_matrix_update()
 {
     if (g_cfg_kin_offset_matrix_update)
         g_cfg_kin_offset_matrix_update();
+}
+
+void cfg_kin_active_origin_update()
+{
+    if (g_cfg_kin_active_origin_update)
+        g_cfg_kin_active_origin_update();
 }

@@ -13,7 +13,11 @@ extern void (*g_cfg_kin_to_machine)();
 // The rotation of the common shift (kin_offset_matrix_update; after a controller or machine
 // definition was read).
 extern void (*g_cfg_kin_offset_matrix_update)();
+// The active origin and its placement after the work offsets or the machine changed
+// (kin_active_origin_update).
+extern void (*g_cfg_kin_active_origin_update)();
 
 // ---- Null-safe calls --------------------------------------------------------------------------
 void cfg_kin_to_machine();
 void cfg_kin_offset_matrix_update();
+void cfg_kin_active_origin_update();

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <limits>
 
+#include "defs/cfg_hooks.h"
 #include "defs/ctl.h"
 #include "defs/ctl_lines.h"
 #include "defs/fld.h"
-#include "nc/kin_display.h"
 
 namespace {
 
@@ -84,5 +84,5 @@ void ctl_apply_work_offset() {
         g_work_offset[i] = g_work_offsets[0][i];
         if (idx > 0 && idx < CTL_WORK_OFFSETS) g_work_offset[i] += g_work_offsets[idx][i];
     }
-    kin_active_origin_update();
+    cfg_kin_active_origin_update();
 }

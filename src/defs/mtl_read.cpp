@@ -18,7 +18,6 @@
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/util.h"
-#include "nc/kin_display.h"
 #include "plat/textio.h"
 #include "shell/pane_hooks.h"
 #include "view/view_hooks.h"
@@ -522,7 +521,7 @@ void mtl_read(int full) {
     pane_build_columns();
     M.table_move_count = uint8_t(M.table_moves[0] + M.table_moves[1] + M.table_moves[2]);
     cfg_kin_offset_matrix_update();
-    kin_active_origin_update();
+    cfg_kin_active_origin_update();
     for (int i = 0; i < 3; ++i) {
         if (g_rot_type == 1) M.head_centre[i] = M.head_offset[i] + M.head_position[i];
         if (g_rot_type == 2) M.table_centre[i] = M.table_offset[i] + M.table_position[i];
