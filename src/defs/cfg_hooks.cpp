@@ -3,6 +3,7 @@
 void (*g_cfg_kin_to_machine)() = nullptr;
 void (*g_cfg_kin_offset_matrix_update)() = nullptr;
 void (*g_cfg_kin_active_origin_update)() = nullptr;
+void (*g_cfg_kin_tool_length_vector)(double angle) = nullptr;
 
 void cfg_kin_to_machine()
 {
@@ -20,4 +21,10 @@ void cfg_kin_active_origin_update()
 {
     if (g_cfg_kin_active_origin_update)
         g_cfg_kin_active_origin_update();
+}
+
+void cfg_kin_tool_length_vector(double angle)
+{
+    if (g_cfg_kin_tool_length_vector)
+        g_cfg_kin_tool_length_vector(angle);
 }

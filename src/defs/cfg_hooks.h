@@ -16,8 +16,12 @@ extern void (*g_cfg_kin_offset_matrix_update)();
 // The active origin and its placement after the work offsets or the machine changed
 // (kin_active_origin_update).
 extern void (*g_cfg_kin_active_origin_update)();
+// The tool-length offset vector for a rotary angle in degrees (kin_tool_length_vector; a tool
+// selection on a lathe-type controller with a B axis).
+extern void (*g_cfg_kin_tool_length_vector)(double angle);
 
 // ---- Null-safe calls --------------------------------------------------------------------------
 void cfg_kin_to_machine();
 void cfg_kin_offset_matrix_update();
 void cfg_kin_active_origin_update();
+void cfg_kin_tool_length_vector(double angle);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "defs/cfg_hooks.h"
 #include "defs/ctl.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
@@ -13,7 +14,6 @@
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
 #include "models/stl.h"
-#include "nc/kin_chain.h"
 #include "nc/nc_auto_length.h"
 
 namespace {
@@ -119,7 +119,7 @@ void tool_select(int32_t n, double clearance) {
     tool_profile_build();
     if (auto_length_on()) nc_auto_length_offset();
     if (g_lathe_defined && g_auto_tool_offset && g_rot_letters[0] == 'B')
-        kin_tool_length_vector(g_nc_target[3] + g_work_offset[3]);
+        cfg_kin_tool_length_vector(g_nc_target[3] + g_work_offset[3]);
 
     if (g_cur_tool.type == TOOL_STL) tool_model_load(g_cur_tool.name, g_cur_tool.import_offset, true);
     g_tool_redraw = 1;

@@ -404,4 +404,5 @@ void kin_attach_hooks()
     g_cfg_kin_to_machine = kin_to_machine;
     g_cfg_kin_offset_matrix_update = kin_offset_matrix_update;
     g_cfg_kin_active_origin_update = kin_active_origin_update;
+    g_cfg_kin_tool_length_vector = kin_tool_length_vector;
 }
