@@ -4,6 +4,7 @@ void (*g_cfg_kin_to_machine)() = nullptr;
 void (*g_cfg_kin_offset_matrix_update)() = nullptr;
 void (*g_cfg_kin_active_origin_update)() = nullptr;
 void (*g_cfg_kin_tool_length_vector)(double angle) = nullptr;
+void (*g_cfg_nc_auto_length_offset)() = nullptr;
 
 void cfg_kin_to_machine()
 {
@@ -27,4 +28,10 @@ void cfg_kin_tool_length_vector(double angle)
 {
     if (g_cfg_kin_tool_length_vector)
         g_cfg_kin_tool_length_vector(angle);
+}
+
+void cfg_nc_auto_length_offset()
+{
+    if (g_cfg_nc_auto_length_offset)
+        g_cfg_nc_auto_length_offset();
 }

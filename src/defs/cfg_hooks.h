@@ -20,8 +20,13 @@ extern void (*g_cfg_kin_active_origin_update)();
 // selection on a lathe-type controller with a B axis).
 extern void (*g_cfg_kin_tool_length_vector)(double angle);
 
+// ---- Interpreter (nc/) -------------------------------------------------------------------------
+// The automatic tool-length offset of the tool just selected (nc_auto_length_offset).
+extern void (*g_cfg_nc_auto_length_offset)();
+
 // ---- Null-safe calls --------------------------------------------------------------------------
 void cfg_kin_to_machine();
 void cfg_kin_offset_matrix_update();
 void cfg_kin_active_origin_update();
 void cfg_kin_tool_length_vector(double angle);
+void cfg_nc_auto_length_offset();

@@ -14,7 +14,6 @@
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
 #include "models/stl.h"
-#include "nc/nc_auto_length.h"
 
 namespace {
 
@@ -117,7 +116,7 @@ void tool_select(int32_t n, double clearance) {
 
     tool_shape_derive(n);
     tool_profile_build();
-    if (auto_length_on()) nc_auto_length_offset();
+    if (auto_length_on()) cfg_nc_auto_length_offset();
     if (g_lathe_defined && g_auto_tool_offset && g_rot_letters[0] == 'B')
         cfg_kin_tool_length_vector(g_nc_target[3] + g_work_offset[3]);
 

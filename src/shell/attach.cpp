@@ -1,8 +1,10 @@
 #include "shell/attach.h"
 
 #include "nc/kin_chain.h"
+#include "nc/nc_hooks.h"
 
 void shell_attach_hooks()
 {
     kin_attach_hooks();
+    nc_attach_hooks();
 }
