@@ -5,6 +5,7 @@ void (*g_cfg_kin_offset_matrix_update)() = nullptr;
 void (*g_cfg_kin_active_origin_update)() = nullptr;
 void (*g_cfg_kin_tool_length_vector)(double angle) = nullptr;
 void (*g_cfg_nc_auto_length_offset)() = nullptr;
+void (*g_cfg_nc_free_subprog_index)() = nullptr;
 
 void cfg_kin_to_machine()
 {

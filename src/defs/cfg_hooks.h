@@ -23,6 +23,9 @@ extern void (*g_cfg_kin_tool_length_vector)(double angle);
 // ---- Interpreter (nc/) -------------------------------------------------------------------------
 // The automatic tool-length offset of the tool just selected (nc_auto_length_offset).
 extern void (*g_cfg_nc_auto_length_offset)();
+// Forgets the program index and clears the sub-program call stack before another controller is
+// read (ctl_free_subprog_index calls it).
+extern void (*g_cfg_nc_free_subprog_index)();
 
 // ---- Null-safe calls --------------------------------------------------------------------------
 void cfg_kin_to_machine();

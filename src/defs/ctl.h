@@ -189,7 +189,7 @@ extern int64_t g_ctl_time;                // last write of the file when read
 void ctl_read();
 void ctl_free_replace_table();
 // Forgets the interpreter's program index and clears its sub-program call stack
-// before another controller is read.
+// before another controller is read (through g_cfg_nc_free_subprog_index, defs/cfg_hooks.h).
 void ctl_free_subprog_index();
 // Fills g_plane_codes (and possibly g_plane_axes) from the axis letters.
 void ctl_set_plane_codes();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "defs/cfg_hooks.h"
 #include "defs/ctl.h"
 #include "defs/ctl_lines.h"
 #include "defs/fld.h"
@@ -17,8 +18,6 @@
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/util.h"
-#include "nc/nc_index.h"
-#include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/textio.h"
@@ -681,13 +680,7 @@ void ctl_free_replace_table() {
 }
 
 void ctl_free_subprog_index() {
-    nc_index_forget();
-    g_subprog_depth = 0;
-    for (int i = 0; i < NC_SUBPROG_LEVELS; ++i) {
-        g_subprog_line_no[i] = 0;
-        g_subprog_read_pos[i] = 0;
-        g_subprog_names[i][0] = 0;
-    }
+    if (g_cfg_nc_free_subprog_index) g_cfg_nc_free_subprog_index();
 }
 
 int geom_to_grid_units(double length) {
