@@ -2,6 +2,8 @@
 // transforms and the tool-length offset vector.
 #include "nc/kin_chain.h"
 
+#include <cstdio>
+
 #include "defs/cfg_hooks.h"
 #include "defs/nc_modal.h"
 #include "defs/settings.h"
@@ -11,7 +13,6 @@
 #include "nc/kin_pose.h"
 #include "nc/kin_rotary.h"
 #include "nc/kin_solve.h"
-#include "nc/nc_state.h"
 #include "work/geom.h"
 
 double g_tool_tip[3] = {0.0, 0.0, 0.0};
@@ -37,6 +38,7 @@ int g_cyl_on = 0;
 int g_cyl_axis = 0;
 double g_cyl_divisor = 0.0;
 double g_rot_angle_offset[2] = {0.0, 0.0};
+void (*g_kin_warn)(const char* text) = nullptr;
 
 // ---- Work offsets and the tilted plane -----------------------------------------------------
 
@@ -335,7 +337,12 @@ void kin_axis_order2() {
     int order[3] = {base / 16 - 1, base / 4 % 4 - 1, base % 4 - 1};
     bool known = base == 27 || base == 39 || base == 57 || base == 45 || base == 30 || base == 54;
     if (!known) {
-        nc_warn("tilted plane with the axis order code %d is not built", code);
+        if (g_kin_warn) {
+            char text[80];
+            std::snprintf(text, sizeof text, "tilted plane with the axis order code %d is not built",
+                          code);
+            g_kin_warn(text);
+        }
         return;
     }
     if (tp.incremental != 1) unit_frame(tp.axes);

@@ -47,6 +47,10 @@ extern double g_cyl_divisor;
 // Angles added to the rotary axes in tool-centre-point mode (set by the run drivers).
 extern double g_rot_angle_offset[2];
 
+// Records a finding on the NC data (a tilted plane the chain cannot build): the interpreter
+// sets it to its own warning, which names the line (nc_attach_hooks). Null: nothing is recorded.
+extern void (*g_kin_warn)(const char* text);
+
 // ---- The chain --------------------------------------------------------------------------------
 
 // The chain for the current position (reads and writes the position globals).

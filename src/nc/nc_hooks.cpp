@@ -1,11 +1,14 @@
 #include "nc/nc_hooks.h"
 
 #include "defs/cfg_hooks.h"
+#include "nc/kin_chain.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_index.h"
 #include "nc/nc_state.h"
 
 namespace {
+
+void warn(const char* text) { nc_warn("%s", text); }
 
 void free_subprog_index()
 {
@@ -24,4 +27,5 @@ void nc_attach_hooks()
 {
     g_cfg_nc_auto_length_offset = nc_auto_length_offset;
     g_cfg_nc_free_subprog_index = free_subprog_index;
+    g_kin_warn = warn;
 }
