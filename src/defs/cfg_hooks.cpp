@@ -6,6 +6,7 @@ void (*g_cfg_kin_active_origin_update)() = nullptr;
 void (*g_cfg_kin_tool_length_vector)(double angle) = nullptr;
 void (*g_cfg_nc_auto_length_offset)() = nullptr;
 void (*g_cfg_nc_free_subprog_index)() = nullptr;
+void (*g_cfg_view_set_rotation_centre)() = nullptr;
 
 void cfg_kin_to_machine()
 {
@@ -35,4 +36,10 @@ void cfg_nc_auto_length_offset()
 {
     if (g_cfg_nc_auto_length_offset)
         g_cfg_nc_auto_length_offset();
+}
+
+void cfg_view_set_rotation_centre()
+{
+    if (g_cfg_view_set_rotation_centre)
+        g_cfg_view_set_rotation_centre();
 }

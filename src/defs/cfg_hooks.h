@@ -27,9 +27,15 @@ extern void (*g_cfg_nc_auto_length_offset)();
 // read (ctl_free_subprog_index calls it).
 extern void (*g_cfg_nc_free_subprog_index)();
 
+// ---- 3D view (view/) ---------------------------------------------------------------------------
+// The rotation centre from the explicit centres or the work (view_set_rotation_centre; after
+// each line of a machine definition).
+extern void (*g_cfg_view_set_rotation_centre)();
+
 // ---- Null-safe calls --------------------------------------------------------------------------
 void cfg_kin_to_machine();
 void cfg_kin_offset_matrix_update();
 void cfg_kin_active_origin_update();
 void cfg_kin_tool_length_vector(double angle);
 void cfg_nc_auto_length_offset();
+void cfg_view_set_rotation_centre();

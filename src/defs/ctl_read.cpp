@@ -18,10 +18,10 @@
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/util.h"
+#include "defs/view_hooks.h"
 #include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/textio.h"
-#include "view/view_hooks.h"
 
 namespace {
 

@@ -18,9 +18,9 @@
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/util.h"
+#include "defs/view_hooks.h"
 #include "plat/textio.h"
 #include "shell/pane_hooks.h"
-#include "view/view_hooks.h"
 
 namespace {
 
@@ -494,7 +494,7 @@ void mtl_read(int full) {
     char line[LINE_SIZE];
     while (plat_read_line(f.get(), line, LINE_SIZE, nullptr)) {
         read_line(line);
-        view_set_rotation_centre();
+        cfg_view_set_rotation_centre();
     }
     assign_rotary_strokes();
     f.reset();

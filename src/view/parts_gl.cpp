@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <vector>
 
-uint8_t g_basic_redraw = 1;
-uint8_t g_parts_redraw = 1;
 double g_builtin_table_size = 80.0;
 
 namespace {

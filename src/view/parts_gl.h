@@ -5,7 +5,7 @@
 // offsets come from defs/mach_model.h, sizes from the machine definition and the current tool.
 #pragma once
 
-#include "view/view_hooks.h"
+#include "defs/view_hooks.h"
 
 #include <cstdint>
 

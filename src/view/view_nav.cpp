@@ -1,14 +1,15 @@
 #include "view/view_nav.h"
 
+#include "defs/cfg_hooks.h"
 #include "defs/ctl.h"
 #include "defs/mach.h"
 #include "defs/settings.h"
+#include "defs/view_hooks.h"
 #include "models/zev.h"
 #include "nc/kin_display.h"
 #include "nc/kin_pose.h"
 #include "view/fixed_gl.h"
 #include "view/pick.h"
-#include "view/view_hooks.h"
 #include "work/work.h"
 
 #include <cmath>
@@ -270,4 +271,9 @@ void view_measure_record_point(int mode)
     }
     if (mode == 1)
         g_measure_count = n + 1;
+}
+
+void view_attach_hooks()
+{
+    g_cfg_view_set_rotation_centre = view_set_rotation_centre;
 }

@@ -62,9 +62,10 @@ void view_screen_to_model_delta(double dx, double dy, double point[3]);
 // The work point under a client point in display units into out: 1. Else, with pan_fallback,
 // out moves by the displacement of (x - half width, half height - y); 0.
 int view_pick_point(int x, int y, int pan_fallback, double out[3]);
-// view_set_rotation_centre (view/view_hooks.h) chooses the centre: a given "VIEW CENTER" of the
-// controller, the machine or the settings; else the middle of the work's box; else the active
-// work origin.
+// Chooses the rotation centre of the view: a given "VIEW CENTER" of the controller, the
+// machine or the settings; else the middle of the work's box; else the active work origin. The
+// machine definition reader asks for it after each line (g_cfg_view_set_rotation_centre).
+void view_set_rotation_centre();
 
 // Measuring
 
@@ -81,3 +82,6 @@ double view_measure_circle_radius(int mode, const double p1[3], const double p2[
 // Records the picked point (g_pick_point) in mouse mode 1 (measure) or 5 (NC line), and updates
 // the results. Nothing without a work.
 void view_measure_record_point(int mode);
+
+// Sets the hooks through which the definition readers ask the view (defs/cfg_hooks.h).
+void view_attach_hooks();

@@ -1,6 +1,8 @@
 // What the definition readers ask of the 3D view: the redraw requests of the coordinate
-// axes drawn from the view origin and of the machine parts, and the choice of the rotation
-// centre after the machine definition changed. The view owns them all.
+// axes drawn from the view origin and of the machine parts. The readers set them and the view
+// clears them when it rebuilds the lists, so they live here, below both. The choice of the
+// rotation centre after a machine definition line is asked through g_cfg_view_set_rotation_centre
+// (defs/cfg_hooks.h).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +14,3 @@ extern uint8_t g_origin_axes_redraw;
 // them again; the view clears them.
 extern uint8_t g_basic_redraw;
 extern uint8_t g_parts_redraw;
-
-// Chooses the rotation centre of the view from the explicit centres (the machine
-// definition's view centre among them) or the work.
-void view_set_rotation_centre();
