@@ -7,6 +7,7 @@ void (*g_cfg_kin_tool_length_vector)(double angle) = nullptr;
 void (*g_cfg_nc_auto_length_offset)() = nullptr;
 void (*g_cfg_nc_free_subprog_index)() = nullptr;
 void (*g_cfg_view_set_rotation_centre)() = nullptr;
+void (*g_cfg_view_update_angle_trig)() = nullptr;
 
 void cfg_kin_to_machine()
 {
@@ -42,4 +43,10 @@ void cfg_view_set_rotation_centre()
 {
     if (g_cfg_view_set_rotation_centre)
         g_cfg_view_set_rotation_centre();
+}
+
+void cfg_view_update_angle_trig()
+{
+    if (g_cfg_view_update_angle_trig)
+        g_cfg_view_update_angle_trig();
 }

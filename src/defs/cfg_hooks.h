@@ -31,6 +31,8 @@ extern void (*g_cfg_nc_free_subprog_index)();
 // The rotation centre from the explicit centres or the work (view_set_rotation_centre; after
 // each line of a machine definition).
 extern void (*g_cfg_view_set_rotation_centre)();
+// The sines and cosines of the view angles (view_update_angle_trig; after the settings set them).
+extern void (*g_cfg_view_update_angle_trig)();
 
 // ---- Null-safe calls --------------------------------------------------------------------------
 void cfg_kin_to_machine();
@@ -39,3 +41,4 @@ void cfg_kin_active_origin_update();
 void cfg_kin_tool_length_vector(double angle);
 void cfg_nc_auto_length_offset();
 void cfg_view_set_rotation_centre();
+void cfg_view_update_angle_trig();

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "defs/cfg_hooks.h"
 #include "defs/cmdline_state.h"
 #include "defs/colors.h"
 #include "defs/fld.h"
@@ -14,7 +15,7 @@
 #include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
-#include "view/view_nav.h"
+#include "defs/view_hooks.h"
 
 namespace {
 
@@ -517,10 +518,10 @@ void define_read_second() {
     Settings& s = g_settings;
     s.view_azimuth_start = ini_number(define_text("ANGLE-A", "315.0").c_str());
     g_view_azimuth = s.view_azimuth_start;
-    view_update_angle_trig();
+    cfg_view_update_angle_trig();
     s.view_tilt_start = ini_number(define_text("ANGLE-B", "45.0").c_str());
     g_view_tilt = s.view_tilt_start;
-    view_update_angle_trig();
+    cfg_view_update_angle_trig();
     s.expand_rate = ini_number(define_text("EXPAND RATE", "5.0").c_str());
     read_color_keys();
     read_alpha_keys();

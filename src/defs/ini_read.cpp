@@ -14,8 +14,8 @@
 #include "defs/shell_state.h"
 #include "defs/ui_colors.h"
 #include "defs/util.h"
+#include "defs/view_hooks.h"
 #include "plat/path.h"
-#include "view/view_nav.h"
 
 void (*g_ini_editor_exec_hook)(char* program, char* option) = nullptr;
 

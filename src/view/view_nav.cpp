@@ -15,15 +15,12 @@
 #include <cmath>
 #include <cstdlib>
 
-double g_view_azimuth = 315.0;
-double g_view_tilt = 45.0;
 double g_view_azimuth_sin = 0.0, g_view_azimuth_cos = 1.0;
 double g_view_tilt_sin = 0.0, g_view_tilt_cos = 1.0;
 double g_view_zoom = 1.0;
 double g_view_scale = 500.0;
 double g_view_centre[3] = {0.0, 0.0, 0.0};
 double g_view_eye_distance = -4.0;
-int g_view_perspective = 0;
 double g_view_fov = 30.0;
 double g_view_tan_half_fov = 0.0;
 double g_view_aspect = 1.0;
@@ -276,4 +273,5 @@ void view_measure_record_point(int mode)
 void view_attach_hooks()
 {
     g_cfg_view_set_rotation_centre = view_set_rotation_centre;
+    g_cfg_view_update_angle_trig = view_update_angle_trig;
 }
