@@ -8,6 +8,7 @@ void (*g_cfg_nc_auto_length_offset)() = nullptr;
 void (*g_cfg_nc_free_subprog_index)() = nullptr;
 void (*g_cfg_view_set_rotation_centre)() = nullptr;
 void (*g_cfg_view_update_angle_trig)() = nullptr;
+void (*g_cfg_pane_build_columns)() = nullptr;
 
 void cfg_kin_to_machine()
 {
@@ -49,4 +50,10 @@ void cfg_view_update_angle_trig()
 {
     if (g_cfg_view_update_angle_trig)
         g_cfg_view_update_angle_trig();
+}
+
+void cfg_pane_build_columns()
+{
+    if (g_cfg_pane_build_columns)
+        g_cfg_pane_build_columns();
 }

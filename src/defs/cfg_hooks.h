@@ -34,6 +34,11 @@ extern void (*g_cfg_view_set_rotation_centre)();
 // The sines and cosines of the view angles (view_update_angle_trig; after the settings set them).
 extern void (*g_cfg_view_update_angle_trig)();
 
+// ---- Information panel (shell/) ----------------------------------------------------------------
+// The panel's column table from the current definitions (pane_build_columns; after a machine
+// definition was read).
+extern void (*g_cfg_pane_build_columns)();
+
 // ---- Null-safe calls --------------------------------------------------------------------------
 void cfg_kin_to_machine();
 void cfg_kin_offset_matrix_update();
@@ -42,3 +47,4 @@ void cfg_kin_tool_length_vector(double angle);
 void cfg_nc_auto_length_offset();
 void cfg_view_set_rotation_centre();
 void cfg_view_update_angle_trig();
+void cfg_pane_build_columns();

@@ -20,7 +20,6 @@
 #include "defs/util.h"
 #include "defs/view_hooks.h"
 #include "plat/textio.h"
-#include "shell/pane_hooks.h"
 
 namespace {
 
@@ -518,7 +517,7 @@ void mtl_read(int full) {
     mach_load_models_after_read();
     if (g_is_heidenhain) M.atc_type = 1;
     if (M.tool_change_position_given) mtl_parse_tool_change_route(M.tool_change_route_text);
-    pane_build_columns();
+    cfg_pane_build_columns();
     M.table_move_count = uint8_t(M.table_moves[0] + M.table_moves[1] + M.table_moves[2]);
     cfg_kin_offset_matrix_update();
     cfg_kin_active_origin_update();
