@@ -9,6 +9,7 @@ void (*g_cfg_nc_free_subprog_index)() = nullptr;
 void (*g_cfg_view_set_rotation_centre)() = nullptr;
 void (*g_cfg_view_update_angle_trig)() = nullptr;
 void (*g_cfg_pane_build_columns)() = nullptr;
+void (*g_cfg_work_remake_line_set)() = nullptr;
 
 void cfg_kin_to_machine()
 {
@@ -56,4 +57,10 @@ void cfg_pane_build_columns()
 {
     if (g_cfg_pane_build_columns)
         g_cfg_pane_build_columns();
+}
+
+void cfg_work_remake_line_set()
+{
+    if (g_cfg_work_remake_line_set)
+        g_cfg_work_remake_line_set();
 }

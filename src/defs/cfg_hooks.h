@@ -39,6 +39,11 @@ extern void (*g_cfg_view_update_angle_trig)();
 // definition was read).
 extern void (*g_cfg_pane_build_columns)();
 
+// ---- Work model (work/) ------------------------------------------------------------------------
+// Makes the depth-only line set again for the current work while an STL tool is current, frees
+// it otherwise (the STL tool cut collects its crossings in it; after every tool table read).
+extern void (*g_cfg_work_remake_line_set)();
+
 // ---- Null-safe calls --------------------------------------------------------------------------
 void cfg_kin_to_machine();
 void cfg_kin_offset_matrix_update();
@@ -48,3 +53,4 @@ void cfg_nc_auto_length_offset();
 void cfg_view_set_rotation_centre();
 void cfg_view_update_angle_trig();
 void cfg_pane_build_columns();
+void cfg_work_remake_line_set();

@@ -3,8 +3,10 @@
 #include <cstring>
 
 #include "defs/atl.h"
+#include "defs/cfg_hooks.h"
 #include "defs/cmdline_state.h"
 #include "defs/fld.h"
+#include "defs/nc_modal.h"
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
@@ -12,10 +14,7 @@
 #include "defs/tool_select.h"
 #include "defs/ttl.h"
 #include "defs/util.h"
-#include "nc/kin_rotary.h"
 #include "plat/textio.h"
-#include "work/line_set.h"
-#include "work/work.h"
 
 namespace {
 
@@ -186,8 +185,7 @@ void end_processing() {
     if (g_cmdline_tool_no > 0) g_cur_tool_no = g_next_tool_no = g_cmdline_tool_no;
     tool_select(g_cur_tool_no, g_work_pitch);
     // The STL tool cut collects its crossings in the depth-only line set of the work.
-    bool work_there = g_work_defined && g_cur_work >= 0 && g_cur_work < WORK_MAX;
-    dexel_remake_line_set(work_there ? &g_works[g_cur_work] : nullptr);
+    cfg_work_remake_line_set();
 }
 
 }  // namespace
