@@ -90,6 +90,8 @@ void start_up(const std::vector<std::string>& args)
     shell_attach_hooks();
     // Long whole-work loops report progress and hear the stop request through the run's own
     // services.
+    g_work_prog_begin = prog_begin;
+    g_work_prog_end = prog_end;
     g_work_prog_inc = prog_inc;
     g_work_prog_add = [](int64_t n) { prog_add(n > 0 ? (uint64_t)n : 0); };
     g_work_prog_update = [](int32_t force) { prog_update(force); };

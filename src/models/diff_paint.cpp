@@ -2,7 +2,6 @@
 
 #include "defs/settings.h"
 #include "plat/enc.h"
-#include "sim/prog.h"
 #include "work/dexel.h"
 #include "work/loop_hooks.h"
 #include "work/paint.h"
@@ -77,10 +76,11 @@ int32_t build_comparison(const WorkModel* work, const WorkModel* target, int32_t
     bool ok = work_copy_into_larger(target, 0, d);
     if (ok && margin != 0.0) {
         const int64_t lines = (int64_t)target->z_line_count + target->x_line_count + target->y_line_count;
-        prog_begin(1, (uint64_t)(3 * lines), "", 1.0, "Creating Difference", enc_sjis("差分データ作成中"));
+        work_loop_prog_begin(1, (uint64_t)(3 * lines), "", 1.0, "Creating Difference",
+                             enc_sjis("差分データ作成中"));
         const int32_t n = (int32_t)std::ceil(std::fabs(margin) / work->pitch);
         ok = work_offset_for_difference(target, n, area * margin, d) == OFFSET_DONE;
-        prog_end();
+        work_loop_prog_end();
     }
     if (!ok) {
         work_free(d);
@@ -127,8 +127,8 @@ void make_flags(WorkModel* work, int32_t area, DiffFlags* flags)
                 for (int32_t e = 0; e < l.count; ++e)
                     out[e] = differs(l.depths[e], cv, c.counts[kc], area) ? 1 : 0;
             }
-            prog_inc();
-            prog_update(0);
+            work_loop_prog_inc();
+            work_loop_prog_update(0);
             work_loop_pump();
         }
     }
@@ -215,7 +215,8 @@ void diff_paint_lines(WorkModel* work, const double p[3], double r)
 void diff_paint_emphasis(WorkModel* work, double radius, const DiffFlags& flags)
 {
     const int64_t lines = (int64_t)work->z_line_count + work->x_line_count + work->y_line_count;
-    prog_begin(1, (uint64_t)lines, "", 1.0, "Painting emphasis", enc_sjis("強調範囲反映中"));
+    work_loop_prog_begin(1, (uint64_t)lines, "", 1.0, "Painting emphasis",
+                         enc_sjis("強調範囲反映中"));
     std::vector<double> v;
     for (int32_t t : kOrder) {
         const Fam f = family(work, t);
@@ -238,12 +239,12 @@ void diff_paint_emphasis(WorkModel* work, double radius, const DiffFlags& flags)
                     diff_paint_lines(work, p, radius);
                 }
             }
-            prog_add((uint64_t)f.na);
-            prog_update(0);
+            work_loop_prog_add(f.na);
+            work_loop_prog_update(0);
             work_loop_pump();
         }
     }
-    prog_end();
+    work_loop_prog_end();
 }
 
 int32_t diff_make(WorkModel* work, const WorkModel* target)
@@ -261,9 +262,10 @@ int32_t diff_make(WorkModel* work, const WorkModel* target)
     }
 
     DiffFlags flags;
-    prog_begin(1, (uint64_t)work->nx + work->ny + work->nz, "", 1.0, "Painting Difference", enc_sjis("差分反映中"));
+    work_loop_prog_begin(1, (uint64_t)work->nx + work->ny + work->nz, "", 1.0, "Painting Difference",
+                         enc_sjis("差分反映中"));
     make_flags(work, area, &flags);
-    prog_end();
+    work_loop_prog_end();
 
     if (s.difference_recolor) {
         if (s.difference_pen_on && !s.difference_target_on)

@@ -5,7 +5,6 @@
 #include "models/zev.h"
 #include "nc/kin_display.h"
 #include "plat/enc.h"
-#include "sim/prog.h"
 #include "work/bounds.h"
 #include "work/dexel.h"
 #include "work/families_height.h"
@@ -114,8 +113,8 @@ bool put_line(const StlCastPass& p, int32_t k, const double* v, const uint8_t* c
 // Progress counts facets cast: three passes in the standard mode, one from a direction.
 void progress_begin(const char* path, int direction, size_t facets)
 {
-    prog_begin(1, (uint64_t)facets * (direction == 0 ? 3 : 1), path, 1.0, "Reading STL",
-               enc_sjis("STL読み込み計算"));
+    work_loop_prog_begin(1, (uint64_t)facets * (direction == 0 ? 3 : 1), path, 1.0, "Reading STL",
+                         enc_sjis("STL読み込み計算"));
 }
 
 // Normalisation and the cross check of the three families after a standard cast. 1, or -1
@@ -239,8 +238,8 @@ bool stl_read_to_work_oriented(const std::vector<StlFacet>& facets, const StlCas
         const double* P = f.tri;
         const double* Q = f.tri + 3;
         const double* R = f.tri + 6;
-        prog_inc();
-        prog_update(0);
+        work_loop_prog_inc();
+        work_loop_prog_update(0);
         if ((P[a] == Q[a] && P[b] == Q[b]) || (Q[a] == R[a] && Q[b] == R[b]) || (R[a] == P[a] && R[b] == P[b]))
             continue;
         if (f.n[dp] == 0.0)
@@ -317,8 +316,8 @@ bool stl_read_to_work(const std::vector<StlFacet>& facets, const StlCastPass& p,
     std::vector<double> lo((size_t)p.line_count, start), hi((size_t)p.line_count, start);
     for (const StlFacet& raw : facets) {
         const CastFacet f = prepare(raw, false);
-        prog_inc();
-        prog_update(0);
+        work_loop_prog_inc();
+        work_loop_prog_update(0);
         if (std::fabs(f.n[dp]) < 1e-8)
             continue;
         const double* P = f.tri;
@@ -454,7 +453,7 @@ int stl_import_target(WorkModel* t, const char* path, const WorkModel* w, int32_
         stl_import_xform_set(t);
         ok = cast_standard(t, facets);
         stl_import_xform_reset();
-        prog_end();
+        work_loop_prog_end();
         if (ok)
             result = complete_families(t, true);
         else
@@ -465,7 +464,7 @@ int stl_import_target(WorkModel* t, const char* path, const WorkModel* w, int32_
         stl_import_xform_set(t);
         ok = cast_direction(t, facets, mode);
         stl_import_xform_reset();
-        prog_end();
+        work_loop_prog_end();
         result = ok ? 1 : -1;
     }
     if (result != 1)
@@ -529,13 +528,13 @@ int stl_stock_read(WorkModel* w, const char* path, const double placement[12], d
     int32_t result;
     if (direction == 0) {
         const bool ok = cast_standard(w, facets);
-        prog_end();
+        work_loop_prog_end();
         result = ok ? complete_families(w, false) : -1;
     } else {
         std::memcpy(w->mat_min, box_min, sizeof box_min);
         std::memcpy(w->mat_max, box_max, sizeof box_max);
         const bool ok = cast_direction(w, facets, direction);
-        prog_end();
+        work_loop_prog_end();
         result = ok ? 1 : -1;
     }
     if (result != 1)

@@ -1,16 +1,21 @@
-// Upward services for the long whole-work loops (piece search, cast completion, work offset):
-// progress counting, the busy pump and the stop request. The work model sits below the shell
-// and the simulation, so it calls them through these pointers; the layer that owns each
-// service sets its pointer at start-up. A null pointer is a no-op (tests, tools without a
-// window), and the stop request then never comes.
+// Upward services for the long whole-work loops (piece search, cast completion, work offset, the
+// STL casts and the difference painting of the model files): progress, the busy pump and the
+// stop request. The work model and the model files sit below the shell and the simulation, so
+// they call them through these pointers; the layer that owns each service sets its pointer at
+// start-up. A null pointer is a no-op (tests, tools without a window), and the stop request then
+// never comes.
 #pragma once
 
 #include "work/dexel_cut_pool.h"
 
 #include <cstdint>
 
-// The main progress: add one or n to its done count, show it (force 0: only when the shown
-// tenth of a percent changed).
+// The main progress: start it (prog_begin's arguments: mode 1 takes the given total), add one
+// or n to its done count, show it (force 0: only when the shown tenth of a percent changed),
+// end it.
+extern void (*g_work_prog_begin)(int mode, uint64_t total, const char* file, double factor,
+                                 const char* english_label, const char* japanese_label);
+extern void (*g_work_prog_end)();
 extern void (*g_work_prog_inc)();
 extern void (*g_work_prog_add)(int64_t n);
 extern void (*g_work_prog_update)(int32_t force);
@@ -21,6 +26,9 @@ extern void (*g_work_busy_pump)();
 extern int32_t (*g_work_stop_requested)();
 
 // Null-safe calls of the hooks above.
+void work_loop_prog_begin(int mode, uint64_t total, const char* file, double factor,
+                          const char* english_label, const char* japanese_label);
+void work_loop_prog_end();
 void work_loop_prog_inc();
 void work_loop_prog_add(int64_t n);
 void work_loop_prog_update(int32_t force);
