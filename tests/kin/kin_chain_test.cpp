@@ -336,3 +336,21 @@ TEST(KinTiltedPlane, ForwardsAndBackOnEveryRotaryType) {
     g_tilt_plane_tool_axis = 0;
     for (int i = 0; i < 5; i++) g_work_offset[i] = 0.0;
 }
+
+// The chain cannot build a plane of an unknown order code: the interpreter records it as a
+// finding on the NC data, naming the line, and the frame stays as it was.
+TEST(KinTiltedPlane, UnknownOrderCodeIsAnNcDataFinding) {
+    kin_test_machine(0, 0, 2, 0.0);
+    const TiltPlane before = g_tilt_plane;
+    g_tilt_plane.order_code = 99;
+    g_line_no = 12;
+    g_subprog_depth = 0;
+    g_nc_warning_count = 0;
+    kin_axis_order2();
+    EXPECT_EQ(g_nc_warning_count, 1);
+    EXPECT_STREQ(g_nc_last_warning, "line 12: tilted plane with the axis order code 99 is not built");
+    EXPECT_EQ(std::memcmp(g_tilt_plane.axes, before.axes, sizeof before.axes), 0);
+    g_tilt_plane = before;
+    g_line_no = 0;
+    g_nc_warning_count = 0;
+}

@@ -1,0 +1,44 @@
+// The programs wire the layers with shell_attach_hooks: every hook through which a lower layer
+// asks an upper one must be set by it, or the program would silently skip that upper service.
+#include "defs/cfg_hooks.h"
+#include "nc/kin_chain.h"
+#include "nc/kin_display.h"
+#include "nc/nc_auto_length.h"
+#include "shell/attach.h"
+#include "shell/pane_hooks.h"
+#include "view/view_nav.h"
+
+#include <gtest/gtest.h>
+
+TEST(Attach, EveryHookOfTheLayersBelowTheShellIsSet)
+{
+    const struct {
+        const char* name;
+        void (**hook)();
+        void (*service)();
+    } hooks[] = {
+        {"kin_to_machine", &g_cfg_kin_to_machine, kin_to_machine},
+        {"kin_offset_matrix_update", &g_cfg_kin_offset_matrix_update, kin_offset_matrix_update},
+        {"kin_active_origin_update", &g_cfg_kin_active_origin_update, kin_active_origin_update},
+        {"nc_auto_length_offset", &g_cfg_nc_auto_length_offset, nc_auto_length_offset},
+        {"nc_free_subprog_index", &g_cfg_nc_free_subprog_index, nullptr},
+        {"view_set_rotation_centre", &g_cfg_view_set_rotation_centre, view_set_rotation_centre},
+        {"view_update_angle_trig", &g_cfg_view_update_angle_trig, view_update_angle_trig},
+        {"pane_build_columns", &g_cfg_pane_build_columns, pane_build_columns},
+        {"work_alloc_line_set", &g_cfg_work_alloc_line_set, nullptr},
+    };
+    for (const auto& h : hooks)
+        *h.hook = nullptr;
+    g_cfg_kin_tool_length_vector = nullptr;
+    g_kin_warn = nullptr;
+
+    shell_attach_hooks();
+
+    for (const auto& h : hooks) {
+        EXPECT_NE(*h.hook, nullptr) << h.name;
+        if (h.service)
+            EXPECT_EQ(*h.hook, h.service) << h.name;
+    }
+    EXPECT_EQ(g_cfg_kin_tool_length_vector, kin_tool_length_vector);
+    EXPECT_NE(g_kin_warn, nullptr);
+}
