@@ -6,11 +6,11 @@
 #include "defs/mach.h"
 #include "defs/mach_model.h"
 #include "defs/settings.h"
+#include "defs/view_hooks.h"
 #include "gui/dlg_common.h"
 #include "gui/gui_cmd.h"
 #include "gui/gui_frame.h"
 #include "shell/cmd.h"
-#include "view/view_hooks.h"
 
 #include <wx/utils.h>
 

@@ -1,11 +1,11 @@
 #include "gui/dlg_common.h"
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/util.h"
 #include "gui/gui_frame.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
-#include "shell/lang.h"
 #include "shell/typed_value.h"
 #include "nc/kin_display.h"
 #include "view/view_nav.h"

@@ -4,16 +4,16 @@
 // interference at the position gives its alarm and leaves the tool there. The work definition
 // dialogs open the same dialog on their specified point, which it only edits.
 #include "defs/ctl.h"
+#include "defs/panel_cells.h"
+#include "defs/run_state.h"
 #include "gui/dlg.h"
 #include "gui/dlg_common.h"
 #include "gui/gui_cmd.h"
 #include "gui/gui_frame.h"
 #include "nc/nc_state.h"
 #include "shell/cmd.h"
-#include "shell/panel_cells.h"
 #include "sim/alarm.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
 #include "sim/sim_move.h"
 
 #include <wx/sizer.h>

@@ -2,19 +2,19 @@
 // the difference painting settings (271, command 32893), display on / off / semi-transparency
 // (279, command 32900), the expand rate of the view (162, command 32812) and the start-up and
 // colour-saving options (207, command 208).
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
 #include "defs/settings.h"
+#include "defs/shell_state.h"
 #include "defs/tool_select.h"
-#include "ext/cmdline_state.h"
+#include "defs/view_hooks.h"
 #include "gui/dlg_common.h"
 #include "gui/gui_cmd.h"
 #include "gui/gui_frame.h"
 #include "nc/kin_display.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
-#include "shell/shell_state.h"
 #include "view/fixed_gl.h"
-#include "view/view_hooks.h"
 #include "view/view_nav.h"
 #include "view/view_scene.h"
 #include "work/blocks.h"

@@ -4,6 +4,7 @@
 // strip: one set of rows is filled again for each page. OK takes the copy over and, with the
 // write-back box on, rewrites the MEMORY lines of the controller definition when a value changed.
 #include "defs/ctl.h"
+#include "defs/view_hooks.h"
 #include "gui/dlg.h"
 #include "gui/dlg_common.h"
 #include "gui/gui_cmd.h"
@@ -13,7 +14,6 @@
 #include "nc/nc_state.h"
 #include "shell/cmd.h"
 #include "shell/typed_value.h"
-#include "view/view_hooks.h"
 #include "view/view_nav.h"
 
 #include <wx/notebook.h>

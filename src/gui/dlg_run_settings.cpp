@@ -4,6 +4,7 @@
 // 122) and the movie settings (284, command 32907). They change the values for the rest of the
 // program's run; none of them writes the settings file.
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_select.h"
@@ -12,7 +13,6 @@
 #include "gui/gui_cmd.h"
 #include "gui/gui_frame.h"
 #include "shell/cmd.h"
-#include "shell/lang.h"
 #include "sim/video.h"
 #include "work/work.h"
 

@@ -3,17 +3,17 @@
 // the cut by XYZ values (216, command 32906). Each proposes the values kept from its last use and
 // stores them on OK; the command then runs the shell's work operation with them, the one the
 // command line's batch operations run.
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
 #include "defs/settings.h"
 #include "gui/dlg.h"
 #include "gui/dlg_common.h"
 #include "gui/gui_cmd.h"
 #include "gui/gui_frame.h"
-#include "ext/cmdline_state.h"
 #include "nc/kin_display.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
-#include "view/view_hooks.h"
+#include "view/view_nav.h"
 #include "work/bounds.h"
 #include "work/cut_limits.h"
 #include "work/work.h"

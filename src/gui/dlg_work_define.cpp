@@ -19,9 +19,9 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
-#include "shell/work_enable.h"
-#include "view/view_hooks.h"
+#include "view/view_nav.h"
 #include "work/work.h"
+#include "work/work_enable.h"
 
 #include <wx/button.h>
 #include <wx/radiobut.h>

@@ -5,6 +5,7 @@
 // coordinates); these handlers make the work from them through the same replacement of the
 // current work that the command line's box and cylinder take.
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/settings.h"
 #include "plat/enc.h"
 #include "plat/ini.h"
@@ -13,9 +14,8 @@
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
-#include "shell/lang.h"
-#include "shell/work_enable.h"
 #include "work/work.h"
+#include "work/work_enable.h"
 
 #include <cstdio>
 

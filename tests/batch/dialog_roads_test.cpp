@@ -1,8 +1,8 @@
 // What the window's dialogs hand to the shared handlers, without the window: numbers typed into
 // edits, the command line's box with the automatic pitch, the STL grid-point choice of the read
 // settings, and a move given in work coordinates on a turned table.
+#include "defs/cmdline_state.h"
 #include "defs/settings.h"
-#include "ext/cmdline_state.h"
 #include "ext/script_state.h"
 #include "nc/kin_display.h"
 #include "shell/cmd.h"

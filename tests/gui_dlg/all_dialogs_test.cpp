@@ -1,10 +1,10 @@
 // Every settings dialog opens and closes in both languages with nothing clipped; a screenshot of
 // each is saved under the build folder's "screenshots".
+#include "defs/lang.h"
 #include "driver.h"
 #include "fixture.h"
 #include "gui/gui_cmd.h"
 #include "shell/cmd_handlers.h"
-#include "shell/lang.h"
 
 #include <string>
 

@@ -1,15 +1,15 @@
 #include "fixture.h"
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "driver.h"
 #include "ext/script_state.h"
 #include "nc/kin_display.h"
 #include "shell/cmd_handlers.h"
-#include "shell/lang.h"
-#include "shell/work_enable.h"
 #include "work/work.h"
+#include "work/work_enable.h"
 
 #include <algorithm>
 #include <cstring>

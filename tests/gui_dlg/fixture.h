@@ -2,8 +2,8 @@
 // texts, and a copy of a work's lines to compare two works.
 #pragma once
 
+#include "defs/lang.h"
 #include "machine/machine_fixture.h"
-#include "shell/lang.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The offset table dialogs: the pages behind the tabs, the values typed into them, what OK takes
 // over and what reaches the controller definition file.
 #include "defs/ctl.h"
+#include "defs/view_hooks.h"
 #include "driver.h"
 #include "fixture.h"
 #include "gui/dlg.h"
@@ -8,7 +9,6 @@
 #include "gui_env.h"
 #include "nc/nc_state.h"
 #include "shell/cmd.h"
-#include "view/view_hooks.h"
 #include "view/view_nav.h"
 
 #include <wx/notebook.h>

@@ -1,11 +1,12 @@
 // The run and input settings dialogs: block skip, pitches, tool parameters, panes, movie, the
 // control point with its cut, the discolouration regions and the read settings of stock files.
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/panel_cells.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_select.h"
 #include "driver.h"
-#include "ext/cmdline_state.h"
 #include "ext/script_state.h"
 #include "fixture.h"
 #include "gui/dlg.h"
@@ -15,7 +16,6 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
-#include "shell/panel_cells.h"
 #include "sim/video.h"
 #include "view/pick.h"
 #include "work/bounds.h"

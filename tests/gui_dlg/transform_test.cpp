@@ -1,9 +1,9 @@
 // The work transformation dialogs and the work their commands give, compared with the command
 // line's batch operations where one exists.
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
 #include "defs/settings.h"
 #include "driver.h"
-#include "ext/cmdline_state.h"
 #include "ext/script_state.h"
 #include "fixture.h"
 #include "gui/dlg.h"

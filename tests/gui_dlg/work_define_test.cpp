@@ -1,9 +1,10 @@
 // The work definition dialogs: what they show and store, and the works their commands make,
 // compared with the works the command line's box and cylinder make.
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/settings.h"
 #include "driver.h"
-#include "ext/cmdline_state.h"
 #include "ext/script_state.h"
 #include "fixture.h"
 #include "gui/dlg.h"
@@ -13,10 +14,9 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
-#include "shell/lang.h"
-#include "shell/work_enable.h"
 #include "work/bounds.h"
 #include "work/work.h"
+#include "work/work_enable.h"
 
 #include <cstring>
 
