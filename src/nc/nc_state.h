@@ -1,16 +1,15 @@
 // The NC interpreter's run state (NcModal): the whole modal and run state of the
 // interpreter as plain globals, grouped by role, and nc_reset, which puts every field
 // into its start state before a run. The block fetch, the block interpreter and the
-// step driver read and write these fields; the run drivers (simulation worker, path
-// drawing run, data check) read the move fields after every nc_step call, and the
-// kinematics, the tools and the work model read the few fields named in their own
-// headers (target, plane, tool-length offset, cutting state).
+// step driver read and write these fields, and the run drivers (simulation worker, path
+// drawing run, data check) read the move fields after every nc_step call.
 //
 // Positions are five doubles X, Y, Z, rotary 1, rotary 2 (mm and degrees). The fields that
-// the layers below the interpreter read or seed -- the positions, the plane, the modes the
-// kinematics follow, the length offset, the line number -- live in defs/nc_modal.h; this
-// header includes it, and the interpreter's reset seeds them with the rest. The controller
-// definition's members (defs/ctl.h) and the tool tables (defs/tool.h) are read, never copied.
+// the layers below the interpreter read or seed -- the positions and the target, the plane,
+// the modes the kinematics follow, the length offset, the line number, the cutting and cycle
+// marks -- live in defs/nc_modal.h; this header includes it, and the interpreter's reset
+// seeds them with the rest. The controller definition's members (defs/ctl.h) and the tool
+// tables (defs/tool.h) are read, never copied.
 #pragma once
 
 #include <cstdint>
@@ -61,6 +60,8 @@ extern int g_code_check_column;
 extern char g_code_check_char;
 
 // ---- The current move ---------------------------------------------------------------
+// (g_motion_mode, the previous, target, last absolute and commanded positions, the program
+// and machine positions and g_line_no are in defs/nc_modal.h.)
 extern int g_motion_copy;        // the cycle and compensation copy of the motion code
 extern int g_was_arc;
 extern int g_axis_moved[5];
@@ -86,6 +87,9 @@ extern double g_run_start_pos[5];
 extern double g_spindle_angle;
 
 // ---- Modal codes ----------------------------------------------------------------------
+// (The plane and its axes, G91, the special G code, the tool-centre and length-compensation
+// modes, the cutting switch, the position input mode and the G53 block are in
+// defs/nc_modal.h.)
 extern int g_plane_last;         // the plane code as last programmed
 extern int g_mcode;
 extern int g_spindle_dir;
@@ -149,7 +153,7 @@ extern int g_g10_l;
 extern int g_g10_data;
 extern int g_g10_p;
 
-// Canned cycles.
+// Canned cycles (g_cycle_code, 80 = no cycle, is in defs/nc_modal.h).
 extern int g_cycle_code2;        // code of the cycle-parameter reader
 extern int g_cycle_incremental;
 extern int g_cycle_return;       // 1 initial level (G98), 0 R level (G99), 2 OSP level
@@ -163,6 +167,7 @@ extern double g_peck_d;          // peck clearance of G83 (K of a G83 block)
 extern double g_peck_return;     // return amount of G73 (K of a G73 block)
 
 // ---- Offsets in force -----------------------------------------------------------------
+// (The tool-length offset g_len_offset, its vector and axis are in defs/nc_modal.h.)
 extern double g_run_start_offsets[NC_WORK_OFFSET_ENTRIES][5];
 extern double g_run_start_work_offset[5];
 extern int g_run_start_offset_index;
@@ -235,6 +240,8 @@ extern int g_atc_move_leg;
 // is loaded (it gets a copy of the block text); the menu switches the option.
 extern int g_nc_comment_tools;        // option: tools are read from NC comments; 0 off
 extern int g_comment_tool_states[3];  // the module's states of tool, length, arbor (2: done)
+// (g_comment_tool_current, 1 while the comment-defined tool 0 is current, is in defs/nc_modal.h:
+// the tool selection clears it.)
 extern void (*g_nc_comment_tool_hook)(char* block);
 // Hands the block to the module for its comments (option on, NC text read, not while the
 // module has said it is done with every definition kind).
