@@ -44,13 +44,11 @@ extern void (*g_cfg_pane_build_columns)();
 // it otherwise (the STL tool cut collects its crossings in it; after every tool table read).
 extern void (*g_cfg_work_remake_line_set)();
 
-// ---- Null-safe calls --------------------------------------------------------------------------
-void cfg_kin_to_machine();
-void cfg_kin_offset_matrix_update();
-void cfg_kin_active_origin_update();
-void cfg_kin_tool_length_vector(double angle);
-void cfg_nc_auto_length_offset();
-void cfg_view_set_rotation_centre();
-void cfg_view_update_angle_trig();
-void cfg_pane_build_columns();
-void cfg_work_remake_line_set();
+// ---- Calling them ------------------------------------------------------------------------------
+// Calls hook with args when it is set; nothing when it is null.
+template <typename... Params, typename... Args>
+void cfg_call(void (*hook)(Params...), Args... args)
+{
+    if (hook)
+        hook(args...);
+}

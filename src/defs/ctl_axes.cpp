@@ -274,7 +274,7 @@ void ctl_finish_axes() {
     ctl_set_plane_codes();
     nc_set_plane();
     g_length_axis = g_plane_axes[2];
-    cfg_kin_offset_matrix_update();
+    cfg_call(g_cfg_kin_offset_matrix_update);
     ctl_apply_work_offset();
     if (g_length_offset_type == 1) g_length_axis = g_plane_axis3;
 }

@@ -84,5 +84,5 @@ void ctl_apply_work_offset() {
         g_work_offset[i] = g_work_offsets[0][i];
         if (idx > 0 && idx < CTL_WORK_OFFSETS) g_work_offset[i] += g_work_offsets[idx][i];
     }
-    cfg_kin_active_origin_update();
+    cfg_call(g_cfg_kin_active_origin_update);
 }

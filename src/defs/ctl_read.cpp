@@ -680,7 +680,7 @@ void ctl_free_replace_table() {
 }
 
 void ctl_free_subprog_index() {
-    if (g_cfg_nc_free_subprog_index) g_cfg_nc_free_subprog_index();
+    cfg_call(g_cfg_nc_free_subprog_index);
 }
 
 int geom_to_grid_units(double length) {

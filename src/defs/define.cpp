@@ -518,10 +518,10 @@ void define_read_second() {
     Settings& s = g_settings;
     s.view_azimuth_start = ini_number(define_text("ANGLE-A", "315.0").c_str());
     g_view_azimuth = s.view_azimuth_start;
-    cfg_view_update_angle_trig();
+    cfg_call(g_cfg_view_update_angle_trig);
     s.view_tilt_start = ini_number(define_text("ANGLE-B", "45.0").c_str());
     g_view_tilt = s.view_tilt_start;
-    cfg_view_update_angle_trig();
+    cfg_call(g_cfg_view_update_angle_trig);
     s.expand_rate = ini_number(define_text("EXPAND RATE", "5.0").c_str());
     read_color_keys();
     read_alpha_keys();

@@ -493,7 +493,7 @@ void mtl_read(int full) {
     char line[LINE_SIZE];
     while (plat_read_line(f.get(), line, LINE_SIZE, nullptr)) {
         read_line(line);
-        cfg_view_set_rotation_centre();
+        cfg_call(g_cfg_view_set_rotation_centre);
     }
     assign_rotary_strokes();
     f.reset();
@@ -517,10 +517,10 @@ void mtl_read(int full) {
     mach_load_models_after_read();
     if (g_is_heidenhain) M.atc_type = 1;
     if (M.tool_change_position_given) mtl_parse_tool_change_route(M.tool_change_route_text);
-    cfg_pane_build_columns();
+    cfg_call(g_cfg_pane_build_columns);
     M.table_move_count = uint8_t(M.table_moves[0] + M.table_moves[1] + M.table_moves[2]);
-    cfg_kin_offset_matrix_update();
-    cfg_kin_active_origin_update();
+    cfg_call(g_cfg_kin_offset_matrix_update);
+    cfg_call(g_cfg_kin_active_origin_update);
     for (int i = 0; i < 3; ++i) {
         if (g_rot_type == 1) M.head_centre[i] = M.head_offset[i] + M.head_position[i];
         if (g_rot_type == 2) M.table_centre[i] = M.table_offset[i] + M.table_position[i];

@@ -70,7 +70,7 @@ void cfg_reload_changed_files() {
                  "TTLファイルが更新されたので、読み込みます。");
             ttl_read();
             mark_tool_redraw();
-            cfg_kin_to_machine();
+            cfg_call(g_cfg_kin_to_machine);
         }
     } else if (g_ttl_state == -1) {
         tell("The TTL-file is not found.", "TTLファイルが見つかりません。");
@@ -81,7 +81,7 @@ void cfg_reload_changed_files() {
         tell("Because the ATL-file has been update, it reads.",
              "ATLファイルが更新されたので、読み込みます。");
         ttl_read();
-        cfg_kin_to_machine();
+        cfg_call(g_cfg_kin_to_machine);
     }
 
     if (g_ctl_state == 1) {
@@ -109,7 +109,7 @@ void cfg_reload_changed_files() {
         tool_profile_build();
         mark_tool_redraw();
         ttl_read();
-        cfg_kin_to_machine();
+        cfg_call(g_cfg_kin_to_machine);
     } else if (g_mtl_state == -1) {
         tell("The MTL-file is not found.", "MTLファイルが見つかりません。");
         g_mtl_state = 0;

@@ -116,9 +116,9 @@ void tool_select(int32_t n, double clearance) {
 
     tool_shape_derive(n);
     tool_profile_build();
-    if (auto_length_on()) cfg_nc_auto_length_offset();
+    if (auto_length_on()) cfg_call(g_cfg_nc_auto_length_offset);
     if (g_lathe_defined && g_auto_tool_offset && g_rot_letters[0] == 'B')
-        cfg_kin_tool_length_vector(g_nc_target[3] + g_work_offset[3]);
+        cfg_call(g_cfg_kin_tool_length_vector, g_nc_target[3] + g_work_offset[3]);
 
     if (g_cur_tool.type == TOOL_STL) tool_model_load(g_cur_tool.name, g_cur_tool.import_offset, true);
     g_tool_redraw = 1;

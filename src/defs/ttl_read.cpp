@@ -185,7 +185,7 @@ void end_processing() {
     if (g_cmdline_tool_no > 0) g_cur_tool_no = g_next_tool_no = g_cmdline_tool_no;
     tool_select(g_cur_tool_no, g_work_pitch);
     // The STL tool cut collects its crossings in the depth-only line set of the work.
-    cfg_work_remake_line_set();
+    cfg_call(g_cfg_work_remake_line_set);
 }
 
 }  // namespace
