@@ -1,7 +1,8 @@
 // Wires the program together: every hook that a layer below the shell declares for an upper
-// layer's service (defs/cfg_hooks.h and the others each attach function names) is set to that
-// service. Every program calls shell_attach_hooks once at start-up, before the definitions are
-// read; tests call the attach function of the layer they need.
+// layer's service (defs/cfg_hooks.h, g_kin_warn of nc/kin_chain.h) is set to that service,
+// through the attach functions of the kinematics, the interpreter, the view and the work model.
+// Every program calls shell_attach_hooks once at start-up, before the definitions are read;
+// every test program gets it from tests/hooks_env.cpp.
 #pragma once
 
 void shell_attach_hooks();
