@@ -6,14 +6,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 #include "defs/mach.h"
 #include "defs/tool_profile.h"
 #include "defs/util.h"
-#include "models/place.h"
 #include "plat/textio.h"
-#include "work/loop_hooks.h"
 
 namespace {
 
@@ -93,16 +90,6 @@ void snap_normal(double n[3]) {
     if (std::fabs(n[0]) == 1.0) n[1] = n[2] = 0.0;
     if (std::fabs(n[1]) == 1.0) n[0] = n[2] = 0.0;
     if (std::fabs(n[2]) == 1.0) n[0] = n[1] = 0.0;
-}
-
-void widen_box(const double* tri, double min[3], double max[3]) {
-    for (int v = 0; v < 3; ++v) {
-        for (int a = 0; a < 3; ++a) {
-            double x = tri[3 * v + a];
-            if (x < min[a]) min[a] = x;
-            if (x > max[a]) max[a] = x;
-        }
-    }
 }
 
 void turn_by_angle_head(double p[3]) {
@@ -235,12 +222,22 @@ int read_facets(StlType type, int count, const char* path, const double offset[3
             turn_by_angle_head(fc.normal);
             for (int v = 0; v < 3; ++v) turn_by_angle_head(fc.tri + 3 * v);
         }
-        widen_box(fc.tri, min, max);
+        stl_widen_box(fc.tri, min, max);
     }
     return n;
 }
 
 }  // namespace
+
+void stl_widen_box(const double* tri, double min[3], double max[3]) {
+    for (int v = 0; v < 3; ++v) {
+        for (int a = 0; a < 3; ++a) {
+            double x = tri[3 * v + a];
+            if (x < min[a]) min[a] = x;
+            if (x > max[a]) max[a] = x;
+        }
+    }
+}
 
 void stl_swap32(uint32_t* values, int n) {
     for (int i = 0; i < n; ++i) values[i] = swap32(values[i]);
@@ -296,30 +293,6 @@ int stl_count_facets(StlType type, const char* path) {
 int stl_read_facets(StlType type, int count, const char* path, const double offset[3],
                     double min[3], double max[3], StlFacet* facets) {
     return read_facets(type, count, path, offset, min, max, facets, false);
-}
-
-int stl_read_bounds(StlType type, const char* path, double max[3], double min[3]) {
-    for (int a = 0; a < 3; ++a) {
-        max[a] = -9999999.0;
-        min[a] = 9999999.0;
-    }
-    const int count = stl_count_facets(type, path);
-    if (count <= 0) return 0;
-    std::vector<StlFacet> facets(static_cast<size_t>(count));
-    static const double no_offset[3] = {0.0, 0.0, 0.0};
-    double lo[3], hi[3];
-    const int n = read_facets(type, count, path, no_offset, lo, hi, facets.data(), false);
-    const bool transformed = stl_import_scale_mirror_any();
-    for (int k = 0; k < n; ++k) {
-        double tri[9];
-        std::memcpy(tri, facets[size_t(k)].tri, sizeof tri);
-        if (transformed) {
-            for (int v = 0; v < 3; ++v) stl_import_scale_mirror_point(tri + 3 * v);
-        }
-        widen_box(tri, min, max);
-        if (type != STL_ASCII) work_loop_pump();
-    }
-    return n;
 }
 
 int stl_read_facets_placed(StlType type, int count, const char* path, const double offset[3],

@@ -40,10 +40,8 @@ int stl_read_facets(StlType type, int count, const char* path, const double offs
 int stl_read_facets_placed(StlType type, int count, const char* path, const double offset[3],
                            double min[3], double max[3], StlFacet* facets);
 
-// The box of every vertex of the file after the STL read settings' scale and mirror
-// (models/place.h), the box an STL stock's grid is sized from; seeded 9999999 (min) and
-// -9999999 (max). The result is the number of facets read as stl_read_facets counts them.
-int stl_read_bounds(StlType type, const char* path, double max[3], double min[3]);
+// Widens the box min/max to hold the three vertices of tri (9 values).
+void stl_widen_box(const double* tri, double min[3], double max[3]);
 
 // Facet records and sorting.
 void stl_make_facet_records(int count, const StlFacet* facets, StlFacetRec* records);

@@ -203,6 +203,34 @@ bool stl_cast_read_mesh(const char* path, std::vector<StlFacet>* facets, double 
     return true;
 }
 
+int stl_read_bounds(StlType type, const char* path, double max[3], double min[3])
+{
+    for (int a = 0; a < 3; ++a) {
+        max[a] = -9999999.0;
+        min[a] = 9999999.0;
+    }
+    const int count = stl_count_facets(type, path);
+    if (count <= 0)
+        return 0;
+    std::vector<StlFacet> facets(static_cast<size_t>(count));
+    static const double no_offset[3] = {0.0, 0.0, 0.0};
+    double lo[3], hi[3];
+    const int n = stl_read_facets(type, count, path, no_offset, lo, hi, facets.data());
+    const bool transformed = stl_import_scale_mirror_any();
+    for (int k = 0; k < n; ++k) {
+        double tri[9];
+        std::memcpy(tri, facets[size_t(k)].tri, sizeof tri);
+        if (transformed) {
+            for (int v = 0; v < 3; ++v)
+                stl_import_scale_mirror_point(tri + 3 * v);
+        }
+        stl_widen_box(tri, min, max);
+        if (type != STL_ASCII)
+            work_loop_pump();
+    }
+    return n;
+}
+
 StlCastPass stl_cast_pass(WorkModel* w, int32_t depth)
 {
     StlCastPass p{};

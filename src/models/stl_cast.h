@@ -42,6 +42,10 @@ extern int32_t g_import_coord_choice;
 // file that is no STL, cannot be read whole, or holds a value that is not finite.
 bool stl_cast_read_mesh(const char* path, std::vector<StlFacet>* facets, double box_min[3],
                         double box_max[3]);
+// The box of every vertex of the file after the STL read settings' scale and mirror
+// (models/place.h), the box an STL stock's grid is sized from; seeded 9999999 (min) and
+// -9999999 (max). The result is the number of facets read as stl_read_facets counts them.
+int stl_read_bounds(StlType type, const char* path, double max[3], double min[3]);
 
 // Casting. Standard mode: every crossing of every line, unsorted, each with its crossing flag
 // byte (1 / 2 on the facet's smallest / largest a, 4 / 8 on its smallest / largest b). false

@@ -1,7 +1,7 @@
 // The box an STL stock's grid is sized from: every vertex after the STL read settings' scale
 // and mirror, for ASCII and binary files alike.
 #include "models/place.h"
-#include "models/stl.h"
+#include "models/stl_cast.h"
 #include "stl_mesh_files.h"
 
 #include <gtest/gtest.h>
