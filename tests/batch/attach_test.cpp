@@ -25,7 +25,7 @@ TEST(Attach, EveryHookOfTheLayersBelowTheShellIsSet)
         {"view_set_rotation_centre", &g_cfg_view_set_rotation_centre, view_set_rotation_centre},
         {"view_update_angle_trig", &g_cfg_view_update_angle_trig, view_update_angle_trig},
         {"pane_build_columns", &g_cfg_pane_build_columns, pane_build_columns},
-        {"work_alloc_line_set", &g_cfg_work_alloc_line_set, nullptr},
+        {"work_remake_line_set", &g_cfg_work_remake_line_set, nullptr},
     };
     for (const auto& h : hooks)
         *h.hook = nullptr;

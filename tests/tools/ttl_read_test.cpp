@@ -3,7 +3,7 @@
 #include <string>
 
 #include "defs/atl.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "work/create.h"
 #include "work/line_set.h"
 #include "work/work.h"
