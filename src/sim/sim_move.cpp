@@ -391,9 +391,8 @@ void sim_step_position(const double start[5], const double end[5], const double 
     double r0 = std::hypot(start[a] - c[a], start[b] - c[b]);
     double r1 = std::hypot(end[a] - c[a], end[b] - c[b]);
     double a0 = std::atan2(start[b] - c[b], start[a] - c[a]);
+    // A reversed plane has already swapped G2 and G3 in the interpreter.
     double dir = g_motion_mode == 3 ? 1.0 : -1.0;
-    if (g_plane < 0)
-        dir = -dir;
     double ang = a0 + dir * g_arc_angle * t;
     double r = r0 + (r1 - r0) * t;
     out[a] = c[a] + r * std::cos(ang);

@@ -212,6 +212,30 @@ TEST_F(PathRunTest, RotaryMoveIsSteppedByItsArcLengthAndOneSegmentWithoutRotaryI
     EXPECT_EQ(s[1]->colour[2], c2[2]);
 }
 
+TEST_F(PathRunTest, ArcOnAReversedPlaneIsSteppedOnTheSideTheInterpreterHandsOut)
+{
+    // Plane code -17: the interpreter turns G2 into a counter-clockwise arc, so the quarter
+    // from (10, 0) to (0, 10) about the origin runs through the first quadrant.
+    load(SimDefs{});
+    const int saved = g_plane_codes[0];
+    g_plane_codes[0] = -17;
+    const int end = draw("G17 G0 X10. Y0 Z0\nG2 X0 Y10. I-10. F100.\nM30\n");
+    g_plane_codes[0] = saved;
+    ASSERT_EQ(end, PATH_RUN_END_OF_DATA);
+    auto s = strips();
+    ASSERT_EQ(s.size(), 2u);
+    ASSERT_EQ(s[1]->count, 17u);
+    for (uint32_t i = 0; i <= 16; i++) {
+        V3 v = vertex(*s[1], i);
+        EXPECT_NEAR(std::hypot(v.x, v.y), 10.0, 1e-9) << i;
+        EXPECT_GE(v.x, -1e-9) << i;
+        EXPECT_GE(v.y, -1e-9) << i;
+    }
+    double h = 10.0 * std::sqrt(0.5);
+    expect_vertex(vertex(*s[1], 8), h, h, 0, "arc middle");
+    expect_vertex(vertex(*s[1], 16), 0, 10, 0, "arc end");
+}
+
 TEST_F(PathRunTest, HugeMovesDrawAtMostAMillionStepsAndSayWhichBlock)
 {
     // The run's bound: 4294967296 degrees of C with the tip 100 mm from the axis is a strip of
