@@ -130,6 +130,21 @@ void nc_add_tool_len_vector(double p[3])
     }
 }
 
+// The length term that an unrotated block adds to its target (the tool-length vector, or
+// the length offset along its axis).
+static bool len_offset_applies()
+{
+    return g_pos_input_mode == 0 && g_len_comp_dir != 0 && g_tcp_mode == 0 && g_len_axis >= 0 && g_len_axis < 3;
+}
+
+static void length_term(double term[5])
+{
+    if (g_auto_tool_offset)
+        nc_add_tool_len_vector(term);
+    else if (len_offset_applies())
+        term[g_len_axis] = g_len_offset;
+}
+
 void nc_post_block()
 {
     for (int i = 0; i < 5; i++)
@@ -147,8 +162,7 @@ void nc_post_block()
             nc_add_tool_len_vector(g_nc_cmd_pos);
             if (is_arc())
                 nc_add_tool_len_vector(g_arc_centre_cmd);
-        } else if (g_pos_input_mode == 0 && g_len_comp_dir != 0 && g_tcp_mode == 0 && g_len_axis >= 0 &&
-                   g_len_axis < 3) {
+        } else if (len_offset_applies()) {
             g_nc_cmd_pos[g_len_axis] += g_len_offset;
             if (is_arc())
                 g_arc_centre_cmd[g_len_axis] += g_len_offset;
@@ -190,13 +204,16 @@ void nc_post_block()
         return;
     }
 
-    // Rotation being cancelled: the target leaves the rotated frame where the tool is.
+    // Rotation being cancelled: the target leaves the rotated frame where the tool is. The
+    // commanded position holds the length term, which the next block adds again: it comes off.
+    double term[5] = {};
+    length_term(term);
     if (g_rot_levels[0].kind != 0) {
         for (int i = 0; i < 5; i++)
-            g_nc_target[i] = g_nc_cmd_prev[i];
+            g_nc_target[i] = g_nc_cmd_prev[i] - term[i];
     } else {
-        g_nc_target[g_plane_axis1] = g_nc_cmd_pos[g_plane_axis1];
-        g_nc_target[g_plane_axis2] = g_nc_cmd_pos[g_plane_axis2];
+        g_nc_target[g_plane_axis1] = g_nc_cmd_pos[g_plane_axis1] - term[g_plane_axis1];
+        g_nc_target[g_plane_axis2] = g_nc_cmd_pos[g_plane_axis2] - term[g_plane_axis2];
     }
     g_rot_stack_count = 0;
     g_rot_state = 0;
