@@ -324,7 +324,7 @@ void nc_block_end()
     tool_orientation();
     if (g_product == 11)
         nc_heid_block_end();
-    if ((g_motion_mode == 2 || g_motion_mode == 3) && g_cycle_code == 80 && g_tcp_mode != 2) {
+    if ((g_motion_mode == 2 || g_motion_mode == 3) && g_cycle_code == 80) {
         bool moved_or_centre = g_ijk_given || g_arc_form != 0;
         if (moved_or_centre)
             arc_geometry();
