@@ -24,7 +24,6 @@ extern double g_heid_polar_angle;          // degrees (PA, IPA)
 extern double g_heid_polar_start_radius;
 extern double g_heid_polar_radius;         // PR, IPR
 extern int g_heid_dr;                      // DR+ or DR- given in this block
-extern int g_tilt_plane_seq;               // SEQ of a spatial PLANE: 1 "+", -1 "-", 0 none
 
 // ---- Siemens values ---------------------------------------------------------------------
 extern double g_sie_tool_vec[3];           // A3= B3= C3=

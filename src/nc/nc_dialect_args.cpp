@@ -7,6 +7,7 @@
 #include "defs/ctl.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_display.h"
+#include "nc/kin_stroke.h"
 #include "nc/nc_dialect.h"
 #include "nc/nc_state.h"
 #include "nc/nc_words.h"
@@ -33,7 +34,7 @@ void nc_dialect_reset()
     g_heid_pole_line = g_heid_polar = g_heid_dr = 0;
     g_heid_polar_start_angle = g_heid_polar_angle = 0.0;
     g_heid_polar_start_radius = g_heid_polar_radius = 0.0;
-    g_tilt_plane_seq = 0;
+    g_rot_pref_dir = 0;
     g_sie_angles_given = g_sie_angles_on = 0;
     g_cycle800 = NcCycle800{};
     s_datum_pending = 0;
@@ -202,9 +203,9 @@ void nc_exec_plane(int* cur, const char* text)
         g_tilt_plane.angles[i] = value_after(t, *cur, keys[i], &v) ? v : 0.0;
     }
     g_plane_spc = g_tilt_plane.angles[2];
-    g_tilt_plane_seq = 0;
+    g_rot_pref_dir = 0;
     if (const char* s = std::strstr(t + *cur, "SEQ"))
-        g_tilt_plane_seq = s[3] == '+' ? 1 : (s[3] == '-' ? -1 : 0);
+        g_rot_pref_dir = s[3] == '+' ? 1 : (s[3] == '-' ? -1 : 0);
     g_gcode_special = 682;
     g_tilt_plane_angle_mode = 5;
     *cur = static_cast<int>(std::strlen(t));

@@ -26,7 +26,6 @@ double g_heid_polar_angle = 0.0;
 double g_heid_polar_start_radius = 0.0;
 double g_heid_polar_radius = 0.0;
 int g_heid_dr = 0;
-int g_tilt_plane_seq = 0;
 
 static bool heid() { return g_product == 11; }
 

@@ -12,6 +12,7 @@
 #include "defs/mach.h"
 #include "defs/tool_select.h"
 #include "nc/kin_chain.h"
+#include "nc/kin_stroke.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
 #include "nc/nc_dialect.h"
@@ -87,10 +88,13 @@ TEST(NcHeidenhain, DatumSettingByQ339OnTheLineOrTheNextOne)
 TEST(NcHeidenhain, SpatialPlaneAndReset)
 {
     start("HEIDENHAIN", [] { g_work_offsets[0][0] = 7.0; });
+    g_rot_pref_dir = 1;
+    nc_reset();
+    EXPECT_EQ(0, g_rot_pref_dir);
     exec("PLANE SPATIAL SPA+0 SPB+45 SPC+0 SEQ- TABLE ROT");
     EXPECT_DOUBLE_EQ(45.0, g_tilt_plane.angles[1]);
     EXPECT_DOUBLE_EQ(0.0, g_tilt_plane.angles[0]);
-    EXPECT_EQ(-1, g_tilt_plane_seq);
+    EXPECT_EQ(-1, g_rot_pref_dir);
     EXPECT_EQ(682, g_gcode_special);
     EXPECT_EQ(5, g_tilt_plane_angle_mode);
     EXPECT_EQ(1, g_tilt_plane_on);
