@@ -121,7 +121,8 @@ static void length_value_rule(bool plain)
 
 static void radius_rule()
 {
-    if (heidenhain()) {
+    // Heidenhain and cylindrical interpolation take the offset of the tool in the spindle.
+    if (heidenhain() || g_cyl_on) {
         float geo = g_cur_tool_no >= 0 && g_cur_tool_no < CTL_OFFSET_ENTRIES ? g_rad_offsets[g_cur_tool_no] : 0.0f;
         if (geo == 0.0f)
             g_radius_offset = g_comp_side * g_cur_tool.diameter * 0.5;
@@ -132,14 +133,35 @@ static void radius_rule()
     g_radius_offset = static_cast<float>(nc_rad_value(g_d_code)) * static_cast<float>(g_comp_side);
 }
 
-static void length_cancel_rule()
+void nc_tcp_on(int mode)
 {
-    g_len_comp_dir = 0;
+    g_len_comp_dir = 1;
+    g_tcp_event = 1;
+    if (!g_tcp_mode_fixed)
+        g_tcp_mode = mode;
+}
+
+void nc_tcp_end_state_rule()
+{
+    if (g_len_comp_dir != 0 && g_tcp_cancel_code)
+        g_tcp_end_state = 1;
+}
+
+void nc_tcp_off()
+{
     if (g_tcp_mode != 0) {
         g_tcp_event = 2;
         kin_origin_tool_shift();
     }
-    g_tcp_mode = 0;
+    if (!g_tcp_mode_fixed)
+        g_tcp_mode = 0;
+}
+
+static void length_cancel_rule()
+{
+    nc_tcp_end_state_rule();
+    g_len_comp_dir = 0;
+    nc_tcp_off();
     g_len_offset = 0.0;
 }
 
@@ -444,12 +466,10 @@ static void g_word(NcBlockCursor* b, int* cur)
             break;
         g_len_comp_dir = 1;
         if (g_rot_type != 0 && suffix == 4) {
-            g_tcp_event = 1;
-            g_tcp_mode = 1;
+            nc_tcp_on(1);
             length_value_rule(false);
         } else if (g_rot_type != 0 && suffix == 5) {
-            g_tcp_event = 1;
-            g_tcp_mode = 2;
+            nc_tcp_on(2);
             length_value_rule(false);
         } else {
             length_value_rule(true);
@@ -666,9 +686,7 @@ static void m_word(NcBlockCursor* b, int* cur)
     case 128:
         if (heidenhain()) {
             g_gcode_special = 43;
-            g_len_comp_dir = 1;
-            g_tcp_mode = 1;
-            g_tcp_event = 1;
+            nc_tcp_on(1);
             nc_auto_length_offset();
             for (int j = 0; j < 2; j++)
                 g_nc_target[3 + j] = g_nc_cmd_pos[3 + j] = g_mach_pos[3 + j];
@@ -679,11 +697,8 @@ static void m_word(NcBlockCursor* b, int* cur)
         if (heidenhain()) {
             // Ends only the tool-centre control: the length offset stays.
             g_gcode_special = 49;
-            if (g_tcp_mode != 0) {
-                g_tcp_event = 2;
-                kin_origin_tool_shift();
-            }
-            g_tcp_mode = 0;
+            nc_tcp_end_state_rule();
+            nc_tcp_off();
             b->done = 1;
         }
         break;
@@ -725,9 +740,12 @@ static void t_word(NcBlockCursor* b, int* cur)
             g_len_offset = nc_len_value(h);
             if (g_length_offset_type != 2)
                 length_axis_by_type();
-        } else if (!g_g49_mode) {
-            g_len_offset = 0.0;
-            g_len_comp_dir = 0;
+        } else {
+            nc_tcp_end_state_rule();
+            if (!g_g49_mode) {
+                g_len_offset = 0.0;
+                g_len_comp_dir = 0;
+            }
         }
     } else {
         if (n < 0) {

@@ -28,6 +28,11 @@ double nc_negate_axis(int axis, double v);
 void nc_feed_word(NcBlockCursor* b, int* cur);
 // End-of-block processing.
 void nc_block_end();
+// Tool-centre-point control: on in the given mode (the mode unless fixed); the end-state
+// rule; off (the event and the origin tool shift when it was on, the mode unless fixed).
+void nc_tcp_on(int mode);
+void nc_tcp_end_state_rule();
+void nc_tcp_off();
 // Radii, radius check, swept angle and length of an arc from g_nc_prev to g_nc_target about
 // g_arc_centre; sv is the start vector (start - centre) on the plane axes, normal 0.
 void nc_arc_sweep(double sv[3]);

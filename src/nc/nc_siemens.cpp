@@ -7,6 +7,7 @@
 #include "nc/kin_chain.h"
 #include "nc/kin_display.h"
 #include "nc/nc_auto_length.h"
+#include "nc/nc_block.h"
 #include "nc/nc_dialect.h"
 #include "nc/nc_state.h"
 #include "nc/nc_words.h"
@@ -16,9 +17,7 @@ bool nc_siemens_t_phrase(NcBlockCursor* b, int* cur)
     const char* t = b->text;
     if (nc_phrase_at(t, *cur, "TRAORI")) {
         *cur += 6;
-        g_len_comp_dir = 1;
-        g_tcp_event = 1;
-        g_tcp_mode = 1;
+        nc_tcp_on(1);
         nc_auto_length_offset();
         return true;
     }
@@ -27,10 +26,9 @@ bool nc_siemens_t_phrase(NcBlockCursor* b, int* cur)
         // Ends only the tool-centre control: the length offset stays.
         if (g_tcp_mode != 0) {
             g_gcode_special = 49;
-            g_tcp_event = 2;
-            kin_origin_tool_shift();
+            nc_tcp_end_state_rule();
         }
-        g_tcp_mode = 0;
+        nc_tcp_off();
         return true;
     }
     int k = *cur + 1;

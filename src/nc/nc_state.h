@@ -98,6 +98,11 @@ extern double g_spindle_speed_d;
 extern int g_decimal_mode;       // 0 unknown, 1 no point, 2 point, 3 as written
 extern int g_tcp_event;
 extern int g_tcp_end_state;
+// Options no definition key gives (0 unless a caller sets them): ending the length offset
+// leaves a tool-centre end state for the run to resolve; the tool-centre mode is fixed (the
+// codes that switch it leave it alone).
+extern int g_tcp_cancel_code;
+extern int g_tcp_mode_fixed;
 extern int g_block_len_comp;     // plain G43/G44 in this block
 extern int g_comp_side;
 extern int g_comp_state;         // 0 off, 1 on, 2 a cancelling block has been read

@@ -9,6 +9,7 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "defs/tool_select.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_block.h"
 #include "nc/nc_post.h"
@@ -376,6 +377,84 @@ TEST(NcBlock, TiltedPlaneByEulerAngles)
     EXPECT_EQ(1, g_tilt_plane_tool_axis);
     exec("G69");
     EXPECT_EQ(-1, g_tilt_plane_on);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NcBlock, EndingTheLengthOffsetLeavesAnEndStateOnlyWithTheCancelOption)
+{
+    struct Case { const char* on; const char* off; int product; int cancel_code; int end_state; };
+    const Case cases[] = {
+        {"G43.4 H1", "G49", 0, 1, 1},
+        {"G43.4 H1", "G49", 0, 0, 0},
+        {"G43 H1", "G49", 0, 1, 1},
+        {"G49", "G49", 0, 1, 0},           // nothing was in force
+        {"TRAORI", "TRAFOOF", 3, 1, 1},
+        {"TRAFOOF", "TRAFOOF", 3, 1, 0},   // not on: TRAFOOF ends nothing
+        {"L M128", "L M129", 11, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.on) + " / " + c.off);
+        start([] { g_rot_type = 1; });
+        g_product = c.product == 3 ? 0 : c.product;
+        g_is_siemens = c.product == 3;
+        g_is_heidenhain = c.product == 11;
+        g_tcp_cancel_code = c.cancel_code;
+        exec(c.on);
+        exec(c.off);
+        EXPECT_EQ(c.end_state, g_tcp_end_state);
+        g_tcp_cancel_code = 0;
+        g_is_siemens = g_is_heidenhain = 0;
+        g_product = 0;
+    }
+}
+
+TEST(NcBlock, FixedToolCentreModeIsLeftAloneByTheCodesThatSwitchIt)
+{
+    start([] { g_rot_type = 1; });
+    g_tcp_mode_fixed = 1;
+    g_tcp_mode = 2;
+    exec("G43.4 H1");
+    EXPECT_EQ(2, g_tcp_mode);
+    EXPECT_EQ(1, g_tcp_event);
+    EXPECT_EQ(1, g_len_comp_dir);
+    exec("G49");
+    EXPECT_EQ(2, g_tcp_mode);
+    EXPECT_EQ(2, g_tcp_event);
+    EXPECT_EQ(0, g_len_comp_dir);
+    g_tcp_mode_fixed = 0;
+    exec("G43.4 H1");
+    EXPECT_EQ(1, g_tcp_mode);
+    exec("G49");
+    EXPECT_EQ(0, g_tcp_mode);
+}
+
+TEST(NcBlock, CylindricalModeTakesTheRadiusOfTheToolInTheSpindle)
+{
+    // D1 is 5; the tool in the spindle, 3, has the offset 7 (or none: half its diameter, 10).
+    // A D word later in the block would take its own entry again.
+    struct Case { float geometry3; double outside; double in_cylinder; };
+    const Case cases[] = {{7.0f, 5.0, 7.0}, {0.0f, 5.0, 10.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.geometry3);
+        start();
+        g_rad_offsets[1] = 5.0f;
+        g_rad_offsets[3] = c.geometry3;
+        g_cur_tool_no = 3;
+        g_cur_tool.diameter = 20.0f;
+        exec("D1");
+        exec("G41");
+        EXPECT_DOUBLE_EQ(c.outside, g_radius_offset);
+        exec("G40");
+        exec("G19 G7.1 C50.");
+        ASSERT_EQ(1, g_cyl_on);
+        exec("G42");
+        EXPECT_DOUBLE_EQ(-c.in_cylinder, g_radius_offset);
+        g_rad_offsets[1] = g_rad_offsets[3] = 0.0f;
+        g_cur_tool_no = 0;
+    }
 }
 
 }  // namespace
