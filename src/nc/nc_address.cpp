@@ -83,6 +83,10 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
     const char* t = b->text;
     char letter = t[*cur];
     (*cur)++;
+    // An axis word after the end of tool-centre control resolves its end state (G354 keeps it
+    // pending for the run).
+    if (g_tcp_end_state == 1 && g_gcode_special != 49)
+        g_tcp_end_state = g_gcode_special == 354 ? 1 : 2;
     if (axis < 3)
         g_axis_word_seen = 1;
     if (g_dwell_block && axis == 0 && g_product != 1) {

@@ -130,14 +130,12 @@ void nc_add_tool_len_vector(double p[3])
     }
 }
 
-// The length term that an unrotated block adds to its target (the tool-length vector, or
-// the length offset along its axis).
 static bool len_offset_applies()
 {
     return g_pos_input_mode == 0 && g_len_comp_dir != 0 && g_tcp_mode == 0 && g_len_axis >= 0 && g_len_axis < 3;
 }
 
-static void length_term(double term[5])
+void nc_length_term(double term[5])
 {
     if (g_auto_tool_offset)
         nc_add_tool_len_vector(term);
@@ -207,7 +205,7 @@ void nc_post_block()
     // Rotation being cancelled: the target leaves the rotated frame where the tool is. The
     // commanded position holds the length term, which the next block adds again: it comes off.
     double term[5] = {};
-    length_term(term);
+    nc_length_term(term);
     if (g_rot_levels[0].kind != 0) {
         for (int i = 0; i < 5; i++)
             g_nc_target[i] = g_nc_cmd_prev[i] - term[i];

@@ -29,6 +29,10 @@ void nc_exact_cos_sin(double deg, double* cos_a, double* sin_a);
 // lathe-type and angled-head controllers).
 void nc_add_tool_len_vector(double p[3]);
 
+// The length term an unrotated block adds to its target: the tool-length vector with the
+// automatic tool offset, else the length offset along its axis while it applies.
+void nc_length_term(double term[5]);
+
 // Arc fields (unit start and end vectors, radii, swept angle, length, rise) of the current
 // arc move from its centre g_arc_centre, g_nc_prev and g_nc_target; an end on the start
 // is a full circle.

@@ -26,6 +26,7 @@
 #include "sim/prog.h"
 #include "sim/run_control.h"
 #include "sim/sim_move.h"
+#include "sim/sim_prep.h"
 #include "sim/sim_tool.h"
 #include "view/path_gl.h"
 #include "view/view_nav.h"
@@ -97,6 +98,7 @@ void restore_state(const PathSaved& s)
     tool_select(s.tool_no, g_work_pitch);
     g_work_offset_index = s.offset_index;
     nc_reset();
+    sim_prep_reset_run();
     // The reset forgets the called and the prepared tool; the window shows the ones from before.
     g_next_tool_no = s.next_tool_no;
     g_ready_tool_no = s.ready_tool_no;
@@ -127,16 +129,12 @@ public:
     // One elementary move of the interpreter, prepared as the worker prepares it.
     void move()
     {
-        if (g_gcode_special == 92) {
-            kin_to_machine();
-            start();
+        const int prep = sim_move_prepare();
+        if (prep != SIM_PREP_STEP) {
+            if (prep == SIM_PREP_RESYNC)
+                start();
             return;
         }
-        if (!g_nc_move_ready)
-            return;
-        nc_post_block();
-        if (g_gcode_special == 68 || (g_gcode_special == 127 && g_is_osp))
-            return;
         if (g_motion_mode == 132) {
             spline();
             return;
@@ -166,7 +164,7 @@ public:
         kin_rotary_radii(mach_end, r1);
         const double* d = mach_move ? mach_delta : delta;
         double len = sim_move_length(d, mach_move, r0, r1);
-        if (!(len >= g_unit_tolerance) && !mach_move) {
+        if (!sim_move_stepped(len, mach_move)) {
             jump(to);
             return;
         }
@@ -192,10 +190,10 @@ public:
         double mach_from[5];
         for (int i = 0; i < 5; i++)
             mach_from[i] = mach_start_[i];
+        const double tip_from[3] = {g_tool_tip[0], g_tool_tip[1], g_tool_tip[2]};
         for (int i = first_step; i <= n; i++) {
             if (mach_move) {
-                for (int k = 0; k < 5; k++)
-                    g_mach_pos[k] = i == n ? mach_end[k] : mach_from[k] + mach_delta[k] * i / n;
+                sim_machine_step(mach_from, mach_end, mach_delta, tip_from, i, n, g_mach_pos);
             } else {
                 double pos[5];
                 sim_step_position(from, to, delta, i, n, pos);
@@ -323,6 +321,7 @@ int sim_draw_path(int norot, PathDrawing* out)
     }
     prog_begin_for_nc(path.c_str(), "Draw Path", enc_sjis("パス表示"));
     nc_reset();
+    sim_prep_reset_run();
     // The reader's tool and start point replace what the reset gave.
     if (reader)
         nc_reader_open();

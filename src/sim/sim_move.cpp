@@ -23,6 +23,7 @@
 #include "sim/chk_step.h"
 #include "sim/rep_files.h"
 #include "sim/run_control.h"
+#include "sim/sim_prep.h"
 #include "sim/sim_tool.h"
 #include "work/alarm_flags.h"
 #include "work/cut_pose.h"
@@ -44,6 +45,9 @@ constexpr double k_pi = 3.14159265358979323846;
 double s_mach_start[5] = {};
 
 bool is_arc() { return g_motion_mode == 2 || g_motion_mode == 3; }
+
+// G53.1 and G53.6: the tool axis follows the tilted plane, stepped in machine axes.
+bool tool_axis_code() { return g_gcode_special == 531 || g_gcode_special == 536; }
 
 double move_pitch() { return g_move_pitch > 0.0 ? g_move_pitch : 1.0; }
 
@@ -342,7 +346,7 @@ bool sim_move_route(double start[5], double end[5], double delta[5], bool* mach_
     for (int j = 0; j < 2; j++)
         if (g_rot_shortest[j])
             delta[3 + j] = kin_rotary_delta(start[3 + j], end[3 + j]);
-    *mach_move = g_block_mach_coord || g_pos_input_mode == 2;
+    *mach_move = g_block_mach_coord || g_pos_input_mode == 2 || tool_axis_code();
     bool moves = *mach_move;
     for (int i = 0; i < 5; i++)
         moves = moves || delta[i] != 0.0;
@@ -352,6 +356,20 @@ bool sim_move_route(double start[5], double end[5], double delta[5], bool* mach_
 bool sim_machine_move_end(const double mach_start[5], double mach_end[5], double mach_delta[5])
 {
     bool any = false;
+    if (tool_axis_code()) {
+        // The rotary axes turn to the plane; G53.6 keeps the tool tip where it is.
+        double angles[2];
+        sim_plane_angles(angles);
+        for (int i = 0; i < 5; i++)
+            mach_end[i] = i < 3 ? mach_start[i] : angles[i - 3];
+        if (g_gcode_special == 536)
+            kin_rotate_pos(g_tool_tip, angles, mach_end);
+        for (int i = 0; i < 5; i++) {
+            mach_delta[i] = mach_end[i] - mach_start[i];
+            any = any || mach_delta[i] != 0.0;
+        }
+        return any;
+    }
     for (int i = 0; i < 5; i++) {
         if (g_pos_input_mode == 2)
             mach_end[i] = g_ref_axes[i] ? g_mach_pos[i] : mach_start[i];
@@ -361,6 +379,22 @@ bool sim_machine_move_end(const double mach_start[5], double mach_end[5], double
         any = any || mach_delta[i] != 0.0;
     }
     return any;
+}
+
+void sim_machine_step(const double start[5], const double end[5], const double delta[5], const double tip[3],
+                      int i, int n, double out[5])
+{
+    for (int k = 0; k < 5; k++)
+        out[k] = i == n ? end[k] : start[k] + delta[k] * i / n;
+    if (g_gcode_special == 536 && i < n) {
+        const double angles[2] = {out[3], out[4]};
+        kin_rotate_pos(tip, angles, out);
+    }
+}
+
+bool sim_move_stepped(double len, bool mach_move)
+{
+    return len >= g_unit_tolerance || mach_move || g_tilt_plane_on == 1 || g_tilt_plane_tool_axis;
 }
 
 double sim_move_length(const double d[5], bool mach_move, const double r0[2], const double r1[2])
@@ -427,17 +461,13 @@ void sim_move_reset_run()
 
 int sim_move()
 {
-    if (g_gcode_special == 92) {
-        kin_to_machine();
-        for (int i = 0; i < 5; i++)
-            s_mach_start[i] = g_mach_pos[i];
+    const int prep = sim_move_prepare();
+    if (prep != SIM_PREP_STEP) {
+        if (prep == SIM_PREP_RESYNC)
+            for (int i = 0; i < 5; i++)
+                s_mach_start[i] = g_mach_pos[i];
         return SIM_MOVE_GO_ON;
     }
-    if (!g_nc_move_ready)
-        return SIM_MOVE_GO_ON;
-    nc_post_block();
-    if (g_gcode_special == 68 || (g_gcode_special == 127 && g_is_osp))
-        return SIM_MOVE_GO_ON;
     if (g_motion_mode == 132)
         return spline_move();
 
@@ -479,8 +509,7 @@ int sim_move()
     kin_rotary_radii(mach_end, g_move_radii_end);
     const double* d = mach_move ? mach_delta : delta;
     double len = sim_move_length(d, mach_move, g_move_radii_start, g_move_radii_end);
-    bool stepped = len >= g_unit_tolerance || mach_move;
-    if (!stepped) {
+    if (!sim_move_stepped(len, mach_move)) {
         jump_to(end);
         return SIM_MOVE_GO_ON;
     }
@@ -489,13 +518,13 @@ int sim_move()
     double mach_start[5];
     for (int i = 0; i < 5; i++)
         mach_start[i] = s_mach_start[i];
+    const double tip_start[3] = {g_tool_tip[0], g_tool_tip[1], g_tool_tip[2]};
 
     bool run_ends = false;
     for (int i = 1; i <= n; i++) {
         double pos[5];
         if (mach_move) {
-            for (int k = 0; k < 5; k++)
-                g_mach_pos[k] = i == n ? mach_end[k] : mach_start[k] + mach_delta[k] * i / n;
+            sim_machine_step(mach_start, mach_end, mach_delta, tip_start, i, n, g_mach_pos);
         } else {
             sim_step_position(start, end, delta, i, n, pos);
             for (int k = 0; k < 5; k++)

@@ -45,6 +45,14 @@ bool sim_move_route(double start[5], double end[5], double delta[5], bool* mach_
 // The machine end and delta of a move given in machine axes from mach_start; false when it
 // changes no axis.
 bool sim_machine_move_end(const double mach_start[5], double mach_end[5], double mach_delta[5]);
+// Machine position of step i of n of a move given in machine axes (start, end, delta =
+// end - start); under G53.6 the machine X Y Z keep the tool tip at tip while the rotary axes
+// turn.
+void sim_machine_step(const double start[5], const double end[5], const double delta[5], const double tip[3],
+                      int i, int n, double out[5]);
+// Whether a move of length len is stepped: at least the minimum move length, or given in
+// machine axes, or under a tilted plane.
+bool sim_move_stepped(double len, bool mach_move);
 // Path length of a move with deltas d: rotary turns count as arcs at the mean radius (r0, r1:
 // the radii about both rotary axes at the move's ends); arcs by their length and helix.
 double sim_move_length(const double d[5], bool mach_move, const double r0[2], const double r1[2]);

@@ -20,6 +20,7 @@
 #include "sim/run_control.h"
 #include "sim/prog.h"
 #include "sim/sim_move.h"
+#include "sim/sim_prep.h"
 #include "sim/sim_tool.h"
 #include "work/alarm_flags.h"
 
@@ -71,6 +72,7 @@ void worker_start()
     g_tool_stepped = 0;
     std::memset(g_alarm_block_flags, 0, sizeof g_alarm_block_flags);
     nc_reset();
+    sim_prep_reset_run();
     kin_to_machine();
     for (int i = 0; i < 5; i++)
         g_run_start_mach[i] = g_mach_pos[i];

@@ -1,0 +1,22 @@
+// The preparation of a move, shared by the run and the path display: the blocks that set
+// positions without stepping (G92, rotation definitions, the end of tool-centre-point control
+// and of tilted planes, the switching of tool-centre-point control and of polar and
+// cylindrical interpolation, tilted planes that turn the rotary axes) and the rotary targets of
+// tilted planes. Called once per move after nc_step and the tool change, before the route.
+#pragma once
+
+enum SimPrepResult {
+    SIM_PREP_STEP = 0,    // the move goes on (stepped, or a B-spline when the motion is 132)
+    SIM_PREP_NONE = 1,    // nothing moves and no position changed
+    SIM_PREP_RESYNC = 2,  // nothing moves; the positions were set and the machine start follows
+};
+
+// Rotary angles (degrees) of the tilted plane's tool axis: the plane's own when it gives them,
+// else solved from its Z axis with the current machine angles as reference.
+void sim_plane_angles(double out[2]);
+
+// Per-run start: no tool-centre frame, the interpolation modes of the reset.
+void sim_prep_reset_run();
+// Prepares the current move (the move fields of the interpreter after nc_step); runs the
+// post-block transform.
+int sim_move_prepare();

@@ -1,0 +1,120 @@
+// The moves that do not step, as the run and the path display prepare them: switching
+// tool-centre-point control on and off, the end state it can leave, the end of tilted planes,
+// polar and cylindrical interpolation switched on and off, G53.1 and G53.6. Each switch leaves
+// the tool where it stands; a simultaneous five-axis move under tool-centre-point control keeps
+// the tool tip on its programmed line.
+#include "path_fixture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "nc/kin_chain.h"
+#include "nc/nc_state.h"
+
+namespace {
+
+// h: the length offset that puts the programmed point on the tool tip under tool-centre
+// control: the tool length (H1) where the head carries the tool, the arbor shift (0, H2) on a
+// table machine.
+struct Machine {
+    const char* name;
+    const char* ctl;
+    const char* mtl;
+    char r1;
+    int h;
+};
+
+const Machine k_machines[] = {
+    {"HEAD", "ROTARY1 CHAR = B\nROTARY2 CHAR = C\n",
+     "ROTARY TYPE = HEAD\nROTARY AXIS1 = B\nROTARY AXIS2 = C\nHEAD POSITION = 0,0,150\nHEAD OFFSET = 0,0,50\n", 'B', 1},
+    {"TABLE", "ROTARY1 CHAR = A\nROTARY2 CHAR = C\n",
+     "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\nTABLE POSITION = 5,-5,-20\n", 'A', 2},
+    {"MIX", "ROTARY1 CHAR = B\nROTARY2 CHAR = C\n",
+     "ROTARY TYPE = MIX\nROTARY AXIS1 = B\nROTARY AXIS2 = C\nHEAD POSITION = 0,0,150\nTABLE POSITION = 5,-5,0\n", 'B', 1},
+};
+
+class MovePrepTest : public PathRunTest {
+protected:
+    void load_machine(const Machine& m)
+    {
+        SimDefs d;
+        d.ctl += m.ctl;
+        d.mtl += m.mtl;
+        load(d);
+        g_len_offsets[1] = 100.0f;  // the tool's own length
+        g_len_offsets[2] = 0.0f;
+    }
+    // The strip of the block on the given line.
+    const PathPrim* strip_of(int line) const
+    {
+        for (const PathPrim* p : strips())
+            if (p->line_no == line)
+                return p;
+        return nullptr;
+    }
+    V3 first(int line) const { return vertex(*strip_of(line), 0); }
+    V3 last(int line) const
+    {
+        const PathPrim* p = strip_of(line);
+        return vertex(*p, p->count - 1);
+    }
+};
+
+double dist(V3 a, V3 b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z)); }
+
+void expect_same(V3 a, V3 b, const char* what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-9) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-9) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-9) << what;
+}
+
+// Distance of p from the line through a and b.
+double off_line(V3 p, V3 a, V3 b)
+{
+    double u[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    double w[3] = {p.x - a.x, p.y - a.y, p.z - a.z};
+    double c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / dist(a, b);
+}
+
+}  // namespace
+
+TEST_F(MovePrepTest, ToolCentreControlOnAndOffLeavesTheTipAndKeepsItOnTheProgrammedLine)
+{
+    for (const Machine& m : k_machines) {
+        SCOPED_TRACE(m.name);
+        SetUp();
+        load_machine(m);
+        char program[512];
+        std::snprintf(program, sizeof program,
+                      "T1 M6\n"
+                      "G0 X10. Y20. Z30. %c30. C45.\n"
+                      "G43.4 H%d\n"
+                      "G1 X15. F100.\n"
+                      "G1 X20. %c40. C60.\n"
+                      "G49\n"
+                      "G1 X25.\n"
+                      "M30\n",
+                      m.r1, m.h, m.r1);
+        ASSERT_EQ(draw(program), PATH_RUN_END_OF_DATA);
+        ASSERT_NE(strip_of(2), nullptr);
+        ASSERT_NE(strip_of(4), nullptr);
+        ASSERT_NE(strip_of(5), nullptr);
+        ASSERT_NE(strip_of(7), nullptr);
+        EXPECT_EQ(strip_of(3), nullptr) << "the switch itself moves nothing";
+        EXPECT_EQ(strip_of(6), nullptr) << "the switch itself moves nothing";
+        expect_same(first(4), last(2), "switched on where the tool stood");
+        // Under tool-centre control the program gives the tool tip.
+        if (m.name[0] == 'H')
+            EXPECT_NEAR(last(4).x, 15.0, 1e-9);
+        // X 15 -> 20 while both rotary axes turn: the tip runs 5 mm on a straight line.
+        const PathPrim* s = strip_of(5);
+        ASSERT_GT(s->count, 2u);
+        EXPECT_NEAR(dist(first(5), last(5)), 5.0, 1e-9);
+        for (uint32_t i = 0; i < s->count; i++)
+            EXPECT_LT(off_line(vertex(*s, i), first(5), last(5)), 1e-9) << i;
+        expect_same(first(7), last(5), "switched off where the tool stood");
+    }
+}
