@@ -118,3 +118,64 @@ TEST_F(MovePrepTest, ToolCentreControlOnAndOffLeavesTheTipAndKeepsItOnTheProgram
         expect_same(first(7), last(5), "switched off where the tool stood");
     }
 }
+
+TEST_F(MovePrepTest, LengthCancelWithTheEndStateOptionLeavesTheToolWhereItStands)
+{
+    // Without the option G49 drops the tool by its length offset; with it the block is taken
+    // back from the machine and moves nothing, and the next block goes on from there.
+    for (int cancel : {0, 1}) {
+        SCOPED_TRACE(cancel);
+        SetUp();
+        load_machine(k_machines[0]);
+        g_tcp_cancel_code = cancel;
+        const int end = draw("T1 M6\nG0 X10. Y20. Z30. B30. C45.\nG43 H1 Z30.\nG49\nG0 X20.\nM30\n");
+        g_tcp_cancel_code = 0;
+        ASSERT_EQ(end, PATH_RUN_END_OF_DATA);
+        ASSERT_NE(strip_of(3), nullptr);
+        ASSERT_NE(strip_of(5), nullptr);
+        if (cancel) {
+            EXPECT_EQ(strip_of(4), nullptr);
+            expect_same(first(5), last(3), "no jump after the cancel");
+            EXPECT_NEAR(last(5).x - first(5).x, 10.0, 1e-9);
+            EXPECT_NEAR(last(5).z, first(5).z, 1e-9);
+        } else {
+            ASSERT_NE(strip_of(4), nullptr);
+            EXPECT_NEAR(first(4).z - last(4).z, 100.0, 1e-9);
+        }
+    }
+}
+
+TEST_F(MovePrepTest, SwitchesOfPlanesAndInterpolationFormsMoveNothing)
+{
+    struct Case {
+        const char* what;
+        int machine;
+        const char* program;
+        int switches[2];   // lines that must draw nothing
+        int joins[2][2];   // (after, before): the strip of `after` starts where `before` ended
+    };
+    const Case cases[] = {
+        {"tilted plane and its end", 1,
+         "T1 M6\nG0 X10. Y20. Z30.\nG68.2 X0 Y0 Z0 I90. J30. K0\nG53.1\nG1 X15. F100.\nG69\nG1 X20.\nM30\n",
+         {3, 6}, {{4, 2}, {7, 5}}},
+        {"polar interpolation", 1,
+         "T1 M6\nG0 X50. Y0 Z10. C30.\nG12.1\nG1 X10. Y10. F100.\nG13.1\nG0 X60.\nM30\n",
+         {3, 5}, {{4, 2}, {6, 4}}},
+        {"cylindrical interpolation", 1,
+         "T1 M6\nG0 X50. Y0 Z10. C30.\nG19 G7.1 C50.\nG1 Y20. F100.\nG7.1 C0\nG0 X60.\nM30\n",
+         {3, 5}, {{4, 2}, {6, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        load_machine(k_machines[c.machine]);
+        ASSERT_EQ(draw(c.program), PATH_RUN_END_OF_DATA);
+        for (int line : c.switches)
+            EXPECT_EQ(strip_of(line), nullptr) << line;
+        for (const auto& j : c.joins) {
+            ASSERT_NE(strip_of(j[0]), nullptr) << j[0];
+            ASSERT_NE(strip_of(j[1]), nullptr) << j[1];
+            expect_same(first(j[0]), last(j[1]), "no jump");
+        }
+    }
+}
