@@ -133,6 +133,10 @@ void nc_ref_move_first_leg()
     for (int i = 0; i < 5; i++)
         if (flags[i]) {
             g_nc_target[i] = g_ref_values[i];
+            // The post-block transform adds the tool-length vector: the tool reaches the
+            // intermediate point itself.
+            if (g_auto_tool_offset && i < 3)
+                g_nc_target[i] -= g_tool_len_vector[i];
             g_nc_last_abs[i] = g_nc_target[i];
         }
 }

@@ -264,3 +264,31 @@ TEST(NcRoutines, SkippingStillBlocksStopsAtTheFirstMove)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NcRoutines, ReferenceReturnWithTheToolLengthVectorReachesTheIntermediatePoint)
+{
+    nc_test_defaults();
+    nc_reset();
+    g_auto_tool_offset = 1;
+    g_tool_len_vector[0] = 10.0;
+    g_tool_len_vector[2] = 20.0;
+    g_ref_move_kind = 1;
+    g_ref_axes[0] = g_ref_axes[2] = 1;
+    g_ref_values[0] = 50.0;
+    g_ref_values[2] = 30.0;
+    nc_ref_move_first_leg();
+    EXPECT_DOUBLE_EQ(40.0, g_nc_target[0]);
+    EXPECT_DOUBLE_EQ(10.0, g_nc_target[2]);
+    nc_post_block();
+    EXPECT_DOUBLE_EQ(50.0, g_nc_cmd_pos[0]);
+    EXPECT_DOUBLE_EQ(30.0, g_nc_cmd_pos[2]);
+    g_auto_tool_offset = 0;
+    g_ref_axes[0] = g_ref_axes[2] = 0;
+    g_ref_move_kind = 0;
+    g_pos_input_mode = 0;
+    nc_reset();
+}
+
+}  // namespace
