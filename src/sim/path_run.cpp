@@ -191,6 +191,8 @@ public:
         for (int i = 0; i < 5; i++)
             mach_from[i] = mach_start_[i];
         const double tip_from[3] = {g_tool_tip[0], g_tool_tip[1], g_tool_tip[2]};
+        if (!mach_move)
+            sim_tool_axis_move(from, to, mach_from, axis, n);
         for (int i = first_step; i <= n; i++) {
             if (mach_move) {
                 sim_machine_step(mach_from, mach_end, mach_delta, tip_from, i, n, g_mach_pos);

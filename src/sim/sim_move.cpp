@@ -14,6 +14,8 @@
 #include "nc/kin_interp.h"
 #include "nc/kin_pose.h"
 #include "nc/kin_rotary.h"
+#include "nc/kin_axes.h"
+#include "nc/kin_solve.h"
 #include "nc/kin_stroke.h"
 #include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
@@ -43,6 +45,11 @@ constexpr double k_pi = 3.14159265358979323846;
 
 // Machine position at the start of the next move.
 double s_mach_start[5] = {};
+// The current move turns the tool axis as a vector (tool-centre mode 2): its direction for the
+// tilt frame and the rotary angles of the last step, the reference of the next solution.
+bool s_axis_stepped = false;
+double s_axis_path_dir[3] = {};
+double s_axis_ref[2] = {};
 
 bool is_arc() { return g_motion_mode == 2 || g_motion_mode == 3; }
 
@@ -143,8 +150,9 @@ void cut_step()
         sim_mark_stretch_cut();
 }
 
-// The cutting-limit check of a feed step that cut.
-void check_cut_limit(double step_len)
+// The cutting-limit check of a feed step that cut. B-spline steps only stop (modes 1 and 2)
+// and keep no alarm pose.
+void check_cut_limit(double step_len, bool spline)
 {
     if (g_motion_mode == 0 || !g_chk_cut_done || step_len <= 0.0 || !tool_number_valid(g_cur_tool_no))
         return;
@@ -159,9 +167,10 @@ void check_cut_limit(double step_len)
     if (lim.mode == 1 || lim.mode == 2) {
         g_chk_cut_flags.too_heavy = 1;
         g_cut_too_heavy_latch = 1;
-        kin_save_pos_state();
+        if (!spline)
+            kin_save_pos_state();
         g_sim_pose_saved = 1;
-    } else if (lim.mode == 11 || lim.mode == 12) {
+    } else if ((lim.mode == 11 || lim.mode == 12) && !spline) {
         rep_open_limit_log(g_cur_tool_no);
         rep_write_limit_line(g_tool_tip, g_mach_pos, rate);
     }
@@ -186,9 +195,9 @@ bool judge_alarm_step(int i, int n)
     return alarm_record_block() == 1;
 }
 
-// The step state of the cut just made, the alarm pose saved with a finding; true when
-// the judgement ends the run.
-bool judge_step(int i, int n, bool rapid)
+// The step state of the cut just made, the alarm pose saved with a finding (unless the step
+// is a B-spline's); true when the judgement ends the run.
+bool judge_step(int i, int n, bool rapid, bool spline)
 {
     bool cut = g_chk_cut_done != 0;
     bool spindle = g_check_switches.spindle_check >= 1 && alarm_cut_counts() &&
@@ -196,7 +205,8 @@ bool judge_step(int i, int n, bool rapid)
     bool finding = (cut && g_rapid_check_armed) || spindle || cut_flag_raised() || alarm_any_flag();
     if (finding) {
         g_sim_pose_saved = 1;
-        kin_save_pos_state();
+        if (!spline)
+            kin_save_pos_state();
     }
     int state;
     if (!cut)
@@ -235,24 +245,85 @@ void block_end()
     }
 }
 
-// A B-spline move (motion 132): each non-empty knot span in ceil(span length / pitch)
-// steps of equal parameter, every point through the post-block transform and the
-// kinematics, cut and judged like the steps of an ordinary move.
-
 // Step i of n at the position just set: machine axes, stroke, cut, cutting limit and the
-// judgement of the step. True when the run ends here.
+// judgement of the step. True when the run ends here. A B-spline step (motion 132) cuts at its
+// pose without the structure checks, writes no limit-log line and keeps no alarm pose.
 bool cut_and_judge(int i, int n, bool rapid, double step_len)
 {
+    const bool spline = g_motion_mode == 132;
     set_cut_attributes();
     kin_to_machine();
     if (over_stroke())
         return true;
     g_step_volume = 0.0;
     alarm_clear_flags();
-    cut_step();
+    if (spline) {
+        work_cut_at_pose(&g_works[g_cur_work], g_tool_tip, g_tool_axis);
+        if (g_chk_cut_done)
+            sim_mark_stretch_cut();
+    } else {
+        cut_step();
+    }
     g_tool_stepped = 1;
-    check_cut_limit(step_len);
-    return judge_step(i, n, rapid);
+    check_cut_limit(step_len, spline);
+    return judge_step(i, n, rapid, spline);
+}
+
+// Rotary targets are wrapped into the rotary strokes the machine gives; the interpreter's
+// copies follow, so that the next block counts from where the axis went.
+void wrap_rotary_targets()
+{
+    if (g_machine_def.stroke_set_count < 1)
+        return;
+    const StrokeSet& s = g_machine_def.stroke_sets[0];
+    for (int j = 0; j < 2; j++) {
+        if (!s.given[3 + j])
+            continue;
+        const double m = g_nc_cmd_pos[3 + j] + g_work_offset[3 + j] + g_rot_angle_offset[j];
+        double w = m;
+        kin_wrap_angle(&w, s.range[3 + j][0], s.range[3 + j][1]);
+        const double shift = w - m;
+        if (shift == 0.0 || !std::isfinite(shift))
+            continue;
+        g_nc_cmd_pos[3 + j] += shift;
+        g_nc_target[3 + j] += shift;
+        g_nc_last_abs[3 + j] += shift;
+    }
+}
+
+// Point at fraction t of an arc about its centre, the radius going linearly from the start
+// radius to the end radius.
+void arc_step_point(const double start[5], const double end[5], double t, double out[5])
+{
+    int a = g_plane_axis1, b = g_plane_axis2;
+    const double* c = g_arc_centre_cmd;
+    double r0 = std::hypot(start[a] - c[a], start[b] - c[b]);
+    double r1 = std::hypot(end[a] - c[a], end[b] - c[b]);
+    double a0 = std::atan2(start[b] - c[b], start[a] - c[a]);
+    // A reversed plane has already swapped G2 and G3 in the interpreter.
+    double dir = g_motion_mode == 3 ? 1.0 : -1.0;
+    double ang = a0 + dir * g_arc_angle * t;
+    double r = r0 + (r1 - r0) * t;
+    out[a] = c[a] + r * std::cos(ang);
+    out[b] = c[b] + r * std::sin(ang);
+}
+
+// The rotary angles of step i from the interpolated tool axis.
+void tool_axis_step(int i, int n, double out[5])
+{
+    const double tilt_step = (g_tilt_angle_end - g_tilt_angle_start) / n;
+    double frame[3] = {s_axis_path_dir[0], s_axis_path_dir[1], s_axis_path_dir[2]};
+    double axis[3];
+    kin_step_point(out, tilt_step, i, frame, axis);
+    const StrokeSet& s = g_machine_def.stroke_sets[0];
+    const int on[2] = {s.given[3], s.given[4]};
+    double angles[2];
+    kin_solve_rotary(axis, s_axis_ref, on, s.range[3], s.range[4], angles);
+    for (int j = 0; j < 2; j++) {
+        s_axis_ref[j] = angles[j];
+        const double v = g_rot_reverse[j] ? -angles[j] : angles[j];
+        out[3 + j] = v - g_work_offset[3 + j] - g_rot_angle_offset[j];
+    }
 }
 
 }  // namespace
@@ -338,6 +409,7 @@ void sim_spline_position(int span, int i, int n)
 
 bool sim_move_route(double start[5], double end[5], double delta[5], bool* mach_move)
 {
+    wrap_rotary_targets();
     for (int i = 0; i < 5; i++) {
         start[i] = g_prog_pos[i];
         end[i] = g_nc_cmd_pos[i];
@@ -418,19 +490,33 @@ void sim_step_position(const double start[5], const double end[5], const double 
     double t = static_cast<double>(i) / n;
     for (int k = 0; k < 5; k++)
         out[k] = start[k] + delta[k] * t;
-    if (g_motion_mode != 2 && g_motion_mode != 3)
-        return;
-    int a = g_plane_axis1, b = g_plane_axis2;
-    const double* c = g_arc_centre_cmd;
-    double r0 = std::hypot(start[a] - c[a], start[b] - c[b]);
-    double r1 = std::hypot(end[a] - c[a], end[b] - c[b]);
-    double a0 = std::atan2(start[b] - c[b], start[a] - c[a]);
-    // A reversed plane has already swapped G2 and G3 in the interpreter.
-    double dir = g_motion_mode == 3 ? 1.0 : -1.0;
-    double ang = a0 + dir * g_arc_angle * t;
-    double r = r0 + (r1 - r0) * t;
-    out[a] = c[a] + r * std::cos(ang);
-    out[b] = c[b] + r * std::sin(ang);
+    if (g_motion_mode == 2 || g_motion_mode == 3)
+        arc_step_point(start, end, t, out);
+    if (s_axis_stepped)
+        tool_axis_step(i, n, out);
+}
+
+bool sim_tool_axis_move(const double start[5], const double end[5], const double mach_start[5],
+                        const double axis_end[3], int n)
+{
+    s_axis_stepped = false;
+    if (g_tcp_mode != 2 || !kin_five_axes() || n < 1)
+        return false;
+    double tip[3], axis0[3];
+    kin_tool_pose(mach_start, tip, axis0);
+    const bool turns = axis0[0] != axis_end[0] || axis0[1] != axis_end[1] || axis0[2] != axis_end[2];
+    if (!turns && g_tilt_angle_start == 0.0 && g_tilt_angle_end == 0.0)
+        return false;
+    for (int k = 0; k < 3; k++) {
+        g_step_axis_start[k] = axis0[k];
+        g_step_axis_delta[k] = (axis_end[k] - axis0[k]) / n;
+        g_step_arc_centre[k] = g_arc_centre_cmd[k];
+        s_axis_path_dir[k] = end[k] - start[k];
+    }
+    s_axis_ref[0] = mach_start[3];
+    s_axis_ref[1] = mach_start[4];
+    s_axis_stepped = true;
+    return true;
 }
 
 void sim_redraw_handshake()
@@ -519,6 +605,8 @@ int sim_move()
     for (int i = 0; i < 5; i++)
         mach_start[i] = s_mach_start[i];
     const double tip_start[3] = {g_tool_tip[0], g_tool_tip[1], g_tool_tip[2]};
+    if (!mach_move)
+        sim_tool_axis_move(start, end, mach_start, axis_end, n);
 
     bool run_ends = false;
     for (int i = 1; i <= n; i++) {

@@ -64,6 +64,11 @@ void sim_spline_position(int span, int i, int n);
 // linearly from the start radius to the end radius; step n is the end itself.
 void sim_step_position(const double start[5], const double end[5], const double delta[5], int i,
                        int n, double out[5]);
+// Tool-centre mode 2: a move whose tool axis turns (or that tilts the tool) steps the tool
+// axis as a vector from the axis at mach_start to axis_end in n steps, and its rotary angles
+// follow from it step by step in sim_step_position. False (and no such stepping) otherwise.
+bool sim_tool_axis_move(const double start[5], const double end[5], const double mach_start[5],
+                        const double axis_end[3], int n);
 // The worker's side of the redraw handshake: raises it and waits until the window cleared it
 // or a stop is requested. Never waits in an unattended run.
 void sim_redraw_handshake();

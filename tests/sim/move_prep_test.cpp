@@ -11,10 +11,11 @@
 
 #include "nc/kin_chain.h"
 #include "nc/nc_state.h"
+#include "sim/sim_move.h"
 
 namespace {
 
-// h: the length offset that puts the programmed point on the tool tip under tool-centre
+// r1: the letter of the rotary axis other than C. h: the length offset that puts the programmed point on the tool tip under tool-centre
 // control: the tool length (H1) where the head carries the tool, the arbor shift (0, H2) on a
 // table machine.
 struct Machine {
@@ -26,8 +27,8 @@ struct Machine {
 };
 
 const Machine k_machines[] = {
-    {"HEAD", "ROTARY1 CHAR = B\nROTARY2 CHAR = C\n",
-     "ROTARY TYPE = HEAD\nROTARY AXIS1 = B\nROTARY AXIS2 = C\nHEAD POSITION = 0,0,150\nHEAD OFFSET = 0,0,50\n", 'B', 1},
+    {"HEAD", "ROTARY1 CHAR = C\nROTARY2 CHAR = B\n",
+     "ROTARY TYPE = HEAD\nROTARY AXIS1 = C\nROTARY AXIS2 = B\nHEAD POSITION = 0,0,150\nHEAD OFFSET = 0,0,50\n", 'B', 1},
     {"TABLE", "ROTARY1 CHAR = A\nROTARY2 CHAR = C\n",
      "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\nTABLE POSITION = 5,-5,-20\n", 'A', 2},
     {"MIX", "ROTARY1 CHAR = B\nROTARY2 CHAR = C\n",
@@ -107,8 +108,9 @@ TEST_F(MovePrepTest, ToolCentreControlOnAndOffLeavesTheTipAndKeepsItOnTheProgram
         EXPECT_EQ(strip_of(6), nullptr) << "the switch itself moves nothing";
         expect_same(first(4), last(2), "switched on where the tool stood");
         // Under tool-centre control the program gives the tool tip.
-        if (m.name[0] == 'H')
+        if (m.name[0] == 'H') {
             EXPECT_NEAR(last(4).x, 15.0, 1e-9);
+        }
         // X 15 -> 20 while both rotary axes turn: the tip runs 5 mm on a straight line.
         const PathPrim* s = strip_of(5);
         ASSERT_GT(s->count, 2u);
@@ -178,4 +180,34 @@ TEST_F(MovePrepTest, SwitchesOfPlanesAndInterpolationFormsMoveNothing)
             expect_same(first(j[0]), last(j[1]), "no jump");
         }
     }
+}
+
+TEST_F(MovePrepTest, ToolAxisVectorModeTurnsTheAxisAsAVectorStepByStep)
+{
+    // Head C (outer) and B about Y: the axis goes from (0, 0, 1) to (0.5, 0, 0.866) in 4 steps; step 1 has the
+    // axis (0.125, 0, 0.9665) of the chord, so B = atan(0.125 / 0.9665), not a quarter of 30.
+    load_machine(k_machines[0]);
+    g_tcp_mode = 2;
+    const double c30 = std::sqrt(3.0) / 2.0;
+    const double start[5] = {0, 0, 0, 0, 0}, end[5] = {10, 0, 0, 0, 30}, delta[5] = {10, 0, 0, 0, 30};
+    const double mach_start[5] = {0, 0, 200, 0, 0};
+    const double axis_end[3] = {0.5, 0.0, c30};
+    ASSERT_TRUE(sim_tool_axis_move(start, end, mach_start, axis_end, 4));
+    double out[5];
+    sim_step_position(start, end, delta, 1, 4, out);
+    EXPECT_NEAR(out[0], 2.5, 1e-12);
+    EXPECT_NEAR(out[4], std::atan2(0.125, 1.0 - 0.25 * (1.0 - c30)) * 180.0 / M_PI, 1e-9);
+    EXPECT_NEAR(out[3], 0.0, 1e-9);
+    sim_step_position(start, end, delta, 2, 4, out);
+    EXPECT_NEAR(out[4], 15.0, 1e-9);  // the chord's middle halves the angle
+    sim_step_position(start, end, delta, 4, 4, out);
+    EXPECT_EQ(out[4], 30.0);
+    // Without a turn of the axis, or outside mode 2, the rotary axes are interpolated.
+    const double same[3] = {0.0, 0.0, 1.0};
+    EXPECT_FALSE(sim_tool_axis_move(start, end, mach_start, same, 4));
+    g_tcp_mode = 1;
+    EXPECT_FALSE(sim_tool_axis_move(start, end, mach_start, axis_end, 4));
+    sim_step_position(start, end, delta, 1, 4, out);
+    EXPECT_NEAR(out[4], 7.5, 1e-12);
+    g_tcp_mode = 0;
 }

@@ -445,6 +445,22 @@ TEST_F(SimRunTest, SplineCutRemovesMaterialAlongTheCurve)
     EXPECT_EQ(top(35, 65), -2.0);
 }
 
+TEST_F(SimRunTest, SplineStepsWriteNoLimitLogLine)
+{
+    // The plunge of line 3 logs its steps; the curve over the limit logs none.
+    SimDefs d;
+    d.ttl = "MAGAZINE 1 FLAT 10, 40 LIMITP 0.001\nLENGTH 100\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    RunOutcome r = run(k_spline);
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(top(50, 70), -2.0);
+    std::string text = get("limitp.txt");
+    ASSERT_EQ(text.substr(0, 2), "3:");
+    for (size_t pos = text.find('\n'); pos + 1 < text.size(); pos = text.find('\n', pos + 1))
+        EXPECT_EQ(text.substr(pos + 1, 2), "3:") << text;
+}
+
 TEST_F(SimRunTest, SplineOverStrokeStopsTheRun)
 {
     SimDefs d;
