@@ -211,3 +211,16 @@ TEST_F(MovePrepTest, ToolAxisVectorModeTurnsTheAxisAsAVectorStepByStep)
     EXPECT_NEAR(out[4], 7.5, 1e-12);
     g_tcp_mode = 0;
 }
+
+TEST_F(MovePrepTest, RotaryTargetsAreWrappedIntoTheStroke)
+{
+    // C has the stroke 0 ... 360: C-30 is the machine angle 330, and the next block counts on
+    // from there (C+10 incremental: 340), without a stroke alarm.
+    SimDefs d;
+    d.ctl += k_machines[1].ctl;
+    d.mtl += std::string(k_machines[1].mtl) + "STROKE RANGE(C) = 0, 360\n";
+    load(d);
+    RunOutcome r = run("G0 X10. C-30.\nG91 C10.\nM30\n");
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_NEAR(g_mach_pos[4], 340.0, 1e-9);
+}
