@@ -154,8 +154,10 @@ void nc_post_block()
                 g_nc_target[i] = 0.0;
         for (int i = 0; i < 5; i++)
             g_nc_cmd_pos[i] = g_nc_target[i];
-        for (int i = 0; i < 3; i++)
+        for (int i = 0; i < 3; i++) {
             g_arc_centre_cmd[i] = g_arc_centre[i];
+            g_arc_normal_cmd[i] = i == g_plane_axis3 ? 1.0 : 0.0;
+        }
         if (g_auto_tool_offset) {
             nc_add_tool_len_vector(g_nc_cmd_pos);
             if (is_arc())
@@ -176,6 +178,7 @@ void nc_post_block()
                     rotate_about_level(g_arc_centre_cmd, lv, centre);
                     rotate_vector(g_arc_start_dir, lv);
                     rotate_vector(g_arc_end_dir, lv);
+                    rotate_vector(g_arc_normal_cmd, lv);
                 }
             }
         }

@@ -63,6 +63,7 @@ int g_cycle_retract = 0;
 int g_cycle_entry = 0;
 double g_nc_cmd_prev[5] = {};
 double g_arc_centre_cmd[3] = {};
+double g_arc_normal_cmd[3] = {0.0, 0.0, 1.0};
 double g_run_start_pos[5] = {};
 double g_spindle_angle = 0.0;
 int g_plane_last = 17;

@@ -80,6 +80,9 @@ extern int g_cycle_retract;      // a canned-cycle rapid that retracts
 extern int g_cycle_entry;        // 1-based entry of the point list this move came from, 0 none
 extern double g_nc_cmd_prev[5];
 extern double g_arc_centre_cmd[3];
+// Unit normal of the arc plane after the stacked rotations (the plane's normal axis without
+// one).
+extern double g_arc_normal_cmd[3];
 extern double g_run_start_pos[5];
 
 // Angle (degrees) the STL tool's vertices are turned about Z; interpolated along a move by

@@ -297,11 +297,29 @@ void arc_step_point(const double start[5], const double end[5], double t, double
 {
     int a = g_plane_axis1, b = g_plane_axis2;
     const double* c = g_arc_centre_cmd;
+    // A reversed plane has already swapped G2 and G3 in the interpreter.
+    double dir = g_motion_mode == 3 ? 1.0 : -1.0;
+    if (g_rot_state == 2) {
+        // Under a rotation the arc's plane is turned: the point goes round the turned normal
+        // from the turned start direction.
+        const double* u = g_arc_start_dir;
+        const double* w = g_arc_normal_cmd;
+        const double v[3] = {w[1] * u[2] - w[2] * u[1], w[2] * u[0] - w[0] * u[2], w[0] * u[1] - w[1] * u[0]};
+        double e[3];
+        for (int k = 0; k < 3; k++)
+            e[k] = end[k] - c[k];
+        const double along = e[0] * w[0] + e[1] * w[1] + e[2] * w[2];
+        double r1 = 0.0;
+        for (int k = 0; k < 3; k++)
+            r1 += (e[k] - along * w[k]) * (e[k] - along * w[k]);
+        const double r = g_arc_radius + (std::sqrt(r1) - g_arc_radius) * t;
+        const double ang = dir * g_arc_angle * t;
+        kin_point_along(c, u, v, w, r, std::cos(ang), std::sin(ang), along * t, out);
+        return;
+    }
     double r0 = std::hypot(start[a] - c[a], start[b] - c[b]);
     double r1 = std::hypot(end[a] - c[a], end[b] - c[b]);
     double a0 = std::atan2(start[b] - c[b], start[a] - c[a]);
-    // A reversed plane has already swapped G2 and G3 in the interpreter.
-    double dir = g_motion_mode == 3 ? 1.0 : -1.0;
     double ang = a0 + dir * g_arc_angle * t;
     double r = r0 + (r1 - r0) * t;
     out[a] = c[a] + r * std::cos(ang);

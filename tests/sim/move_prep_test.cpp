@@ -224,3 +224,24 @@ TEST_F(MovePrepTest, RotaryTargetsAreWrappedIntoTheStroke)
     EXPECT_EQ(r.kind, RUN_END_FINISHED);
     EXPECT_NEAR(g_mach_pos[4], 340.0, 1e-9);
 }
+
+TEST_F(MovePrepTest, ArcUnderAThreeDimensionalRotationRunsInTheTurnedPlane)
+{
+    // G68 about X by 90 degrees turns the XY plane into the XZ plane: the quarter circle of
+    // radius 10 about the origin runs from (10, 0, 0) over (7.07, 0, 7.07) to (0, 0, 10).
+    load(SimDefs{});
+    ASSERT_EQ(draw("G68 X0 Y0 Z0 I1. J0 K0 R90.\nG0 X10. Y0 Z0\nG3 X0 Y10. I-10. J0 F100.\nM30\n"),
+              PATH_RUN_END_OF_DATA);
+    const PathPrim* s = strip_of(3);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->count, 17u);
+    const V3 a = first(3);
+    for (uint32_t i = 0; i < s->count; i++) {
+        V3 v = vertex(*s, i);
+        EXPECT_NEAR(v.y, a.y, 1e-9) << i;
+        EXPECT_NEAR(std::hypot(v.x - (a.x - 10.0), v.z - a.z), 10.0, 1e-9) << i;
+    }
+    const double h = 10.0 * std::sqrt(0.5);
+    expect_vertex(vertex(*s, 8), a.x - 10.0 + h, a.y, a.z + h, "arc middle");
+    expect_vertex(last(3), a.x - 10.0, a.y, a.z + 10.0, "arc end");
+}
