@@ -96,14 +96,17 @@ void jump_to(const double end[5])
         s_mach_start[i] = g_mach_pos[i];
 }
 
-// Rotary axis (0 or 1) about which the program spins the work, -1 when none does.
+// Rotary axis (0 or 1) about which the work spins, -1 when none does: a lathe table of the
+// machine, or the program's spinning code.
 int spinning_axis()
 {
-    if (!g_lathe_flags[0] && !g_lathe_flags[1])
+    const bool spin1 = g_lathe_flags[0] || g_machine_def.table_type == 4;
+    const bool spin2 = g_lathe_flags[1] || g_machine_def.table2_type == 4;
+    if (!spin1 && !spin2)
         return -1;
     if (g_rot_type == 3)
         return 1;
-    return g_lathe_flags[0] ? 0 : 1;
+    return spin1 ? 0 : 1;
 }
 
 // A step on spinning work cuts a whole turn of the spinning axis at the step's point.

@@ -245,3 +245,25 @@ TEST_F(MovePrepTest, ArcUnderAThreeDimensionalRotationRunsInTheTurnedPlane)
     expect_vertex(vertex(*s, 8), a.x - 10.0 + h, a.y, a.z + h, "arc middle");
     expect_vertex(last(3), a.x - 10.0, a.y, a.z + 10.0, "arc end");
 }
+
+TEST_F(MovePrepTest, LatheTableSpinsTheWorkUnderEachStep)
+{
+    // Table A/C through the origin with a lathe table: a plunge at X20 cuts the whole ring of
+    // radius 20 about the C axis, also at X-20.
+    for (int lathe : {0, 1}) {
+        SCOPED_TRACE(lathe);
+        SetUp();
+        SimDefs d;
+        d.ctl += "ROTARY1 CHAR = C\nROTARY2 CHAR = A\n";
+        d.mtl += "ROTARY TYPE = TABLE\nROTARY AXIS1 = C\nROTARY AXIS2 = A\n";
+        if (lathe)
+            d.mtl += "TABLE TYPE = LATHE\n";
+        load(d);
+        box(-50, -50, -50, 50, 50, 0);
+        RunOutcome r = run("T1 M6\nG0 X20. Y0 Z5.\nG1 Z-2. F100.\nG0 Z50.\nM30\n");
+        EXPECT_EQ(r.kind, RUN_END_FINISHED);
+        EXPECT_EQ(top(70, 50), -2.0);                   // X20 Y0
+        EXPECT_EQ(top(30, 50), lathe ? -2.0 : 0.0);     // X-20 Y0
+        EXPECT_EQ(top(50, 70), lathe ? -2.0 : 0.0);     // X0 Y20
+    }
+}
