@@ -685,7 +685,7 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         if (nc_value_was_empty())
             return true;
         if (g_h_code != 0) {
-            g_len_offset = nc_len_value(g_h_code) * g_len_comp_dir;
+            g_len_offset = nc_len_value(g_h_code) * g_len_comp_dir + nc_len_base_offset();
         } else if (!g_g49_mode) {
             g_len_offset = 0.0;
             g_len_comp_dir = 0;

@@ -112,7 +112,7 @@ static void length_axis_by_type()
 // G43/G44 length value: geometry + wear of the H entry.
 static void length_value_rule(bool plain)
 {
-    g_len_offset = nc_len_value(g_h_code);
+    g_len_offset = nc_len_value(g_h_code) + nc_len_base_offset();
     if (plain) {
         length_axis_by_type();
         g_block_len_comp = 1;
@@ -479,7 +479,7 @@ static void g_word(NcBlockCursor* b, int* cur)
         if (!fanuc())
             break;
         g_len_comp_dir = -1;
-        g_len_offset = -nc_len_value(g_h_code);
+        g_len_offset = nc_len_base_offset() - nc_len_value(g_h_code);
         length_axis_by_type();
         g_block_len_comp = 1;
         break;
@@ -532,7 +532,7 @@ static void g_word(NcBlockCursor* b, int* cur)
             select_work_offset(b, cur, code);
         } else if (code == 56) {
             g_len_comp_dir = 1;
-            g_len_offset = nc_len_value(g_h_code);
+            g_len_offset = nc_len_value(g_h_code) + nc_len_base_offset();
         }
         break;
     case 65: case 66: case 67:
@@ -737,7 +737,7 @@ static void t_word(NcBlockCursor* b, int* cur)
         if (h != 0) {
             g_block_tool_no = tool;
             g_len_comp_dir = 1;
-            g_len_offset = nc_len_value(h);
+            g_len_offset = nc_len_value(h) + nc_len_base_offset();
             if (g_length_offset_type != 2)
                 length_axis_by_type();
         } else {

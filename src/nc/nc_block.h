@@ -40,6 +40,9 @@ void nc_arc_sweep(double sv[3]);
 void nc_work_offset_of(int entry, double out[5]);
 // Single-precision sums of the offset tables; entry 0 and out-of-range entries give 0.
 double nc_len_value(int h);
+// The base offset of the tool's length: the machine's tool-holder offset when the tool base
+// point is the arbor top, else 0.
+double nc_len_base_offset();
 double nc_rad_value(int d);
 // Sub-program calls and return.
 void nc_call_by_name(const char* name);   // M98 <name>, M198 <name>

@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "defs/ctl.h"
+#include "defs/mach.h"
 #include "defs/run_state.h"
+#include "defs/settings.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_pose.h"
 #include "nc/kin_solve.h"
@@ -24,6 +26,11 @@ double nc_len_value(int h)
     if (h <= 0 || h >= CTL_OFFSET_ENTRIES)
         return 0.0;
     return static_cast<float>(g_len_offsets[h] + g_len_wear[h]);
+}
+
+double nc_len_base_offset()
+{
+    return g_tool_base_point == BASE_ARBOR_TOP ? g_machine_def.tool_holder_offset : 0.0;
 }
 
 double nc_rad_value(int d)

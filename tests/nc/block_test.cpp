@@ -9,6 +9,7 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "defs/settings.h"
 #include "defs/tool_select.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_block.h"
@@ -454,6 +455,30 @@ TEST(NcBlock, CylindricalModeTakesTheRadiusOfTheToolInTheSpindle)
         EXPECT_DOUBLE_EQ(-c.in_cylinder, g_radius_offset);
         g_rad_offsets[1] = g_rad_offsets[3] = 0.0f;
         g_cur_tool_no = 0;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NcBlock, ArborTopBasePointAddsTheToolHolderOffsetToTheLengthOffset)
+{
+    struct Case { int base_point; const char* block; double offset; };
+    const Case cases[] = {
+        {5, "G43 H1", 107.0}, {5, "G44 H1", -93.0}, {0, "G43 H1", 100.0}, {0, "G44 H1", -100.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.block) + " base " + std::to_string(c.base_point));
+        start();
+        g_len_offsets[1] = 100.0f;
+        g_tool_base_point = c.base_point;
+        g_machine_def.tool_holder_offset = 7.0;
+        exec(c.block);
+        EXPECT_DOUBLE_EQ(c.offset, g_len_offset);
+        g_tool_base_point = 0;
+        g_machine_def.tool_holder_offset = 0.0;
+        g_len_offsets[1] = 0.0f;
     }
 }
 
