@@ -83,5 +83,6 @@ struct SimMoveRecord {
     double work_offset[5];
     double tip[3];
     double axis[3];
+    double prev[5];  // program position where the step began
 };
 extern SimMoveRecord g_sim_move_record;

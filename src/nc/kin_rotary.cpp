@@ -191,7 +191,7 @@ void kin_save_pos_state() {
     SimMoveRecord& r = g_sim_move_record;
     r.tool_no = g_cur_tool_no;
     for (int i = 0; i < 5; i++) {
-        r.prog[i] = g_prog_pos[i];
+        r.prog[i] = r.prev[i] = g_prog_pos[i];
         r.mach[i] = g_mach_pos[i];
         r.work_offset[i] = g_work_offset[i];
     }

@@ -48,10 +48,20 @@ double s_mach_start[5] = {};
 // The current move turns the tool axis as a vector (tool-centre mode 2): its direction for the
 // tilt frame and the rotary angles of the last step, the reference of the next solution.
 bool s_axis_stepped = false;
+// Program position at the start of the current step: the alarm pose keeps it.
+double s_step_start[5] = {};
 double s_axis_path_dir[3] = {};
 double s_axis_ref[2] = {};
 
 bool is_arc() { return g_motion_mode == 2 || g_motion_mode == 3; }
+
+// Saves the alarm pose with the position where its step began.
+void save_pose()
+{
+    kin_save_pos_state();
+    for (int i = 0; i < 5; i++)
+        g_sim_move_record.prev[i] = s_step_start[i];
+}
 
 // G53.1 and G53.6: the tool axis follows the tilted plane, stepped in machine axes.
 bool tool_axis_code() { return g_gcode_special == 531 || g_gcode_special == 536; }
@@ -171,7 +181,7 @@ void check_cut_limit(double step_len, bool spline)
         g_chk_cut_flags.too_heavy = 1;
         g_cut_too_heavy_latch = 1;
         if (!spline)
-            kin_save_pos_state();
+            save_pose();
         g_sim_pose_saved = 1;
     } else if ((lim.mode == 11 || lim.mode == 12) && !spline) {
         rep_open_limit_log(g_cur_tool_no);
@@ -209,7 +219,7 @@ bool judge_step(int i, int n, bool rapid, bool spline)
     if (finding) {
         g_sim_pose_saved = 1;
         if (!spline)
-            kin_save_pos_state();
+            save_pose();
     }
     int state;
     if (!cut)
@@ -232,7 +242,7 @@ bool over_stroke()
     if (over < 0)
         return false;
     g_stroke_axis = over;
-    kin_save_pos_state();
+    save_pose();
     g_sim_pose_saved = 1;
     g_run_end_req = 1;
     return true;
@@ -393,6 +403,8 @@ int spline_move()
             continue;
         double step_len = nc_nurbs_span_length(span) / n;
         for (int i = 1; i <= n; i++) {
+            for (int k = 0; k < 5; k++)
+                s_step_start[k] = g_prog_pos[k];
             sim_spline_position(span, i, n);
             if (cut_and_judge(i, n, false, step_len) || g_run_stop_req) {
                 run_ends = true;
@@ -632,6 +644,8 @@ int sim_move()
     bool run_ends = false;
     for (int i = 1; i <= n; i++) {
         double pos[5];
+        for (int k = 0; k < 5; k++)
+            s_step_start[k] = g_prog_pos[k];
         if (mach_move) {
             sim_machine_step(mach_start, mach_end, mach_delta, tip_start, i, n, g_mach_pos);
         } else {

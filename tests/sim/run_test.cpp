@@ -124,6 +124,9 @@ TEST_F(SimRunTest, RapidIntoStockBreaksAtTheFirstCuttingStep)
     EXPECT_EQ(before - volume(), 0.0);
     EXPECT_EQ(g_sim_move_record.tip[2], 0.0);
     EXPECT_EQ(g_sim_move_record.tip[0], 20.0);
+    // The step began 1 mm higher.
+    EXPECT_EQ(g_sim_move_record.prev[2], 1.0);
+    EXPECT_EQ(g_sim_move_record.prev[0], 20.0);
 }
 
 TEST_F(SimRunTest, RapidIntoStockRecordedPerBlockWhenSetToPause)
