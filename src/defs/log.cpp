@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <mutex>
 #include <string>
-#include <vector>
 
 FILE* g_run_log = nullptr;
 char g_dir_log[256] = "";
@@ -27,28 +26,27 @@ std::recursive_mutex s_lock;
 // Set while the log file is being opened: a note raised by the name lookup of the log itself
 // (several files named like it) must not try to open the log again.
 thread_local bool t_opening = false;
-
-// A writer's line has its stamp and is finished by the writer itself (a run's line takes its
-// alarm text at the run's end). Entries that come meanwhile wait, stamped, and follow that line
-// when the next line starts or the log closes, so that no entry splits a line.
-bool s_line_pending = false;
-std::vector<std::string> s_waiting;
+// The line under way: written only when its newline comes (or the log closes).
+std::string s_pending;
 
 std::string stamped(const char* text)
 {
     PlatLocalTime t;
     plat_local_time(&t);
     char stamp[40];
-    std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d%s", t.year, t.month, t.day, t.hour,
-                  t.minute, t.second, k_stamp_colon);
-    return std::string(stamp) + (text ? text : "");
+    std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d%s", t.year, t.month, t.day,
+                  t.hour, t.minute, t.second, k_stamp_colon);
+    return stamp + std::string(text ? text : "");
 }
 
-void write_waiting()
+void write_completed_lines()
 {
-    for (const std::string& entry : s_waiting)
-        std::fputs(entry.c_str(), g_run_log);
-    s_waiting.clear();
+    size_t end = s_pending.rfind('\n');
+    if (end == std::string::npos || !g_run_log)
+        return;
+    std::fwrite(s_pending.data(), 1, end + 1, g_run_log);
+    std::fflush(g_run_log);
+    s_pending.erase(0, end + 1);
 }
 
 // Installed before main runs, so that the platform layer's notes land in the run log.
@@ -81,9 +79,17 @@ void log_write_line(const char* text)
     std::lock_guard<std::recursive_mutex> guard(s_lock);
     if (!g_run_log)
         return;
-    write_waiting();
-    std::fputs(stamped(text).c_str(), g_run_log);
-    s_line_pending = true;
+    s_pending += stamped(text);
+    write_completed_lines();
+}
+
+void log_append(const char* text)
+{
+    std::lock_guard<std::recursive_mutex> guard(s_lock);
+    if (!g_run_log || !text)
+        return;
+    s_pending += text;
+    write_completed_lines();
 }
 
 void log_close()
@@ -93,11 +99,11 @@ void log_close()
         return;
     s_open_depth = 0;
     if (g_run_log) {
-        write_waiting();
+        std::fwrite(s_pending.data(), 1, s_pending.size(), g_run_log);
         std::fclose(g_run_log);
     }
+    s_pending.clear();
     g_run_log = nullptr;
-    s_line_pending = false;
 }
 
 void log_entry(const char* text)
@@ -107,10 +113,10 @@ void log_entry(const char* text)
     if (t_opening)
         return;
     log_open();
-    if (g_run_log && s_line_pending) {
-        s_waiting.push_back(stamped(text) + "\n");
-    } else if (g_run_log) {
-        std::fputs((stamped(text) + "\n").c_str(), g_run_log);
+    if (g_run_log) {
+        // Whole, beside a line under way rather than inside it.
+        std::string line = stamped(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), g_run_log);
         std::fflush(g_run_log);
     }
     log_close();

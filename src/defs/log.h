@@ -2,9 +2,12 @@
 //
 // One entry is one line: the local date and time "2024/03/05 09:07:03", the cp932 full-width colon
 // (bytes 0x81 0x46), the entry's text, then whatever the writer adds and the newline. Writers open
-// the log, write the stamp with log_write_line, finish the line themselves and close it; the
+// the log, start the line with log_write_line, add to it with log_append and close it; the
 // simulation's alarm reports and the script runner keep it open across many lines. Writing while
 // the log is closed (or could not be opened) does nothing.
+//
+// A line that is written in pieces (a run's NC path, later its alarm) is kept in memory until its
+// newline and then written whole, so that an entry of another thread never lands inside it.
 #pragma once
 
 #include <cstdio>
@@ -15,8 +18,11 @@ extern FILE* g_run_log;
 extern char g_dir_log[256];
 
 void log_open();
-// Writes the stamp and text, with no newline.
+// Starts a line: the stamp and text, with no newline.
 void log_write_line(const char* text);
+// Adds text to the line under way; each newline in it completes the line, which is then written.
+void log_append(const char* text);
+// Closing the outermost writer writes what is left of an unfinished line as it stands.
 void log_close();
 
 // A whole entry (stamp, text, newline): written into the open log, or the log is opened and closed

@@ -130,8 +130,7 @@ void close_run_log_after_cut()
 {
     if (!g_run_log)
         log_open();
-    if (g_run_log)
-        std::fputs("\n", g_run_log);
+    log_append("\n");
     log_close();
 }
 

@@ -203,8 +203,9 @@ int cmd_nc_check(intptr_t lparam)
             const std::string text = alarm_text(code, true);
             log_open();
             log_write_line(g_nc_path);
-            if (g_run_log)
-                std::fprintf(g_run_log, "(%d) - %s\n", g_check_line_count, text.c_str());
+            const std::string tail =
+                "(" + std::to_string(g_check_line_count) + ") - " + text + "\n";
+            log_append(tail.c_str());
             log_close();
             std::fprintf(stderr, "%s(%d) - alarm %d: %s\n", enc_to_utf8(g_nc_path).c_str(),
                          g_check_line_count, code, enc_to_utf8(text.c_str()).c_str());

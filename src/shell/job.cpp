@@ -28,8 +28,7 @@ void job_log_failure(const char* name, const char* tail)
     g_job_failed++;
     log_open();
     log_write_line(name);
-    if (g_run_log)
-        std::fputs(tail, g_run_log);
+    log_append(tail);
     log_close();
     std::string shown = enc_to_utf8(name) + enc_to_utf8(tail);
     std::fputs(shown.c_str(), stderr);

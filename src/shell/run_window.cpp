@@ -191,8 +191,7 @@ RunOutcome run_nc_file(const char* path, int mode, int logged)
     RunOutcome out = run_wait_end();
     if (logged) {
         // The caller of a logged run ends its run-log line (the NC path and the alarm text).
-        if (g_run_log)
-            std::fputc('\n', g_run_log);
+        log_append("\n");
         log_close();
     }
     return out;

@@ -184,8 +184,7 @@ void alarm_log_line(int log_only, const char* body, const char* english, const c
         ui_message_box(body, text);
         return;
     }
-    if (g_run_log)
-        std::fprintf(g_run_log, "(%d) - %s", g_line_no, text);
+    log_append(("(" + std::to_string(g_line_no) + ") - " + text).c_str());
 }
 
 // Codes 8 and 11-14 take the gang-layout form when the step's layout tools were cut apart from
@@ -238,8 +237,8 @@ void alarm_tool_change_text(int log_only, const char* body, int code)
     std::string caption = to_sjis(g_english_ui ? cap_en : cap_ja);
     if (!log_only)
         ui_message_box(to_sjis(g_english_ui ? en : ja).c_str(), caption.c_str());
-    else if (g_run_log)
-        std::fprintf(g_run_log, "(%d) - %s", g_line_no, caption.c_str());
+    else
+        log_append(("(" + std::to_string(g_line_no) + ") - " + caption).c_str());
 }
 
 void alarm_show(int log_only, const char* body, int code)

@@ -5,6 +5,9 @@
 #include "plat/ui.h"
 #include "scratch_dir.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 void fixed_clock(PlatLocalTime* t)
@@ -33,12 +36,12 @@ TEST_F(RunLog, StampByteForByte)
     log_open();
     ASSERT_NE(g_run_log, nullptr);
     log_write_line("X");
-    std::fputs(" - The NC data does not exist.\n", g_run_log);
+    log_append(" - The NC data does not exist.\n");
     log_close();
     EXPECT_EQ(g_run_log, nullptr);
     log_open();
     log_write_line("Y");
-    std::fputs("\n", g_run_log);
+    log_append("\n");
     log_close();
     const std::string want =
         "2024/03/05 09:07:03\x81\x46X - The NC data does not exist.\n"
@@ -81,17 +84,59 @@ TEST_F(RunLog, EntriesInsideAnOpenLogKeepItOpen)
 {
     log_open();
     log_write_line("run");
-    std::fputs("\n", g_run_log);
+    log_append("\n");
     log_entry("message");  // e.g. a message shown while a script holds the log
     ASSERT_NE(g_run_log, nullptr);
     log_write_line("alarm");
-    std::fputs("\n", g_run_log);
+    log_append("\n");
     log_close();
     EXPECT_EQ(g_run_log, nullptr);
     EXPECT_EQ(get("velmor.log"),
               "2024/03/05 09:07:03\x81\x46run\n"
               "2024/03/05 09:07:03\x81\x46message\n"
               "2024/03/05 09:07:03\x81\x46" "alarm\n");
+}
+
+// A run's line is started with its NC path and finished with its alarm much later; entries of
+// other threads written meanwhile stand on lines of their own.
+TEST_F(RunLog, LineWrittenInPiecesStaysWhole)
+{
+    std::atomic<int> stage{0};
+    std::thread run([&] {
+        log_open();
+        log_write_line("part.nc");
+        stage = 1;
+        while (stage.load() != 2)
+            std::this_thread::yield();
+        log_append("(11) - The tool was dameged.");
+        log_append("\n");
+        log_close();
+    });
+    std::thread other([&] {
+        while (stage.load() != 1)
+            std::this_thread::yield();
+        log_entry("NC data: line 7");
+        stage = 2;
+    });
+    run.join();
+    other.join();
+    EXPECT_EQ(get("velmor.log"),
+              "2024/03/05 09:07:03\x81\x46NC data: line 7\n"
+              "2024/03/05 09:07:03\x81\x46part.nc(11) - The tool was dameged.\n");
+}
+
+// An unfinished line is written as it stands when the log closes, and the next writer goes on
+// after it, as the file always did.
+TEST_F(RunLog, UnfinishedLineIsWrittenAtClose)
+{
+    log_open();
+    log_write_line("a");
+    log_append("(1) - b");
+    log_close();
+    log_open();
+    log_append("\n");
+    log_close();
+    EXPECT_EQ(get("velmor.log"), "2024/03/05 09:07:03\x81\x46" "a(1) - b\n");
 }
 
 TEST_F(RunLog, HeadlessMessagesAndQuestions)
