@@ -18,3 +18,7 @@ find_library(WIMLIB_LIBRARY wim REQUIRED)
 find_package(ZLIB REQUIRED)
 target_include_directories(velmor_core PRIVATE ${WIMLIB_INCLUDE_DIR})
 target_link_libraries(velmor_core PUBLIC ${WIMLIB_LIBRARY} ZLIB::ZLIB)
+
+# Sounds through the sound system's default device (libasound2).
+find_package(ALSA REQUIRED)
+target_link_libraries(velmor_core PUBLIC ALSA::ALSA)

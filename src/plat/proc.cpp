@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 extern char** environ;
 
@@ -69,6 +70,16 @@ int proc_run_wait(const std::vector<std::string>& argv)
     if (!spawn(argv, &pid))
         return -1;
     return wait_child(pid);
+}
+
+bool proc_open_with_default(const char* path)
+{
+    pid_t pid;
+    if (!path || !*path || !spawn({"xdg-open", path}, &pid))
+        return false;
+    // Reaped beside the program; the desktop's program runs on without it.
+    std::thread([pid] { wait_child(pid); }).detach();
+    return true;
 }
 
 bool proc_stderr_is_terminal()

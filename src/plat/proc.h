@@ -17,6 +17,9 @@ std::vector<std::string> proc_split_args(const char* text);
 // program not found or not executable).
 int proc_run_wait(const std::vector<std::string>& argv);
 
+// Opens a file with the program the desktop associates with it ("xdg-open"), without waiting.
+// False when the opener could not be started.
+bool proc_open_with_default(const char* path);
 
 // True when the program's standard error is a terminal (progress lines are shown only there).
 bool proc_stderr_is_terminal();

@@ -50,3 +50,10 @@ int ui_ask_yes_no(const char* text, const char* caption)
     emit(one_line(text, caption) + " -> No");
     return 0;
 }
+
+// Nobody listens and nothing is shown.
+void ui_play_sound(const char*, int) {}
+
+void ui_stop_sound() {}
+
+void ui_refresh(int) {}

@@ -10,3 +10,23 @@
 void ui_message_box(const char* text, const char* caption);
 // A topmost yes/no question; 1 for Yes, 0 for No.
 int ui_ask_yes_no(const char* text, const char* caption);
+
+// Sounds: name is a file of the "wav" folder ("workset.wav") or "SystemHand", the system's error
+// sound. Played only while sounds are on; wait: returns when it has played. Headless: nothing.
+void ui_play_sound(const char* name, int wait);
+// Stops the sound that is playing.
+void ui_stop_sound();
+
+// Parts of the window to bring up to date from the current state, any of these bits. Any thread:
+// the window redraws on its own thread. Headless: nothing.
+enum {
+    UI_CAPTION = 1,       // the caption
+    UI_STATUS_BAR = 2,    // the status bar's texts
+    UI_WINDOW = 4,        // the whole main window (panel and view)
+    UI_TOOL_PANE = 8,     // the tool display pane
+    UI_PANEL = 16,        // the information panel
+    UI_VIEW = 32,         // the 3D view
+    UI_MENU = 64,         // check marks and greyed items
+    UI_VIEW_MOTION = 128, // the view's own motion stopped (spin, wheel zoom, table animation)
+};
+void ui_refresh(int parts);
