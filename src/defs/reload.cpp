@@ -44,6 +44,19 @@ void mark_tool_redraw() {
     if (g_settings.tool_display > 0) g_tool_redraw = 1;
 }
 
+// The screen after a tool table or arbor list was read again.
+void refresh_after_tools() {
+    ui_refresh(UI_CAPTION);
+    ui_play_sound("toolchg.wav", 0);
+    ui_refresh(UI_TOOL_PANE | UI_WINDOW);
+}
+
+// Reading the controller definition again stops the view's rotary-table animation, whose
+// table may have changed, and renames the panel's plate.
+void before_controller_read() {
+    ui_refresh(UI_VIEW_MOTION);
+}
+
 }  // namespace
 
 bool cfg_file_time(const char* path, int64_t* t) {
@@ -71,6 +84,7 @@ void cfg_reload_changed_files() {
             ttl_read();
             mark_tool_redraw();
             cfg_call(g_cfg_kin_to_machine);
+            refresh_after_tools();
         }
     } else if (g_ttl_state == -1) {
         tell("The TTL-file is not found.", "TTLファイルが見つかりません。");
@@ -82,15 +96,20 @@ void cfg_reload_changed_files() {
              "ATLファイルが更新されたので、読み込みます。");
         ttl_read();
         cfg_call(g_cfg_kin_to_machine);
+        refresh_after_tools();
     }
 
     if (g_ctl_state == 1) {
         if (changed(g_ctl_path, g_ctl_time)) {
             tell("Because the CTL-file has been update, it reads.",
                  "CTLファイルが更新されたので、読み込みます。");
+            before_controller_read();
             ctl_read();
+            ui_refresh(UI_STATUS_BAR | UI_PANEL);
             mtl_read(0);
             ttl_read();
+            ui_play_sound("workset.wav", 0);
+            ui_refresh(UI_WINDOW);
         }
     } else if (g_ctl_state == -1) {
         tell("The CTL-file is not found.", "CTLファイルが見つかりません。");
@@ -104,12 +123,17 @@ void cfg_reload_changed_files() {
         }
         tell("Because the MTL-file has been update, it reads.",
              "MTLファイルが更新されたので、読み込みます。");
+        before_controller_read();
         ctl_read();
+        ui_refresh(UI_STATUS_BAR);
         mtl_read(1);
         tool_profile_build();
         mark_tool_redraw();
         ttl_read();
         cfg_call(g_cfg_kin_to_machine);
+        ui_refresh(UI_PANEL | UI_CAPTION);
+        ui_play_sound("workset.wav", 0);
+        ui_refresh(UI_WINDOW | UI_TOOL_PANE);
     } else if (g_mtl_state == -1) {
         tell("The MTL-file is not found.", "MTLファイルが見つかりません。");
         g_mtl_state = 0;

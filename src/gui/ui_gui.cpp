@@ -20,3 +20,9 @@ int ui_ask_yes_no(const char* text, const char* caption)
 {
     return wxMessageBox(wx_text(text), wx_text(caption), wxYES_NO | wxSTAY_ON_TOP) == wxYES;
 }
+
+void ui_play_sound(const char*, int) {}
+
+void ui_stop_sound() {}
+
+void ui_refresh(int) {}

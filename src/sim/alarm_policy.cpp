@@ -1,5 +1,9 @@
 #include "sim/alarm.h"
 
+#include "plat/ui.h"
+
+#include <cstring>
+
 #include "defs/settings.h"
 #include "nc/nc_state.h"
 #include "sim/sim_move.h"
@@ -119,6 +123,7 @@ int alarm_pick_code(int too_heavy_latched)
 {
     const CheckSwitches& c = g_check_switches;
     const ChkCutFlags& f = g_chk_cut_flags;
+    ui_play_sound("SystemHand", 1);
     int code = 0;
     if (f.taper && c.arbor_check_mode == 3)
         code = 5;
@@ -138,10 +143,13 @@ int alarm_pick_code(int too_heavy_latched)
         code = 91;
     else if (g_nc_end > 0)
         code = 100 + g_nc_end;
-    else if (alarm_move_is_rapid() && c.interference == 1)
-        code = 1;
-    else
-        code = too_heavy_latched ? 7 : 6;
+    else {
+        ui_play_sound("pokin.wav", 0);
+        if (alarm_move_is_rapid() && c.interference == 1)
+            code = 1;
+        else
+            code = too_heavy_latched ? 7 : 6;
+    }
     g_last_alarm_code = code;
     return code;
 }

@@ -1,5 +1,7 @@
 #include "sim/rep_files.h"
 
+#include "plat/ui.h"
+
 #include <cstring>
 #include <filesystem>
 
@@ -241,6 +243,9 @@ void rep_write_interference()
     g_sim_move_state = 0;
     rep_interference_kind_names();
     std::memset(g_alarm_block_flags, 0, sizeof g_alarm_block_flags);
+    if (!g_exit_when_done)
+        ui_refresh(UI_TOOL_PANE);
+    ui_play_sound("SystemHand", 1);
     g_alarm_block_count = 2;
 }
 
