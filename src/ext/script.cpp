@@ -23,10 +23,68 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
 int g_script_end;
+
+namespace {
+
+int direct_send(int id, intptr_t arg)
+{
+    return cmd_dispatch(id, arg);
+}
+
+// F6 and F7 switch the path display (with and without rotary interpolation) that a following
+// SAVE_IMAGE shows; like the view, they need NC data. The other keys of the view need it.
+void direct_key(int vk, int to_view)
+{
+    if (to_view) {
+        if (vk == 0x75 || vk == 0x76) {
+            if (g_nc_selected)
+                cmd_dispatch(vk == 0x75 ? ID_PATH : ID_PATH_NOROT, 0);
+            return;
+        }
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "KEY F%d: keys of the view are not available here",
+                      vk - 0x6F);
+        job_fail(msg, "KEY");
+        return;
+    }
+    cmd_view_key(vk);
+}
+
+void direct_call(void (*fn)(void*), void* ctx)
+{
+    fn(ctx);
+}
+
+void no_window(int) {}
+
+std::mutex s_line_lock;
+
+int script_send(int id, intptr_t arg)
+{
+    return g_script_road.send(id, arg);
+}
+
+// Runs f where the program's state may be changed (the window's own thread).
+template <typename F>
+void on_program(F&& f)
+{
+    g_script_road.call([](void* ctx) { (*static_cast<F*>(ctx))(); }, &f);
+}
+
+}  // namespace
+
+ScriptRoad g_script_road = {direct_send, direct_key, cmd_run_wait_end, direct_call, no_window};
+
+void script_copy_line(char out[512])
+{
+    std::lock_guard<std::mutex> guard(s_line_lock);
+    std::memcpy(out, g_script_line, sizeof g_script_line);
+}
 
 namespace {
 
@@ -119,7 +177,7 @@ bool number_at(const char* line, int from, double* v)
 // ended on an alarm or a stop.
 void wait_run_end()
 {
-    RunOutcome outcome = cmd_run_wait_end();
+    RunOutcome outcome = g_script_road.wait_run();
     if (outcome.kind == RUN_END_STOPPED)
         g_script_hold = 1;
     else if (outcome.kind == RUN_END_ALARM)
@@ -142,7 +200,7 @@ void cut(int keyword, const char* line)
         g_auto_no_interference_view = 1;
         g_auto_silent = 1;
         g_batch_quiet = 1;
-        int rc = cmd_dispatch(ID_RUN_RESULT, 0);
+        int rc = script_send(ID_RUN_RESULT, 0);
         g_auto_no_interference_view = 0;
         g_auto_silent = 0;
         g_batch_quiet = quiet;
@@ -159,7 +217,7 @@ void cut(int keyword, const char* line)
         } else {
             g_auto_cut_mode = 2;
         }
-        if (cmd_dispatch(id, 0) == CMD_DONE)
+        if (script_send(id, 0) == CMD_DONE)
             wait_run_end();
     }
     close_run_log_after_cut();
@@ -240,22 +298,13 @@ void key(const char* line)
     while (*p == ' ' || *p == '\t')
         p++;
     if ((*p == 'F' || *p == 'f') && p[1] >= '1' && p[1] <= '9' && (p[2] == '\n' || !p[2])) {
-        // F6 and F7 switch the path display (with and without rotary interpolation) that a
-        // following SAVE_IMAGE shows; like the view, they need NC data.
-        if (p[1] == '6' || p[1] == '7') {
-            if (g_nc_selected)
-                cmd_dispatch(p[1] == '6' ? ID_PATH : ID_PATH_NOROT, 0);
-            return;
-        }
-        char msg[64];
-        std::snprintf(msg, sizeof msg, "KEY F%c: keys of the view are not available here", p[1]);
-        job_fail(msg, "KEY");
+        g_script_road.key(0x70 + (p[1] - '1'), 1);
         return;
     }
     char c = line[4];
     if (c == '\n' || c == 0 || c == 'M' || c == 'Z' || c == 'm' || c == 'z')
         return;
-    cmd_view_key(std::toupper((unsigned char)c));
+    g_script_road.key(std::toupper((unsigned char)c), 0);
 }
 
 // Only names the model: the difference painting reads it onto the grid of the work it then
@@ -308,7 +357,7 @@ void difference(const char* line)
         }
     }
     g_auto_diff = 1;
-    cmd_dispatch(ID_DIFFERENCE, 0);
+    script_send(ID_DIFFERENCE, 0);
     g_auto_diff = 0;
 }
 
@@ -330,7 +379,7 @@ bool run_line(const char* line)
         }
         g_auto_load_work = 1;
         std::strcpy(g_stock_path, arg);
-        cmd_dispatch(ID_WORK_LOAD, 0);
+        script_send(ID_WORK_LOAD, 0);
         g_auto_load_work = 0;
         break;
     case K_SAVE_WORK: {
@@ -379,7 +428,7 @@ bool run_line(const char* line)
             format = stl ? 2 : 1;
         std::strcpy(g_save_path, name.c_str());
         g_auto_save_work = format;
-        cmd_dispatch(ID_WORK_SAVE, format);
+        script_send(ID_WORK_SAVE, format);
         g_auto_save_work = 0;
         break;
     }
@@ -390,11 +439,11 @@ bool run_line(const char* line)
         }
         g_auto_select_nc = 1;
         std::snprintf(g_nc_path, RUN_PATH_SIZE, "%s", arg);
-        cmd_dispatch(ID_NC_SELECT, 0);
+        script_send(ID_NC_SELECT, 0);
         g_auto_select_nc = 0;
         break;
     case K_SELECT_BASIC_MODEL:
-        select_basic_model(argp);
+        on_program([&] { select_basic_model(argp); });
         break;
     case K_LOAD_TTL:
     case K_LOAD_CTL:
@@ -406,25 +455,25 @@ bool run_line(const char* line)
         char* target = k == K_LOAD_TTL ? g_ttl_path : k == K_LOAD_CTL ? g_ctl_path : g_mtl_path;
         std::snprintf(target, SETTINGS_PATH_SIZE, "%s", arg);
         g_auto_path_given = 1;
-        cmd_dispatch(k == K_LOAD_TTL ? ID_LOAD_TTL : k == K_LOAD_CTL ? ID_LOAD_CTL : ID_LOAD_MTL, 0);
+        script_send(k == K_LOAD_TTL ? ID_LOAD_TTL : k == K_LOAD_CTL ? ID_LOAD_CTL : ID_LOAD_MTL, 0);
         g_auto_path_given = 0;
         break;
     }
     case K_VERIFY_SILENT:
     case K_VERIFY:
         g_auto_verify = g_no_window_updates || k == K_VERIFY_SILENT ? (g_no_window_updates ? 6 : 5) : 1;
-        cmd_dispatch(ID_NC_CHECK, g_auto_verify >= 5 ? 1 : 0);
+        script_send(ID_NC_CHECK, g_auto_verify >= 5 ? 1 : 0);
         g_auto_verify = 0;
         break;
     case K_SET_INTERFERENCE_CHECK:
-        script_parse_check_mode(argp);
+        on_program([&] { script_parse_check_mode(argp); });
         break;
     case K_SET_MACHINE_CHECK:
         break;
     case K_SET_WORK_PITCH:
     case K_SET_MOVE_PITCH:
     case K_SET_PITCH:
-        set_pitches(k, line);
+        on_program([&] { set_pitches(k, line); });
         break;
     case K_CUT_REAL:
     case K_CUT_SKIP:
@@ -438,11 +487,12 @@ bool run_line(const char* line)
         key(line);
         break;
     case K_UNDO:
-        cmd_view_key('C');
+        g_script_road.key('C', 0);
         break;
     case K_MINIMIZE:
     case K_MAXIMIZE:
     case K_RESTORE:
+        g_script_road.window(k == K_MINIMIZE ? 1 : k == K_MAXIMIZE ? 2 : 3);
         break;
     case K_SLEEP: {
         long ms = std::strtol(line + 5, nullptr, 10);
@@ -459,7 +509,7 @@ bool run_line(const char* line)
         }
         std::strcpy(g_image_path, arg);
         g_auto_path_given = 1;
-        cmd_dispatch(ID_SAVE_IMAGE, 0);
+        script_send(ID_SAVE_IMAGE, 0);
         g_auto_path_given = 0;
         break;
     case K_EXEC:
@@ -593,7 +643,10 @@ void script_run_file(FILE* f)
                             "この行は CONTINUE ではありません"));
             break;
         }
-        std::snprintf(g_script_line, sizeof g_script_line, "%s", line);
+        {
+            std::lock_guard<std::mutex> guard(s_line_lock);
+            std::snprintf(g_script_line, sizeof g_script_line, "%s", line);
+        }
         if (!run_line(line)) {
             g_script_end = SCRIPT_END_EXIT;
             g_exit_requested = 1;
@@ -609,7 +662,7 @@ void script_run_file(FILE* f)
 int script_run()
 {
     if (g_auto_load_work) {
-        int rc = cmd_dispatch(ID_WORK_LOAD, 0);
+        int rc = script_send(ID_WORK_LOAD, 0);
         g_auto_load_work = 0;
         if (rc != CMD_DONE && g_stock_path[0]) {
             g_script_end = SCRIPT_END_LOAD;
@@ -645,7 +698,7 @@ int end_program()
 
 int run_and_wait(int id)
 {
-    if (cmd_dispatch(id, 0) == CMD_DONE)
+    if (script_send(id, 0) == CMD_DONE)
         wait_run_end();
     return 0;
 }
@@ -662,42 +715,42 @@ int script_thread()
     if (g_auto_settings_batch && !batch)
         return 0;
     if (batch) {
-        cmd_dispatch(ID_WORK_LOAD, 0);
+        script_send(ID_WORK_LOAD, 0);
         if (g_stock_path[0] && !work_loaded())
             return end_program();
         g_auto_load_work = 0;
         if (g_auto_move) {
-            cmd_dispatch(ID_WORK_MOVE, g_auto_move);
+            script_send(ID_WORK_MOVE, g_auto_move);
             g_auto_move = 0;
         } else if (g_auto_rotate) {
-            cmd_dispatch(ID_WORK_ROTATE, g_auto_rotate);
+            script_send(ID_WORK_ROTATE, g_auto_rotate);
             g_auto_rotate = 0;
         } else if (g_auto_paint) {
-            cmd_dispatch(g_auto_paint == 1 ? ID_WORK_PAINT : ID_WORK_PEEL, 0);
+            script_send(g_auto_paint == 1 ? ID_WORK_PAINT : ID_WORK_PEEL, 0);
             g_auto_paint = 0;
         } else if (g_auto_paint_pen) {
-            cmd_dispatch(ID_WORK_PEN, g_auto_paint_pen);
+            script_send(ID_WORK_PEN, g_auto_paint_pen);
             g_auto_paint_pen = 0;
         } else if (g_auto_diff) {
-            cmd_dispatch(ID_DIFFERENCE, 0);
+            script_send(ID_DIFFERENCE, 0);
             g_auto_diff = 0;
         }
         if (g_auto_save_work) {
-            cmd_dispatch(ID_WORK_SAVE, g_auto_save_work);
+            script_send(ID_WORK_SAVE, g_auto_save_work);
             g_auto_save_work = 0;
         }
         return end_program();
     }
     int mode = g_auto_cut_mode.load();
     if (g_auto_load_work) {
-        cmd_dispatch(ID_WORK_LOAD, 0);
+        script_send(ID_WORK_LOAD, 0);
         if (mode > 4 && g_stock_path[0] && !work_loaded())
             return end_program();
     }
     if (g_auto_select_nc) {
         bool fit = (mode > 0 && !g_auto_keep_work) ||
                    (!g_auto_load_work && mode == 0 && g_auto_save_work);
-        cmd_dispatch(fit ? ID_NC_SELECT_FIT : ID_NC_SELECT, 0);
+        script_send(fit ? ID_NC_SELECT_FIT : ID_NC_SELECT, 0);
         if (g_exit_requested.load())
             return 0;
         mode = g_auto_cut_mode.load();
@@ -708,7 +761,7 @@ int script_thread()
     g_auto_select_nc = 0;
     if (g_auto_verify && !g_auto_verify_after) {
         if (g_nc_end == 0)
-            cmd_dispatch(ID_NC_CHECK, mode >= 5 || g_auto_verify >= 5 || g_auto_silent ? 1 : 0);
+            script_send(ID_NC_CHECK, mode >= 5 || g_auto_verify >= 5 || g_auto_silent ? 1 : 0);
         if ((mode >= 5 && g_nc_end > 0) || (mode == 0 && g_auto_verify >= 5))
             return end_program();
         g_auto_verify = 0;
@@ -716,9 +769,9 @@ int script_thread()
     if (mode == 2 || mode == 3 || mode == 4) {
         run_and_wait(mode == 2 ? ID_RUN_REAL : mode == 3 ? ID_RUN_SKIP : ID_RUN_RESULT);
         if (g_auto_verify && g_nc_end == 0)
-            cmd_dispatch(ID_NC_CHECK, g_auto_silent ? 1 : 0);
+            script_send(ID_NC_CHECK, g_auto_silent ? 1 : 0);
         if (g_auto_save_work) {
-            cmd_dispatch(ID_WORK_SAVE, g_auto_save_work);
+            script_send(ID_WORK_SAVE, g_auto_save_work);
             g_auto_save_work = 0;
         }
         g_auto_silent = 0;
@@ -727,14 +780,14 @@ int script_thread()
     if (mode >= 5) {
         run_and_wait(ID_RUN_RESULT);
         if (g_auto_verify && g_nc_end == 0)
-            cmd_dispatch(ID_NC_CHECK, 1);
+            script_send(ID_NC_CHECK, 1);
         if (g_auto_save_work)
-            cmd_dispatch(ID_WORK_SAVE, g_auto_save_work);
+            script_send(ID_WORK_SAVE, g_auto_save_work);
         close_run_log_after_cut();
         return end_program();
     }
     if (g_auto_save_work) {
-        cmd_dispatch(ID_WORK_SAVE, g_auto_save_work);
+        script_send(ID_WORK_SAVE, g_auto_save_work);
         g_auto_save_work = 0;
         return end_program();
     }

@@ -9,6 +9,9 @@
 // script ends there.
 #pragma once
 
+#include "sim/run_control.h"
+
+#include <cstdint>
 #include <cstdio>
 
 // How the last script ended.
@@ -21,6 +24,28 @@ enum ScriptEnd {
     SCRIPT_END_LOAD = 5,       // the stock given with the script did not load
 };
 extern int g_script_end;
+
+// How a script reaches the program. The batch program runs each command on the script's own
+// thread; the window hands it to its GUI thread and waits until the handler has returned, so
+// that the requests set before a command and cleared after it frame exactly that handler.
+struct ScriptRoad {
+    // A command with its argument; cmd_dispatch's result (shell/cmd.h).
+    int (*send)(int id, intptr_t arg);
+    // A key, as its virtual-key code (upper-case letters, F1-F9 = 0x70-0x78), to the main window
+    // or, to_view, to the 3D view.
+    void (*key)(int vk, int to_view);
+    // Waits until the run the last command started has ended and its end has been handled.
+    RunOutcome (*wait_run)();
+    // Runs fn(ctx) where the program's state may be changed and returns when it has.
+    void (*call)(void (*fn)(void*), void* ctx);
+    // MINIMIZE_WINDOW, MAXIMIZE_WINDOW, RESTORE_WINDOW (1, 2, 3).
+    void (*window)(int what);
+};
+// The batch program's road until a front end sets another.
+extern ScriptRoad g_script_road;
+// The script line shown in the status bar, copied whole (g_script_line changes under a running
+// script).
+void script_copy_line(char out[512]);
 
 // The automation sequence (a script when one was given, else the command line's requests).
 int script_thread();

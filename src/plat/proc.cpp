@@ -1,6 +1,8 @@
 #include "plat/proc.h"
 
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -80,6 +82,16 @@ bool proc_open_with_default(const char* path)
     // Reaped beside the program; the desktop's program runs on without it.
     std::thread([pid] { wait_child(pid); }).detach();
     return true;
+}
+
+void proc_lower_thread_priority()
+{
+    // Linux keeps a nice value per thread; a refusal leaves the thread as it was.
+    const id_t tid = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, tid);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, tid, nice + 1);
 }
 
 bool proc_stderr_is_terminal()

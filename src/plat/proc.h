@@ -21,5 +21,8 @@ int proc_run_wait(const std::vector<std::string>& argv);
 // False when the opener could not be started.
 bool proc_open_with_default(const char* path);
 
+// Lowers the calling thread's scheduling priority one step below the program's.
+void proc_lower_thread_priority();
+
 // True when the program's standard error is a terminal (progress lines are shown only there).
 bool proc_stderr_is_terminal();

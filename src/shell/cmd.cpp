@@ -10,11 +10,8 @@
 
 #include <cstdio>
 
-namespace {
-
-// Commands that change the works, the definitions or the NC selection: the worker cuts the work
-// with these definitions, so they wait for the run's end.
-bool locked_during_run(int id)
+// The worker cuts the work with these definitions, so they wait for the run's end.
+bool cmd_locked_during_run(int id)
 {
     switch (id) {
     case ID_NC_SELECT: case ID_NC_SELECT_FIT: case ID_NC_CHECK:
@@ -30,8 +27,7 @@ bool locked_during_run(int id)
     }
 }
 
-// Commands whose only road is a dialog, a window or the help browser.
-bool window_only(int id)
+bool cmd_needs_window(int id)
 {
     switch (id) {
     case ID_VERSION: case ID_PITCH: case ID_CONTROL_POINT: case ID_STARTUP_STATE:
@@ -44,6 +40,8 @@ bool window_only(int id)
         return false;
     }
 }
+
+namespace {
 
 // Display toggles: nothing to show without a window; the state they flip lives in the view.
 bool display_only(int id)
@@ -62,7 +60,7 @@ int cmd_dispatch(int id, intptr_t lparam)
         job_needs_window(id);
         return CMD_REFUSED;
     }
-    if (locked_during_run(id) && g_run_mode.load() > 0) {
+    if (cmd_locked_during_run(id) && g_run_mode.load() > 0) {
         char msg[96];
         std::snprintf(msg, sizeof msg,
                       g_english_ui ? "command %d refused: a run is active"
@@ -112,7 +110,7 @@ int cmd_dispatch(int id, intptr_t lparam)
     }
     if (id >= ID_TCP_OFF && id <= ID_TCP_MODE2)
         return cmd_run_toggle(id);
-    if (window_only(id)) {
+    if (cmd_needs_window(id)) {
         job_needs_window(id);
         return CMD_REFUSED;
     }

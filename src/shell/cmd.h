@@ -91,3 +91,10 @@ enum {
 
 // Runs the handler of id with its argument on the calling thread and returns when it is done.
 int cmd_dispatch(int id, intptr_t lparam);
+
+// Commands that change the works, the definitions or the NC selection, which the dispatcher
+// refuses while a run is active.
+bool cmd_locked_during_run(int id);
+// Commands whose only road is a dialog, a window or the help browser: without a window the
+// dispatcher refuses them.
+bool cmd_needs_window(int id);

@@ -18,6 +18,7 @@
 #include "nc/nc_state.h"
 #include "sim/alarm.h"
 #include "plat/enc.h"
+#include "plat/proc.h"
 #include "sim/prog.h"
 #include "sim/rep_files.h"
 #include "sim/sim_move.h"
@@ -28,6 +29,7 @@
 #include "work/work.h"
 
 void (*g_run_open_result)(const char* path) = nullptr;
+void (*g_run_redraw_hook)() = nullptr;
 
 namespace {
 
@@ -133,7 +135,11 @@ int run_command(int mode)
         s_worker.join();
     g_sim_running = 1;
     s_outcome = RunOutcome{RUN_END_NONE, 0};
-    s_worker = std::thread(sim_thread);
+    // Below the window's priority, so that the window answers while the worker cuts.
+    s_worker = std::thread([] {
+        proc_lower_thread_priority();
+        sim_thread();
+    });
     return 1;
 }
 
@@ -147,8 +153,11 @@ int run_tick()
         if (!g_alarm_log_only && !g_run_paused && g_sim_redraw_req.load(std::memory_order_acquire) &&
             (g_alarm_block_count > 0 || (g_offset_alarm && g_radius_check_stop)))
             g_run_block_stop_req = 1;
-        if (g_sim_redraw_req.load(std::memory_order_acquire))
+        if (g_sim_redraw_req.load(std::memory_order_acquire)) {
+            if (g_run_redraw_hook && !g_no_window_updates.load() && !g_alarm_log_only.load())
+                g_run_redraw_hook();
             g_sim_redraw_req.store(0, std::memory_order_release);
+        }
         else if (g_run_paused)
             g_run_pause_state = 1;
         return 1;

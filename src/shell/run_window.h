@@ -25,6 +25,11 @@ void run_request_stop();
 // How the last run ended.
 RunOutcome run_last_outcome();
 
+// The window's answer to the worker's redraw request (the view and the panel's positions
+// redrawn, a video frame), called by run_tick before it releases the worker; not called while
+// the window is not updated or the run's alarms go to the run log. Null: nothing is drawn.
+extern void (*g_run_redraw_hook)();
+
 // Opens a result file with the program the desktop associates with it; set by the GUI front
 // end. The end of a run hands it, in this order, the measurement report, the limit log, the
 // warning file and the interference report that received lines; never in a quiet batch run.

@@ -5,6 +5,7 @@
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
+#include "ext/script.h"
 #include "ext/script_state.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_state.h"
@@ -131,11 +132,13 @@ std::string ui_status_machining_mode()
 
 std::string ui_status_script()
 {
+    char line[sizeof g_script_line];
+    script_copy_line(line);
     if (g_script_running.load())
-        return std::string(text("Runnning MAC:", "マクロ実行中:")) + g_script_line;
+        return std::string(text("Runnning MAC:", "マクロ実行中:")) + line;
     if (g_script_hold.load() >= 1 && !g_no_window_updates.load()) {
         g_script_hold = 0;
-        return std::string(text("Break Macro:", "マクロ中断:")) + g_script_line;
+        return std::string(text("Break Macro:", "マクロ中断:")) + line;
     }
     if (g_script_end_state && !g_no_window_updates.load()) {
         g_script_end_state = 0;
