@@ -140,6 +140,8 @@ static int read_level_line(bool* too_long, bool* from_memory)
         g_block_text[len] = '\n';
         g_block_text[len + 1] = 0;
         g_line_len = static_cast<int>(len) + 1;
+        if (depth == 1 && g_nc_inner_add)
+            g_nc_inner_add(g_line_len);
         g_subprog_line_no[lv]++;
         g_shown_line_no = g_subprog_line_no[lv];
         if (g_comp_state == 0)
@@ -157,8 +159,12 @@ static int read_level_line(bool* too_long, bool* from_memory)
         g_subprog_names[lv][0] = 0;
         g_subprog_depth--;
         g_shown_line_no = nc_current_line_no();
+        if (g_subprog_depth == 0 && g_nc_inner_end)
+            g_nc_inner_end();
         return 0;
     }
+    if (depth == 1 && g_nc_inner_add)
+        g_nc_inner_add(int64_t(len) + 1);
     g_subprog_line_no[lv]++;
     g_shown_line_no = g_subprog_line_no[lv];
     if (g_comp_state == 0)

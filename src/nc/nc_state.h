@@ -255,6 +255,16 @@ extern void (*g_nc_comment_tool_hook)(char* block);
 // module has said it is done with every definition kind).
 void nc_comment_tool(const char* block);
 
+// ---- Progress inside sub-programs ---------------------------------------------------------
+// The inner progress display of the run (set by the simulation's progress module): started for
+// each sub-program level entered, with its file or, for a program of the same file read
+// through the program index, its length in bytes; counted with the bytes of each line read at
+// depth 1; ended when the depth returns to 0. Called on the thread that interprets. Null: no
+// inner progress.
+extern void (*g_nc_inner_begin)(const char* file, uint64_t length);
+extern void (*g_nc_inner_add)(int64_t bytes);
+extern void (*g_nc_inner_end)();
+
 // ---- Findings on the NC data ----------------------------------------------------------
 // Input the interpreter refuses (a line too long, a value beyond the buffer, an index
 // outside its table, a call it cannot serve) is reported here, naming the line, and

@@ -37,7 +37,7 @@ static bool name_is_confined(const std::string& name)
     return true;
 }
 
-static void enter_level(const char* name)
+static void enter_level(const char* name, const char* file, uint64_t length)
 {
     int lv = g_subprog_depth;
     std::snprintf(g_subprog_names[lv], NC_SUBPROG_NAME, "%s", name);
@@ -45,6 +45,8 @@ static void enter_level(const char* name)
     g_subprog_read_pos[lv] = 0;
     g_subprog_depth++;
     g_shown_line_no = 0;
+    if (g_nc_inner_begin)
+        g_nc_inner_begin(file, length);
 }
 
 // A program of the same file, read through the program index from its start line.
@@ -54,7 +56,7 @@ static void enter_memory_level(int idx, const char* name)
     g_subprog_in_memory[lv] = 1;
     g_subprog_index[lv] = idx;
     g_subprog_files[lv] = nullptr;
-    enter_level(name);
+    enter_level(name, nullptr, g_prog_index.lengths[idx]);
     g_subprog_line_no[lv] = static_cast<int>(g_prog_index.line_bases[idx]);
     g_shown_line_no = g_subprog_line_no[lv];
 }
@@ -86,7 +88,7 @@ static bool open_sub_file(const char* name, bool report)
     int lv = g_subprog_depth;
     g_subprog_files[lv] = f;
     g_subprog_in_memory[lv] = 0;
-    enter_level(n.c_str());
+    enter_level(n.c_str(), path.c_str(), 0);
     return true;
 }
 
@@ -160,6 +162,8 @@ void nc_return_from_sub()
     g_subprog_names[lv][0] = 0;
     g_subprog_depth--;
     g_shown_line_no = nc_current_line_no();
+    if (g_subprog_depth == 0 && g_nc_inner_end)
+        g_nc_inner_end();
 }
 
 void nc_close_levels()

@@ -12,6 +12,7 @@
 #include "plat/enc.h"
 #include "plat/path.h"
 #include "shell/cmd_state.h"
+#include "sim/prog.h"
 #include "sim/run_control.h"
 
 #include <cstdio>
@@ -82,6 +83,8 @@ std::string ui_caption_text()
     }
     if (mode[0])
         s += std::string(" - ") + mode;
+    else if (!prog_percent_text().empty())
+        s += " - " + prog_percent_text();
     s += text("Check-", " 干渉チェック-");
     s += ui_check_letters();
     if (s.size() > 1023)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "defs/lang.h"
@@ -15,6 +16,7 @@
 
 void (*g_prog_status_sink)(int tenths, const char* percent_text) = nullptr;
 void (*g_prog_caption_sink)(const char* text) = nullptr;
+void (*g_prog_inner_sink)(int tenths) = nullptr;
 
 namespace {
 
@@ -30,6 +32,33 @@ int s_calls_per_show = 1;
 // next beginning.
 bool s_not_driven = false;
 std::chrono::steady_clock::time_point s_last_show;
+// The percent text last shown; read by the window's caption on its own thread.
+std::mutex s_text_lock;
+std::string s_percent_text;
+
+// The inner bar: counted by the interpreter on the worker, shown by the window's timer.
+std::atomic<int64_t> s_inner_done{0};
+std::atomic<uint64_t> s_inner_total{1};
+int s_inner_last = 0;
+int s_inner_zero_shown = 0;
+
+void keep_percent_text(const char* text)
+{
+    std::lock_guard<std::mutex> guard(s_text_lock);
+    s_percent_text = text;
+}
+
+uint64_t file_size(const char* file)
+{
+    std::error_code ec;
+    uint64_t size = file && *file ? std::filesystem::file_size(file, ec) : 0;
+    return ec ? 0 : size;
+}
+
+// The interpreter reports its sub-program levels here.
+const bool s_nc_hooks_set = (g_nc_inner_begin = prog_begin_program,
+                             g_nc_inner_add = prog_add_inner, g_nc_inner_end = prog_end_inner,
+                             true);
 
 void show_caption(int tenths)
 {
@@ -48,11 +77,8 @@ void show_caption(int tenths)
 void prog_begin(int mode, uint64_t total, const char* file, double factor, const char* english_label,
                 const char* japanese_label)
 {
-    if (mode != 1) {
-        std::error_code ec;
-        uint64_t size = file ? std::filesystem::file_size(file, ec) : 0;
-        total = ec ? 0 : static_cast<uint64_t>(static_cast<double>(size) * factor);
-    }
+    if (mode != 1)
+        total = static_cast<uint64_t>(static_cast<double>(file_size(file)) * factor);
     s_not_driven = false;
     s_total = total > 0 ? total : 1;
     s_scale = 1000.0 / static_cast<double>(s_total);
@@ -64,6 +90,7 @@ void prog_begin(int mode, uint64_t total, const char* file, double factor, const
     s_last_show = std::chrono::steady_clock::now();
     s_label = g_settings.progress_name[0] ? g_settings.progress_name
                                           : (g_english_ui ? english_label : japanese_label);
+    keep_percent_text("");
     if (!g_exit_when_done && g_prog_status_sink)
         g_prog_status_sink(0, "");
 }
@@ -140,6 +167,7 @@ int prog_update(int force)
     }
     if (tenths == 0 && !s_zero_shown) {
         s_zero_shown = 1;
+        keep_percent_text("  0.0%");
         if (g_prog_status_sink)
             g_prog_status_sink(0, "  0.0%");
         return tenths;
@@ -148,6 +176,7 @@ int prog_update(int force)
         return tenths;
     char text[32];
     std::snprintf(text, sizeof text, "%5.1f%c", tenths / 10.0, '%');
+    keep_percent_text(text);
     if (g_prog_status_sink)
         g_prog_status_sink(tenths, text);
     s_last_tenths = tenths;
@@ -158,6 +187,75 @@ void prog_end()
 {
     if (g_exit_when_done)
         return;
+    keep_percent_text("");
     if (g_prog_status_sink)
         g_prog_status_sink(-1, "");
+}
+
+int prog_update_if_active(int force)
+{
+    return s_not_driven ? 0 : prog_update(force);
+}
+
+void prog_end_if_active()
+{
+    if (!s_not_driven)
+        prog_end();
+}
+
+std::string prog_percent_text()
+{
+    std::lock_guard<std::mutex> guard(s_text_lock);
+    return s_percent_text;
+}
+
+void prog_restore_status_text()
+{
+    std::string text = prog_percent_text();
+    if (!g_exit_when_done && g_prog_status_sink)
+        g_prog_status_sink(text.empty() ? -1 : s_last_tenths, text.c_str());
+}
+
+void prog_begin_program(const char* file, uint64_t length)
+{
+    uint64_t total = length > 0 ? length : file_size(file);
+    s_inner_total = total > 0 ? total : 1;
+    s_inner_done = 0;
+    s_inner_last = 0;
+    s_inner_zero_shown = 0;
+    if (!g_exit_when_done && g_prog_inner_sink)
+        g_prog_inner_sink(0);
+}
+
+void prog_add_inner(int64_t count)
+{
+    s_inner_done.fetch_add(count, std::memory_order_relaxed);
+}
+
+int prog_update_inner(int force)
+{
+    const double done = static_cast<double>(s_inner_done.load(std::memory_order_relaxed));
+    int tenths = static_cast<int>(done * 1000.0 / static_cast<double>(s_inner_total.load()) + 0.5);
+    if (tenths > 1000)
+        tenths = 1000;
+    if (g_exit_when_done)
+        return tenths;
+    if (tenths == 0 && !s_inner_zero_shown) {
+        s_inner_zero_shown = 1;
+        if (g_prog_inner_sink)
+            g_prog_inner_sink(0);
+        return tenths;
+    }
+    if (!force && tenths <= s_inner_last)
+        return tenths;
+    if (g_prog_inner_sink)
+        g_prog_inner_sink(tenths);
+    s_inner_last = tenths;
+    return tenths;
+}
+
+void prog_end_inner()
+{
+    if (!g_exit_when_done && g_prog_inner_sink)
+        g_prog_inner_sink(-1);
 }

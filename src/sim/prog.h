@@ -7,11 +7,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Where the progress goes: the status bar (attended) or the caption text (unattended). The
-// front end sets these; null shows nothing.
+// front end sets these; null shows nothing. The status sink gets the bar's tenths (-1: the bar
+// hidden and the texts cleared) with the percent text; the inner sink the inner bar's tenths
+// (-1: hidden). They may be called from the worker's thread.
 extern void (*g_prog_status_sink)(int tenths, const char* percent_text);
 extern void (*g_prog_caption_sink)(const char* text);
+extern void (*g_prog_inner_sink)(int tenths);
 
 // Starting. mode 1: the given total; other modes: the file's size in bytes times the factor.
 // A total of 0 is taken as 1.
@@ -36,3 +40,19 @@ uint32_t prog_get_done();
 // Showing. Returns the tenths computed.
 int prog_update(int force);
 void prog_end();
+// The same, only while the progress is driven (a reader plug-in without a block count drives
+// none).
+int prog_update_if_active(int force);
+void prog_end_if_active();
+// The last percent text ("%5.1f%"), kept for the caption; empty when none is shown.
+std::string prog_percent_text();
+// Shows the kept percent text and the bar again (after the window repainted its status bar).
+void prog_restore_status_text();
+
+// The inner progress of the current sub-program: its file's size or, for a program of the same
+// file read through the program index, the length given (at least 1); counted with the bytes
+// read at depth 1.
+void prog_begin_program(const char* file, uint64_t length);
+void prog_add_inner(int64_t count);
+int prog_update_inner(int force);
+void prog_end_inner();
