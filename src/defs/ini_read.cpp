@@ -65,55 +65,53 @@ void locate_settings_file() {
     set_path(g_help_path, file_opens(help) ? std::string(help) : joined(g_prog_dir, help));
 }
 
-// The fixed cell layout of the information panel for g_axis_count axis rows.
+// The fixed cell layout of the information panel for g_axis_count axis rows, by the panel's own
+// cell numbers: the panel, its clicks and the run's STOP/GO and ESC cells name cells by them.
 void set_panel_cells() {
-    int n = g_axis_count < 0 ? 0 : g_axis_count > 5 ? 5 : g_axis_count;
-    int k = 0;
-    auto cell = [&k](int32_t l, int32_t t, int32_t r, int32_t b) {
-        if (k < PANEL_CELL_COUNT) g_panel_cells[k++] = PanelCell{l, t, r, b};
+    const int n = g_axis_count < 0 ? 0 : g_axis_count > 5 ? 5 : g_axis_count;
+    for (PanelCell& c : g_panel_cells) c = PanelCell{0, 0, 0, 0};
+    auto cell = [](int k, int32_t l, int32_t t, int32_t r, int32_t b) {
+        g_panel_cells[k] = PanelCell{l, t, r, b};
     };
-    const int y = 37 + 15 * n;
     // The header cells' zero fields are set by the panel itself.
-    cell(140, 0, 220, 15);
-    cell(220, 0, 0, 15);
-    cell(0, 0, 140, 0);
-    cell(1, 1, 139, 0);
-    cell(5, 5, 135, 20);
-    cell(5, 22, 135, 37);
+    cell(0, 140, 0, 220, 15);
+    cell(1, 220, 0, 0, 15);
+    cell(2, 0, 0, 140, 0);
+    cell(3, 1, 1, 139, 0);
+    cell(4, 5, 5, 135, 20);
+    cell(5, 5, 22, 135, 37);
     for (int i = 0; i < n; ++i) {
-        int t = 37 + 15 * i;
-        cell(5, t, 20, t + 15);
-        cell(20, t, 35, t + 15);
-        cell(35, t, 65, t + 15);
-        cell(65, t, 135, t + 15);
+        const int t = 37 + 15 * i;
+        cell(17 + i, 5, t, 20, t + 15);
+        cell(22 + i, 20, t, 35, t + 15);
+        cell(27 + i, 35, t, 65, t + 15);
+        cell(32 + i, 65, t, 135, t + 15);
     }
-    cell(5, y, 70, y + 15);
-    cell(70, y, 135, y + 15);
-    cell(5, y + 15, 70, y + 30);
-    cell(71, y + 15, 103, y + 30);
-    cell(103, y + 15, 135, y + 30);
-    cell(5, y + 35, 48, y + 50);
-    cell(48, y + 35, 91, y + 50);
-    cell(91, y + 35, 135, y + 50);
-    cell(5, y + 50, 55, y + 65);
-    cell(55, y + 50, 95, y + 65);
-    cell(95, y + 50, 135, y + 65);
-    const int y0 = y + 68;
-    for (int r = 0; r < 13; ++r) {
-        int t = y0 + 15 * r;
-        if (r == 0) {
-            cell(5, t, 135, t + 15);
-            cell(0, t, 135, t + 15);
-        } else {
-            cell(5, t, 65, t + 15);
-            cell(65, t, 135, t + 15);
-        }
+    const int a = 37 + 15 * n;
+    cell(12, 5, a, 70, a + 15);
+    cell(13, 70, a, 135, a + 15);
+    cell(14, 5, a + 15, 70, a + 30);
+    cell(15, 71, a + 15, 103, a + 30);
+    cell(16, 103, a + 15, 135, a + 30);
+    cell(6, 5, a + 35, 48, a + 50);
+    cell(7, 48, a + 35, 91, a + 50);
+    cell(8, 91, a + 35, 135, a + 50);
+    cell(9, 5, a + 50, 55, a + 65);
+    cell(10, 55, a + 50, 95, a + 65);
+    cell(11, 95, a + 50, 135, a + 65);
+    const int y0 = a + 68;
+    cell(37, 5, y0, 135, y0 + 15);
+    cell(50, 0, y0, 135, y0 + 15);
+    for (int r = 1; r < 13; ++r) {
+        const int t = y0 + 15 * r;
+        cell(37 + r, 5, t, 65, t + 15);
+        cell(50 + r, 65, t, 135, t + 15);
     }
     const int z0 = y0 + 198;
     for (int r = 0; r < 7; ++r) {
-        int t = z0 + 15 * r;
-        cell(5, t, 65, t + 15);
-        cell(65, t, 135, t + 15);
+        const int t = z0 + 15 * r;
+        cell(63 + r, 5, t, 65, t + 15);
+        cell(70 + r, 65, t, 135, t + 15);
     }
     g_status_bar_edges[0] = 140;
     g_status_bar_edges[1] = 190;
