@@ -21,5 +21,22 @@ void menu_open_message_file();
 // The next text into buf (MENU_MESSAGE_SIZE bytes, longer texts cut at a character boundary):
 // 1, 2 or 3 by its form, 0 at the end of the file.
 int menu_read_message(char* buf);
+// The next line of the command-menu labels that follow the menu texts: lines starting with "#",
+// a carriage return or a line feed are skipped, the others taken whole without their line end
+// (MENU_MESSAGE_SIZE bytes, cut at a character boundary); 0 at the end of the file.
+int menu_read_label(char* buf);
 // Closes the message file.
 void menu_close_message_file();
+
+// The command-menu pane's title (field 0) and its 21 button texts (fields 1-21): a 4-byte text
+// followed by its mnemonic, cp932. Japanese until the menu translation replaces the texts.
+enum { MENU_LABEL_COUNT = 22, MENU_LABEL_SIZE = 9 };
+extern char g_cmd_menu_labels[MENU_LABEL_COUNT][MENU_LABEL_SIZE];
+// Takes the labels from the message file after the menu texts: the first line as the title,
+// the first four bytes of each following line over the text of fields 1-21 (the mnemonic
+// stays). When the file ends early the rest take the last line read.
+void menu_translate_labels();
+
+// The tool display pane's dimension label (cp932, 4 characters) in the current language: the
+// English twin of a Japanese label while English texts are in use, else the label itself.
+const char* menu_tool_dim_label(const char* label);

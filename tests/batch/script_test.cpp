@@ -3,6 +3,7 @@
 #include "defs/settings.h"
 #include "ext/script.h"
 #include "ext/script_state.h"
+#include "plat/enc.h"
 #include "shell/job.h"
 #include "shell/menu_msg.h"
 #include "../support/temp_dir.h"
@@ -157,4 +158,33 @@ TEST(MessageFile, LineFormsWithCrlfAndLongLines)
     EXPECT_STREQ(buf, "Last");
     EXPECT_EQ(menu_read_message(buf), 0);
     menu_close_message_file();
+}
+
+// The command-menu labels after the menu texts: the title whole, four bytes over each button's
+// text with its mnemonic kept; a file that ends early repeats its last line.
+TEST(MessageFile, CommandMenuLabels)
+{
+    std::string path = temp_dir() + "labels.mes";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("Menu\r\n# skipped\r\n\r\nInit\r\nMaximum\r\nZm\n", f);
+    std::fclose(f);
+    g_message_file = std::fopen(path.c_str(), "r");
+    menu_translate_labels();
+    menu_close_message_file();
+    EXPECT_STREQ(g_cmd_menu_labels[0], "Menu");
+    EXPECT_STREQ(g_cmd_menu_labels[1], "Init(&R)");
+    EXPECT_STREQ(g_cmd_menu_labels[2], "Maxi(&F)");
+    EXPECT_STREQ(g_cmd_menu_labels[3], "Zm  (&Z)");
+    EXPECT_STREQ(g_cmd_menu_labels[21], "Zm  (&B)");
+}
+
+TEST(MessageFile, ToolDimensionLabels)
+{
+    g_english_ui = 0;
+    EXPECT_STREQ(menu_tool_dim_label(enc_sjis("直径")), enc_sjis("直径"));
+    g_english_ui = 1;
+    EXPECT_STREQ(menu_tool_dim_label(enc_sjis("直径")), "Dia ");
+    EXPECT_STREQ(menu_tool_dim_label(enc_sjis("上Ｒ")), "Cru ");
+    EXPECT_STREQ(menu_tool_dim_label("TopR"), "TopR");
+    g_english_ui = 0;
 }
