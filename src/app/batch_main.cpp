@@ -26,7 +26,6 @@
 #include "sim/path_run.h"
 #include "sim/prog.h"
 #include "sim/run_control.h"
-#include "work/loop_hooks.h"
 
 #include <csignal>
 #include <cstdio>
@@ -88,14 +87,7 @@ void start_up(const std::vector<std::string>& args)
 {
     plat_use_c_numeric_locale();
     shell_attach_hooks();
-    // Long whole-work loops report progress and hear the stop request through the run's own
-    // services.
-    g_work_prog_begin = prog_begin;
-    g_work_prog_end = prog_end;
-    g_work_prog_inc = prog_inc;
-    g_work_prog_add = [](int64_t n) { prog_add(n > 0 ? (uint64_t)n : 0); };
-    g_work_prog_update = [](int32_t force) { prog_update(force); };
-    g_work_stop_requested = []() -> int32_t { return g_run_stop_req.load(); };
+    prog_attach_work_loops();
     sim_attach_path_to_view();
     menu_open_message_file();
     menu_close_message_file();

@@ -1,20 +1,36 @@
-// Placeholder until the main window exists.
+// What the other windows ask of the main window (gui_frame.h).
 #include "gui/gui_frame.h"
 
+#include "gui/frame.h"
 #include "gui/view_window.h"
+#include "plat/ui.h"
 
 wxWindow* gui_main_window()
 {
-    return nullptr;
+    return g_main_frame;
 }
 
-void gui_frame_update_caption() {}
+void gui_frame_update_caption()
+{
+    ui_update_caption();
+}
 
-void gui_frame_update_status() {}
+void gui_frame_update_status()
+{
+    ui_update_status_bar();
+}
 
 void gui_frame_redraw_view()
 {
     gui_view_redraw();
 }
 
-void gui_frame_play_sound(const char*) {}
+void gui_frame_play_sound(const char* wav_name)
+{
+    ui_play_sound(wav_name, 0);
+}
+
+wxMenu* gui_frame_popup_menu()
+{
+    return g_main_frame ? g_main_frame->popup : nullptr;
+}

@@ -2,7 +2,10 @@
 // thread only; from other threads post to the GUI thread first.
 #pragma once
 
+#include <cstdint>
+
 class wxWindow;
+class wxMenu;
 
 // The main window: owner of every dialog and message box (null before it is created).
 wxWindow* gui_main_window();
@@ -13,3 +16,28 @@ void gui_frame_update_status();
 void gui_frame_redraw_view();
 // Plays a sound file of the "wav" folder by name (for example "toolchg.wav") when sounds are on.
 void gui_frame_play_sound(const char* wav_name);
+
+// A command as the menus give it: the window's handler or the shared dispatcher, with the
+// window following the state afterwards (caption, status bar, menus). Returns cmd_dispatch's
+// result (shell/cmd.h).
+int gui_frame_command(int id, intptr_t arg);
+// The mouse-mode popup menu (items 257, 250 and 254 with their pictures), shown by the view.
+wxMenu* gui_frame_popup_menu();
+
+// The docked panes beside the main window register themselves when they are made and with
+// null when they go: the frame places them after a size change or a move of the window (when
+// the options of the resize settings say so) and refreshes them with the window.
+enum { GUI_PANE_TOOL = 0, GUI_PANE_CMD_MENU = 1 };
+void gui_frame_set_pane(int which, wxWindow* pane);
+// Moving the panes with the window: on a size change, on a move (both on by default).
+extern int g_move_panes_on_resize;
+extern int g_move_panes_on_move;
+
+// The open-file dialogs of the menu commands: kind -1 the NC program (32771, 32772), 0 the tool
+// table (32781), 1 the controller (32782), 4 the machine definition (32783). The file-dialog
+// module sets it; until then the frame asks with a plain open-file dialog. Returns 1 with the
+// chosen path in path (256 bytes, cp932) when the dialog was confirmed.
+extern int (*g_gui_open_file)(int kind, char* path);
+// 0 keeps documents (reports, help, the web page) from being opened with the desktop's
+// programs; tests set it.
+extern int g_gui_open_documents;

@@ -1,28 +1,99 @@
-// The user-facing services on the window: placeholder message boxes until the frame exists.
-#include "plat/enc.h"
+// The user-facing services of the core on the window: topmost message boxes and questions
+// owned by the main window, and the window's refresh of what the core changed. Safe on any
+// thread: the toolkit is reached on the GUI thread only. In an unattended batch run nobody
+// answers, so messages go to stderr and the run log as in the batch program.
 #include "plat/ui.h"
 
+#include "defs/log.h"
+#include "ext/cmdline_state.h"
+#include "gui/frame.h"
+#include "gui/frame_post.h"
+#include "gui/gui_panel.h"
+#include "gui/view_window.h"
+#include "plat/enc.h"
+
 #include <wx/msgdlg.h>
+#include <wx/generic/msgdlgg.h>
+#include <wx/menu.h>
+
+#include <atomic>
+#include <cstdio>
+#include <string>
 
 namespace {
+
 wxString wx_text(const char* cp932)
 {
-    return wxString::FromUTF8(enc_to_utf8(cp932));
+    return wxString::FromUTF8(enc_to_utf8(cp932 ? cp932 : ""));
 }
-} // namespace
+
+void note(const char* text, const char* caption, const char* answer)
+{
+    std::string line = std::string(caption ? caption : "") + ": " + (text ? text : "") + answer;
+    for (char& c : line) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    std::fprintf(stderr, "%s\n", enc_to_utf8(line.c_str()).c_str());
+    log_entry(line.c_str());
+}
+
+int show_box(const char* text, const char* caption, long buttons)
+{
+    int answer = wxID_CANCEL;
+    gui_run_wait([&] {
+        wxGenericMessageDialog box(g_main_frame, wx_text(text), wx_text(caption),
+                                   buttons | wxSTAY_ON_TOP | wxCENTRE);
+        answer = box.ShowModal();
+    });
+    return answer;
+}
+
+std::atomic<int> s_pending{0};
+
+void refresh_now()
+{
+    const int parts = s_pending.exchange(0);
+    if (!g_main_frame)
+        return;
+    if (parts & UI_VIEW_MOTION)
+        gui_view_stop_motion();
+    if (parts & UI_CAPTION)
+        ui_update_caption();
+    if (parts & UI_STATUS_BAR)
+        ui_update_status_bar();
+    if ((parts & UI_MENU) && g_main_frame->GetMenuBar())
+        menu_update_checks(g_main_frame->GetMenuBar());
+    if (parts & (UI_PANEL | UI_WINDOW))
+        gui_panel_draw_group(PANE_INFO);
+    if (parts & (UI_VIEW | UI_WINDOW))
+        gui_view_redraw();
+    if (parts & UI_TOOL_PANE)
+        frame_refresh_panes();
+}
+
+}  // namespace
 
 void ui_message_box(const char* text, const char* caption)
 {
-    wxMessageBox(wx_text(text), wx_text(caption), wxOK | wxSTAY_ON_TOP);
+    if (g_batch_quiet) {
+        note(text, caption, "");
+        return;
+    }
+    show_box(text, caption, wxOK);
 }
 
 int ui_ask_yes_no(const char* text, const char* caption)
 {
-    return wxMessageBox(wx_text(text), wx_text(caption), wxYES_NO | wxSTAY_ON_TOP) == wxYES;
+    if (g_batch_quiet) {
+        note(text, caption, " -> No");
+        return 0;
+    }
+    return show_box(text, caption, wxYES_NO) == wxID_YES;
 }
 
-void ui_play_sound(const char*, int) {}
-
-void ui_stop_sound() {}
-
-void ui_refresh(int) {}
+void ui_refresh(int parts)
+{
+    if (s_pending.fetch_or(parts) == 0)
+        gui_post(refresh_now);
+}

@@ -13,6 +13,7 @@
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "sim/run_control.h"
+#include "work/loop_hooks.h"
 
 void (*g_prog_status_sink)(int tenths, const char* percent_text) = nullptr;
 void (*g_prog_caption_sink)(const char* text) = nullptr;
@@ -258,4 +259,14 @@ void prog_end_inner()
 {
     if (!g_exit_when_done && g_prog_inner_sink)
         g_prog_inner_sink(-1);
+}
+
+void prog_attach_work_loops()
+{
+    g_work_prog_begin = prog_begin;
+    g_work_prog_end = prog_end;
+    g_work_prog_inc = prog_inc;
+    g_work_prog_add = [](int64_t n) { prog_add(n > 0 ? uint64_t(n) : 0); };
+    g_work_prog_update = [](int32_t force) { prog_update(force); };
+    g_work_stop_requested = []() -> int32_t { return g_run_stop_req.load(); };
 }

@@ -49,6 +49,10 @@ std::string prog_percent_text();
 // Shows the kept percent text and the bar again (after the window repainted its status bar).
 void prog_restore_status_text();
 
+// Lets the long whole-work loops (work/loop_hooks.h) count and show their progress here and
+// hear the run's stop request.
+void prog_attach_work_loops();
+
 // The inner progress of the current sub-program: its file's size or, for a program of the same
 // file read through the program index, the length given (at least 1); counted with the bytes
 // read at depth 1.

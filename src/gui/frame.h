@@ -1,0 +1,150 @@
+// The main window's own modules (frame_*.cpp) share this face: the frame window, its children
+// and timers, and the functions each module offers the others. Other windows use gui_frame.h;
+// the frame's tests include this header too.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class wxGauge;
+class wxMenu;
+class wxMenuBar;
+
+// Timers of the main window by their numbers (timer 1, the jog repeat, is the panel's).
+enum { FRAME_TIMER_BLINK = 5, FRAME_TIMER_RESIZE = 6, FRAME_TIMER_RUN = 101 };
+
+class MainFrame : public wxFrame {
+public:
+    MainFrame(const wxPoint& pos, const wxSize& size);
+    ~MainFrame() override;
+
+    wxWindow* client = nullptr;     // the client area: the panel's cells, the view's parent
+    wxWindow* view = nullptr;       // the 3D view
+    wxGauge* progress[2] = {};      // in status parts 0 and 2
+    wxMenu* popup = nullptr;        // the mouse-mode popup menu with its three bitmap items
+    wxTimer blink_timer;
+    wxTimer resize_timer;
+    wxTimer run_timer;
+    bool created = false;           // creation complete: the first paint resumes the automation
+};
+
+// The main window while it exists.
+extern MainFrame* g_main_frame;
+
+// ---- Start-up, creation and shut-down (frame_start.cpp, frame_main.cpp) -------------------
+// The stored placement of section "Save" (or the command line's rectangle) checked against the
+// only monitor: false when it does not fit the screen of sw x sh pixels.
+bool frame_placement_fits(int sw, int sh, int left, int top, int width, int height);
+// Creates and shows the main window (the placement, the minimised window of a batch run);
+// null when it cannot be created.
+MainFrame* frame_create(int show_command);
+// Lays the client area out: the view rectangle, the panel's moving edges.
+void frame_layout();
+// The close of the main window: waits for the run and the script threads (asking them to end),
+// then destroys it. From the close button, Exit (105), the automation's end and scripts.
+void frame_request_close();
+// The automation thread has ended its sequence and asks the window to close (its WM_USER).
+void frame_automation_end();
+// The reload of definition files changed on disk, where the window's messages call it.
+void frame_reload_changed_files(bool on_activation);
+// A key (its virtual-key code: upper-case letters, digits, F1-F9 = 0x70-0x78) handed to the view
+// window as if pressed there, and to the main window's own key table.
+void frame_send_key_to_view(int vk);
+void frame_key_down(int vk, bool shift, bool ctrl);
+// The docked panes repainted.
+void frame_refresh_panes();
+
+// ---- Menus (frame_menu.cpp) -----------------------------------------------------------------
+wxMenuBar* menu_build();
+wxMenu* menu_build_popup();
+// The menu texts from the message file (English), the command-menu labels; closes the file.
+void menu_translate(wxMenuBar* menu);
+// flag 0 enables, 1 greys the work items.
+void menu_enable_items(wxMenuBar* menu, int flag);
+void menu_update_checks(wxMenuBar* menu);
+void menu_disable_during_run(wxMenuBar* menu);
+void menu_enable_after_run(wxMenuBar* menu);
+// The items a selected NC program makes usable (the data check, the editor, runs, paths).
+void menu_enable_nc_items(wxMenuBar* menu);
+// The identifier of a command in the menus, and back (the toolkit's menus take identifiers
+// below 0x7fff).
+int menu_wx_id(int id);
+int menu_command_id(int wx_id);
+// True when the menu holds id greyed.
+bool menu_item_greyed(wxMenuBar* menu, int id);
+
+// ---- Commands (frame_cmd.cpp) ----------------------------------------------------------------
+// The one road of every command: the window's own handler (gui_cmd_run), else the shared
+// dispatcher; refused while its item is greyed for a run. Then the window follows the state.
+int frame_command(int id, intptr_t arg);
+// Caption, status bar, check marks and greyed work items from the current state.
+void frame_follow_state();
+
+// ---- Run control (frame_run.cpp) -----------------------------------------------------------
+// The run's redraw answer installed; the start position kept (the window's creation).
+void frame_run_attach();
+void frame_run_keep_start_positions();
+void frame_run_timer_tick();
+void frame_blink_timer_tick();
+// Continue from a held block ("G", the GO cell).
+void ui_run_resume();
+// The stop request (the abort key, the ESC cell): restarts the run timer when paused.
+void frame_run_stop_request();
+// Stop before the next block (the STOP cell, the stop key).
+void frame_run_block_stop();
+// A run is active or its end is still being handled.
+bool frame_run_busy();
+// The failure exit code: -1 after a stopped run when the command line asked for it, else 0.
+int frame_exit_code();
+
+// ---- Caption, status bar, progress, busy pump (frame_status.cpp) ----------------------------
+void frame_status_create();
+// Places the progress bars in their parts and sets the part edges for the width.
+void frame_status_layout();
+void ui_update_caption();
+void ui_update_status_bar();
+// A text in a part of the status bar (cp932), flat when flat is set; GUI thread.
+void frame_status_text(int part, const char* text, bool flat = false);
+std::string frame_status_text_of(int part);
+void ui_busy_pump();
+void ui_busy_pump_cursor();
+// The edges of the status bar's ten parts for a client width (part 9 reaches the right edge).
+void frame_status_edges(int width, int edges[10]);
+
+// ---- Dropped files (frame_drop.cpp) -------------------------------------------------------
+// Carries out the passes of a drop over the names (UTF-8 as the desktop gives them).
+void frame_drop_files(const std::vector<std::string>& names);
+void frame_drop_attach(wxWindow* window);
+// The thread of a dropped command script runs (or has not been joined).
+bool frame_drop_script_running();
+void frame_drop_script_join();
+
+// ---- Automation (frame_auto.cpp) ------------------------------------------------------------
+// Creates the automation thread, held until frame_automation_resume.
+void frame_automation_create();
+void frame_automation_resume();
+bool frame_automation_running();
+void frame_automation_join();
+// The road of scripts in the window: commands and state changes on the GUI thread.
+void frame_script_road_install();
+
+// ---- Sounds (frame_sound.cpp) ---------------------------------------------------------------
+extern int g_sound_on;
+void ui_sounds_load();
+void ui_sounds_free();
+// How often a sound was asked for while sounds were on (tests: no device is needed).
+int frame_sound_requests(const char* name);
+
+// ---- The panel area (frame_panel.cpp) ------------------------------------------------------
+// Paints the panel area from the backing bitmap (the client's paint).
+void frame_panel_paint(wxWindow* client);
+// The backing bitmap follows the client size; everything is drawn again.
+void frame_panel_resize(int width, int height);
+// A mouse event on the panel area.
+void frame_panel_mouse(const class wxMouseEvent& event);
+// Drops the panel's pending requests and bitmap (the window is going).
+void frame_panel_reset();

@@ -1,0 +1,279 @@
+// The command road of the window and the commands that only the window serves: every menu
+// item, accelerator, key, panel click, dropped file and automation request arrives here as a
+// command identifier, goes to the window's own handler when one is registered (gui_cmd.h) and
+// else to the shared dispatcher; afterwards the window follows the state the command left.
+#include "gui/frame.h"
+#include "gui/gui_cmd.h"
+#include "gui/gui_frame.h"
+
+#include "defs/ctl.h"
+#include "defs/log.h"
+#include "defs/settings.h"
+#include "ext/cmdline_state.h"
+#include "ext/editor.h"
+#include "ext/script_state.h"
+#include "gui/frame_post.h"
+#include "gui/gui_panel.h"
+#include "gui/view_window.h"
+#include "plat/enc.h"
+#include "plat/proc.h"
+#include "plat/ui.h"
+#include "shell/cmd.h"
+#include "shell/cmd_state.h"
+#include "shell/job.h"
+#include "shell/lang.h"
+#include "sim/run_control.h"
+#include "sim/run_state.h"
+#include "view/view_hooks.h"
+#include "view/view_nav.h"
+#include "view/work_gl.h"
+#include "work/work.h"
+
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+
+#include <cstdio>
+#include <cstring>
+
+int (*g_gui_open_file)(int kind, char* path) = nullptr;
+int g_gui_open_documents = 1;
+
+namespace {
+
+const char WEB_PAGE[] = "https://velmor.example.com/";
+
+bool work_exists()
+{
+    return g_work_defined && g_works[g_cur_work].nx > 0;
+}
+
+void open_document(const char* path)
+{
+    if (g_gui_open_documents)
+        proc_open_with_default(path);
+}
+
+// The plain open-file dialog that stands in for the file dialogs of the menus.
+int plain_open_file(int kind, char* path)
+{
+    const char* filters[] = {"*.TTL;*.ttl", "*.CTL;*.ctl", "", "", "*.MTL;*.mtl"};
+    wxString pattern = kind < 0 ? wxString::FromUTF8(g_settings.nc_file_pattern) + "|" +
+                                      wxString::FromUTF8(g_settings.nc_file_pattern) + ";*.nc|*|*"
+                       : kind >= 0 && kind <= 4 && filters[kind][0]
+                           ? wxString(filters[kind]) + "|" + filters[kind] + "|*|*"
+                           : wxString("*|*");
+    const char* folder = kind < 0 ? g_dir_nc : kind == 0 ? g_dir_ttl : kind == 1 ? g_dir_ctl
+                                                                                  : g_dir_mtl;
+    wxFileDialog dialog(gui_main_window(), wxEmptyString, wxString::FromUTF8(folder),
+                        wxEmptyString, pattern, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return 0;
+    std::string chosen = dialog.GetPath().utf8_str().data();
+    std::string cp932;
+    if (enc_utf8_to_sjis(chosen.c_str(), &cp932))
+        chosen = cp932;
+    if (chosen.size() >= 256)
+        return 0;
+    std::strcpy(path, chosen.c_str());
+    return 1;
+}
+
+int ask_file(int kind, char* path)
+{
+    return (g_gui_open_file ? g_gui_open_file : plain_open_file)(kind, path);
+}
+
+// NC selection from the menu: the NC dialog gives the path, then the shared handler selects it
+// as it does a script's.
+int nc_select(int id, intptr_t arg)
+{
+    if (g_auto_select_nc || g_auto_path_given)
+        return 0;
+    char path[256] = "";
+    if (!ask_file(-1, path))
+        return 1;
+    std::snprintf(g_nc_path, RUN_PATH_SIZE, "%s", path);
+    g_auto_path_given = 1;
+    cmd_dispatch(id, arg);
+    g_auto_path_given = 0;
+    return 1;
+}
+
+int definition_file(int id, intptr_t arg)
+{
+    if (g_auto_path_given)
+        return 0;
+    const int kind = id == ID_LOAD_TTL ? 0 : id == ID_LOAD_CTL ? 1 : 4;
+    char* target = id == ID_LOAD_TTL ? g_ttl_path : id == ID_LOAD_CTL ? g_ctl_path : g_mtl_path;
+    char path[256] = "";
+    if (!ask_file(kind, path)) {
+        if (id == ID_LOAD_TTL)
+            ui_refresh(UI_WINDOW);
+        return 1;
+    }
+    std::snprintf(target, SETTINGS_PATH_SIZE, "%s", path);
+    g_auto_path_given = 1;
+    cmd_dispatch(id, arg);
+    g_auto_path_given = 0;
+    return 1;
+}
+
+int exit_program(int, intptr_t)
+{
+    frame_request_close();
+    return 1;
+}
+
+int help(int id, intptr_t)
+{
+    open_document(id == ID_HELP ? g_help_path : WEB_PAGE);
+    return 1;
+}
+
+int editor(int, intptr_t)
+{
+    if (g_nc_selected > 0 && g_reader_plugin < 0)
+        editor_open_nc(0);
+    return 1;
+}
+
+int sound(int, intptr_t)
+{
+    if (g_sound_on) {
+        ui_stop_sound();
+        g_sound_on = 0;
+    } else {
+        g_sound_on = 1;
+        ui_sounds_load();
+        ui_play_sound("toolchg.wav", 0);
+    }
+    return 1;
+}
+
+// Display switches of the view: each flips its option and redraws the view.
+int display(int id, intptr_t)
+{
+    wxBusyCursor wait;
+    switch (id) {
+    case ID_AXES:
+        g_settings.basic_axis = !g_settings.basic_axis;
+        g_origin_axes_redraw = 1;
+        break;
+    case ID_PERSPECTIVE:
+        g_view_perspective = !g_view_perspective;
+        g_view_changed = 1;
+        break;
+    case ID_WORK_STYLE:
+        g_work_display_style = (g_work_display_style + 1) % 6;
+        if (work_exists()) {
+            WorkModel& w = g_works[g_cur_work];
+            for (int b = 0; b < w.block_count; b++)
+                w.block_changed[b] = 1;
+            if (g_undo_redraw_marks && w.cur_slot < g_undo_count)
+                g_undo_redraw_marks[w.cur_slot] = 1;
+        }
+        break;
+    case ID_OPTIMIZE_DRAWING:
+        g_settings.optimize_drawing = !g_settings.optimize_drawing;
+        break;
+    }
+    gui_view_redraw();
+    return 1;
+}
+
+// 32883 is the key "T" of the main window, which hands it to the view.
+int key_t(int, intptr_t)
+{
+    frame_send_key_to_view('T');
+    return 1;
+}
+
+int no_action(int, intptr_t)
+{
+    return 1;
+}
+
+const int s_registered = gui_cmd_register(ID_EXIT, exit_program) +
+                         gui_cmd_register(ID_HELP, help) + gui_cmd_register(ID_WEB_PAGE, help) +
+                         gui_cmd_register(ID_EDITOR, editor) + gui_cmd_register(ID_SOUND, sound) +
+                         gui_cmd_register(ID_AXES, display) +
+                         gui_cmd_register(ID_PERSPECTIVE, display) +
+                         gui_cmd_register(ID_WORK_STYLE, display) +
+                         gui_cmd_register(ID_OPTIMIZE_DRAWING, display) +
+                         gui_cmd_register(ID_POST_T, key_t) +
+                         gui_cmd_register(ID_NC_SELECT, nc_select) +
+                         gui_cmd_register(ID_NC_SELECT_FIT, nc_select) +
+                         gui_cmd_register(ID_LOAD_TTL, definition_file) +
+                         gui_cmd_register(ID_LOAD_CTL, definition_file) +
+                         gui_cmd_register(ID_LOAD_MTL, definition_file) +
+                         gui_cmd_register(32951, no_action) + gui_cmd_register(32952, no_action) +
+                         gui_cmd_register(32953, no_action);
+
+// What a completed command leaves for the window beyond the state it follows anyway.
+void after_command(int id, int rc, int nc_selected_before)
+{
+    if (rc != CMD_DONE)
+        return;
+    if ((id == ID_NC_SELECT || id == ID_NC_SELECT_FIT) && g_nc_selected != nc_selected_before) {
+        gui_panel_draw_group(PANE_NC_LINE);
+        if (g_settings.select_open && !g_batch_quiet)
+            frame_command(ID_EDITOR, 0);
+    }
+    if (id == ID_LOAD_TTL)
+        ui_play_sound("toolchg.wav", 0);
+    else if (id == ID_LOAD_CTL || id == ID_LOAD_MTL)
+        ui_play_sound("workset.wav", 0);
+    else if (cmd_locked_during_run(id) && id != ID_NC_SELECT && id != ID_NC_SELECT_FIT &&
+             id != ID_NC_CHECK && id != ID_SAVE_IMAGE && id != ID_PITCH)
+        ui_play_sound("workset.wav", 0);
+    if (cmd_locked_during_run(id) || id == ID_LOAD_TTL)
+        ui_refresh(UI_TOOL_PANE | UI_PANEL);
+}
+
+}  // namespace
+
+void frame_follow_state()
+{
+    ui_update_caption();
+    ui_update_status_bar();
+    wxMenuBar* menu = g_main_frame ? g_main_frame->GetMenuBar() : nullptr;
+    if (!menu)
+        return;
+    menu_update_checks(menu);
+    if (g_run_mode.load() == 0 && !frame_run_busy()) {
+        menu_enable_items(menu, work_exists() ? 0 : 1);
+        if (g_nc_selected > 0)
+            menu_enable_nc_items(menu);
+    }
+}
+
+int frame_command(int id, intptr_t arg)
+{
+    (void)s_registered;
+    // The run lock: the menus grey these during a run; keys, panel clicks and scripts that
+    // send them meanwhile are refused the same way, with a line in the run log.
+    if (g_run_mode.load() > 0 && cmd_locked_during_run(id)) {
+        char msg[96];
+        std::snprintf(msg, sizeof msg, "command %d refused: a run is active", id);
+        log_entry(msg);
+        return CMD_REFUSED;
+    }
+    const int nc_selected_before = g_nc_selected;
+    int rc;
+    if (gui_cmd_run(id, arg))
+        rc = CMD_DONE;
+    else if (cmd_needs_window(id))
+        rc = CMD_REFUSED;   // its dialog is not part of the window yet: nothing happens
+    else
+        rc = cmd_dispatch(id, arg);
+    after_command(id, rc, nc_selected_before);
+    frame_follow_state();
+    if (g_exit_requested.load())
+        frame_request_close();
+    return rc;
+}
+
+int gui_frame_command(int id, intptr_t arg)
+{
+    return frame_command(id, arg);
+}

@@ -1,0 +1,544 @@
+// The main window: its creation, layout, painting, activation, keys, wheel, timers, close and
+// destruction. Menu commands go to frame_command; the run's timers to frame_run.cpp.
+#include "gui/frame.h"
+#include "gui/gui_frame.h"
+#include "gui/gui_panel.h"
+
+#include "defs/ini_write.h"
+#include "defs/reload.h"
+#include "defs/settings.h"
+#include "defs/tool_profile.h"
+#include "ext/cmdline_state.h"
+#include "ext/editor.h"
+#include "ext/plugin.h"
+#include "ext/plugin_state.h"
+#include "ext/script_state.h"
+#include "gui/frame_post.h"
+#include "gui/view_window.h"
+#include "nc/kin_chain.h"
+#include "nc/kin_display.h"
+#include "nc/nc_state.h"
+#include "shell/cmd.h"
+#include "shell/cmd_state.h"
+#include "shell/lang.h"
+#include "shell/job.h"
+#include "shell/panel_cells.h"
+#include "shell/shell_state.h"
+#include "sim/prog.h"
+#include "sim/run_control.h"
+#include "sim/run_state.h"
+#include "view/view_hooks.h"
+#include "view/view_nav.h"
+#include "work/loop_hooks.h"
+
+#include <wx/accel.h>
+#include <wx/app.h>
+#include <wx/display.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+#include <chrono>
+
+MainFrame* g_main_frame = nullptr;
+int g_move_panes_on_resize = 1;
+int g_move_panes_on_move = 1;
+
+namespace {
+
+enum { TIMER_CLOSE = 9001 };
+
+wxWindow* s_panes[2] = {};
+bool s_resize_pending = false;
+std::chrono::steady_clock::time_point s_last_size;
+wxSize s_previous_view_size;
+bool s_closing = false;
+bool s_automation_started = false;
+wxRect s_normal_rect;
+wxTimer* s_close_timer = nullptr;
+std::chrono::steady_clock::time_point s_close_started;
+
+// The panel's column and the NC-line strip leave the rest of the client area to the view.
+wxRect view_rect(const wxSize& client)
+{
+    const int left = g_panel_cells[2].right > 0 ? g_panel_cells[2].right : 140;
+    const int top = g_panel_cells[0].bottom > 0 ? g_panel_cells[0].bottom : 15;
+    return wxRect(left, top, std::max(1, client.GetWidth() - left),
+                  std::max(1, client.GetHeight() - top));
+}
+
+// The docked panes at the lower right, the tool pane to the left of the command menu.
+void place_panes(bool repaint)
+{
+    if (!g_main_frame || g_no_menu)
+        return;
+    const wxRect win = g_main_frame->GetRect();
+    const int border = (win.GetWidth() - g_main_frame->GetClientSize().GetWidth()) / 2;
+    wxStatusBar* status = g_main_frame->GetStatusBar();
+    const int status_h = status ? status->GetSize().GetHeight() : 0;
+    wxWindow* menu_pane = g_cmd_menu_shown ? s_panes[GUI_PANE_CMD_MENU] : nullptr;
+    const int menu_w = menu_pane ? menu_pane->GetSize().GetWidth() : 0;
+    if (menu_pane) {
+        const wxSize sz = menu_pane->GetSize();
+        menu_pane->Move(win.GetRight() + 1 - sz.GetWidth() - border,
+                        win.GetBottom() + 1 - sz.GetHeight() - border - status_h);
+        menu_pane->Show();
+        if (repaint)
+            menu_pane->Refresh();
+    }
+    wxWindow* tool_pane = g_tool_pane_shown ? s_panes[GUI_PANE_TOOL] : nullptr;
+    if (tool_pane) {
+        const wxSize sz = tool_pane->GetSize();
+        tool_pane->Move(win.GetRight() + 1 - sz.GetWidth() - menu_w - border,
+                        win.GetBottom() + 1 - sz.GetHeight() - border - status_h);
+        tool_pane->Show();
+        if (repaint)
+            tool_pane->Refresh();
+    }
+}
+
+void on_size()
+{
+    if (!g_main_frame || !g_main_frame->client)
+        return;
+    if (g_batch_quiet) {
+        frame_automation_resume();
+        return;
+    }
+    frame_layout();
+    if (g_main_frame->IsIconized()) {
+        g_no_window_updates = 1;
+        return;
+    }
+    const wxSize view = view_rect(g_main_frame->client->GetClientSize()).GetSize();
+    if (view != s_previous_view_size) {
+        s_last_size = std::chrono::steady_clock::now();
+        if (!s_resize_pending) {
+            s_resize_pending = true;
+            g_main_frame->resize_timer.Start(50);
+        }
+    }
+    s_previous_view_size = view;
+    if (g_move_panes_on_resize)
+        place_panes(true);
+    frame_status_layout();
+    if (g_no_window_updates.load()) {
+        g_no_window_updates = 0;
+        g_view_changed = 1;
+    }
+    if (g_run_mode.load() > 0) {
+        if (g_subprog_depth == 0)
+            prog_update_if_active(1);
+        else
+            prog_update_inner(1);
+    }
+    if (!g_main_frame->IsMaximized())
+        s_normal_rect = g_main_frame->GetRect();
+}
+
+void on_resize_timer()
+{
+    using namespace std::chrono;
+    if (steady_clock::now() - s_last_size <= milliseconds(350))
+        return;
+    wxBusyCursor wait;
+    g_main_frame->resize_timer.Stop();
+    s_resize_pending = false;
+    g_view_changed = 1;
+    g_main_frame->client->Refresh();
+    g_main_frame->client->Update();
+    gui_view_redraw();
+}
+
+void on_client_paint()
+{
+    frame_panel_paint(g_main_frame->client);
+    if (g_main_frame->IsIconized()) {
+        g_no_window_updates = 1;
+        return;
+    }
+    if (!g_batch_quiet)
+        g_no_window_updates = 0;
+    if (g_main_frame->view)
+        g_main_frame->view->Refresh(false);
+    if (!s_resize_pending) {
+        ui_update_caption();
+        ui_update_status_bar();
+    }
+    if (g_run_mode.load() == 0 && !frame_run_busy())
+        prog_end();
+    else
+        prog_restore_status_text();
+    frame_reload_changed_files(false);
+    if (!s_automation_started && g_main_frame->created) {
+        s_automation_started = true;
+        frame_automation_resume();
+    }
+}
+
+int wx_key_of(int abort_key)
+{
+    return abort_key == 3 ? WXK_CANCEL : abort_key == 19 ? WXK_PAUSE : WXK_ESCAPE;
+}
+
+void destroy_steps()
+{
+    if (!g_batch_quiet) {
+        WindowPlacement p = {};
+        p.minimised = g_main_frame->IsIconized() ? 1 : 0;
+        p.show = g_main_frame->IsMaximized() ? 3 : 1;
+        const wxRect r = s_normal_rect.IsEmpty() ? g_main_frame->GetRect() : s_normal_rect;
+        p.left = r.GetLeft();
+        p.top = r.GetTop();
+        p.right = r.GetRight() + 1;
+        p.bottom = r.GetBottom() + 1;
+        p.screens = int32_t(wxDisplay::GetCount());
+        ini_write_settings(&p);
+        tool_profile_free();
+    }
+    if (g_settings.close_end && g_editor_follow)
+        editor_exit(g_editor_kind);
+    gui_view_destroy_context();
+    plugin_free_all();
+}
+
+void close_when_idle()
+{
+    using namespace std::chrono;
+    if (!g_main_frame)
+        return;
+    const bool waited_long = steady_clock::now() - s_close_started > seconds(10);
+    if ((g_run_mode.load() > 0 || frame_run_busy()) && !waited_long) {
+        frame_run_stop_request();
+        return;
+    }
+    if ((frame_automation_running() || frame_drop_script_running()) && !waited_long)
+        return;
+    s_close_timer->Stop();
+    frame_automation_join();
+    frame_drop_script_join();
+    destroy_steps();
+    frame_panel_reset();
+    MainFrame* frame = g_main_frame;
+    g_main_frame = nullptr;
+    frame->Destroy();
+}
+
+}  // namespace
+
+MainFrame::MainFrame(const wxPoint& pos, const wxSize& size)
+    : wxFrame(nullptr, wxID_ANY, wxEmptyString, pos, size),
+      blink_timer(this, FRAME_TIMER_BLINK),
+      resize_timer(this, FRAME_TIMER_RESIZE),
+      run_timer(this, FRAME_TIMER_RUN)
+{
+}
+
+MainFrame::~MainFrame()
+{
+    delete popup;
+    if (g_main_frame == this)
+        g_main_frame = nullptr;
+}
+
+bool frame_placement_fits(int sw, int sh, int left, int top, int width, int height)
+{
+    return sw >= left && sw >= width && sh >= top && sh >= height && width >= 1 &&
+           height >= 1 && left + width > 0 && top + height >= 1;
+}
+
+MainFrame* frame_create(int show_command)
+{
+    const bool use_stored = g_settings.save_display == 1 || g_cmd_window_given;
+    const int left = g_cmd_window_given ? g_cmd_window_rect[0] : g_settings.window_x;
+    const int top = g_cmd_window_given ? g_cmd_window_rect[1] : g_settings.window_y;
+    const int width = g_cmd_window_given ? g_cmd_window_rect[2] : g_settings.window_wide;
+    const int height = g_cmd_window_given ? g_cmd_window_rect[3] : g_settings.window_height;
+    bool invalid = false;
+    if (use_stored && wxDisplay::GetCount() == 1) {
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        invalid = !frame_placement_fits(screen.GetWidth(), screen.GetHeight(), left, top, width,
+                                        height);
+    }
+    const bool stored = use_stored && !invalid;
+    auto* frame = new MainFrame(stored ? wxPoint(left, top) : wxDefaultPosition,
+                                stored ? wxSize(width, height) : wxSize(1024, 768));
+    g_main_frame = frame;
+    s_automation_started = false;
+    s_closing = false;
+    s_resize_pending = false;
+    s_previous_view_size = wxSize();
+
+    // Menus, the plug-ins' own items, the check marks.
+    if (!g_no_menu) {
+        wxMenuBar* menu = menu_build();
+        menu_translate(menu);
+        frame->SetMenuBar(menu);
+    }
+    plugin_init_all(g_english_ui);
+    if (frame->GetMenuBar())
+        menu_update_checks(frame->GetMenuBar());
+    wxAcceleratorEntry keys[] = {wxAcceleratorEntry(wxACCEL_ALT, '?', 104),
+                                 wxAcceleratorEntry(wxACCEL_ALT, '/', 104)};
+    frame->SetAcceleratorTable(wxAcceleratorTable(2, keys));
+
+    // The client area: the panel's cells, drawn with the panel font, and the view.
+    frame->client = new wxWindow(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                 wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE);
+    frame->client->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    const int font_height = g_panel_font_height > 0 ? g_panel_font_height : 13;
+    frame->client->SetFont(wxFont(wxFontInfo(wxSize(0, font_height))));
+    if (!g_batch_quiet) {
+        g_work_busy_pump = ui_busy_pump;
+        frame->popup = menu_build_popup();
+        frame_status_create();
+    }
+    g_reload_state = 1;
+
+    // The start position: the control point, in program coordinates.
+    if (g_settings.control_point_machine || g_cmd_start_machine)
+        kin_sub_work_offset(g_prog_pos, g_prog_pos);
+    if (g_tcp_mode > 0)
+        for (int i = 0; i < 3; i++)
+            g_tool_tip[i] = g_prog_pos[i];
+    for (int i = 0; i < 5; i++)
+        g_run_start_pos[i] = g_prog_pos[i];
+    kin_to_machine();
+    frame_run_keep_start_positions();
+    kin_axis_code_origin();
+    view_set_rotation_centre();
+
+    frame->view = gui_view_create(frame->client);
+    frame_drop_attach(frame->client);
+    if (frame->view)
+        frame_drop_attach(frame->view);
+    frame_run_attach();
+    s_close_timer = new wxTimer(frame, TIMER_CLOSE);
+
+    frame->Bind(wxEVT_MENU, [](wxCommandEvent& e) { frame_command(menu_command_id(e.GetId()), 0); });
+    frame->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent&) { gui_view_stop_motion(); });
+    frame->Bind(wxEVT_SIZE, [](wxSizeEvent& e) {
+        e.Skip();
+        on_size();
+        frame_reload_changed_files(true);
+    });
+    frame->Bind(wxEVT_MOVE, [](wxMoveEvent& e) {
+        e.Skip();
+        if (!g_main_frame || g_main_frame->IsIconized())
+            return;
+        if (!g_main_frame->IsMaximized())
+            s_normal_rect = g_main_frame->GetRect();
+        if (g_move_panes_on_move)
+            place_panes(false);
+        frame_reload_changed_files(true);
+    });
+    frame->Bind(wxEVT_ICONIZE, [](wxIconizeEvent& e) {
+        e.Skip();
+        if (e.IsIconized())
+            g_no_window_updates = 1;
+    });
+    frame->Bind(wxEVT_ACTIVATE, [](wxActivateEvent& e) {
+        e.Skip();
+        if (e.GetActive())
+            frame_reload_changed_files(true);
+    });
+    frame->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& e) {
+        if (e.CanVeto())
+            e.Veto();
+        frame_request_close();
+    });
+    frame->Bind(wxEVT_TIMER, [](wxTimerEvent& e) {
+        switch (e.GetId()) {
+        case FRAME_TIMER_RUN:
+            frame_run_timer_tick();
+            break;
+        case FRAME_TIMER_BLINK:
+            frame_blink_timer_tick();
+            break;
+        case FRAME_TIMER_RESIZE:
+            on_resize_timer();
+            break;
+        case TIMER_CLOSE:
+            close_when_idle();
+            break;
+        }
+    });
+    wxWindow* client = frame->client;
+    client->Bind(wxEVT_PAINT, [](wxPaintEvent&) { on_client_paint(); });
+    client->Bind(wxEVT_SIZE, [](wxSizeEvent& e) {
+        e.Skip();
+        frame_layout();
+    });
+    client->Bind(wxEVT_LEFT_DOWN, [](wxMouseEvent& e) {
+        e.Skip();
+        frame_panel_mouse(e);
+    });
+    client->Bind(wxEVT_LEFT_UP, [](wxMouseEvent& e) {
+        e.Skip();
+        frame_panel_mouse(e);
+    });
+    client->Bind(wxEVT_MOTION, [](wxMouseEvent& e) {
+        e.Skip();
+        frame_panel_mouse(e);
+    });
+    client->Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent& e) {
+        if (g_main_frame && g_main_frame->view)
+            g_main_frame->view->GetEventHandler()->ProcessEvent(e);
+    });
+    client->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& e) {
+        frame_key_down(e.GetKeyCode(), e.ShiftDown(), e.ControlDown());
+    });
+    client->Bind(wxEVT_KEY_UP, [](wxKeyEvent& e) {
+        if (e.GetKeyCode() == WXK_CONTROL && g_main_frame && g_main_frame->view)
+            g_main_frame->view->GetEventHandler()->ProcessEvent(e);
+    });
+
+    frame->created = true;
+    if (g_batch_quiet) {
+        frame->Show();
+        frame->Iconize(true);
+    } else {
+        const int show = stored ? g_settings.window_show : show_command;
+        frame->Show();
+        if (show == 3)
+            frame->Maximize(true);
+        else if (show == 2 || show == 6 || show == 7)
+            frame->Iconize(true);
+    }
+    frame_layout();
+    frame->client->SetFocus();
+    frame_follow_state();
+    return frame;
+}
+
+void frame_layout()
+{
+    if (!g_main_frame || !g_main_frame->client)
+        return;
+    const wxSize client = g_main_frame->client->GetClientSize();
+    g_panel_cells[1].right = client.GetWidth();
+    g_panel_cells[2].bottom = client.GetHeight();
+    g_panel_cells[3].bottom = client.GetHeight() - 1;
+    if (!g_batch_quiet)
+        frame_panel_resize(client.GetWidth(), client.GetHeight());
+    if (g_main_frame->view) {
+        g_main_frame->view->SetSize(view_rect(client));
+        g_main_frame->view->Show();
+    }
+}
+
+void frame_key_down(int key, bool shift, bool ctrl)
+{
+    if (!g_main_frame)
+        return;
+    if (ctrl)
+        frame_send_key_to_view(WXK_CONTROL);
+    if (key == wx_key_of(g_settings.abort_key) && g_run_mode.load() > 0 &&
+        !g_no_window_updates.load()) {
+        frame_run_stop_request();
+        return;
+    }
+    g_main_frame->client->SetFocus();
+    const bool nc = g_nc_selected > 0;
+    const int mode = g_run_mode.load();
+    switch (key) {
+    case WXK_F5:
+        if (nc)
+            frame_command(ID_RUN_RESULT, 0);
+        return;
+    case WXK_F6:
+        if (nc)
+            frame_command(ID_PATH, 0);
+        return;
+    case WXK_F7:
+        if (nc)
+            frame_command(ID_PATH_NOROT, 0);
+        return;
+    case WXK_F8:
+    case WXK_F9: {
+        const int slot = key == WXK_F8 ? 0 : 1;
+        if (g_plugin_sim[slot].handle && nc)
+            frame_command(ID_PERSPECTIVE + slot, 0);
+        return;
+    }
+    case WXK_RIGHT:
+        if (mode == 1)
+            g_real_step_every++;
+        else if (mode == 2)
+            g_skip_line_every++;
+        ui_update_caption();
+        return;
+    case WXK_LEFT:
+        if (mode == 1 && g_real_step_every.load() > 1)
+            g_real_step_every--;
+        else if (mode == 2 && g_skip_line_every.load() > 1)
+            g_skip_line_every--;
+        ui_update_caption();
+        return;
+    case WXK_TAB:
+        if (!nc)
+            return;
+        if (!shift && (mode == 1 || mode == 2))
+            g_run_mode = mode + 1;
+        else if (shift && (mode == 2 || mode == 3))
+            g_run_mode = mode - 1;
+        ui_update_caption();
+        return;
+    case 'G':
+        if (g_run_halted)
+            ui_run_resume();
+        return;
+    default:
+        break;
+    }
+    if (key >= '0' && key < WXK_START)
+        frame_send_key_to_view(key);
+}
+
+void frame_send_key_to_view(int key)
+{
+    if (!g_main_frame || !g_main_frame->view)
+        return;
+    wxKeyEvent event(wxEVT_KEY_DOWN);
+    event.m_keyCode = key;
+    event.SetEventObject(g_main_frame->view);
+    g_main_frame->view->GetEventHandler()->ProcessEvent(event);
+}
+
+void frame_reload_changed_files(bool on_activation)
+{
+    if (g_reload_state != 1 || !g_main_frame || !g_main_frame->created)
+        return;
+    if (on_activation && g_auto_path_given)
+        return;
+    cfg_reload_changed_files();
+}
+
+void frame_request_close()
+{
+    if (!g_main_frame || s_closing)
+        return;
+    s_closing = true;
+    g_exit_requested = 1;
+    s_close_started = std::chrono::steady_clock::now();
+    s_close_timer->Start(20);
+    close_when_idle();
+}
+
+void frame_automation_end()
+{
+    frame_request_close();
+}
+
+void gui_frame_set_pane(int which, wxWindow* pane)
+{
+    if (which == GUI_PANE_TOOL || which == GUI_PANE_CMD_MENU)
+        s_panes[which] = pane;
+}
+
+void frame_refresh_panes()
+{
+    for (wxWindow* pane : s_panes) {
+        if (pane)
+            pane->Refresh();
+    }
+}

@@ -1,0 +1,88 @@
+// Start-up and shut-down of the windowed program around its message loop.
+#include "gui/gui_app.h"
+
+#include "defs/ctl.h"
+#include "defs/mach_model.h"
+#include "defs/reload.h"
+#include "defs/settings.h"
+#include "defs/tool.h"
+#include "ext/cmdline.h"
+#include "ext/cmdline_state.h"
+#include "ext/plugin.h"
+#include "ext/script_state.h"
+#include "gui/frame.h"
+#include "gui/gui_frame.h"
+#include "nc/nc_nurbs.h"
+#include "plat/locale.h"
+#include "plat/proc.h"
+#include "shell/cmd_state.h"
+#include "shell/menu_msg.h"
+#include "shell/run_window.h"
+#include "shell/shell_state.h"
+#include "shell/sys_env.h"
+#include "sim/path_run.h"
+#include "sim/prog.h"
+#include "view/view_hooks.h"
+#include "view/view_nav.h"
+#include "work/work.h"
+
+namespace {
+
+void open_result(const char* path)
+{
+    if (g_gui_open_documents)
+        proc_open_with_default(path);
+}
+
+}  // namespace
+
+
+void gui_app_start_up(const std::vector<std::string>& args)
+{
+    plat_use_c_numeric_locale();
+    prog_attach_work_loops();
+    sim_attach_path_to_view();
+    frame_script_road_install();
+    g_run_open_result = open_result;
+    g_reload_state = 0;
+
+    menu_open_message_file();
+    sys_build_os_name(&g_os_version, &g_os_build, g_os_name, g_os_sp_text);
+    plugin_load_all();
+    // Nothing is defined yet: no work, no basic model, no stock file shown.
+    g_works[g_cur_work].nx = 0;
+    g_work_defined = 0;
+    g_basic_model_path[0] = 0;
+    g_work_path[0] = 0;
+    script_state_reset();
+    script_parse_command_line(script_join_args(args).c_str());
+    int processors = 0, type = 0, level = 0, revision = 0;
+    sys_get_processor_info(&processors, &type, &level, &revision);
+    g_view_zoom = 1.0;
+    cfg_read_definitions();
+    g_sound_on = g_settings.sound;
+    ui_sounds_load();
+    view_set_rotation_centre();
+    if (g_auto_requested)
+        frame_automation_create();
+}
+
+bool gui_app_create_window(int show_command)
+{
+    return frame_create(show_command) != nullptr;
+}
+
+int gui_app_shut_down()
+{
+    frame_automation_join();
+    frame_drop_script_join();
+    ctl_free_replace_table();
+    tool_table_free();
+    mach_free_models();
+    ui_sounds_free();
+    ctl_free_subprog_index();
+    nc_nurbs_free();
+    plugin_unload_all();
+    menu_close_message_file();
+    return frame_exit_code();
+}
