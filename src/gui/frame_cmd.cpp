@@ -68,7 +68,7 @@ int plain_open_file(int kind, char* path)
                         wxEmptyString, pattern, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (dialog.ShowModal() != wxID_OK)
         return 0;
-    std::string chosen = dialog.GetPath().utf8_str().data();
+    std::string chosen = dialog.GetPath().utf8_string();
     std::string cp932;
     if (enc_utf8_to_sjis(chosen.c_str(), &cp932))
         chosen = cp932;

@@ -105,7 +105,7 @@ public:
     {
         std::vector<std::string> names;
         for (const wxString& f : files)
-            names.push_back(f.utf8_str().data());
+            names.push_back(f.utf8_string());
         frame_drop_files(names);
         return true;
     }

@@ -185,10 +185,11 @@ std::string frame_status_text_of(int part)
     wxStatusBar* status = bar();
     if (!status)
         return "";
+    const wxString shown = status->GetStatusText(part);
+    const std::string utf8 = shown.utf8_string();
     std::string out;
-    const wxScopedCharBuffer utf8 = status->GetStatusText(part).utf8_str();
-    if (!enc_utf8_to_sjis(utf8.data(), &out))
-        out = utf8.data();
+    if (!enc_utf8_to_sjis(utf8.c_str(), &out))
+        out = utf8;
     return out;
 }
 
