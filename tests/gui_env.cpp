@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/debug.h>
 #include <wx/init.h>
 #include <wx/utils.h>
 
@@ -28,13 +30,26 @@ public:
         static char* argv[] = {name, nullptr};
         ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display: run under xvfb-run";
         ASSERT_TRUE(wxTheApp->CallOnInit());
+        // A failed toolkit assertion fails the test instead of waiting for a click on its box.
+        wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                              const wxString& msg) {
+            ADD_FAILURE() << "toolkit assertion " << cond.utf8_string() << " in " << func.utf8_string() << " ("
+                          << file.utf8_string() << ":" << line << "): " << msg.utf8_string();
+        });
+        // Without an active loop the toolkit reports no pending events, and timers, paints and
+        // posted events would never be dispatched.
+        loop_ = new wxEventLoop;
+        wxEventLoopBase::SetActive(loop_);
     }
     void TearDown() override
     {
+        wxEventLoopBase::SetActive(nullptr);
+        delete loop_;
         if (wxTheApp)
             wxTheApp->OnExit();
         wxEntryCleanup();
     }
+    wxEventLoop* loop_ = nullptr;
 };
 
 const auto* s_env = ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);

@@ -33,6 +33,7 @@
 
 #include <wx/accel.h>
 #include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -98,7 +99,7 @@ void place_panes(bool repaint)
 
 void on_size()
 {
-    if (!g_main_frame || !g_main_frame->client)
+    if (!g_main_frame || !g_main_frame->client || !g_main_frame->created)
         return;
     if (g_batch_quiet) {
         frame_automation_resume();
@@ -214,6 +215,9 @@ void close_when_idle()
     if ((frame_automation_running() || frame_drop_script_running()) && !waited_long)
         return;
     s_close_timer->Stop();
+    g_main_frame->run_timer.Stop();
+    g_main_frame->blink_timer.Stop();
+    g_main_frame->resize_timer.Stop();
     frame_automation_join();
     frame_drop_script_join();
     destroy_steps();
@@ -314,7 +318,10 @@ MainFrame* frame_create(int show_command)
     frame_run_attach();
     s_close_timer = new wxTimer(frame, TIMER_CLOSE);
 
-    frame->Bind(wxEVT_MENU, [](wxCommandEvent& e) { frame_command(menu_command_id(e.GetId()), 0); });
+    frame->Bind(wxEVT_MENU, [](wxCommandEvent& e) {
+        if (g_main_frame)
+            frame_command(menu_command_id(e.GetId()), 0);
+    });
     frame->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent&) { gui_view_stop_motion(); });
     frame->Bind(wxEVT_SIZE, [](wxSizeEvent& e) {
         e.Skip();
@@ -347,6 +354,8 @@ MainFrame* frame_create(int show_command)
         frame_request_close();
     });
     frame->Bind(wxEVT_TIMER, [](wxTimerEvent& e) {
+        if (!g_main_frame)
+            return;
         switch (e.GetId()) {
         case FRAME_TIMER_RUN:
             frame_run_timer_tick();
@@ -363,7 +372,12 @@ MainFrame* frame_create(int show_command)
         }
     });
     wxWindow* client = frame->client;
-    client->Bind(wxEVT_PAINT, [](wxPaintEvent&) { on_client_paint(); });
+    client->Bind(wxEVT_PAINT, [](wxPaintEvent& e) {
+        if (g_main_frame)
+            on_client_paint();
+        else
+            wxPaintDC(wxStaticCast(e.GetEventObject(), wxWindow));
+    });
     client->Bind(wxEVT_SIZE, [](wxSizeEvent& e) {
         e.Skip();
         frame_layout();
@@ -385,7 +399,8 @@ MainFrame* frame_create(int show_command)
             g_main_frame->view->GetEventHandler()->ProcessEvent(e);
     });
     client->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& e) {
-        frame_key_down(e.GetKeyCode(), e.ShiftDown(), e.ControlDown());
+        if (g_main_frame)
+            frame_key_down(e.GetKeyCode(), e.ShiftDown(), e.ControlDown());
     });
     client->Bind(wxEVT_KEY_UP, [](wxKeyEvent& e) {
         if (e.GetKeyCode() == WXK_CONTROL && g_main_frame && g_main_frame->view)

@@ -339,6 +339,8 @@ int frame_exit_code()
 void frame_run_attach()
 {
     g_run_redraw_hook = answer_redraw;
+    s_exit_code = 0;
+    s_end_busy = 0;
 }
 
 void frame_run_keep_start_positions()
