@@ -9,6 +9,8 @@ if(NOT wxWidgets_FOUND)
   return()
 endif()
 include(${wxWidgets_USE_FILE})
+# The window's tests read what the display shows straight from the X server.
+find_package(X11 REQUIRED)
 
 file(GLOB_RECURSE VELMOR_GUI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/gui/*.cpp)
 if(NOT VELMOR_GUI_SOURCES)

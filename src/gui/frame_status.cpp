@@ -110,6 +110,11 @@ void inner_sink(int tenths)
     gui_post([tenths] { show_bar(1, tenths); });
 }
 
+int edges_of_percent_cell()
+{
+    return g_status_bar_edges[1] - g_status_bar_edges[0];
+}
+
 }  // namespace
 
 void frame_status_edges(int width, int edges[10])
@@ -125,6 +130,14 @@ void frame_status_edges(int width, int edges[10])
 void frame_status_create()
 {
     wxStatusBar* status = g_main_frame->CreateStatusBar(PARTS);
+    // The percent cell is 50 pixels wide: the font is made small enough for "100.0%" to fit.
+    wxFont font = status->GetFont();
+    for (int points = font.GetPointSize(); points > 6; points--) {
+        font.SetPointSize(points);
+        status->SetFont(font);
+        if (status->GetTextExtent("100.0%").GetWidth() + 12 <= edges_of_percent_cell())
+            break;
+    }
     for (int& s : s_styles)
         s = wxSB_NORMAL;
     for (int which = 0; which < 2; which++) {

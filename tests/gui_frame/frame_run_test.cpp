@@ -4,6 +4,7 @@
 #include "frame_fixture.h"
 
 #include "nc/nc_state.h"
+#include "shell/panel_cells.h"
 #include "shell/run_window.h"
 
 #include <cstdio>
@@ -132,8 +133,16 @@ TEST_F(FrameTest, KeysChangeTheRunMode)
     EXPECT_EQ(caption(), head + "ResultCheck-YOON");
     gui_wait_for([] { return g_main_frame->run_timer.GetInterval() == 100; }, 2000);
     EXPECT_EQ(g_main_frame->run_timer.GetInterval(), 100);
-    frame_run_stop_request();
+    // A click on the panel's ESC cell stops the run.
+    const PanelCell& esc = g_panel_cells[11];
+    wxMouseEvent click(wxEVT_LEFT_DOWN);
+    click.m_x = (esc.left + esc.right) / 2;
+    click.m_y = (esc.top + esc.bottom) / 2;
+    click.m_leftDown = true;
+    click.SetEventObject(g_main_frame->client);
+    g_main_frame->client->GetEventHandler()->ProcessEvent(click);
     ASSERT_TRUE(wait_run_end());
+    EXPECT_EQ(run_last_outcome().kind, RUN_END_STOPPED);
 }
 
 // Single-block mode halts before each block: STOP in part 3, "G or ESC" blinking in part 4; G

@@ -1,0 +1,63 @@
+// Pictures of the main window while a program cuts, in both languages, for a person to look at:
+// build folder, gui_frame_shots/main_ja.png and main_en.png.
+#include "frame_fixture.h"
+
+#include <wx/image.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+// The window as the display shows it, read from the X server over a connection of its own (the
+// virtual display has no window manager and no compositor, so the screen holds exactly what the
+// window drew, the view's GL picture included).
+wxImage screenshot()
+{
+    g_main_frame->Update();
+    gui_pump(200);
+    const wxRect r = g_main_frame->GetScreenRect();
+    wxImage image(r.width, r.height);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return image;
+    XImage* x = XGetImage(display, DefaultRootWindow(display), r.x, r.y, unsigned(r.width),
+                          unsigned(r.height), AllPlanes, ZPixmap);
+    if (x) {
+        for (int y = 0; y < r.height; y++)
+            for (int col = 0; col < r.width; col++) {
+                const unsigned long p = XGetPixel(x, col, y);
+                image.SetRGB(col, y, (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
+            }
+        XDestroyImage(x);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+TEST_F(FrameTest, ScreenshotsWhileCutting)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const fs::path shots = saved_cwd_ / "gui_frame_shots";
+    fs::create_directories(shots);
+    for (bool english : {false, true}) {
+        start({}, english);
+        g_main_frame->SetSize(1200, 800);
+        define_stock();
+        select_nc("part.nc");
+        frame_command(ID_RUN_REAL, 0);
+        gui_pump(700);
+        ASSERT_GT(g_run_mode.load(), 0);
+        const wxImage image = screenshot();
+        EXPECT_EQ(image.GetWidth(), g_main_frame->GetSize().GetWidth());
+        const fs::path file = shots / (english ? "main_en.png" : "main_ja.png");
+        EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG));
+        frame_run_stop_request();
+        ASSERT_TRUE(wait_run_end());
+        close_window();
+        fs::remove(dir_ / "velmor5000.mes");
+    }
+}
+
+}  // namespace
