@@ -83,19 +83,23 @@ int ask_file(int kind, char* path)
     return (g_gui_open_file ? g_gui_open_file : plain_open_file)(kind, path);
 }
 
-// NC selection from the menu: the NC dialog gives the path, then the shared handler selects it
-// as it does a script's.
+// A file chosen in the dialog goes to the shared handler as a script's name does.
+void with_path(int id, intptr_t arg, char* target, size_t size, const char* path)
+{
+    std::snprintf(target, size, "%s", path);
+    g_auto_path_given = 1;
+    cmd_dispatch(id, arg);
+    g_auto_path_given = 0;
+}
+
+// NC selection from the menu: the NC dialog gives the path.
 int nc_select(int id, intptr_t arg)
 {
     if (g_auto_select_nc || g_auto_path_given)
         return 0;
     char path[256] = "";
-    if (!ask_file(-1, path))
-        return 1;
-    std::snprintf(g_nc_path, RUN_PATH_SIZE, "%s", path);
-    g_auto_path_given = 1;
-    cmd_dispatch(id, arg);
-    g_auto_path_given = 0;
+    if (ask_file(-1, path))
+        with_path(id, arg, g_nc_path, RUN_PATH_SIZE, path);
     return 1;
 }
 
@@ -106,15 +110,10 @@ int definition_file(int id, intptr_t arg)
     const int kind = id == ID_LOAD_TTL ? 0 : id == ID_LOAD_CTL ? 1 : 4;
     char* target = id == ID_LOAD_TTL ? g_ttl_path : id == ID_LOAD_CTL ? g_ctl_path : g_mtl_path;
     char path[256] = "";
-    if (!ask_file(kind, path)) {
-        if (id == ID_LOAD_TTL)
-            ui_refresh(UI_WINDOW);
-        return 1;
-    }
-    std::snprintf(target, SETTINGS_PATH_SIZE, "%s", path);
-    g_auto_path_given = 1;
-    cmd_dispatch(id, arg);
-    g_auto_path_given = 0;
+    if (ask_file(kind, path))
+        with_path(id, arg, target, SETTINGS_PATH_SIZE, path);
+    else if (id == ID_LOAD_TTL)
+        ui_refresh(UI_WINDOW);
     return 1;
 }
 

@@ -131,13 +131,9 @@ protected:
         if (!boxes_)
             boxes_ = std::make_unique<BoxCloser>();
         // A fresh process: no definition file named yet, Japanese until the message file.
-        g_ttl_path[0] = g_ctl_path[0] = g_mtl_path[0] = 0;
-        g_nc_path[0] = 0;
-        g_nc_selected = 0;
-        g_english_ui = 0;
-        g_exit_requested = 0;
-        g_job_failed = 0;
-        g_gui_open_documents = 0;
+        g_ttl_path[0] = g_ctl_path[0] = g_mtl_path[0] = g_nc_path[0] = 0;
+        g_nc_selected = g_english_ui = g_gui_open_documents = 0;
+        g_exit_requested = g_job_failed = 0;
         gui_app_start_up(args);
         ASSERT_TRUE(gui_app_create_window(1));
         ASSERT_TRUE(gui_wait_for([] { return g_main_frame && g_main_frame->IsShown(); }, 5000));
