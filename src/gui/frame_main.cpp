@@ -159,7 +159,9 @@ void on_client_paint()
     }
     if (!g_batch_quiet)
         g_no_window_updates = 0;
-    if (g_main_frame->view)
+    // An exposed view is painted again; a panel update beside it leaves it alone.
+    if (g_main_frame->view &&
+        g_main_frame->client->GetUpdateRegion().Contains(g_main_frame->view->GetRect()) != wxOutRegion)
         g_main_frame->view->Refresh(false);
     if (!s_resize_pending) {
         ui_update_caption();

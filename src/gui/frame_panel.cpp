@@ -196,7 +196,11 @@ void paint_requests(const std::vector<Request>& todo)
                 s_ops->draw_cell(dc, r.cell, r.text.c_str(), r.style);
         }
     }
-    g_main_frame->client->Refresh(false);
+    // Only the panel's column and strip: the view beside them keeps its picture.
+    const wxSize size = g_main_frame->client->GetClientSize();
+    const int column = g_panel_cells[2].right, strip = g_panel_cells[0].bottom;
+    g_main_frame->client->RefreshRect(wxRect(0, 0, column, size.GetHeight()), false);
+    g_main_frame->client->RefreshRect(wxRect(column, 0, size.GetWidth() - column, strip), false);
 }
 
 void flush()

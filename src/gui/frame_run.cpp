@@ -183,6 +183,11 @@ void run_ended(bool worker_seen_ending)
             gui_view_redraw();
         }
         nc_close_levels();
+        // The program's special modes end with its run.
+        g_gcode_special = 0;
+        g_tilt_plane_on = 0;
+        g_polar_state = g_cyl_state = g_rot_state = 0;
+        g_pos_input_mode = 0;
         run_tick();
     }
     const RunOutcome out = run_last_outcome();
