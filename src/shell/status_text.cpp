@@ -8,6 +8,7 @@
 #include "ext/script.h"
 #include "ext/script_state.h"
 #include "nc/kin_chain.h"
+#include "nc/nc_dialect.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/path.h"
@@ -113,9 +114,23 @@ std::string ui_status_machining_mode()
     if (g_tcp_mode == 1)
         return g_is_siemens ? text("TCL(AXIS-ROT)", "先端点制御(AXIS-ROT)")
                             : text("TCL TYPE1", "先端点制御タイプ1");
-    if (g_tcp_mode == 2)
-        return g_is_siemens ? text("TCL(VECTOR)", "先端点制御(VECTOR)")
-                            : text("TCL TYPE2", "先端点制御タイプ2");
+    if (g_tcp_mode == 2) {
+        if (!g_is_siemens)
+            return text("TCL TYPE2", "先端点制御タイプ2");
+        if (!g_sie_angles_on)
+            return text("TCL(VECTOR)", "先端点制御(VECTOR)");
+        // The tool orientation by angles, by their kind.
+        switch (g_orient_kind) {
+        case 0:
+            return text("TCL(EULER)", "先端点制御(EULER)");
+        case 1:
+            return text("TCL(RPY)", "先端点制御(RPY)");
+        case 2:
+            return text("TCL(RPY2)", "先端点制御(RPY2)");
+        default:
+            return text("TCL TYPE2", "先端点制御タイプ2");
+        }
+    }
     if (g_tilt_plane_on == 1)
         return text("Work Plane", "傾斜面加工");
     if (g_rot_state == 1 || g_rot_state == 2)

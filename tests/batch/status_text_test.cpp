@@ -5,7 +5,9 @@
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/script_state.h"
+#include "nc/nc_dialect.h"
 #include "nc/nc_state.h"
+#include "plat/enc.h"
 #include "shell/cmd_state.h"
 #include "shell/status_text.h"
 
@@ -111,4 +113,35 @@ TEST(StatusText, MachiningMode)
     EXPECT_EQ(ui_status_machining_mode(), "TCL TYPE2");
     g_tcp_mode = 0;
     g_cyl_state = 0;
+}
+
+// Tool-centre control type 2 on a Siemens controller names how the tool is oriented.
+TEST(StatusText, SiemensOrientation)
+{
+    g_english_ui = 1;
+    g_is_siemens = 1;
+    g_tcp_mode = 2;
+    const struct {
+        int angles_on, kind;
+        const char* english;
+        const char* japanese;
+    } cases[] = {
+        {0, 0, "TCL(VECTOR)", "先端点制御(VECTOR)"}, {1, 0, "TCL(EULER)", "先端点制御(EULER)"},
+        {1, 1, "TCL(RPY)", "先端点制御(RPY)"},       {1, 2, "TCL(RPY2)", "先端点制御(RPY2)"},
+    };
+    for (const auto& c : cases) {
+        g_sie_angles_on = c.angles_on;
+        g_orient_kind = c.kind;
+        g_english_ui = 1;
+        EXPECT_EQ(ui_status_machining_mode(), c.english);
+        g_english_ui = 0;
+        EXPECT_EQ(ui_status_machining_mode(), enc_sjis(c.japanese));
+    }
+    g_tcp_mode = 1;
+    g_english_ui = 1;
+    EXPECT_EQ(ui_status_machining_mode(), "TCL(AXIS-ROT)");
+    g_tcp_mode = 0;
+    g_is_siemens = 0;
+    g_sie_angles_on = 0;
+    g_orient_kind = 0;
 }
