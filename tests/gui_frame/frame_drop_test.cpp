@@ -36,6 +36,14 @@ TEST_F(FrameTest, DroppedFilesTakeTheirPasses)
     EXPECT_EQ(caption(), "OGUMA VMC - second.nc(mine,mine,oguma) 干渉チェック-YOON");
     EXPECT_EQ(g_nc_selected, 1);
     EXPECT_TRUE(enabled(ID_RUN_REAL));
+    // A name longer than a path buffer is refused whole, never cut into another file's name.
+    const std::string long_name = "/tmp/" + std::string(300, 'n') + ".nc";
+    frame_drop_files({long_name});
+    const auto boxes = take_boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "ファイル名が長すぎます");
+    EXPECT_EQ(boxes[0].message, long_name);
+    EXPECT_EQ(caption(), "OGUMA VMC - second.nc(mine,mine,oguma) 干渉チェック-YOON");
 }
 
 // A script dropped on the window runs beside it and cuts as the same script does in the batch
