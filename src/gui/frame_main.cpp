@@ -18,6 +18,7 @@
 #include "nc/kin_chain.h"
 #include "nc/kin_display.h"
 #include "nc/nc_state.h"
+#include "plat/enc.h"
 #include "shell/cmd.h"
 #include "shell/cmd_state.h"
 #include "shell/lang.h"
@@ -297,6 +298,15 @@ MainFrame* frame_create(int show_command)
         g_work_busy_pump = ui_busy_pump;
         frame->popup = menu_build_popup();
         frame_status_create();
+    } else {
+        // An unattended run shows its progress in the caption of its minimised window.
+        g_prog_caption_sink = [](const char* text) {
+            const wxString caption = wxString::FromUTF8(enc_to_utf8(text));
+            gui_post([caption] {
+                if (g_main_frame)
+                    g_main_frame->SetTitle(caption);
+            });
+        };
     }
     g_reload_state = 1;
 
