@@ -3,6 +3,7 @@
 #include <alsa/asoundlib.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,9 @@ struct Player {
     std::mutex lock;             // one start or stop at a time
     std::thread thread;
     std::atomic<int> stop{0};
+    std::atomic<uint64_t> started{0};   // sounds started, and the last of them that ended
+    std::atomic<uint64_t> ended{0};
+    std::atomic<int> last_opened{0};    // the device of the last sound could be opened
 };
 
 // Never destroyed: a sound may still be finishing while the program exits.
@@ -129,12 +133,22 @@ bool plat_sound_play(const uint8_t* image, size_t size, int wait)
         return false;
     auto samples = std::make_shared<std::vector<uint8_t>>(wav.data, wav.data + wav.size);
     Player& pl = player();
-    std::lock_guard<std::mutex> guard(pl.lock);
-    stop_locked(pl);
-    if (wait)
-        return play_now(wav, *samples, pl.stop);
-    pl.thread = std::thread([wav, samples, &pl] { play_now(wav, *samples, pl.stop); });
-    return true;
+    uint64_t mine;
+    {
+        std::lock_guard<std::mutex> guard(pl.lock);
+        stop_locked(pl);
+        mine = ++pl.started;
+        pl.thread = std::thread([wav, samples, mine, &pl] {
+            pl.last_opened = play_now(wav, *samples, pl.stop) ? 1 : 0;
+            pl.ended = mine;
+        });
+    }
+    if (!wait)
+        return true;
+    // Waiting outside the lock: a stop from another thread ends the wait as it ends the sound.
+    while (pl.ended.load() < mine && pl.started.load() == mine)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return pl.started.load() == mine && pl.last_opened.load() != 0;
 }
 
 void plat_sound_stop()
