@@ -16,6 +16,7 @@
 #include "shell/cmd.h"
 #include "shell/job.h"
 #include "shell/lang.h"
+#include "shell/ui_colors.h"
 #include "sim/run_state.h"
 #include "work/work.h"
 
@@ -134,8 +135,10 @@ void frame_drop_files(const std::vector<std::string>& dropped)
     definition(names, ".TTL", g_ttl_path, ID_LOAD_TTL);
     for (const std::string& n : names) {
         if (ends_with(n, ".CTC")) {
-            if (cfg_read_color_file(n.c_str()) > 0)
+            if (cfg_read_color_file(n.c_str()) > 0) {
+                ui_colors_restore();
                 gui_view_redraw();
+            }
             break;
         }
     }
