@@ -35,6 +35,8 @@
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/icon.h>
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -247,6 +249,27 @@ MainFrame::~MainFrame()
         g_main_frame = nullptr;
 }
 
+// The program's icon: a cut block with a tool above it.
+wxIcon program_icon()
+{
+    wxBitmap bmp(32, 32);
+    {
+        wxMemoryDC dc(bmp);
+        dc.SetBackground(wxBrush(wxColour(40, 60, 110)));
+        dc.Clear();
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(wxColour(200, 200, 210)));
+        dc.DrawRectangle(4, 18, 24, 10);
+        dc.SetBrush(wxBrush(wxColour(40, 60, 110)));
+        dc.DrawRectangle(12, 18, 8, 4);
+        dc.SetBrush(wxBrush(wxColour(240, 170, 40)));
+        dc.DrawRectangle(14, 4, 4, 16);
+    }
+    wxIcon icon;
+    icon.CopyFromBitmap(bmp);
+    return icon;
+}
+
 bool frame_placement_fits(int sw, int sh, int left, int top, int width, int height)
 {
     return sw >= left && sw >= width && sh >= top && sh >= height && width >= 1 &&
@@ -270,6 +293,7 @@ MainFrame* frame_create(int show_command)
     auto* frame = new MainFrame(stored ? wxPoint(left, top) : wxDefaultPosition,
                                 stored ? wxSize(width, height) : wxSize(1024, 768));
     g_main_frame = frame;
+    frame->SetIcon(program_icon());
     s_automation_started = false;
     s_closing = false;
     s_resize_pending = false;
