@@ -250,7 +250,7 @@ MainFrame::~MainFrame()
 }
 
 // The program's icon: a cut block with a tool above it.
-wxIcon program_icon()
+static wxIcon program_icon()
 {
     wxBitmap bmp(32, 32);
     {
