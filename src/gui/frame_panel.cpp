@@ -50,10 +50,10 @@ void draw_cell(wxDC& dc, int cell, const char* cp932, int style)
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     dc.DrawRectangle(r);
-    if (style != PANEL_FLAT) {
+    if (style != PANE_FLAT) {
         const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
         const wxColour dark = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
-        const bool raised = style == PANEL_RAISED;
+        const bool raised = style == PANE_RAISED;
         dc.SetPen(wxPen(raised ? light : dark));
         dc.DrawLine(r.GetLeft(), r.GetBottom(), r.GetLeft(), r.GetTop());
         dc.DrawLine(r.GetLeft(), r.GetTop(), r.GetRight(), r.GetTop());
@@ -100,24 +100,24 @@ void draw_nc_line(wxDC& dc)
         const char* sep = plat_last_separator(g_nc_path);
         value = sep ? sep + 1 : g_nc_path;
     }
-    draw_cell(dc, 0, label, PANEL_SUNKEN);
-    draw_cell(dc, 1, value.c_str(), PANEL_SUNKEN);
+    draw_cell(dc, 0, label, PANE_SUNKEN);
+    draw_cell(dc, 1, value.c_str(), PANE_SUNKEN);
 }
 
 // Cells 6-11: the stop modes, and STOP/GO with ESC by the run's state.
 void draw_stop_mode(wxDC& dc)
 {
     const int mode = g_stop_mode;
-    draw_cell(dc, 6, "\tM01", mode == 2 ? PANEL_SUNKEN : PANEL_RAISED);
-    draw_cell(dc, 7, text("\tSingle", "\tｼﾝｸﾞﾙ"), mode == 3 ? PANEL_SUNKEN : PANEL_RAISED);
-    draw_cell(dc, 8, text("\tDefine", "\t指定"), mode == 4 ? PANEL_SUNKEN : PANEL_RAISED);
-    draw_cell(dc, 9, text("\tNone", "\tﾉﾝｽﾄｯﾌﾟ"), mode == 0 ? PANEL_SUNKEN : PANEL_RAISED);
+    draw_cell(dc, 6, "\tM01", mode == 2 ? PANE_SUNKEN : PANE_RAISED);
+    draw_cell(dc, 7, text("\tSingle", "\tｼﾝｸﾞﾙ"), mode == 3 ? PANE_SUNKEN : PANE_RAISED);
+    draw_cell(dc, 8, text("\tDefine", "\t指定"), mode == 4 ? PANE_SUNKEN : PANE_RAISED);
+    draw_cell(dc, 9, text("\tNone", "\tﾉﾝｽﾄｯﾌﾟ"), mode == 0 ? PANE_SUNKEN : PANE_RAISED);
     if (g_run_mode.load() > 0 && g_run_halted) {
         const bool on = g_run_stop_blink.load() != 0;
-        draw_cell(dc, 10, on ? "\tGO" : "\t", PANEL_RAISED);
-        draw_cell(dc, 11, on ? "\tESC" : "\t", PANEL_RAISED);
+        draw_cell(dc, 10, on ? "\tGO" : "\t", PANE_RAISED);
+        draw_cell(dc, 11, on ? "\tESC" : "\t", PANE_RAISED);
     } else {
-        const int style = g_run_mode.load() > 0 ? PANEL_RAISED : PANEL_SUNKEN;
+        const int style = g_run_mode.load() > 0 ? PANE_RAISED : PANE_SUNKEN;
         draw_cell(dc, 10, "\tSTOP", style);
         draw_cell(dc, 11, "\tESC", style);
     }
@@ -127,7 +127,7 @@ void draw_group(wxDC& dc, int group)
 {
     switch (group) {
     case PANE_INFO:
-        draw_cell(dc, 2, "", PANEL_RAISED);
+        draw_cell(dc, 2, "", PANE_RAISED);
         draw_stop_mode(dc);
         draw_nc_line(dc);
         break;

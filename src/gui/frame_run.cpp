@@ -147,7 +147,7 @@ void end_after_stop()
     kin_to_machine();
     ui_stop_sound();
     gui_view_redraw();
-    gui_panel_draw_cell(11, "\tESC", PANEL_FLAT);
+    gui_panel_draw_cell(11, "\tESC", PANE_FLAT);
     if (g_editor_follow)
         editor_step_line(g_editor_kind, g_line_no);
     g_run_halted = 0;
@@ -204,7 +204,7 @@ void show_pause()
 {
     g_run_pause_state = 1;
     gui_panel_draw_group(PANE_NC_LINE);
-    gui_panel_draw_cell(10, "\tSTOP", PANEL_FLAT);
+    gui_panel_draw_cell(10, "\tSTOP", PANE_FLAT);
     gui_view_redraw();
     g_run_stop_blink = 0;
     if (g_main_frame)
@@ -218,12 +218,12 @@ void status_go()
     wxSetCursor(*wxSTANDARD_CURSOR);
     gui_view_stop_motion();
     stop_timers();
-    gui_panel_draw_cell(10, "\tGO", PANEL_FLAT);
+    gui_panel_draw_cell(10, "\tGO", PANE_FLAT);
     if (g_main_frame && g_main_frame->client)
         g_main_frame->client->Update();
     wxMilliSleep(100);
-    gui_panel_draw_cell(10, "\tSTOP", PANEL_RAISED);
-    gui_panel_draw_cell(11, "\tESC", PANEL_RAISED);
+    gui_panel_draw_cell(10, "\tSTOP", PANE_RAISED);
+    gui_panel_draw_cell(11, "\tESC", PANE_RAISED);
     g_run_paused = 0;
     g_run_stop_blink = 0;
     frame_status_text(3, "", true);
@@ -240,8 +240,8 @@ int run_command_window(int id, intptr_t arg)
     }
     if (work_exists() && g_work_ignore == 0 && g_undo_count > 1)
         frame_status_text(0, text("Backup(C-Key=UNDO)", "バックアップ中(C-Key=UNDO)"));
-    gui_panel_draw_cell(10, "\tSTOP", PANEL_RAISED);
-    gui_panel_draw_cell(11, "\tESC", PANEL_RAISED);
+    gui_panel_draw_cell(10, "\tSTOP", PANE_RAISED);
+    gui_panel_draw_cell(11, "\tESC", PANE_RAISED);
     if (wxMenuBar* m = menu())
         menu_disable_during_run(m);
     if (g_avi_settings > 0 && !g_batch_quiet)

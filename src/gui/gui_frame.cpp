@@ -30,6 +30,21 @@ void gui_frame_play_sound(const char* wav_name)
     ui_play_sound(wav_name, 0);
 }
 
+void gui_frame_run_block_stop()
+{
+    frame_run_block_stop();
+}
+
+void gui_frame_run_resume()
+{
+    ui_run_resume();
+}
+
+void gui_frame_run_stop_request()
+{
+    frame_run_stop_request();
+}
+
 wxMenu* gui_frame_popup_menu()
 {
     return g_main_frame ? g_main_frame->popup : nullptr;

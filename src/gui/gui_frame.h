@@ -21,17 +21,20 @@ void gui_frame_play_sound(const char* wav_name);
 // window following the state afterwards (caption, status bar, menus). Returns cmd_dispatch's
 // result (shell/cmd.h).
 int gui_frame_command(int id, intptr_t arg);
+// The run's controls as the panel's STOP/GO and ESC cells use them while a run is active: stop
+// before the next block, continue from a held block, the stop request (as the abort key).
+void gui_frame_run_block_stop();
+void gui_frame_run_resume();
+void gui_frame_run_stop_request();
 // The mouse-mode popup menu (items 257, 250 and 254 with their pictures), shown by the view.
 wxMenu* gui_frame_popup_menu();
 
 // The docked panes beside the main window register themselves when they are made and with
-// null when they go: the frame places them after a size change or a move of the window (when
-// the options of the resize settings say so) and refreshes them with the window.
+// null when they go: the frame places them after a size change or a move of the window (as the
+// resize settings say: g_settings.panes_follow_resize, panes_follow_move) and refreshes them
+// with the window.
 enum { GUI_PANE_TOOL = 0, GUI_PANE_CMD_MENU = 1 };
 void gui_frame_set_pane(int which, wxWindow* pane);
-// Moving the panes with the window: on a size change, on a move (both on by default).
-extern int g_move_panes_on_resize;
-extern int g_move_panes_on_move;
 
 // The open-file dialogs of the menu commands: kind -1 the NC program (32771, 32772), 0 the tool
 // table (32781), 1 the controller (32782), 4 the machine definition (32783). The file-dialog

@@ -11,29 +11,13 @@
 // the changed rectangles are refreshed on the screen.
 #pragma once
 
+// The groups of cells (PANE_*) and the cell styles (PANE_SUNKEN, PANE_FLAT, PANE_RAISED) are the
+// core's: the run, the interpreter and the view ask for them with ui_panel_draw_group and
+// ui_panel_draw_cell, which reach the requests below.
+#include "plat/ui.h"
+
 class wxDC;
 class wxMouseEvent;
-
-// Cell styles, as the status-bar look of a cell: sunken (the default), raised (a button) or
-// without a border.
-enum { PANEL_SUNKEN = 0, PANEL_FLAT = 0x100, PANEL_RAISED = 0x200 };
-
-// Groups of cells that are drawn from the current state.
-enum PanelGroup {
-    PANE_INFO = 0,           // the whole panel
-    PANE_NC_LINE,            // cells 0 and 1
-    PANE_STOP_MODE,          // cells 6-11
-    PANE_COORD_MODE,         // cell 5
-    PANE_AXIS_LETTERS,       // cells 39-41
-    PANE_AXIS_VALUES,        // cells 27 + i
-    PANE_POSITIONS,          // cells 32 + i, only the changed axes
-    PANE_POSITIONS_ALL,      // cells 32 + i, all
-    PANE_EXTENT_LABELS,      // cells 64-69
-    PANE_WORK_EXTENTS,       // cells 71-76
-    PANE_MEASURED_POINT,     // cells 51-54
-    PANE_MEASURE,            // cells 55-62
-    PANE_GROUP_COUNT
-};
 
 // What a panel module provides. Every function draws on dc in client pixels of the main
 // window's client area, with the panel's font already selected.
@@ -42,11 +26,14 @@ struct GuiPanelOps {
     void (*draw_group)(wxDC& dc, int group);
     // One cell with a text (cp932; one leading tab centres it, two right-align it) in a style.
     void (*draw_cell)(wxDC& dc, int cell, const char* text, int style);
-    // A mouse event on the panel area (client pixels); 1 when the panel used it.
+    // A mouse event on the panel area in client pixels: left button down and up, and motion;
+    // the event's object is the client window (to capture the mouse). 1 when the panel used it.
+    // The run's STOP/GO and ESC cells act through gui_frame_run_* (gui_frame.h).
     int (*mouse)(const wxMouseEvent& event);
 };
 
-// Installs the panel module (a file-scope initialiser of that module); returns 1.
+// Installs the panel module in place of the frame's own minimal panel (a file-scope initialiser
+// of that module); null gives the frame's back. Returns 1.
 int gui_panel_install(const GuiPanelOps* ops);
 
 // Requests, from any thread; carried out on the GUI thread in the order given.

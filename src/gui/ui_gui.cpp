@@ -97,3 +97,13 @@ void ui_refresh(int parts)
     if (s_pending.fetch_or(parts) == 0)
         gui_post(refresh_now);
 }
+
+void ui_panel_draw_group(int group)
+{
+    gui_panel_draw_group(group);
+}
+
+void ui_panel_draw_cell(int cell, const char* text, int style)
+{
+    gui_panel_draw_cell(cell, text, style);
+}

@@ -57,3 +57,7 @@ void ui_play_sound(const char*, int) {}
 void ui_stop_sound() {}
 
 void ui_refresh(int) {}
+
+void ui_panel_draw_group(int) {}
+
+void ui_panel_draw_cell(int, const char*, int) {}

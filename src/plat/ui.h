@@ -30,3 +30,28 @@ enum {
     UI_VIEW_MOTION = 128, // the view's own motion stopped (spin, wheel zoom, table animation)
 };
 void ui_refresh(int parts);
+
+// The information panel's groups of cells, each drawn from the current state (the numbers are
+// the panel's cells).
+enum {
+    PANE_INFO = 0,           // the whole panel
+    PANE_NC_LINE,            // cells 0 and 1
+    PANE_STOP_MODE,          // cells 6-11
+    PANE_COORD_MODE,         // cell 5
+    PANE_AXIS_LETTERS,       // cells 39-41
+    PANE_AXIS_VALUES,        // cells 27 + i
+    PANE_POSITIONS,          // cells 32 + i, only the changed axes
+    PANE_POSITIONS_ALL,      // cells 32 + i, all
+    PANE_EXTENT_LABELS,      // cells 64-69
+    PANE_WORK_EXTENTS,       // cells 71-76
+    PANE_MEASURED_POINT,     // cells 51-54
+    PANE_MEASURE,            // cells 55-62
+    PANE_GROUP_COUNT
+};
+// Cell styles, the status-bar look of a cell: sunken, without a border, raised (a button).
+enum { PANE_SUNKEN = 0, PANE_FLAT = 0x100, PANE_RAISED = 0x200 };
+// Draws a group of the panel, or one cell with a text (cp932; one leading tab centres it, two
+// right-align it) in a style. Any thread: the window draws on its own thread, in the order
+// asked. Headless: nothing.
+void ui_panel_draw_group(int group);
+void ui_panel_draw_cell(int cell, const char* text, int style);
