@@ -262,7 +262,7 @@ int frame_command(int id, intptr_t arg)
     if (gui_cmd_run(id, arg))
         rc = CMD_DONE;
     else if (cmd_needs_window(id))
-        rc = CMD_REFUSED;   // its dialog is not part of the window yet: nothing happens
+        rc = CMD_REFUSED;   // its pane is not part of the window yet: nothing happens
     else
         rc = cmd_dispatch(id, arg);
     after_command(id, rc, nc_selected_before);

@@ -44,8 +44,6 @@
 #include <chrono>
 
 MainFrame* g_main_frame = nullptr;
-int g_move_panes_on_resize = 1;
-int g_move_panes_on_move = 1;
 
 namespace {
 
@@ -122,7 +120,7 @@ void on_size()
         }
     }
     s_previous_view_size = view;
-    if (g_move_panes_on_resize)
+    if (g_settings.panes_follow_resize)
         place_panes(true);
     frame_status_layout();
     if (g_no_window_updates.load()) {
@@ -370,7 +368,7 @@ MainFrame* frame_create(int show_command)
             return;
         if (!g_main_frame->IsMaximized())
             s_normal_rect = g_main_frame->GetRect();
-        if (g_move_panes_on_move)
+        if (g_settings.panes_follow_move)
             place_panes(false);
         frame_reload_changed_files(true);
     });

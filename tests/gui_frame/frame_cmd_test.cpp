@@ -1,5 +1,5 @@
 // Commands the window serves itself: display switches with their check marks and status marks,
-// sounds, Exit, the items whose dialogs are not there yet, and the reload of a definition file
+// sounds, Exit, the items whose panes are not there yet, and the reload of a definition file
 // changed on disk when the window becomes active again.
 #include "frame_fixture.h"
 
@@ -44,8 +44,9 @@ TEST_F(FrameTest, SoundSwitchAndItemsWithoutTheirDialogs)
     EXPECT_EQ(frame_sound_requests("toolchg.wav"), before + 1);
     frame_command(ID_SOUND, 0);
     EXPECT_EQ(g_sound_on, 0);
-    // The dialogs of these items come with the settings dialogs: nothing opens, no message.
-    for (int id : {ID_VERSION, ID_PITCH, ID_CUT_CHECKS, ID_MOVIE, ID_COLORS})
+    // The panes and the colour dialog of these items come with the window's panels: nothing
+    // opens yet, and no message says so.
+    for (int id : {ID_COLORS, ID_COMMAND_MENU, ID_TOOL_PANE})
         EXPECT_EQ(frame_command(id, 0), CMD_REFUSED) << id;
     EXPECT_EQ(frame_command(32951, 0), CMD_DONE);
     gui_pump(50);
