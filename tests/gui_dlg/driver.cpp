@@ -38,9 +38,11 @@ class Hook : public wxModalDialogHook {
 protected:
     int Enter(wxDialog* dialog) override
     {
-        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+        // The window's message boxes are the toolkit's generic ones (the window's tests find
+        // and close them by that class): any message dialog is answered here.
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
             s_messages.push_back({box->GetMessage().utf8_string(), box->GetTitle().utf8_string()});
-            return box->HasFlag(wxYES_NO) ? s_answer : wxID_OK;
+            return (box->GetMessageDialogStyle() & wxYES_NO) ? s_answer : wxID_OK;
         }
         DialogAction action;
         if (!s_actions.empty()) {
