@@ -62,8 +62,6 @@ void direct_call(void (*fn)(void*), void* ctx)
 
 void no_window(int) {}
 
-std::mutex s_line_lock;
-
 int script_send(int id, intptr_t arg)
 {
     return g_script_road.send(id, arg);
@@ -79,12 +77,6 @@ void on_program(F&& f)
 }  // namespace
 
 ScriptRoad g_script_road = {direct_send, direct_key, cmd_run_wait_end, direct_call, no_window};
-
-void script_copy_line(char out[512])
-{
-    std::lock_guard<std::mutex> guard(s_line_lock);
-    std::memcpy(out, g_script_line, sizeof g_script_line);
-}
 
 namespace {
 
@@ -643,10 +635,7 @@ void script_run_file(FILE* f)
                             "この行は CONTINUE ではありません"));
             break;
         }
-        {
-            std::lock_guard<std::mutex> guard(s_line_lock);
-            std::snprintf(g_script_line, sizeof g_script_line, "%s", line);
-        }
+        script_store_line(line);
         if (!run_line(line)) {
             g_script_end = SCRIPT_END_EXIT;
             g_exit_requested = 1;

@@ -43,10 +43,6 @@ struct ScriptRoad {
 };
 // The batch program's road until a front end sets another.
 extern ScriptRoad g_script_road;
-// The script line shown in the status bar, copied whole (g_script_line changes under a running
-// script).
-void script_copy_line(char out[512]);
-
 // The automation sequence (a script when one was given, else the command line's requests).
 int script_thread();
 // Runs g_script_path.

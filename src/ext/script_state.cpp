@@ -2,7 +2,9 @@
 
 #include "defs/cmdline_state.h"
 
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 int32_t g_auto_select_nc;
 int32_t g_auto_verify;
@@ -32,6 +34,22 @@ std::atomic<int> g_script_running{0};
 std::atomic<int> g_script_hold{0};
 int32_t g_script_end_state;
 char g_script_line[512];
+
+namespace {
+std::mutex s_line_lock;
+}  // namespace
+
+void script_store_line(const char* line)
+{
+    std::lock_guard<std::mutex> guard(s_line_lock);
+    std::snprintf(g_script_line, sizeof g_script_line, "%s", line);
+}
+
+void script_copy_line(char out[512])
+{
+    std::lock_guard<std::mutex> guard(s_line_lock);
+    std::memcpy(out, g_script_line, sizeof g_script_line);
+}
 
 double g_cmd_box[6];
 double g_cmd_cylinder[6];

@@ -49,6 +49,10 @@ extern std::atomic<int> g_script_running; // 1 while a script runs
 extern std::atomic<int> g_script_hold;    // 1 a run ended by a stop, 2 by an alarm: next line CONTINUE
 extern int32_t g_script_end_state;        // 1 when the script ended without a pending hold
 extern char g_script_line[512];           // the current line, trimmed
+// The current line set by the runner and copied whole for the status bar, under one lock
+// (the line changes under a running script).
+void script_store_line(const char* line);
+void script_copy_line(char out[512]);
 
 // Stock defined on the command line (g_work_def_kind in defs/cmdline_state.h).
 extern double g_cmd_box[6];               // minimum x, y, z then maximum x, y, z

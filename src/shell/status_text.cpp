@@ -5,7 +5,6 @@
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
-#include "ext/script.h"
 #include "ext/script_state.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_dialect.h"
