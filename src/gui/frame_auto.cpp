@@ -4,6 +4,7 @@
 // is carried out on the GUI thread while the script's thread waits for it.
 #include "gui/frame.h"
 
+#include "defs/run_state.h"
 #include "ext/script.h"
 #include "ext/script_state.h"
 #include "gui/frame_post.h"
@@ -11,7 +12,6 @@
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
 #include "shell/run_window.h"
-#include "sim/run_state.h"
 
 #include <wx/defs.h>
 

@@ -2,9 +2,12 @@
 // an NC program and a command script, each kind in its pass and the first file of a kind only.
 #include "gui/frame.h"
 
+#include "defs/cmdline_state.h"
 #include "defs/colors.h"
+#include "defs/lang.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
-#include "ext/cmdline_state.h"
+#include "defs/ui_colors.h"
 #include "ext/plugin.h"
 #include "ext/plugin_state.h"
 #include "ext/script.h"
@@ -15,9 +18,6 @@
 #include "plat/ui.h"
 #include "shell/cmd.h"
 #include "shell/job.h"
-#include "shell/lang.h"
-#include "shell/ui_colors.h"
-#include "sim/run_state.h"
 #include "work/work.h"
 
 #include <wx/dnd.h>

@@ -5,17 +5,17 @@
 #include "gui/frame.h"
 #include "gui/gui_panel.h"
 
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
+#include "defs/ctl.h"
+#include "defs/lang.h"
+#include "defs/panel_cells.h"
+#include "defs/run_state.h"
 #include "gui/frame_post.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/path.h"
 #include "shell/cmd_state.h"
-#include "shell/lang.h"
-#include "shell/panel_cells.h"
-#include "defs/ctl.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>

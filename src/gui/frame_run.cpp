@@ -7,9 +7,11 @@
 #include "gui/gui_frame.h"
 #include "gui/gui_panel.h"
 
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/lang.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
-#include "ext/cmdline_state.h"
 #include "ext/editor.h"
 #include "ext/plugin_state.h"
 #include "ext/script_state.h"
@@ -23,14 +25,12 @@
 #include "plat/ui.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
-#include "shell/lang.h"
 #include "shell/run_window.h"
-#include "shell/work_enable.h"
 #include "sim/prog.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
 #include "sim/video.h"
 #include "work/work.h"
+#include "work/work_enable.h"
 
 #include <wx/menu.h>
 #include <wx/utils.h>

@@ -1,13 +1,15 @@
 // Start-up and shut-down of the windowed program around its message loop.
 #include "gui/gui_app.h"
 
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
 #include "defs/mach_model.h"
 #include "defs/reload.h"
 #include "defs/settings.h"
+#include "defs/shell_state.h"
 #include "defs/tool.h"
+#include "defs/view_hooks.h"
 #include "ext/cmdline.h"
-#include "ext/cmdline_state.h"
 #include "ext/plugin.h"
 #include "ext/script_state.h"
 #include "gui/frame.h"
@@ -15,14 +17,13 @@
 #include "nc/nc_nurbs.h"
 #include "plat/locale.h"
 #include "plat/proc.h"
+#include "shell/attach.h"
 #include "shell/cmd_state.h"
 #include "shell/menu_msg.h"
 #include "shell/run_window.h"
-#include "shell/shell_state.h"
 #include "shell/sys_env.h"
 #include "sim/path_run.h"
 #include "sim/prog.h"
-#include "view/view_hooks.h"
 #include "view/view_nav.h"
 #include "work/work.h"
 
@@ -40,6 +41,7 @@ void open_result(const char* path)
 void gui_app_start_up(const std::vector<std::string>& args)
 {
     plat_use_c_numeric_locale();
+    shell_attach_hooks();
     prog_attach_work_loops();
     sim_attach_path_to_view();
     frame_script_road_install();

@@ -2,23 +2,23 @@
 // and 2, and the busy pump of long loops on the GUI thread.
 #include "gui/frame.h"
 
+#include "defs/cmdline_state.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
+#include "defs/panel_cells.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
-#include "ext/cmdline_state.h"
 #include "ext/script_state.h"
 #include "gui/frame_post.h"
 #include "nc/nc_state.h"
 #include "plat/clock.h"
 #include "plat/enc.h"
-#include "shell/lang.h"
-#include "shell/panel_cells.h"
 #include "shell/status_text.h"
-#include "sim/alarm_flags.h"
 #include "sim/prog.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
 #include "view/view_nav.h"
 #include "view/view_scene.h"
+#include "work/alarm_flags.h"
 #include "work/loop_hooks.h"
 
 #include <wx/app.h>

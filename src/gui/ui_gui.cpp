@@ -4,8 +4,8 @@
 // answers, so messages go to stderr and the run log as in the batch program.
 #include "plat/ui.h"
 
+#include "defs/cmdline_state.h"
 #include "defs/log.h"
-#include "ext/cmdline_state.h"
 #include "gui/frame.h"
 #include "gui/frame_post.h"
 #include "gui/gui_panel.h"

@@ -8,7 +8,9 @@
 #include "gui/gui_frame.h"
 #include "gui_env.h"
 
+#include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/script_state.h"
 #include "plat/enc.h"
@@ -16,9 +18,7 @@
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
-#include "shell/lang.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>

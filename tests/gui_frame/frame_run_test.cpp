@@ -3,8 +3,8 @@
 // and the exit code of a stopped job.
 #include "frame_fixture.h"
 
+#include "defs/panel_cells.h"
 #include "nc/nc_state.h"
-#include "shell/panel_cells.h"
 #include "shell/run_window.h"
 
 #include <cstdio>
