@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <mutex>
 #include <string>
+#include <vector>
 
 FILE* g_run_log = nullptr;
 char g_dir_log[256] = "";
@@ -28,6 +29,15 @@ std::recursive_mutex s_lock;
 thread_local bool t_opening = false;
 // The line under way: written only when its newline comes (or the log closes).
 std::string s_pending;
+// Entries that came while a line was under way: they follow it once it is complete.
+std::vector<std::string> s_waiting;
+
+void write_waiting()
+{
+    for (const std::string& entry : s_waiting)
+        std::fwrite(entry.data(), 1, entry.size(), g_run_log);
+    s_waiting.clear();
+}
 
 std::string stamped(const char* text)
 {
@@ -45,8 +55,10 @@ void write_completed_lines()
     if (end == std::string::npos || !g_run_log)
         return;
     std::fwrite(s_pending.data(), 1, end + 1, g_run_log);
-    std::fflush(g_run_log);
     s_pending.erase(0, end + 1);
+    if (s_pending.empty())
+        write_waiting();
+    std::fflush(g_run_log);
 }
 
 // Installed before main runs, so that the platform layer's notes land in the run log.
@@ -99,10 +111,16 @@ void log_close()
         return;
     s_open_depth = 0;
     if (g_run_log) {
+        // An unfinished line goes on after the next opening, unless entries wait behind it:
+        // then it ends here, so that they stand on lines of their own.
+        if (!s_waiting.empty() && !s_pending.empty())
+            s_pending += '\n';
         std::fwrite(s_pending.data(), 1, s_pending.size(), g_run_log);
+        write_waiting();
         std::fclose(g_run_log);
     }
     s_pending.clear();
+    s_waiting.clear();
     g_run_log = nullptr;
 }
 
@@ -114,10 +132,14 @@ void log_entry(const char* text)
         return;
     log_open();
     if (g_run_log) {
-        // Whole, beside a line under way rather than inside it.
+        // Whole, after a line under way rather than inside it.
         std::string line = stamped(text) + "\n";
-        std::fwrite(line.data(), 1, line.size(), g_run_log);
-        std::fflush(g_run_log);
+        if (!s_pending.empty()) {
+            s_waiting.push_back(std::move(line));
+        } else {
+            std::fwrite(line.data(), 1, line.size(), g_run_log);
+            std::fflush(g_run_log);
+        }
     }
     log_close();
 }

@@ -98,7 +98,7 @@ TEST_F(RunLog, EntriesInsideAnOpenLogKeepItOpen)
 }
 
 // A run's line is started with its NC path and finished with its alarm much later; entries of
-// other threads written meanwhile stand on lines of their own.
+// other threads written meanwhile follow it on lines of their own.
 TEST_F(RunLog, LineWrittenInPiecesStaysWhole)
 {
     std::atomic<int> stage{0};
@@ -121,8 +121,20 @@ TEST_F(RunLog, LineWrittenInPiecesStaysWhole)
     run.join();
     other.join();
     EXPECT_EQ(get("velmor.log"),
-              "2024/03/05 09:07:03\x81\x46NC data: line 7\n"
-              "2024/03/05 09:07:03\x81\x46part.nc(11) - The tool was dameged.\n");
+              "2024/03/05 09:07:03\x81\x46part.nc(11) - The tool was dameged.\n"
+              "2024/03/05 09:07:03\x81\x46NC data: line 7\n");
+}
+
+// Entries still waiting behind an unfinished line when the log closes end that line, so that
+// none is lost and none lands inside it.
+TEST_F(RunLog, EntriesWaitingAtCloseStandOnLinesOfTheirOwn)
+{
+    log_open();
+    log_write_line("a");
+    log_entry("b");
+    log_close();
+    EXPECT_EQ(get("velmor.log"), "2024/03/05 09:07:03\x81\x46" "a\n"
+                                 "2024/03/05 09:07:03\x81\x46" "b\n");
 }
 
 // An unfinished line is written as it stands when the log closes, and the next writer goes on
