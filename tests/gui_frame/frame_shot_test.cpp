@@ -14,8 +14,11 @@ namespace {
 // window drew, the view's GL picture included).
 wxImage screenshot()
 {
+    // Everything painted again first: a busy machine may not yet have painted over what an
+    // earlier window left on the screen.
+    g_main_frame->Refresh();
     g_main_frame->Update();
-    gui_pump(200);
+    gui_pump(500);
     const wxRect r = g_main_frame->GetScreenRect();
     wxImage image(r.width, r.height);
     Display* display = XOpenDisplay(nullptr);
