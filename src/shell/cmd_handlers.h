@@ -51,6 +51,9 @@ void cmd_drop_basic_model(bool message);
 
 // View.
 int cmd_save_image();
+// The window's own picture for the save-image command: 1 written, 0 failed, -1 the window has
+// no picture (the image is then drawn offscreen, fitted to the work). Null without a window.
+extern int (*g_view_image_writer)(const char* path);
 int cmd_view_key(int key);
 // Path display on/off (32777, 32778) and its construction points (32800).
 int cmd_path_display(int id);

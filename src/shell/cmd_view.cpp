@@ -12,6 +12,7 @@
 #include "sim/path_run.h"
 #include "view/path_gl.h"
 #include "view/view_image.h"
+#include "view/work_gl.h"
 #include "work/dexel_view.h"
 #include "work/undo.h"
 #include "work/work.h"
@@ -26,6 +27,8 @@ constexpr int IMAGE_WIDTH = 1024;
 constexpr int IMAGE_HEIGHT = 768;
 
 }  // namespace
+
+int (*g_view_image_writer)(const char* path) = nullptr;
 
 int cmd_save_image()
 {
@@ -42,6 +45,14 @@ int cmd_save_image()
         }
         std::strcat(path, ".PNG");
     }
+    const int shown = g_view_image_writer ? g_view_image_writer(path) : -1;
+    if (shown == 0) {
+        job_fail(path, g_english_ui ? "The image could not be written."
+                                    : enc_sjis("画像を書き込めません"));
+        return CMD_FAILED;
+    }
+    if (shown > 0)
+        return CMD_DONE;
     WorkModel* w = &g_works[g_cur_work];
     if (!g_work_defined || w->nx <= 0) {
         job_fail(path, g_english_ui ? "No work exists: no image was written."
@@ -77,6 +88,8 @@ int cmd_view_key(int key)
             job_fail(g_english_ui ? "Memory over!" : enc_sjis("メモリオーバー！"),
                      g_english_ui ? "Data size error" : enc_sjis("データサイズエラー"));
             return CMD_FAILED;
+        } else {
+            view_work_pushed(g_cur_work);
         }
         dexel_setup_views(w);
         return CMD_DONE;

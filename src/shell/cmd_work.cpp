@@ -24,6 +24,7 @@
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
+#include "view/work_gl.h"
 #include "work/create.h"
 #include "work/dexel_view.h"
 #include "work/line_set.h"
@@ -112,6 +113,7 @@ void finish_new_work()
     dexel_remake_line_set(w);
     place_control_point(w);
     g_work_defined = 1;
+    view_work_changed(g_cur_work);
 }
 
 // Ends the creation of a box or cylinder: a refused shape has said why already. A work given in

@@ -23,6 +23,7 @@
 #include "shell/job.h"
 #include "shell/cmd_state.h"
 #include "sim/prog.h"
+#include "view/work_gl.h"
 #include "work/blocks.h"
 #include "work/bounds.h"
 #include "work/cut_limits.h"
@@ -397,7 +398,9 @@ void cmd_drop_basic_model(bool message)
     g_basic_model_title[0] = 0;
 }
 
-int cmd_work_operation(int id, intptr_t lparam)
+namespace {
+
+int run_work_operation(int id, intptr_t lparam)
 {
     switch (id) {
     case ID_WORK_MOVE:
@@ -427,4 +430,15 @@ int cmd_work_operation(int id, intptr_t lparam)
         job_needs_window(id);
         return CMD_REFUSED;
     }
+}
+
+}  // namespace
+
+int cmd_work_operation(int id, intptr_t lparam)
+{
+    const int rc = run_work_operation(id, lparam);
+    // Every operation that went through may have changed the whole work: the view draws it anew.
+    if (rc == CMD_DONE)
+        view_work_changed(g_cur_work);
+    return rc;
 }

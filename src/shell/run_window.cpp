@@ -24,6 +24,7 @@
 #include "sim/sim_move.h"
 #include "sim/sim_tool.h"
 #include "sim/sim_worker.h"
+#include "view/work_gl.h"
 #include "work/alarm_flags.h"
 #include "work/undo.h"
 #include "work/work.h"
@@ -124,8 +125,8 @@ int run_command(int mode)
     g_run_paused = 0;
     g_run_end_req = 0;
     g_sim_redraw_req = 0;
-    if (g_work_defined && g_undo_count > 1)
-        work_undo_push(&g_works[g_cur_work]);
+    if (g_work_defined && g_undo_count > 1 && work_undo_push(&g_works[g_cur_work]) == 1)
+        view_work_pushed(g_cur_work);
     rep_reset_run();
     if (g_check_switches.arbor_check_mode == 1)
         tool_profile_build();

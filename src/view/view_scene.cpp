@@ -11,6 +11,7 @@
 #include "plat/gl_offscreen.h"
 #include "view/fixed_gl.h"
 #include "view/path_gl.h"
+#include "view/view_input.h"
 #include "view/view_nav.h"
 #include "view/work_gl.h"
 #include "work/work.h"
@@ -30,6 +31,9 @@ double g_view_table_shift[3] = {0.0, 0.0, 0.0};
 double g_view_head_shift[3] = {0.0, 0.0, 0.0};
 double g_view_table_shift_gl[3] = {0.0, 0.0, 0.0};
 double g_view_head_shift_gl[3] = {0.0, 0.0, 0.0};
+
+int g_view_work_busy = 0;
+bool (*g_view_window_read)(unsigned format, uint8_t* buf) = nullptr;
 
 namespace {
 
@@ -166,11 +170,29 @@ void rotate_about(const double centre_mm[3], double angle, const double axis[3])
 
 void translate(double x, double y, double z) { glTranslated(x, y, z); }
 
-// The rotary angles of this frame, signed by the controller's reverse settings.
+// The rotary angles of this frame, signed by the controller's reverse settings. While the spin
+// animation runs, the spun axis turns on by 10 degrees a step; the table axis of a MIX machine
+// always carries the animation's turn.
 void rotary_angles(double* a1, double* a2)
 {
-    *a1 = kin_axis_sign(1) * g_mach_pos[3];
-    *a2 = kin_axis_sign(2) * g_mach_pos[4];
+    const int spun = g_spin_anim_step >= 1 ? view_spun_axis() : 0;
+    const double turn = 10.0 * g_spin_anim_step;
+    *a1 = kin_axis_sign(1) * (g_mach_pos[3] + (spun == 3 ? turn : 0.0));
+    *a2 = kin_axis_sign(2) * (g_mach_pos[4] + (spun == 4 || g_rot_type == 3 ? turn : 0.0));
+}
+
+// Keeps the table and its rotary parts still on the screen: the inverse of the table turns.
+void follow_rotary_table()
+{
+    double a1, a2;
+    rotary_angles(&a1, &a2);
+    const MachineDef& m = g_machine_def;
+    if (g_rot_type == 2) {
+        rotate_about(m.table_centre, a2, m.rotary2_vector);
+        rotate_about(m.table_position, a1, m.rotary1_vector);
+    } else if (g_rot_type == 3) {
+        rotate_about(m.table_position, a2, m.rotary2_vector);
+    }
 }
 
 // Table side: the parts carried by single table axes, the table, its rotary parts and vices.
@@ -295,7 +317,7 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     // Out-of-date lists.
-    if (work && list_ids)
+    if (work && list_ids && !g_view_work_busy)
         work_gl_update_if_stale(work, work_index, list_ids);
     view_update_fixed_lists();
 
@@ -314,6 +336,8 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
     glPushMatrix();
     glLoadIdentity();
     glDisable(GL_LIGHTING);
+    if (g_view_zoom_box && g_view_zoom_box_corner)
+        gl_draw_drag_rect();
     gl_call_list_if(GL_LIST_TRIAD);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -322,6 +346,8 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
 
     glEnable(GL_LIGHTING);
     view_apply_transform();
+    if (g_view_follow_rotary)
+        follow_rotary_table();
     if (g_view_follow_table)
         translate(-g_view_table_shift_gl[0], -g_view_table_shift_gl[1], -g_view_table_shift_gl[2]);
     if (g_settings.rotation_center_display) {
@@ -372,16 +398,47 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
     draw_head_side(machine_mode);
     if (g_tool_display > 0) {
         set_blending(g_tool_display);
+        if (g_spindle_angle != 0.0)
+            glRotated(g_spindle_angle, g_default_tool_axis[0], g_default_tool_axis[1], g_default_tool_axis[2]);
         gl_call_list_if(GL_LIST_TOOL);
     }
     glDisable(GL_BLEND);
     glLoadIdentity();
 }
 
+int view_spun_axis()
+{
+    const MachineDef& m = g_machine_def;
+    const bool lathe1 = m.table_type == 4 || g_lathe_flags[0];
+    if (!lathe1 && m.table2_type != 4 && !g_lathe_flags[1])
+        return 0;
+    if (g_rot_type == 3)
+        return 4;
+    return lathe1 ? 3 : 4;
+}
+
+void gl_draw_drag_rect()
+{
+    const double* c = g_view_zoom_box_ndc;
+    if (c[0] == c[2] && c[1] == c[3])
+        return;
+    glColor3d(1.0, 0.0, 0.0);
+    glLineWidth(2.0f);
+    glBegin(GL_LINE_LOOP);
+    glVertex3d(c[0], c[1], -1.0);
+    glVertex3d(c[2], c[1], -1.0);
+    glVertex3d(c[2], c[3], -1.0);
+    glVertex3d(c[0], c[3], -1.0);
+    glEnd();
+    glLineWidth(1.0f);
+}
+
 bool gl_read_pixels(unsigned format, uint8_t* buf)
 {
     if (g_readback_size.width <= 0 || g_readback_size.height <= 0 || !buf)
         return false;
+    if (g_view_window_read)
+        return g_view_window_read(format, buf);
     return gl_offscreen_read(format, buf, g_readback_size.stride);
 }
 

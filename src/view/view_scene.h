@@ -66,6 +66,14 @@ void view_apply_transform();
 
 // Frame
 
+// Set while the simulation worker may be cutting the work: the frame then draws the work's
+// lists as they are instead of rebuilding them from lines that are being changed.
+extern int g_view_work_busy;
+// The rotary axis that spins the work (3 the first, 4 the second, 0 none): a table of lathe
+// type or the interpreter's continuous rotation; the table axis of a MIX machine is the second.
+int view_spun_axis();
+// The zoom box's rubber band (view/view_input.h keeps its corners), in device coordinates.
+void gl_draw_drag_rect();
 // Draws one frame of `work` (entry work_index of the works) with its table of block-list names
 // (null: no work drawn), on a viewport of g_readback_size.
 void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids);
@@ -76,5 +84,7 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids);
 enum : unsigned { VIEW_READ_RGB = 0x1907, VIEW_READ_BGR = 0x80E0 };
 // Reads the whole view, bottom row first, as GL_RGB or GL_BGR bytes into buf, which holds
 // g_readback_size.image_size bytes (rows g_readback_size.stride apart). False when there is no
-// context or the size is 0.
+// context or the size is 0. With a view window the window reads its own picture (set by the
+// window; null: the offscreen context is read).
 bool gl_read_pixels(unsigned format, uint8_t* buf);
+extern bool (*g_view_window_read)(unsigned format, uint8_t* buf);

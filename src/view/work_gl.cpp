@@ -294,13 +294,92 @@ void work_gl_update(WorkModel* w, int work_index, uint32_t* table)
     glEndList();
 }
 
+// Blocks that cutting marked are out of date whatever the slot's mark says.
 void work_gl_update_if_stale(WorkModel* w, int work_index, uint32_t* table)
 {
     if (!w || w->nx <= 0)
         return;
     bool stale = !g_undo_redraw_marks || w->cur_slot >= g_undo_count || g_undo_redraw_marks[w->cur_slot];
+    for (int32_t b = 0; !stale && g_work_display_style <= 1 && b < w->block_count; ++b)
+        stale = w->block_changed[b].load() != 0;
     if (stale)
         work_gl_update(w, work_index, table);
+}
+
+namespace {
+
+struct WorkListTable {
+    uint32_t* ids;
+    int slots;
+    int32_t blocks;
+};
+WorkListTable s_tables[WORK_MAX];
+
+void delete_table_lists(const WorkListTable& t, int work_index)
+{
+    for (size_t k = 0; k < (size_t)t.slots * WORK_BLOCK_ROW; ++k)
+        if (t.ids[k] && glIsList(t.ids[k]))
+            glDeleteLists(t.ids[k], 1);
+    const uint32_t points = gl_points_list_name(work_index);
+    if (glIsList(points))
+        glDeleteLists(points, 1);
+}
+
+} // namespace
+
+uint32_t* view_work_list_ids(int work_index)
+{
+    if (work_index < 0 || work_index >= WORK_MAX)
+        return nullptr;
+    WorkModel* w = &g_works[work_index];
+    WorkListTable& t = s_tables[work_index];
+    const bool drawable = w->nx > 0 && w->block_tris && w->block_changed;
+    if (t.ids && (!drawable || t.slots != slots_of(w) || t.blocks != w->block_count)) {
+        delete_table_lists(t, work_index);
+        gl_free_work_list_ids(t.ids);
+        t.ids = nullptr;
+    }
+    if (!t.ids && drawable) {
+        t.ids = gl_alloc_work_list_ids(w, work_index);
+        t.slots = slots_of(w);
+        t.blocks = w->block_count;
+        view_work_changed(work_index);
+    }
+    return t.ids;
+}
+
+void view_work_changed(int work_index)
+{
+    if (work_index < 0 || work_index >= WORK_MAX)
+        return;
+    WorkModel* w = &g_works[work_index];
+    if (w->nx <= 0 || !w->block_tris || !w->block_changed)
+        return;
+    int32_t* pieces = w->block_tris + (size_t)w->cur_slot * WORK_BLOCK_ROW;
+    for (int32_t b = 0; b < w->block_count; ++b) {
+        pieces[b] = 0;
+        w->block_changed[b].store(1);
+    }
+    if (g_undo_redraw_marks && w->cur_slot < g_undo_count)
+        g_undo_redraw_marks[w->cur_slot] = 1;
+}
+
+void view_work_pushed(int work_index)
+{
+    if (work_index < 0 || work_index >= WORK_MAX)
+        return;
+    const WorkListTable& t = s_tables[work_index];
+    const WorkModel* w = &g_works[work_index];
+    if (t.ids && t.slots == slots_of(w) && t.blocks == w->block_count)
+        gl_copy_work_list_ids(w, t.ids);
+}
+
+void view_work_lists_forget()
+{
+    for (WorkListTable& t : s_tables) {
+        gl_free_work_list_ids(t.ids);
+        t = WorkListTable{};
+    }
 }
 
 void work_gl_call_lists(const WorkModel* w, const uint32_t* table)

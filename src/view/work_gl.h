@@ -50,6 +50,18 @@ int work_gl_build_block(const WorkModel* work, int mode, int32_t x_first, int32_
 // GL_POINTS of every boundary of one family (0 X, 1 Y, 2 Z lines).
 void work_gl_points(const WorkModel* work, int family);
 
+// The works of the view's own context: one name table per work, kept from frame to frame. The
+// table is made at the work's first frame and made again when the work's slots or blocks
+// changed in number (its old lists deleted). The commands that change a work tell the view:
+// after a new work or a change of the whole work every block is rebuilt at the next frame;
+// after an undo push the new slot draws with the names of the slot before it until its blocks
+// change. The first call needs the context current; the two notes need none.
+uint32_t* view_work_list_ids(int work_index);
+void view_work_changed(int work_index);
+void view_work_pushed(int work_index);
+// The context is gone: the tables are dropped without GL calls.
+void view_work_lists_forget();
+
 // Drawing
 
 // Calls the lists of the current slot (or the point list), as the frame does.
