@@ -11,6 +11,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 
 #include <cstdio>
 #include <cstring>
@@ -56,6 +57,9 @@ bool view_copy_to_clipboard()
     unsigned char* out = image.GetData();
     for (int y = 0; y < h; ++y)
         std::memcpy(out + (size_t)y * w * 3, rgb.data() + (size_t)(h - 1 - y) * g_readback_size.stride, (size_t)w * 3);
+    // The toolkit hands bitmaps to other programs as PNG.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
     if (!wxTheClipboard->Open())
         return false;
     wxTheClipboard->Clear();

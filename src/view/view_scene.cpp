@@ -387,8 +387,11 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
     }
     view_call_path_lists();
     if (g_points_option > 0) {
+        // The picked point lies on the surface it was picked from: at equal depth it shows.
         glDisable(GL_LIGHTING);
+        glDepthFunc(GL_LEQUAL);
         gl_call_list_if(GL_LIST_PICK);
+        glDepthFunc(GL_LESS);
         glEnable(GL_LIGHTING);
     }
     glPopMatrix();

@@ -4,24 +4,34 @@
 // manager runs on the virtual display); pictures are read back from the canvas.
 #pragma once
 
+#include "../models/png_decode.h"
 #include "../sim/sim_fixture.h"
 #include "gui_env.h"
 
 #include "defs/colors.h"
+#include "gui/gui_cmd.h"
 #include "gui/view_canvas.h"
 #include "gui/view_window.h"
 #include "models/png.h"
+#include "plat/enc.h"
 #include "sim/run_control.h"
 #include "view/fixed_gl.h"
+#include "view/pick.h"
 #include "view/view_image.h"
 #include "view/view_input.h"
 #include "view/view_nav.h"
 #include "view/view_scene.h"
 #include "view/work_gl.h"
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
+#include <wx/dialog.h>
 #include <wx/frame.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 constexpr int VIEW_W = 320, VIEW_H = 240;

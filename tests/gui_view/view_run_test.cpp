@@ -1,0 +1,160 @@
+// The view during and after a run: the redraws the worker asks for are served by the window's
+// redraw, which adds the video frames of a recording; afterwards a picked point tells the NC line
+// that cut it.
+#include "view_fixture.h"
+
+#include "nc/kin_chain.h"
+#include "shell/cmd_state.h"
+#include "shell/pane_hooks.h"
+#include "sim/video.h"
+
+#include <wx/utils.h>
+
+namespace {
+
+const char* const kProgram = "T1 M6\n"
+                             "G00 Z50.\n"
+                             "G00 X-20. Y30. S1000 M3\n"
+                             "G00 Z15.\n"
+                             "G01 X50. F600.\n"
+                             "G01 X120.\n"
+                             "M30\n";
+
+uint32_t u32(const std::string& b, size_t at)
+{
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+class ViewRun : public ViewWindow {
+protected:
+    void SetUp() override
+    {
+        ViewWindow::SetUp();
+        std::snprintf(g_dir_video, sizeof g_dir_video, "%s/", dir_.c_str());
+        g_settings.video_name_mode = 1;
+    }
+    void TearDown() override
+    {
+        avi_close();
+        g_avi_every_update = g_avi_settings = 0;
+        g_settings.video_name_mode = 0;
+        g_dir_video[0] = 0;
+        g_nc_selected = 0;
+        g_real_step_every = 1;
+        ViewWindow::TearDown();
+    }
+    // Runs the program in real-cut mode with the window's side of the handshake: every redraw
+    // the worker asks for is answered by the view's redraw. Returns the redraws served.
+    void select_program()
+    {
+        put("main.nc", kProgram);
+        std::snprintf(g_nc_path, sizeof g_nc_path, "%s", path("main.nc").c_str());
+    }
+    int run_program(std::vector<uint8_t>* first_frame)
+    {
+        select_program();
+        // An alarm goes to the run log: no box waits for a click.
+        g_auto_cut_mode = 5;
+        // The tool starts above the stock.
+        g_prog_pos[2] = 100.0;
+        kin_to_machine();
+        EXPECT_EQ(run_command(1), 1);
+        int redraws = 0;
+        for (;;) {
+            if (g_sim_redraw_req.load()) {
+                gui_view_redraw();
+                if (redraws++ == 0 && first_frame) {
+                    first_frame->assign((size_t)g_readback_size.image_size, 0);
+                    gl_read_pixels(VIEW_READ_BGR, first_frame->data());
+                }
+            }
+            if (!run_tick())
+                break;
+            wxMilliSleep(1);
+        }
+        return redraws;
+    }
+};
+
+} // namespace
+
+TEST_F(ViewRun, RecordedFramesFollowTheRun)
+{
+    box_work(0, 0, 0, 100, 60, 20);
+    g_view_tilt = 45.0;
+    view_update_angle_trig();
+    g_tool_display = 1;
+    g_real_step_every = 10;
+    g_avi_every_update = 1;
+    g_avi_settings = 1;
+    select_program();
+    ASSERT_EQ(avi_open(), 0);
+    std::vector<uint8_t> first;
+    const int redraws = run_program(&first);
+    avi_close();
+    const Picture after = picture();
+    screenshot(after, "after_run.png");
+    EXPECT_EQ(run_last_outcome().kind, RUN_END_FINISHED) << run_last_outcome().alarm_code;
+    ASSERT_GT(redraws, 5);
+
+    // One key frame per redraw of the run, each the view's picture in B G R order.
+    const std::string avi = get("main.AVI");
+    ASSERT_GT(avi.size(), 224u);
+    const uint32_t frame_size = (uint32_t)g_readback_size.image_size;
+    EXPECT_EQ(u32(avi, 48), (uint32_t)redraws);  // total frames of the main header
+    std::vector<std::string> frames;
+    for (size_t at = 224; at + 8 + frame_size <= avi.size() && avi.compare(at, 4, "00db") == 0;
+         at += 8 + frame_size) {
+        EXPECT_EQ(u32(avi, at + 4), frame_size);
+        frames.push_back(avi.substr(at + 8, frame_size));
+    }
+    ASSERT_EQ(frames.size(), (size_t)redraws);
+    EXPECT_EQ(std::memcmp(frames[0].data(), first.data(), frame_size), 0) << "the first frame is the view";
+    // The tool travels and the slot grows: the pictures change from frame to frame.
+    int changing = 0;
+    for (size_t k = 1; k < frames.size(); ++k)
+        changing += frames[k] != frames[k - 1];
+    EXPECT_GE(changing, (int)frames.size() - 2);
+    int differ = 0;
+    for (uint32_t k = 0; k < frame_size; ++k)
+        differ += frames.front()[k] != frames.back()[k];
+    EXPECT_GT(differ, 500);
+}
+
+TEST_F(ViewRun, PickedPointShowsTheNcLineThatCutIt)
+{
+    box_work(0, 0, 0, 100, 60, 20);
+    g_real_step_every = 50;
+    run_program(nullptr);
+    picture();
+    g_nc_selected = 1;
+    ASSERT_EQ(gui_cmd_run(254, 0), 1);
+    ASSERT_EQ(g_mouse_mode, VIEW_MODE_NC_LINE);
+    struct Case {
+        double x;
+        int line;
+        const char* text;
+    };
+    for (const Case& c : {Case{30, 5, "G01 X50. F600."}, Case{80, 6, "G01 X120."}}) {
+        const double p[3] = {c.x, 30, 15};
+        double scene[3], depth, s[2];
+        pick_table_point_to_scene(p, scene);
+        pick_project_to_window(scene, &depth, s);
+        mouse(wxEVT_LEFT_DOWN, (int)std::lround(s[0]), (int)std::lround(s[1]), true);
+        mouse(wxEVT_LEFT_UP, (int)std::lround(s[0]), (int)std::lround(s[1]), false);
+        EXPECT_DOUBLE_EQ(g_pick_point[2], 15.0);
+        EXPECT_EQ(g_picked_line_no, c.line);
+        EXPECT_EQ(g_panel_nc_state, 6);
+        EXPECT_STREQ(g_panel_picked_text, c.text);
+    }
+    // The untouched top was cut by no line.
+    const double top[3] = {50, 50, 20};
+    double scene[3], depth, s[2];
+    pick_table_point_to_scene(top, scene);
+    pick_project_to_window(scene, &depth, s);
+    mouse(wxEVT_LEFT_DOWN, (int)std::lround(s[0]), (int)std::lround(s[1]), true);
+    mouse(wxEVT_LEFT_UP, (int)std::lround(s[0]), (int)std::lround(s[1]), false);
+    EXPECT_EQ(g_picked_line_no, 0);
+    EXPECT_EQ(g_panel_nc_state, 3);
+}
