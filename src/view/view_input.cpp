@@ -218,16 +218,9 @@ bool preset_angles(int key, int shift, double* az, double* tilt)
     case '2': *az = 135.0; break;
     case '3': *az = 45.0; break;
     case '4': *az = 315.0; break;
-    case '5':
-        *az -= side;
-        if (*az < 0.0)
-            *az += 360.0;
-        break;
-    case '6':
-        *az += side;
-        if (*az >= 360.0)
-            *az -= 360.0;
-        break;
+    // Upside down the steps turn the other way, so either may leave 0..360 on either side.
+    case '5': *az = wrap(*az - side); break;
+    case '6': *az = wrap(*az + side); break;
     case '7':
         *az = wrap(*az + 180.0);
         if (shift)
