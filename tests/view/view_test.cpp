@@ -1,7 +1,10 @@
 #include "defs/colors.h"
+#include "defs/mach.h"
+#include "nc/nc_state.h"
 #include "models/png.h"
 #include "plat/gl_offscreen.h"
 #include "view/view_image.h"
+#include "view/view_input.h"
 #include "view/view_nav.h"
 #include "view/view_scene.h"
 #include "view/work_gl.h"
@@ -17,6 +20,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -345,4 +349,98 @@ TEST_F(View, ManyUndoSlotsNeverReachAnotherWorksNames)
     fixture_free(&w);
     gl_free_work_list_ids(table);
     gl_offscreen_release();
+}
+
+namespace {
+
+// Pixels that differ between two decoded images of one size.
+int differing_pixels(const DecodedPng& a, const DecodedPng& b)
+{
+    int n = 0;
+    for (uint32_t y = 0; y < a.height; ++y)
+        for (uint32_t x = 0; x < a.width; ++x)
+            n += std::memcmp(a.pixel(x, y), b.pixel(x, y), 3) != 0;
+    return n;
+}
+
+// A rotary table turning about Z through the middle of the work of make_box.
+class RotaryTable : public View {
+protected:
+    void SetUp() override
+    {
+        View::SetUp();
+        saved_machine_ = g_machine_def;
+        g_view_azimuth = 0.0, g_view_tilt = 0.0;
+        view_update_angle_trig();
+        ASSERT_TRUE(make_box(&w_, 1));
+        for (double& p : g_mach_pos)
+            p = 0.0;
+    }
+    void TearDown() override
+    {
+        fixture_free(&w_);
+        g_machine_def = saved_machine_;
+        g_rot_type = 0;
+        g_view_follow_rotary = 0;
+        g_spin_anim_step = 0;
+        for (double& p : g_mach_pos)
+            p = 0.0;
+        View::TearDown();
+    }
+    void table(int rot_type)
+    {
+        g_rot_type = rot_type;
+        MachineDef& m = g_machine_def;
+        const double centre[3] = {13, 22, 31.5};
+        for (int a = 0; a < 3; ++a) {
+            m.table_position[a] = m.table_centre[a] = centre[a];
+            m.rotary1_vector[a] = m.rotary2_vector[a] = a == 2 ? 1.0 : 0.0;
+        }
+    }
+    DecodedPng image(const char* name)
+    {
+        const std::string path = temp_path(name);
+        EXPECT_EQ(view_save_work_image(&w_, 0, path.c_str(), 160, 120, 1), 1);
+        return png_decode_file(path.c_str());
+    }
+    WorkModel w_;
+    MachineDef saved_machine_;
+};
+
+} // namespace
+
+TEST_F(RotaryTable, FollowingTheTableKeepsTheWorkStillOnTheScreen)
+{
+    table(2);
+    const DecodedPng at_rest = image("rest.png");
+    g_mach_pos[3] = 90.0;
+    const DecodedPng turned = image("turned.png");
+    g_view_follow_rotary = 1;
+    const DecodedPng followed = image("followed.png");
+    // The 6 x 4 box turned a quarter is another picture; followed, it is the box at rest.
+    EXPECT_GT(differing_pixels(at_rest, turned), 500);
+    EXPECT_LT(differing_pixels(at_rest, followed), 20);
+}
+
+TEST_F(RotaryTable, SpinAnimationTurnsTheTableTenDegreesAStep)
+{
+    table(3);
+    g_mach_pos[4] = 90.0;
+    const DecodedPng quarter = image("quarter.png");
+    g_mach_pos[4] = 0.0;
+    const DecodedPng at_rest = image("rest.png");
+    // Nine steps of the animation on a MIX machine's table axis: the quarter turn again.
+    g_spin_anim_step = 9;
+    const DecodedPng spun = image("spun.png");
+    EXPECT_GT(differing_pixels(at_rest, quarter), 500);
+    EXPECT_LT(differing_pixels(quarter, spun), 20);
+    // A TABLE machine turns only the axis that spins (here the first, a lathe table).
+    table(2);
+    g_machine_def.table_type = 4;
+    g_mach_pos[3] = 0.0;
+    const DecodedPng first_spun = image("first_spun.png");
+    g_machine_def.table_type = 0;
+    EXPECT_LT(differing_pixels(quarter, first_spun), 20);
+    const DecodedPng not_spun = image("not_spun.png");
+    EXPECT_LT(differing_pixels(at_rest, not_spun), 20);
 }
