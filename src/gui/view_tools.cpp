@@ -178,6 +178,8 @@ void view_piece_search(bool keep)
         work_piece_set_start(&buf, cell[0], cell[2], cell[1], cell[4] / 2);
         work_piece_clear_marks(w, &buf);
         result = work_piece_search(w, &buf);
+        // The mark showed where the search started; it goes with the search.
+        g_points_option = 0;
     }
     prog_end();
     if (result <= 0)

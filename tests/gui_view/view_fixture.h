@@ -88,9 +88,10 @@ protected:
         SimRunTest::TearDown();
     }
     // A box work of the current work slot, fitted into the view.
-    void box_work(double x0, double y0, double z0, double x1, double y1, double z1, double pitch = 1.0)
+    void box_work(double x0, double y0, double z0, double x1, double y1, double z1, double pitch = 1.0,
+                  int slots = 1)
     {
-        box(x0, y0, z0, x1, y1, z1, pitch);
+        box(x0, y0, z0, x1, y1, z1, pitch, slots);
         view_work_changed(0);
         view_fit_work(&g_works[0], (double)VIEW_W / VIEW_H);
     }

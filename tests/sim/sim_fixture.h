@@ -106,12 +106,13 @@ protected:
         for (double& p : g_prog_pos)
             p = 0.0;
     }
-    // A box work (work frame = machine frame) with the given corners and pitch.
-    void box(double x0, double y0, double z0, double x1, double y1, double z1, double pitch = 1.0)
+    // A box work (work frame = machine frame) with the given corners, pitch and undo slots.
+    void box(double x0, double y0, double z0, double x1, double y1, double z1, double pitch = 1.0,
+             int slots = 1)
     {
         work_free(&g_works[0]);
         g_works[0] = WorkModel{};
-        g_works[0].slot_count = 1;
+        g_works[0].slot_count = slots;
         const double c[6] = {x0, y0, z0, x1, y1, z1};
         ASSERT_EQ(work_create_box_identity(&g_works[0], c, pitch), 1);
         g_cur_work = 0;

@@ -1,0 +1,132 @@
+// The view's keys as a person presses them in the view: navigation, display states, the
+// perspective, backup and undo, and the search and deletion of a connected piece.
+#include "view_fixture.h"
+
+#include "defs/tool_select.h"
+#include "work/cut_limits.h"
+#include "work/dexel.h"
+
+namespace {
+
+class ViewKeys : public ViewWindow {
+protected:
+    // Moves the pointer over a point of the table (mm).
+    void point_at(double x, double y, double z)
+    {
+        const double p[3] = {x, y, z};
+        double scene[3], depth, s[2];
+        pick_table_point_to_scene(p, scene);
+        pick_project_to_window(scene, &depth, s);
+        const wxPoint at = g_view_wnd->ClientToScreen(wxPoint((int)std::lround(s[0]), (int)std::lround(s[1])));
+        wxUIActionSimulator sim;
+        sim.MouseMove(at);
+        ASSERT_TRUE(gui_wait_for([&] { return wxGetMousePosition() == at; }, 1000));
+    }
+    // Material on the Z line through grid point (x, y) of the current work.
+    bool material_at(int x, int y) const
+    {
+        const WorkModel& w = g_works[0];
+        return w.z_counts[y * w.nx + x] > 0;
+    }
+};
+
+} // namespace
+
+TEST_F(ViewKeys, NavigationKeysMoveTheView)
+{
+    box_work(0, 0, 0, 100, 60, 20);
+    picture();
+    g_zoom_rate = 2.0;
+    point_at(50, 30, 20);
+    key('W');
+    EXPECT_DOUBLE_EQ(g_view_zoom, 2.0);
+    key('S');
+    EXPECT_DOUBLE_EQ(g_view_zoom, 1.0);
+    key('D');
+    EXPECT_DOUBLE_EQ(g_view_tilt, 10.0);
+    key('U');
+    key('U');
+    EXPECT_DOUBLE_EQ(g_view_tilt, 350.0);
+    key('4');
+    EXPECT_DOUBLE_EQ(g_view_azimuth, 315.0);
+    // R: the start angles and zoom again.
+    g_view_zoom = 3.0;
+    key('R');
+    EXPECT_DOUBLE_EQ(g_view_azimuth, 0.0);
+    EXPECT_DOUBLE_EQ(g_view_tilt, 0.0);
+    EXPECT_DOUBLE_EQ(g_view_zoom, 1.0);
+    // 8 twice: the second press changes nothing; with Ctrl held before, the zoom returns.
+    key('8');
+    EXPECT_DOUBLE_EQ(g_view_tilt, 90.0);
+    g_view_zoom = 3.0;
+    key('8');
+    EXPECT_DOUBLE_EQ(g_view_zoom, 3.0);
+    key(WXK_CONTROL, true);
+    EXPECT_EQ(g_view_ctrl_held, 1);
+    key('8', true);
+    EXPECT_DOUBLE_EQ(g_view_zoom, 1.0);
+    EXPECT_EQ(g_view_ctrl_held, 0);
+    // '@' switches the perspective.
+    const int perspective = g_view_perspective;
+    wxKeyEvent at(wxEVT_CHAR);
+    at.m_keyCode = '@';
+    at.m_uniChar = '@';
+    g_view_wnd->GetEventHandler()->ProcessEvent(at);
+    EXPECT_EQ(g_view_perspective, !perspective);
+    // T steps the tool display down, wrapping to see-through.
+    g_tool_display = 0;
+    g_alpha_settings.tool = 0.5f;
+    key('T');
+    EXPECT_EQ(g_tool_display, 2);
+    key('t');
+    EXPECT_EQ(g_tool_display, 1);
+    // The zoom box ignores every key until it is drawn.
+    key('Z');
+    key('T');
+    EXPECT_EQ(g_tool_display, 1);
+}
+
+TEST_F(ViewKeys, DeleteRemovesThePieceUnderThePointerAndCUndoesIt)
+{
+    box_work(0, 0, 0, 100, 60, 20, 1.0, 2);
+    // A slab through the whole stock splits it into two pieces, x <= 45 and x >= 55.
+    g_xyz_cut_remove = 1;
+    for (int32_t& f : g_xyz_cut_limit_set)
+        f = 1;
+    const double lo[3] = {45.5, -10, -10}, hi[3] = {54.5, 70, 30};
+    ASSERT_TRUE(work_xyz_cut(&g_works[0], lo, hi));
+    view_work_changed(0);
+    const Picture two = picture();
+    screenshot(two, "two_pieces.png");
+    point_at(20, 30, 20);
+    key(WXK_DELETE);
+    EXPECT_FALSE(material_at(20, 30));
+    EXPECT_TRUE(material_at(80, 30));
+    const Picture one = picture();
+    screenshot(one, "left_piece_deleted.png");
+    EXPECT_LT(lit(one), lit(two) * 6 / 10);
+    EXPECT_EQ(g_points_option, 0) << "the start point was marked only while searching";
+    // Undo brings it back; Shift+Delete keeps the piece under the pointer instead.
+    key('C');
+    EXPECT_TRUE(material_at(20, 30));
+    EXPECT_EQ(lit(picture()), lit(two));
+    key(WXK_DELETE, false, true);
+    EXPECT_TRUE(material_at(20, 30));
+    EXPECT_FALSE(material_at(80, 30));
+}
+
+TEST_F(ViewKeys, BackupKeepsAStateThatUndoReturnsTo)
+{
+    box_work(0, 0, 0, 100, 60, 20, 1.0, 2);
+    const Picture whole = picture();
+    key('B');
+    EXPECT_EQ(g_works[0].top_slot, 1);
+    const double lo[3] = {-10, -10, 10.5}, hi[3] = {110, 70, 30};
+    g_xyz_cut_remove = 1;
+    ASSERT_TRUE(work_xyz_cut(&g_works[0], lo, hi));
+    view_work_changed(0);
+    const Picture lower = picture();
+    EXPECT_NE(lower.rgb, whole.rgb);
+    key('C');
+    EXPECT_EQ(picture().rgb, whole.rgb);
+}
