@@ -440,15 +440,12 @@ void view_key_up(int key)
     }
 }
 
-// Letters, digits and the special keys come as key codes; the symbol keys ('@', '^', '[', ']')
-// as the characters the keyboard layout makes of them, so a digit with Shift on a layout that
-// puts '@' there reaches '@' (only '7' uses Shift itself).
+// Keys come as key codes (the main window hands its keys over the same way). A digit with Shift
+// other than 7 waits for the character the keyboard layout makes of it ('@' on some layouts).
 void ViewCanvas::on_key_down(wxKeyEvent& event)
 {
     const int code = event.GetKeyCode();
-    const bool digit = code >= '0' && code <= '9';
-    const bool symbol = code > ' ' && code < 127 && !std::isalpha(code) && !digit;
-    if (symbol || (digit && event.ShiftDown() && code != '7')) {
+    if (code >= '0' && code <= '9' && event.ShiftDown() && code != '7') {
         event.Skip();
         return;
     }
