@@ -103,6 +103,8 @@ const char* view_save_png();
 // shown ones, or show (1) again those hidden here.
 void view_refresh_windows(int show);
 
+// A text of the view in the current language (Japanese given as UTF-8, returned as cp932).
+const char* view_text(const char* english, const char* japanese_utf8);
 // The status text of the main window's status bar (part 0).
 void view_status_text(const char* cp932);
 // Repaints the view at once when no run is active or a run is halted (during a run the run's

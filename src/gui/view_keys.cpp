@@ -51,11 +51,6 @@
 
 namespace {
 
-const char* text(const char* english, const char* japanese)
-{
-    return g_english_ui ? english : enc_sjis(japanese);
-}
-
 WorkModel* current_work()
 {
     WorkModel* w = &g_works[g_cur_work];
@@ -96,9 +91,9 @@ void open_help()
 
 void edit_settings()
 {
-    ui_message_box(text("Please reboot VELMOR for reflection of setting after edit",
+    ui_message_box(view_text("Please reboot VELMOR for reflection of setting after edit",
                         "編集後、設定を反映するにはVELMORを再起動して下さい。"),
-                   text("Editing INI-FILE", "初期設定ファイルの編集"));
+                   view_text("Editing INI-FILE", "初期設定ファイルの編集"));
     editor_run(g_editor_paths.ini_editor, g_ini_path);
 }
 
@@ -164,7 +159,7 @@ void backup_work()
 {
     if (g_undo_count < 2 || !current_work())
         return;
-    view_status_text(text("Backup(C-Key=UNDO)", "バックアップ中(C-Key=UNDO)"));
+    view_status_text(view_text("Backup(C-Key=UNDO)", "バックアップ中(C-Key=UNDO)"));
     cmd_view_key('B');
     g_gl_points_list = gl_points_list_name(g_cur_work);
     gui_view_redraw();

@@ -36,11 +36,6 @@
 
 namespace {
 
-const char* text(const char* english, const char* japanese)
-{
-    return g_english_ui ? english : enc_sjis(japanese);
-}
-
 // The NC-line cells show a picked line this long at most.
 constexpr int PICKED_TEXT_MAX = 255;
 // The boundary id of material that no NC line made.
@@ -158,11 +153,11 @@ void view_piece_search(bool keep)
         return;
     int32_t mx, my, mz;
     const int64_t segments = work_piece_segment_stats(w, &mx, &my, &mz);
-    view_status_text(keep ? text("Searching Remain", "残す部分検索中") : text("Searching Unused", "削除部検索中"));
+    view_status_text(keep ? view_text("Searching Remain", "残す部分検索中") : view_text("Searching Unused", "削除部検索中"));
     PieceBuffers buf{};
     if (!work_piece_alloc(w, mx, my, mz, segments, &buf)) {
         view_status_text("");
-        ui_message_box(text("Memory over!", "メモリオーバー！"), text("Data size error", "データサイズエラー"));
+        ui_message_box(view_text("Memory over!", "メモリオーバー！"), view_text("Data size error", "データサイズエラー"));
         return;
     }
     prog_begin(1, (uint64_t)segments, nullptr, 0.0, "Search", "検索");
@@ -185,21 +180,21 @@ void view_piece_search(bool keep)
     if (result <= 0)
         view_status_text("");
     if (result == PIECE_WHOLE)
-        ui_message_box(keep ? text("The Whole is selected for used part", "全てが残る対象になっています。")
-                            : text("The Whole is selected for disused part.", "全てが削除対象になっています。"),
-                       text("Invalid", "無効"));
+        ui_message_box(keep ? view_text("The Whole is selected for used part", "全てが残る対象になっています。")
+                            : view_text("The Whole is selected for disused part.", "全てが削除対象になっています。"),
+                       view_text("Invalid", "無効"));
     if (result > 0) {
-        view_status_text(text("Deleting", "削除処理中"));
+        view_status_text(view_text("Deleting", "削除処理中"));
         if (w->slot_count > 1 && work_undo_push(w) == 1) {
             view_work_pushed(g_cur_work);
             dexel_setup_views(w);
         }
         if (!work_piece_extract(w, keep ? 0 : 1, &buf))
-            ui_message_box(text("Memory over!", "メモリオーバー！"), text("Data size error", "データサイズエラー"));
+            ui_message_box(view_text("Memory over!", "メモリオーバー！"), view_text("Data size error", "データサイズエラー"));
         g_gl_points_list = gl_points_list_name(g_cur_work);
         if (g_undo_redraw_marks && w->cur_slot < g_undo_count)
             g_undo_redraw_marks[w->cur_slot] = 1;
-        view_status_text(text("Generating Facets", "描画データ作成中"));
+        view_status_text(view_text("Generating Facets", "描画データ作成中"));
     }
     work_piece_free(&buf);
 }

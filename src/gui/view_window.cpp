@@ -12,6 +12,7 @@
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/gl_offscreen.h"
+#include "shell/lang.h"
 #include "shell/pane_hooks.h"
 #include "sim/run_control.h"
 #include "sim/video.h"
@@ -391,6 +392,11 @@ void gui_view_wheel(int rotation)
 int view_pick_at_cursor(int pan_fallback, double out[3])
 {
     return g_view_wnd ? g_view_wnd->pick_at_cursor(pan_fallback, out) : 0;
+}
+
+const char* view_text(const char* english, const char* japanese_utf8)
+{
+    return g_english_ui ? english : enc_sjis(japanese_utf8);
 }
 
 void view_status_text(const char* cp932)
