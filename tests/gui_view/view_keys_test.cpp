@@ -3,8 +3,12 @@
 #include "view_fixture.h"
 
 #include "defs/tool_select.h"
+#include "plat/path.h"
+#include "shell/run_window.h"
 #include "work/cut_limits.h"
 #include "work/dexel.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -129,4 +133,43 @@ TEST_F(ViewKeys, BackupKeepsAStateThatUndoReturnsTo)
     EXPECT_NE(lower.rgb, whole.rgb);
     key('C');
     EXPECT_EQ(picture().rgb, whole.rgb);
+}
+
+namespace {
+
+std::string s_opened;
+
+} // namespace
+
+TEST_F(ViewKeys, FunctionKeysOpenTheDefinitionsInTheirEditorsAndTheHelp)
+{
+    // An "editor" that notes the file it was given.
+    put("record.sh", "#!/bin/sh\necho \"$1\" >> " + path("opened.txt") + "\n");
+    fs::permissions(dir_ / "record.sh", fs::perms::owner_all);
+    const EditorPaths saved = g_editor_paths;
+    for (char* e : {g_editor_paths.ttl_editor, g_editor_paths.ctl_editor, g_editor_paths.mtl_editor,
+                    g_editor_paths.def_editor})
+        std::snprintf(e, SETTINGS_PATH_SIZE, "%s", path("record.sh").c_str());
+    put("verify_form.def", "template\n");
+    auto opened_lines = [this] {
+        std::string all = get("opened.txt");
+        return (int)std::count(all.begin(), all.end(), '\n');
+    };
+    key(WXK_F4);
+    ASSERT_TRUE(gui_wait_for([&] { return opened_lines() == 1; }, 3000));
+    key(WXK_F3);
+    ASSERT_TRUE(gui_wait_for([&] { return opened_lines() == 2; }, 3000));
+    key(WXK_F2);
+    ASSERT_TRUE(gui_wait_for([&] { return opened_lines() == 3; }, 3000));
+    key(WXK_F2, true);
+    ASSERT_TRUE(gui_wait_for([&] { return opened_lines() == 4; }, 3000));
+    const std::string expected = std::string(g_mtl_path) + "\n" + g_ctl_path + "\n" + g_ttl_path + "\n" +
+                                 path("verify_form.def") + "\n";
+    EXPECT_EQ(get("opened.txt"), expected);
+    g_editor_paths = saved;
+    // F1: the help pages beside the program, opened by the desktop.
+    g_run_open_result = [](const char* p) { s_opened = p; };
+    key(WXK_F1);
+    g_run_open_result = nullptr;
+    EXPECT_EQ(s_opened, plat_program_dir() + "/HELP/index.htm");
 }
