@@ -73,6 +73,17 @@ private:
 // The view window; null before gui_view_create and after the window is destroyed.
 extern ViewCanvas* g_view_wnd;
 
+// While one event is handled the work counts as busy when the worker may be cutting it (it
+// neither waits for a redraw nor holds a block): no pick reads its lines then.
+class ViewWorkGuard {
+public:
+    ViewWorkGuard();
+    ~ViewWorkGuard();
+
+private:
+    int outer_;
+};
+
 // Milliseconds of a steady clock (the spec's tick count).
 uint32_t view_tick_now();
 

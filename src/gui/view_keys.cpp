@@ -409,7 +409,11 @@ void view_key_down(int key, bool ctrl, bool shift)
         v->SetFocus();
     if (key < 128 && std::isalpha(key))
         key = std::toupper(key);
-    const int changed = view_key_action(key, ctrl, shift);
+    int changed;
+    {
+        ViewWorkGuard guard;
+        changed = view_key_action(key, ctrl, shift);
+    }
     if (changed < 0) {
         g_view_changed = 0;
         return;

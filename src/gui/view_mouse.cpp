@@ -225,6 +225,7 @@ void ViewCanvas::zoom_box_mouse(wxMouseEvent& event)
         show_cursor(view_zoom_box_track(x, y, s.x, s.y));
         redraw_now();
     } else if (event.GetEventType() == wxEVT_LEFT_UP && g_view_zoom_box_corner) {
+        ViewWorkGuard guard;
         if (!view_zoom_box_release(x, y, s.x, s.y))
             return;
         if (HasCapture())
@@ -240,6 +241,7 @@ void ViewCanvas::zoom_box_mouse(wxMouseEvent& event)
 
 void ViewCanvas::tool_click(int x, int y, bool shift)
 {
+    ViewWorkGuard guard;
     switch (g_mouse_mode) {
     case VIEW_MODE_MEASURE:
         view_tool_measure(x, y, shift);

@@ -7,12 +7,12 @@
 
 #include "defs/cmdline_state.h"
 #include "defs/colors.h"
+#include "defs/lang.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/gl_offscreen.h"
-#include "shell/lang.h"
 #include "shell/pane_hooks.h"
 #include "sim/run_control.h"
 #include "sim/video.h"
@@ -68,6 +68,13 @@ const int reg_modes = [] {
 }();
 
 } // namespace
+
+ViewWorkGuard::ViewWorkGuard() : outer_(g_view_work_busy)
+{
+    g_view_work_busy = g_sim_running.load() && !g_sim_redraw_req.load() && !g_run_paused.load();
+}
+
+ViewWorkGuard::~ViewWorkGuard() { g_view_work_busy = outer_; }
 
 uint32_t view_tick_now()
 {
@@ -131,12 +138,10 @@ void ViewCanvas::draw_frame()
     view_set_projection();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    // While the worker cuts (it is not waiting for this redraw nor held), its work is not read.
-    g_view_work_busy = g_sim_running.load() && !g_sim_redraw_req.load() && !g_run_paused.load();
+    ViewWorkGuard guard;
     uint32_t* ids = view_work_list_ids(g_cur_work);
     WorkModel* w = g_work_defined && ids ? &g_works[g_cur_work] : nullptr;
     view_render_scene(w, g_cur_work, w ? ids : nullptr);
-    g_view_work_busy = 0;
 }
 
 void ViewCanvas::redraw_now()

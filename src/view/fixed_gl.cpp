@@ -4,6 +4,7 @@
 #include "defs/ctl.h"
 #include "defs/mach.h"
 #include "defs/settings.h"
+#include "defs/tool_select.h"
 #include "defs/view_hooks.h"
 #include "nc/kin_display.h"
 #include "nc/kin_pose.h"
@@ -306,6 +307,19 @@ void gl_call_list_if(uint32_t name)
 {
     if (glIsList(name))
         glCallList(name);
+}
+
+void view_fixed_lists_stale()
+{
+    g_triad_redraw = 1;
+    g_origin_axes_redraw = 1;
+    g_target_redraw = 1;
+    g_basic_redraw = 1;
+    g_parts_redraw = 1;
+    g_tool_redraw = 1;
+    g_path_list_rebuild[0] = g_path_list_rebuild[1] = 1;
+    if (g_points_option > 0)
+        g_points_option = 2;
 }
 
 void view_update_fixed_lists()

@@ -74,6 +74,8 @@ void gl_build_target_list();
 
 // Frame
 
+// A fresh context holds no lists: every fixed list is asked for again.
+void view_fixed_lists_stale();
 // Rebuilds the out-of-date fixed lists (the path lists among them), in the frame's order.
 void view_update_fixed_lists();
 // Calls a list when it exists.

@@ -116,7 +116,8 @@ double pick_radius(int32_t nx, int32_t ny, int32_t nz)
 int pick_collect_candidates(int x, int y, PickCandidate* out, int capacity, double* largest)
 {
     *largest = kNoDepth;
-    if (!g_work_defined || g_cur_work < 0 || g_cur_work >= WORK_MAX)
+    // The worker is cutting the lines: they are not read now.
+    if (g_view_work_busy || !g_work_defined || g_cur_work < 0 || g_cur_work >= WORK_MAX)
         return 0;
     const WorkModel* w = &g_works[g_cur_work];
     if (w->nx < 2 || w->ny < 2 || w->nz < 2 || !w->coord_x)

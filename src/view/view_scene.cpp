@@ -90,6 +90,7 @@ bool gl_reserve_list_names()
     if (base == 0)
         return false;
     g_gl_list_base = base;
+    view_fixed_lists_stale();
     return true;
 }
 

@@ -67,7 +67,8 @@ void view_apply_transform();
 // Frame
 
 // Set while the simulation worker may be cutting the work: the frame then draws the work's
-// lists as they are instead of rebuilding them from lines that are being changed.
+// lists as they are instead of rebuilding them from lines that are being changed, and picks
+// find no work point.
 extern int g_view_work_busy;
 // The rotary axis that spins the work (3 the first, 4 the second, 0 none): a table of lathe
 // type or the interpreter's continuous rotation; the table axis of a MIX machine is the second.

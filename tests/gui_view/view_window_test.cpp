@@ -289,3 +289,25 @@ TEST_F(ViewWindow, RightButtonNearTheOriginHoldsTheBasisPointDialog)
     gui_pump(20);
     EXPECT_FALSE(opened);
 }
+
+TEST_F(ViewWindow, WhileTheWorkerCutsNoPickReadsTheWork)
+{
+    box_work(0, 0, 0, 100, 60, 20);
+    picture();
+    gui_cmd_run(250, 0);
+    const wxPoint s = on_screen(50, 30, 20);
+    // The worker runs and neither waits for a redraw nor holds a block.
+    g_sim_running = 1;
+    mouse(wxEVT_LEFT_DOWN, s.x, s.y, true);
+    mouse(wxEVT_LEFT_UP, s.x, s.y, false);
+    EXPECT_STREQ(view_measure_message(), enc_sjis("そこは計測不能です"));
+    EXPECT_EQ(g_measure_count, 0);
+    // Waiting for its redraw, it leaves the work alone: the pick reads it.
+    g_sim_redraw_req = 1;
+    mouse(wxEVT_LEFT_DOWN, s.x, s.y, true);
+    mouse(wxEVT_LEFT_UP, s.x, s.y, false);
+    g_sim_redraw_req = 0;
+    g_sim_running = 0;
+    EXPECT_STREQ(view_measure_message(), enc_sjis("計測OK"));
+    EXPECT_EQ(g_measure_count, 1);
+}

@@ -1,8 +1,12 @@
 #include "defs/colors.h"
 #include "defs/mach.h"
+#include "defs/tool_select.h"
 #include "nc/nc_state.h"
 #include "models/png.h"
 #include "plat/gl_offscreen.h"
+#include "view/fixed_gl.h"
+#include "view/path_gl.h"
+#include "view/view_hooks.h"
 #include "view/view_image.h"
 #include "view/view_input.h"
 #include "view/view_nav.h"
@@ -443,4 +447,25 @@ TEST_F(RotaryTable, SpinAnimationTurnsTheTableTenDegreesAStep)
     EXPECT_LT(differing_pixels(quarter, first_spun), 20);
     const DecodedPng not_spun = image("not_spun.png");
     EXPECT_LT(differing_pixels(at_rest, not_spun), 20);
+}
+
+TEST_F(View, AFreshContextAsksForEveryFixedList)
+{
+    ASSERT_TRUE(gl_create_offscreen_context(8, 8)) << gl_offscreen_error();
+    gl_offscreen_close();
+    g_triad_redraw = g_origin_axes_redraw = g_target_redraw = g_basic_redraw = g_parts_redraw = 0;
+    g_tool_redraw = 0;
+    g_path_list_rebuild[0] = g_path_list_rebuild[1] = 0;
+    g_points_option = 1;
+    ASSERT_TRUE(gl_create_offscreen_context(8, 8));
+    EXPECT_EQ(g_triad_redraw, 1);
+    EXPECT_EQ(g_origin_axes_redraw, 1);
+    EXPECT_EQ(g_target_redraw, 1);
+    EXPECT_EQ(g_basic_redraw, 1);
+    EXPECT_EQ(g_parts_redraw, 1);
+    EXPECT_EQ(g_tool_redraw.load(), 1);
+    EXPECT_EQ(g_path_list_rebuild[0], 1);
+    EXPECT_EQ(g_path_list_rebuild[1], 1);
+    EXPECT_EQ(g_points_option, 2) << "a shown picked point is drawn again";
+    g_points_option = 0;
 }
