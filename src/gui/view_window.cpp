@@ -389,9 +389,9 @@ void gui_view_wheel(int rotation)
     ViewCanvas* v = g_view_wnd;
     if (!v)
         return;
+    // The picture follows when the wheel has come to rest (timer 4).
     if (view_wheel(rotation, view_tick_now()))
         v->wheel_timer.Start(25);
-    v->redraw_now();
 }
 
 int view_pick_at_cursor(int pan_fallback, double out[3])
