@@ -2,7 +2,9 @@
 // perspective, backup and undo, and the search and deletion of a connected piece.
 #include "view_fixture.h"
 
+#include "defs/mach.h"
 #include "defs/tool_select.h"
+#include "nc/kin_rotary.h"
 #include "plat/path.h"
 #include "shell/run_window.h"
 #include "work/cut_limits.h"
@@ -172,4 +174,54 @@ TEST_F(ViewKeys, FunctionKeysOpenTheDefinitionsInTheirEditorsAndTheHelp)
     key(WXK_F1);
     g_run_open_result = nullptr;
     EXPECT_EQ(s_opened, plat_program_dir() + "/HELP/index.htm");
+}
+
+TEST_F(ViewKeys, BracketsFollowTheTableAndJShowsTheAlarmMove)
+{
+    const MachineDef saved = g_machine_def;
+    const int saved_rot = g_rot_type;
+    struct Case {
+        int key, rot_type, table_moves;
+        int* flag;
+        int toggles;
+    };
+    const Case cases[] = {
+        {']', 2, 0, &g_view_follow_rotary, 1},  // a rotary table
+        {']', 3, 0, &g_view_follow_rotary, 1},
+        {']', 1, 0, &g_view_follow_rotary, 0},  // a HEAD machine has none
+        {'[', 0, 1, &g_view_follow_table, 1},   // an axis moves the table
+        {'[', 0, 0, &g_view_follow_table, 0},
+    };
+    for (const Case& c : cases) {
+        g_rot_type = c.rot_type;
+        g_machine_def.table_move_count = (uint8_t)c.table_moves;
+        *c.flag = 0;
+        wxKeyEvent e(wxEVT_CHAR);
+        e.m_keyCode = c.key;
+        e.m_uniChar = c.key;
+        g_view_wnd->GetEventHandler()->ProcessEvent(e);
+        EXPECT_EQ(*c.flag, c.toggles) << (char)c.key << " rotary type " << c.rot_type;
+        *c.flag = 0;
+    }
+    g_machine_def = saved;
+    g_rot_type = saved_rot;
+
+    // J: the position of the last alarm move and the current one change places.
+    SimMoveRecord& r = g_sim_move_record;
+    r.tool_no = 1;
+    const double alarm_prog[5] = {10, 20, 30, 0, 0};
+    for (int i = 0; i < 5; ++i)
+        r.prog[i] = r.mach[i] = alarm_prog[i];
+    g_tool_display = 1;
+    g_prog_pos[0] = 1.0;
+    key('J');
+    EXPECT_EQ(g_prog_pos[0], 10.0);
+    EXPECT_EQ(g_mach_pos[2], 30.0);
+    EXPECT_EQ(r.prog[0], 1.0);
+    key('J');
+    EXPECT_EQ(g_prog_pos[0], 1.0);
+    // Without a stored alarm move nothing changes.
+    r.tool_no = -1;
+    key('J');
+    EXPECT_EQ(g_prog_pos[0], 1.0);
 }
