@@ -23,6 +23,7 @@
 #include "shell/job.h"
 #include "shell/cmd_state.h"
 #include "sim/prog.h"
+#include "view/fixed_gl.h"
 #include "view/work_gl.h"
 #include "work/blocks.h"
 #include "work/bounds.h"
@@ -437,8 +438,11 @@ int run_work_operation(int id, intptr_t lparam)
 int cmd_work_operation(int id, intptr_t lparam)
 {
     const int rc = run_work_operation(id, lparam);
-    // Every operation that went through may have changed the whole work: the view draws it anew.
-    if (rc == CMD_DONE)
+    // Every operation that went through may have changed the whole work (or the basic model):
+    // the view draws it anew.
+    if (rc == CMD_DONE && id == ID_BASIC_MODEL)
+        g_target_redraw = 1;
+    else if (rc == CMD_DONE)
         view_work_changed(g_cur_work);
     return rc;
 }

@@ -9,6 +9,7 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
+#include "view/fixed_gl.h"
 #include "work/bounds.h"
 #include "work/line_set.h"
 #include "work/work.h"
@@ -172,4 +173,35 @@ TEST(WorkOperations, TheStlToolsLineSetTakesEveryNewShapeOfTheWork)
     g_cur_tool.type = saved_type;
     ASSERT_TRUE(cmd_work_define_box(BOX));
     EXPECT_EQ(g_dexel_scratch.x_counts, nullptr);
+}
+
+TEST(WorkOperations, CommandsAskTheViewToDrawTheWholeWorkAgain)
+{
+    Quiet quiet;
+    ASSERT_TRUE(cmd_work_define_box(BOX));
+    WorkModel* w = &g_works[g_cur_work];
+    auto all_marked = [w] {
+        for (int32_t b = 0; b < w->block_count; ++b)
+            if (!w->block_changed[b].load() || w->block_tris[(size_t)w->cur_slot * WORK_BLOCK_ROW + b] != 0)
+                return false;
+        return w->block_count > 0;
+    };
+    // A new work is drawn whole.
+    EXPECT_TRUE(all_marked());
+    // So is a painted one, after the view drew it.
+    for (int32_t b = 0; b < w->block_count; ++b) {
+        w->block_changed[b].store(0);
+        w->block_tris[(size_t)w->cur_slot * WORK_BLOCK_ROW + b] = 3;
+    }
+    ASSERT_EQ(cmd_dispatch(ID_WORK_PAINT, 0), CMD_DONE);
+    EXPECT_TRUE(all_marked());
+    // The basic model has a list of its own.
+    for (int32_t b = 0; b < w->block_count; ++b)
+        w->block_changed[b].store(0);
+    g_target_redraw = 0;
+    std::snprintf(g_basic_model_path, sizeof g_basic_model_path, "%s/batch/box_golden.stl", VELMOR_TEST_DATA);
+    g_auto_path_given = 1;
+    ASSERT_EQ(cmd_dispatch(ID_BASIC_MODEL, 0), CMD_DONE);
+    EXPECT_EQ(g_target_redraw, 1);
+    EXPECT_EQ(w->block_changed[0].load(), 0);
 }
