@@ -157,6 +157,9 @@ void view_zoom_box_press(int x, int y)
     g_view_zoom_box_corner = 1;
     g_view_zoom_box_px[0] = g_view_zoom_box_px[2] = x;
     g_view_zoom_box_px[1] = g_view_zoom_box_px[3] = y;
+    // No band until the pointer moves (equal corners draw nothing).
+    for (double& c : g_view_zoom_box_ndc)
+        c = 0.0;
 }
 
 int view_zoom_box_track(int x, int y, int width, int height)
