@@ -6,6 +6,7 @@
 #include "plat/gl_offscreen.h"
 #include "view/view_nav.h"
 #include "view/view_scene.h"
+#include "work/blocks.h"
 #include "work/dexel.h"
 #include "work/geom.h"
 #include "work/work.h"
@@ -355,11 +356,11 @@ void view_work_changed(int work_index)
     WorkModel* w = &g_works[work_index];
     if (w->nx <= 0 || !w->block_tris || !w->block_changed)
         return;
+    // A block that held no material may hold some now: every block is built, none skipped.
     int32_t* pieces = w->block_tris + (size_t)w->cur_slot * WORK_BLOCK_ROW;
-    for (int32_t b = 0; b < w->block_count; ++b) {
+    for (int32_t b = 0; b < w->block_count; ++b)
         pieces[b] = 0;
-        w->block_changed[b].store(1);
-    }
+    work_mark_all_blocks(w);
     if (g_undo_redraw_marks && w->cur_slot < g_undo_count)
         g_undo_redraw_marks[w->cur_slot] = 1;
 }

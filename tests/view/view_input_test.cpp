@@ -273,8 +273,9 @@ TEST_F(ViewInput, DisplayStatesStepDownAndSkipUselessTransparency)
         g_tool_redraw = 0;
         EXPECT_EQ(view_step_display(c.key), c.to) << (char)c.key << " from " << c.from;
         EXPECT_EQ(*c.state, c.to);
-        if (c.key == 'T')
+        if (c.key == 'T') {
             EXPECT_EQ(g_tool_redraw.load(), c.to > 0 ? 1 : 0);
+        }
     }
     EXPECT_EQ(view_step_display('K'), -1);
     g_alpha_settings = saved;
