@@ -8,6 +8,7 @@
 #include "defs/cmdline_state.h"
 #include "defs/colors.h"
 #include "defs/lang.h"
+#include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "nc/nc_state.h"
@@ -139,6 +140,9 @@ void ViewCanvas::draw_frame()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     ViewWorkGuard guard;
+    const MachineDef& m = g_machine_def;
+    g_view_spun_axis = view_spun_axis(m.table_type, m.table2_type, g_lathe_flags[0], g_lathe_flags[1]);
+    g_view_tool_spin = g_spindle_angle;
     uint32_t* ids = view_work_list_ids(g_cur_work);
     WorkModel* w = g_work_defined && ids ? &g_works[g_cur_work] : nullptr;
     view_render_scene(w, g_cur_work, w ? ids : nullptr);
@@ -202,7 +206,9 @@ void ViewCanvas::on_size(wxSizeEvent& event)
 void ViewCanvas::update_anim_timer()
 {
     const bool running = anim_timer.IsRunning();
-    const int wanted = view_spin_anim_wanted(running, g_run_mode.load());
+    const MachineDef& m = g_machine_def;
+    const int spins = view_spun_axis(m.table_type, m.table2_type, g_lathe_flags[0], g_lathe_flags[1]) != 0;
+    const int wanted = view_spin_anim_wanted(running, g_run_mode.load(), spins);
     if (wanted && !running)
         anim_timer.Start(10);
     else if (!wanted && running)

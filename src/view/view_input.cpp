@@ -3,7 +3,6 @@
 #include "defs/mach.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
-#include "nc/nc_state.h"
 #include "view/fixed_gl.h"
 #include "view/view_nav.h"
 #include "view/view_scene.h"
@@ -123,11 +122,9 @@ void view_spin_tick()
     g_view_changed = 1;
 }
 
-int view_spin_anim_wanted(int running, int run_mode)
+int view_spin_anim_wanted(int running, int run_mode, int spins)
 {
     const bool rotary_table = g_rot_type == 2 || g_rot_type == 3;
-    const bool spins = g_machine_def.table_type == 4 || g_machine_def.table2_type == 4 || g_lathe_flags[0] ||
-                       g_lathe_flags[1];
     int wanted;
     if (!running)
         wanted = run_mode == 1 && rotary_table && spins;

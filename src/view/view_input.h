@@ -73,8 +73,9 @@ int view_spin_starts(uint32_t release_tick);
 // Timer 2: the stored steps of the last drag applied once more to their angle.
 void view_spin_tick();
 // Timer 7 at a paint: 1 when the spin animation runs (start or keep it), 0 when it stops (the
-// counter is then 0). running: the timer runs now; run_mode: the run's mode.
-int view_spin_anim_wanted(int running, int run_mode);
+// counter is then 0). running: the timer runs now; run_mode: the run's mode; spins: a table of
+// lathe type or a continuous rotation turns the work.
+int view_spin_anim_wanted(int running, int run_mode, int spins);
 // Timer 7: the next step of the animation, 0 after 35.
 void view_spin_anim_tick();
 

@@ -33,6 +33,8 @@ double g_view_table_shift_gl[3] = {0.0, 0.0, 0.0};
 double g_view_head_shift_gl[3] = {0.0, 0.0, 0.0};
 
 int g_view_work_busy = 0;
+int g_view_spun_axis = 0;
+double g_view_tool_spin = 0.0;
 bool (*g_view_window_read)(unsigned format, uint8_t* buf) = nullptr;
 
 namespace {
@@ -176,7 +178,7 @@ void translate(double x, double y, double z) { glTranslated(x, y, z); }
 // always carries the animation's turn.
 void rotary_angles(double* a1, double* a2)
 {
-    const int spun = g_spin_anim_step >= 1 ? view_spun_axis() : 0;
+    const int spun = g_spin_anim_step >= 1 ? g_view_spun_axis : 0;
     const double turn = 10.0 * g_spin_anim_step;
     *a1 = kin_axis_sign(1) * (g_mach_pos[3] + (spun == 3 ? turn : 0.0));
     *a2 = kin_axis_sign(2) * (g_mach_pos[4] + (spun == 4 || g_rot_type == 3 ? turn : 0.0));
@@ -402,23 +404,22 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
     draw_head_side(machine_mode);
     if (g_tool_display > 0) {
         set_blending(g_tool_display);
-        if (g_spindle_angle != 0.0)
-            glRotated(g_spindle_angle, g_default_tool_axis[0], g_default_tool_axis[1], g_default_tool_axis[2]);
+        if (g_view_tool_spin != 0.0)
+            glRotated(g_view_tool_spin, g_default_tool_axis[0], g_default_tool_axis[1], g_default_tool_axis[2]);
         gl_call_list_if(GL_LIST_TOOL);
     }
     glDisable(GL_BLEND);
     glLoadIdentity();
 }
 
-int view_spun_axis()
+int view_spun_axis(int table_type, int table2_type, int rotation1, int rotation2)
 {
-    const MachineDef& m = g_machine_def;
-    const bool lathe1 = m.table_type == 4 || g_lathe_flags[0];
-    if (!lathe1 && m.table2_type != 4 && !g_lathe_flags[1])
+    const bool first = table_type == 4 || rotation1;
+    if (!first && table2_type != 4 && !rotation2)
         return 0;
     if (g_rot_type == 3)
         return 4;
-    return lathe1 ? 3 : 4;
+    return first ? 3 : 4;
 }
 
 void gl_draw_drag_rect()

@@ -70,9 +70,14 @@ void view_apply_transform();
 // lists as they are instead of rebuilding them from lines that are being changed, and picks
 // find no work point.
 extern int g_view_work_busy;
-// The rotary axis that spins the work (3 the first, 4 the second, 0 none): a table of lathe
-// type or the interpreter's continuous rotation; the table axis of a MIX machine is the second.
-int view_spun_axis();
+// What the run turns that the frame shows, set by the window before each frame (0 without one):
+// the rotary axis that spins the work (3 the first, 4 the second, 0 none), whose table the spin
+// animation turns on, and the tool's spin angle about the default tool axis (degrees).
+extern int g_view_spun_axis;
+extern double g_view_tool_spin;
+// The rotary axis that spins the work: a table of lathe type (the machine's two table types) or
+// the interpreter's continuous rotation of an axis; the table axis of a MIX machine is the second.
+int view_spun_axis(int table_type, int table2_type, int rotation1, int rotation2);
 // The zoom box's rubber band (view/view_input.h keeps its corners), in device coordinates.
 void gl_draw_drag_rect();
 // Draws one frame of `work` (entry work_index of the works) with its table of block-list names

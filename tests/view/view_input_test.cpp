@@ -2,7 +2,6 @@
 #include "defs/mach.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
-#include "nc/nc_state.h"
 #include "view/fixed_gl.h"
 #include "view/view_input.h"
 #include "view/view_nav.h"
@@ -40,8 +39,6 @@ protected:
         g_view_ctrl_held = 0;
         g_view_wheel_active = 0;
         g_rot_type = 0;
-        g_machine_def.table_type = g_machine_def.table2_type = 0;
-        g_lathe_flags[0] = g_lathe_flags[1] = 0;
         g_view_zoom_box = g_view_zoom_box_corner = 0;
     }
 };
@@ -119,26 +116,24 @@ TEST_F(ViewInput, SpinStepsWrapTheirAngle)
 TEST_F(ViewInput, SpinAnimationRunsForSpinningTablesInRealCutRuns)
 {
     struct Case {
-        int rot_type, table_type, lathe, running, run_mode, wanted;
+        int rot_type, spins, running, run_mode, wanted;
     };
     const Case cases[] = {
-        {2, 4, 0, 0, 1, 1},  // a lathe table in a real-cut run starts it
-        {3, 0, 1, 0, 1, 1},  // continuous rotation on a MIX machine
-        {2, 4, 0, 0, 2, 0},  // a skip run does not start it
-        {2, 0, 0, 0, 1, 0},  // nothing spins
-        {1, 4, 0, 0, 1, 0},  // a HEAD machine has no table to turn
-        {2, 4, 0, 1, 0, 1},  // a running animation outlives the run while the table spins
-        {2, 0, 0, 1, 0, 0},  // ... and stops when it no longer does
-        {0, 0, 0, 1, 1, 1},  // kept during a real-cut run on other machines
-        {0, 0, 0, 1, 2, 0},
+        {2, 1, 0, 1, 1},  // a spinning table in a real-cut run starts it
+        {3, 1, 0, 1, 1},  // also on a MIX machine
+        {2, 1, 0, 2, 0},  // a skip run does not start it
+        {2, 0, 0, 1, 0},  // nothing spins
+        {1, 1, 0, 1, 0},  // a HEAD machine has no table to turn
+        {2, 1, 1, 0, 1},  // a running animation outlives the run while the table spins
+        {2, 0, 1, 0, 0},  // ... and stops when it no longer does
+        {0, 0, 1, 1, 1},  // kept during a real-cut run on other machines
+        {0, 0, 1, 2, 0},
     };
     for (const Case& c : cases) {
         g_rot_type = c.rot_type;
-        g_machine_def.table_type = c.table_type;
-        g_lathe_flags[0] = c.lathe;
         g_spin_anim_step = 7;
-        EXPECT_EQ(view_spin_anim_wanted(c.running, c.run_mode), c.wanted)
-            << c.rot_type << " " << c.table_type << " " << c.lathe << " " << c.running << " " << c.run_mode;
+        EXPECT_EQ(view_spin_anim_wanted(c.running, c.run_mode, c.spins), c.wanted)
+            << c.rot_type << " " << c.spins << " " << c.running << " " << c.run_mode;
         EXPECT_EQ(g_spin_anim_step, c.wanted ? 7 : 0);
     }
     g_spin_anim_step = 34;
@@ -151,15 +146,14 @@ TEST_F(ViewInput, SpinAnimationRunsForSpinningTablesInRealCutRuns)
 TEST_F(ViewInput, SpunAxisFollowsTheLatheTableOrTheContinuousRotation)
 {
     struct Case {
-        int rot_type, table_type, table2_type, lathe1, lathe2, axis;
+        int rot_type, table_type, table2_type, rotation1, rotation2, axis;
     };
     const Case cases[] = {{2, 4, 0, 0, 0, 3}, {2, 0, 4, 0, 0, 4}, {2, 0, 0, 0, 1, 4},
                           {2, 0, 0, 1, 0, 3}, {3, 4, 0, 0, 0, 4}, {2, 0, 0, 0, 0, 0}};
     for (const Case& c : cases) {
         g_rot_type = c.rot_type;
-        g_machine_def.table_type = c.table_type, g_machine_def.table2_type = c.table2_type;
-        g_lathe_flags[0] = c.lathe1, g_lathe_flags[1] = c.lathe2;
-        EXPECT_EQ(view_spun_axis(), c.axis) << c.rot_type << c.table_type << c.table2_type << c.lathe1 << c.lathe2;
+        EXPECT_EQ(view_spun_axis(c.table_type, c.table2_type, c.rotation1, c.rotation2), c.axis)
+            << c.rot_type << c.table_type << c.table2_type << c.rotation1 << c.rotation2;
     }
 }
 

@@ -387,6 +387,7 @@ protected:
         g_rot_type = 0;
         g_view_follow_rotary = 0;
         g_spin_anim_step = 0;
+        g_view_spun_axis = 0;
         for (double& p : g_mach_pos)
             p = 0.0;
         View::TearDown();
@@ -438,12 +439,11 @@ TEST_F(RotaryTable, SpinAnimationTurnsTheTableTenDegreesAStep)
     const DecodedPng spun = image("spun.png");
     EXPECT_GT(differing_pixels(at_rest, quarter), 500);
     EXPECT_LT(differing_pixels(quarter, spun), 20);
-    // A TABLE machine turns only the axis that spins (here the first, a lathe table).
+    // A TABLE machine turns only the axis that spins (here the first).
     table(2);
-    g_machine_def.table_type = 4;
-    g_mach_pos[3] = 0.0;
+    g_view_spun_axis = 3;
     const DecodedPng first_spun = image("first_spun.png");
-    g_machine_def.table_type = 0;
+    g_view_spun_axis = 0;
     EXPECT_LT(differing_pixels(quarter, first_spun), 20);
     const DecodedPng not_spun = image("not_spun.png");
     EXPECT_LT(differing_pixels(at_rest, not_spun), 20);
