@@ -191,7 +191,7 @@ void follow_rotary_table()
     rotary_angles(&a1, &a2);
     const MachineDef& m = g_machine_def;
     if (g_rot_type == 2) {
-        rotate_about(m.table_centre, a2, m.rotary2_vector);
+        rotate_about(m.display_origin, a2, m.rotary2_vector);
         rotate_about(m.table_position, a1, m.rotary1_vector);
     } else if (g_rot_type == 3) {
         rotate_about(m.table_position, a2, m.rotary2_vector);

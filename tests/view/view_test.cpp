@@ -398,7 +398,7 @@ protected:
         MachineDef& m = g_machine_def;
         const double centre[3] = {13, 22, 31.5};
         for (int a = 0; a < 3; ++a) {
-            m.table_position[a] = m.table_centre[a] = centre[a];
+            m.table_position[a] = m.display_origin[a] = centre[a];
             m.rotary1_vector[a] = m.rotary2_vector[a] = a == 2 ? 1.0 : 0.0;
         }
     }
