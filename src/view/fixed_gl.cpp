@@ -33,6 +33,17 @@ const float kLightRed[3] = {1.0f, 0.5f, 0.5f};
 const float kLightGreen[3] = {0.5f, 1.0f, 0.5f};
 const float kLightBlue[3] = {0.5f, 0.5f, 1.0f};
 
+// The view the triad was last built for: whoever turns the view (drag, keys, spin, dialogs,
+// scripts) turns the triad with it.
+struct TriadView {
+    double azimuth, tilt;
+    int axis_code;
+    bool operator==(const TriadView&) const = default;
+};
+TriadView s_triad_view{};
+
+TriadView current_triad_view() { return TriadView{g_view_azimuth, g_view_tilt, g_axis_direction}; }
+
 // Starts compiling list `name` in place of the old one.
 void open_list(uint32_t name)
 {
@@ -204,6 +215,7 @@ void gl_triad_geometry(int w, int h, TriadGeometry* g)
 void gl_build_list_01()
 {
     g_triad_redraw = 0;
+    s_triad_view = current_triad_view();
     TriadGeometry g;
     gl_triad_geometry(g_readback_size.width, g_readback_size.height, &g);
     const double W = g_readback_size.width > 0 ? g_readback_size.width : 1;
@@ -328,7 +340,7 @@ void view_update_fixed_lists()
         gl_build_target_list();
     if (g_target_work.nx == 0 && glIsList(GL_LIST_TARGET))
         glDeleteLists(GL_LIST_TARGET, 1);
-    if (g_triad_redraw)
+    if (g_triad_redraw || !(s_triad_view == current_triad_view()))
         gl_build_list_01();
     if (g_origin_axes_redraw)
         gl_build_list_02();

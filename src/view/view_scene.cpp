@@ -380,7 +380,12 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
             glDisable(GL_LIGHTING);
         else
             glEnable(GL_LIGHTING);
+        // The work lies a little deeper than it is drawn, so that the picked point and the paths
+        // on its surface show whole however steeply the surface is seen.
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(3.0f, 2.0f);
         work_gl_call_lists(work, list_ids);
+        glDisable(GL_POLYGON_OFFSET_FILL);
     }
     if (g_base_display > 0) {
         set_blending(g_base_display);
@@ -390,7 +395,6 @@ void view_render_scene(WorkModel* work, int work_index, uint32_t* list_ids)
     }
     view_call_path_lists();
     if (g_points_option > 0) {
-        // The picked point lies on the surface it was picked from: at equal depth it shows.
         glDisable(GL_LIGHTING);
         glDepthFunc(GL_LEQUAL);
         gl_call_list_if(GL_LIST_PICK);
