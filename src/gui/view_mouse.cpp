@@ -99,8 +99,8 @@ void ViewCanvas::on_motion(wxMouseEvent& event)
         return;
     }
     if (!g_view_dragging) {
-        if (!g_view_wheel_active && !HasFocus())
-            SetFocus();
+        if (!g_view_wheel_active)
+            view_focus_under_pointer();
         return;
     }
     const bool ctrl = event.ControlDown();

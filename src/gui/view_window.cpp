@@ -359,6 +359,26 @@ void gui_view_set_side_panes(wxWindow* command_menu, wxWindow* tool_pane)
     s_pane_hidden[0] = s_pane_hidden[1] = false;
 }
 
+void view_focus_under_pointer()
+{
+    ViewCanvas* v = g_view_wnd;
+    if (!v)
+        return;
+    // The tool pane takes the keys while the pointer rests strictly inside it.
+    wxWindow* pane = s_panes[1];
+    if (pane && pane->IsShown()) {
+        const wxRect r = pane->GetScreenRect();
+        const wxPoint m = wxGetMousePosition();
+        if (m.x > r.GetLeft() && m.x < r.GetRight() && m.y > r.GetTop() && m.y < r.GetBottom()) {
+            if (!pane->HasFocus())
+                pane->SetFocus();
+            return;
+        }
+    }
+    if (!v->HasFocus())
+        v->SetFocus();
+}
+
 void view_refresh_windows(int show)
 {
     for (int k = 0; k < 2; ++k) {

@@ -30,6 +30,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -125,6 +126,22 @@ protected:
         if (cy)
             *cy = n ? sy / n : -1;
         return n;
+    }
+    // Where a point of the scene (millimetres) shows in the view.
+    static wxPoint on_scene(double x, double y, double z)
+    {
+        const double p[3] = {x, y, z};
+        double depth, s[2];
+        pick_project_to_window(p, &depth, s);
+        return wxPoint((int)std::lround(s[0]), (int)std::lround(s[1]));
+    }
+    // Where a point of the table, and of the stock on it, shows.
+    static wxPoint on_screen(double x, double y, double z)
+    {
+        const double p[3] = {x, y, z};
+        double scene[3];
+        pick_table_point_to_scene(p, scene);
+        return on_scene(scene[0], scene[1], scene[2]);
     }
     // Saves what the view shows for a person to look at (beside the test program).
     void screenshot(const Picture& p, const char* name)

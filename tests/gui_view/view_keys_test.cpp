@@ -19,11 +19,7 @@ protected:
     // Moves the pointer over a point of the table (mm).
     void point_at(double x, double y, double z)
     {
-        const double p[3] = {x, y, z};
-        double scene[3], depth, s[2];
-        pick_table_point_to_scene(p, scene);
-        pick_project_to_window(scene, &depth, s);
-        const wxPoint at = g_view_wnd->ClientToScreen(wxPoint((int)std::lround(s[0]), (int)std::lround(s[1])));
+        const wxPoint at = g_view_wnd->ClientToScreen(on_screen(x, y, z));
         wxUIActionSimulator sim;
         sim.MouseMove(at);
         ASSERT_TRUE(gui_wait_for([&] { return wxGetMousePosition() == at; }, 1000));

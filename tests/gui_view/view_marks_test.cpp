@@ -79,22 +79,6 @@ protected:
         load(SimDefs{});
         g_parts_redraw = 1;
     }
-    // Where a scene point (millimetres) shows in the view.
-    static wxPoint at_scene(double x, double y, double z)
-    {
-        const double p[3] = {x, y, z};
-        double depth, s[2];
-        pick_project_to_window(p, &depth, s);
-        return wxPoint((int)std::lround(s[0]), (int)std::lround(s[1]));
-    }
-    // Where a point of the table (and of the stock on it) shows.
-    static wxPoint at_table(double x, double y, double z)
-    {
-        const double p[3] = {x, y, z};
-        double scene[3];
-        pick_table_point_to_scene(p, scene);
-        return at_scene(scene[0], scene[1], scene[2]);
-    }
     static const uint8_t* px(const Picture& p, wxPoint at) { return p.at(at.x, at.y); }
     // Lit surfaces keep the hue of their colour: the strong channels clearly above the others.
     static bool hue(const uint8_t* c, bool r, bool g, bool b)
@@ -134,8 +118,8 @@ TEST_F(ViewMarks, MachineToolAndMarksAreDrawnWhereTheyBelong)
 
     // The table (green) around the stock (blue), the head (yellow) on top of the tool, the
     // tool between the head and the stock.
-    const wxPoint table = at_table(125, 75, 0), stock = at_table(20, 15, 20);
-    const wxPoint head = at_scene(80, 30, 130 + 50), tool = at_scene(80, 30, 30 + 20);
+    const wxPoint table = on_screen(125, 75, 0), stock = on_screen(20, 15, 20);
+    const wxPoint head = on_scene(80, 30, 130 + 50), tool = on_scene(80, 30, 30 + 20);
     EXPECT_TRUE(hue(px(all, table), false, true, false)) << rgb(px(all, table));
     EXPECT_TRUE(hue(px(all, stock), false, false, true)) << rgb(px(all, stock));
     EXPECT_TRUE(hue(px(all, head), true, true, false)) << rgb(px(all, head));
@@ -144,11 +128,11 @@ TEST_F(ViewMarks, MachineToolAndMarksAreDrawnWhereTheyBelong)
     EXPECT_FALSE(hue(t, false, false, true)) << "the tool, not the stock behind it: " << rgb(t);
     // The marks are drawn unlit in their own colours: the picked point on the stock's top and
     // the rotation centre, both red; the Z axis blue above the origin; the triad in its corner.
-    EXPECT_TRUE(red_mark(px(all, at_table(50, 30, 20)))) << rgb(px(all, at_table(50, 30, 20)));
-    const wxPoint centre = at_table(g_view_centre[0] * g_view_scale, g_view_centre[1] * g_view_scale,
+    EXPECT_TRUE(red_mark(px(all, on_screen(50, 30, 20)))) << rgb(px(all, on_screen(50, 30, 20)));
+    const wxPoint centre = on_screen(g_view_centre[0] * g_view_scale, g_view_centre[1] * g_view_scale,
                                     g_view_centre[2] * g_view_scale);
     EXPECT_TRUE(red_mark(px(all, centre))) << rgb(px(all, centre));
-    const wxPoint z_axis = at_table(0, 0, 60);
+    const wxPoint z_axis = on_screen(0, 0, 60);
     const uint8_t* z = px(all, z_axis);
     const uint8_t* z_left = px(all, z_axis - wxPoint(1, 0));
     EXPECT_TRUE(z[2] == 255 || z_left[2] == 255) << rgb(z) << " " << rgb(z_left);
@@ -175,7 +159,7 @@ TEST_F(ViewMarks, MachineToolAndMarksAreDrawnWhereTheyBelong)
     g_settings.rotation_center_display = 0;
     g_points_option = 0;
     p = picture();
-    EXPECT_FALSE(red_mark(px(p, at_table(50, 30, 20))));
+    EXPECT_FALSE(red_mark(px(p, on_screen(50, 30, 20))));
     EXPECT_EQ(px(p, centre)[0], 0);
     EXPECT_NE(px(p, z_axis)[2], 255);
     EXPECT_NE(px(p, z_axis - wxPoint(1, 0))[2], 255);

@@ -137,24 +137,18 @@ TEST_F(ViewRun, PickedPointShowsTheNcLineThatCutIt)
         const char* text;
     };
     for (const Case& c : {Case{30, 5, "G01 X50. F600."}, Case{80, 6, "G01 X120."}}) {
-        const double p[3] = {c.x, 30, 15};
-        double scene[3], depth, s[2];
-        pick_table_point_to_scene(p, scene);
-        pick_project_to_window(scene, &depth, s);
-        mouse(wxEVT_LEFT_DOWN, (int)std::lround(s[0]), (int)std::lround(s[1]), true);
-        mouse(wxEVT_LEFT_UP, (int)std::lround(s[0]), (int)std::lround(s[1]), false);
+        const wxPoint s = on_screen(c.x, 30, 15);
+        mouse(wxEVT_LEFT_DOWN, s.x, s.y, true);
+        mouse(wxEVT_LEFT_UP, s.x, s.y, false);
         EXPECT_DOUBLE_EQ(g_pick_point[2], 15.0);
         EXPECT_EQ(g_picked_line_no, c.line);
         EXPECT_EQ(g_panel_nc_state, 6);
         EXPECT_STREQ(g_panel_picked_text, c.text);
     }
     // The untouched top was cut by no line.
-    const double top[3] = {50, 50, 20};
-    double scene[3], depth, s[2];
-    pick_table_point_to_scene(top, scene);
-    pick_project_to_window(scene, &depth, s);
-    mouse(wxEVT_LEFT_DOWN, (int)std::lround(s[0]), (int)std::lround(s[1]), true);
-    mouse(wxEVT_LEFT_UP, (int)std::lround(s[0]), (int)std::lround(s[1]), false);
+    const wxPoint top = on_screen(50, 50, 20);
+    mouse(wxEVT_LEFT_DOWN, top.x, top.y, true);
+    mouse(wxEVT_LEFT_UP, top.x, top.y, false);
     EXPECT_EQ(g_picked_line_no, 0);
     EXPECT_EQ(g_panel_nc_state, 3);
 }

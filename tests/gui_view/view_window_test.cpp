@@ -126,20 +126,6 @@ TEST_F(ViewWindow, ZoomBoxZoomsToTheBoxAndIgnoresASliver)
     EXPECT_EQ(lit(p), VIEW_W * VIEW_H);
 }
 
-namespace {
-
-// Where a point of the table (mm) is shown in the view.
-wxPoint on_screen(double x, double y, double z)
-{
-    const double p[3] = {x, y, z};
-    double scene[3], depth, s[2];
-    pick_table_point_to_scene(p, scene);
-    pick_project_to_window(scene, &depth, s);
-    return wxPoint((int)std::lround(s[0]), (int)std::lround(s[1]));
-}
-
-} // namespace
-
 TEST_F(ViewWindow, MeasuringPicksPointsAndComputesDistanceAndRadius)
 {
     box_work(0, 0, 0, 100, 60, 20);
@@ -310,4 +296,34 @@ TEST_F(ViewWindow, WhileTheWorkerCutsNoPickReadsTheWork)
     g_sim_running = 0;
     EXPECT_STREQ(view_measure_message(), enc_sjis("計測OK"));
     EXPECT_EQ(g_measure_count, 1);
+}
+
+TEST_F(ViewWindow, ThePointerRestingInTheToolPaneGivesItTheKeys)
+{
+    box_work(0, 0, 0, 100, 60, 20);
+    picture();
+    // A tool pane over the right part of the view.
+    auto* pane = new wxWindow(frame_, wxID_ANY, wxPoint(200, 20), wxSize(100, 100), wxWANTS_CHARS);
+    gui_view_set_side_panes(nullptr, pane);
+    pane->Raise();
+    gui_pump(30);
+    wxUIActionSimulator sim;
+    auto rest_at = [&](wxPoint client) {
+        const wxPoint screen = g_view_wnd->ClientToScreen(client);
+        sim.MouseMove(screen);
+        EXPECT_TRUE(gui_wait_for([&] { return wxGetMousePosition() == screen; }, 1000));
+        mouse(wxEVT_MOTION, client.x, client.y, false);
+        gui_pump(20);
+    };
+    rest_at(wxPoint(250, 70));
+    EXPECT_EQ(wxWindow::FindFocus(), pane);
+    rest_at(wxPoint(100, 70));
+    EXPECT_EQ(wxWindow::FindFocus(), g_view_wnd);
+    // Its edge is not inside.
+    rest_at(wxPoint(200, 70));
+    EXPECT_EQ(wxWindow::FindFocus(), g_view_wnd);
+    pane->Hide();
+    rest_at(wxPoint(250, 70));
+    EXPECT_EQ(wxWindow::FindFocus(), g_view_wnd);
+    gui_view_set_side_panes(nullptr, nullptr);
 }
