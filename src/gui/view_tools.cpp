@@ -11,6 +11,7 @@
 #include "defs/settings.h"
 #include "ext/editor.h"
 #include "ext/plugin_state.h"
+#include "nc/nc_reader.h"
 #include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/textio.h"
