@@ -113,7 +113,7 @@ void finish_new_work()
     dexel_remake_line_set(w);
     place_control_point(w);
     g_work_defined = 1;
-    view_work_changed(g_cur_work);
+    view_work_defined(g_cur_work);
 }
 
 // Ends the creation of a box or cylinder: a refused shape has said why already. A work given in

@@ -12,7 +12,7 @@
 #include <cmath>
 #include <vector>
 
-void view_fit_work(const WorkModel* w, double aspect)
+void view_fit_work(const WorkModel* w, double aspect, const double* centre_mm)
 {
     if (!w || w->nx < 2 || w->ny < 2 || w->nz < 2 || !(aspect > 0.0))
         return;
@@ -20,12 +20,20 @@ void view_fit_work(const WorkModel* w, double aspect)
     double hi[3] = {w->coord_x[w->nx - 1], w->coord_y[w->ny - 1], w->coord_z[w->nz - 1]};
     work_placed_box(w, lo, hi);
     view_compute_shifts();
-    double radius = 0.0, centre[3];
-    for (int a = 0; a < 3; ++a) {
-        centre[a] = (lo[a] + hi[a]) * 0.5 + g_view_table_shift[a];
-        radius += (hi[a] - lo[a]) * (hi[a] - lo[a]) / 4.0;
+    double centre[3];
+    for (int a = 0; a < 3; ++a)
+        centre[a] = centre_mm ? centre_mm[a] : (lo[a] + hi[a]) * 0.5 + g_view_table_shift[a];
+    // The sphere about the centre that holds every corner of the box.
+    double radius = 0.0;
+    for (int k = 0; k < 8; ++k) {
+        double d2 = 0.0;
+        for (int a = 0; a < 3; ++a) {
+            const double corner = (k >> a & 1 ? hi[a] : lo[a]) + g_view_table_shift[a];
+            d2 += (corner - centre[a]) * (corner - centre[a]);
+        }
+        radius = std::max(radius, std::sqrt(d2));
     }
-    radius = std::max(std::sqrt(radius), w->pitch);
+    radius = std::max(radius, w->pitch);
     // What one display unit at the eye distance shows: the orthographic volume is -1..1 high;
     // the perspective cone of g_view_fov sees |eye| x sin(fov / 2) around the centre.
     double visible = g_view_perspective ? std::fabs(g_view_eye_distance) * std::sin(g_view_fov / 2.0 * M_PI / 180.0) : 1.0;

@@ -12,8 +12,9 @@
 struct WorkModel;
 
 // Sets g_view_scale, g_view_centre and g_view_zoom (1.0) so that the work's placed grid box
-// fits a view of the given aspect (width / height) with a margin, whatever the view angles.
-void view_fit_work(const WorkModel* work, double aspect);
+// fits a view of the given aspect (width / height) with a margin, whatever the view angles,
+// turning about the box's middle or about centre_mm (a scene point in millimetres) when given.
+void view_fit_work(const WorkModel* work, double aspect, const double* centre_mm = nullptr);
 
 // Renders the work (entry work_index of the works) into a width x height offscreen image and
 // writes it as a PNG at path; fit chooses view_fit_work first. Every block is rebuilt. Returns

@@ -4,6 +4,8 @@
 #include "defs/settings.h"
 #include "models/mesh.h"
 #include "plat/gl_offscreen.h"
+#include "view/fixed_gl.h"
+#include "view/view_image.h"
 #include "view/view_nav.h"
 #include "view/view_scene.h"
 #include "work/blocks.h"
@@ -363,6 +365,19 @@ void view_work_changed(int work_index)
     work_mark_all_blocks(w);
     if (g_undo_redraw_marks && w->cur_slot < g_undo_count)
         g_undo_redraw_marks[w->cur_slot] = 1;
+}
+
+void view_work_defined(int work_index)
+{
+    view_work_changed(work_index);
+    if (work_index < 0 || work_index >= WORK_MAX)
+        return;
+    // A centre that the definitions give still wins over the work's middle.
+    view_set_rotation_centre();
+    const double centre[3] = {g_view_centre[0] * g_view_scale, g_view_centre[1] * g_view_scale,
+                              g_view_centre[2] * g_view_scale};
+    view_fit_work(&g_works[work_index], g_view_aspect, centre);
+    view_fixed_lists_stale();
 }
 
 void view_work_pushed(int work_index)

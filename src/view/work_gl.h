@@ -59,6 +59,9 @@ void work_gl_points(const WorkModel* work, int family);
 uint32_t* view_work_list_ids(int work_index);
 void view_work_changed(int work_index);
 void view_work_pushed(int work_index);
+// A work that replaces the current one is drawn whole and fills the view: scale, zoom and
+// rotation centre fitted to it, and every fixed list drawn anew in the new scale.
+void view_work_defined(int work_index);
 // The context is gone: the tables are dropped without GL calls.
 void view_work_lists_forget();
 

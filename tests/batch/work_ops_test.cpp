@@ -4,18 +4,21 @@
 #include "defs/ctl.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
+#include "defs/view_hooks.h"
 #include "ext/script_state.h"
 #include "models/stl_facet.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
 #include "view/fixed_gl.h"
+#include "view/view_nav.h"
 #include "work/bounds.h"
 #include "work/line_set.h"
 #include "work/work.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -204,4 +207,34 @@ TEST(WorkOperations, CommandsAskTheViewToDrawTheWholeWorkAgain)
     ASSERT_EQ(cmd_dispatch(ID_BASIC_MODEL, 0), CMD_DONE);
     EXPECT_EQ(g_target_redraw, 1);
     EXPECT_EQ(w->block_changed[0].load(), 0);
+}
+
+TEST(WorkOperations, ANewWorkFillsTheView)
+{
+    Quiet quiet;
+    g_view_scale = 500.0;
+    g_view_zoom = 3.0;
+    g_view_aspect = 2.0;
+    g_parts_redraw = 0;
+    ASSERT_TRUE(cmd_work_define_box(BOX));
+    // The sphere around the 50 x 40 x 10 box, with a margin of a tenth, fills the height.
+    const double radius = std::sqrt(25.0 * 25.0 + 20.0 * 20.0 + 5.0 * 5.0);
+    EXPECT_NEAR(g_view_scale, radius * 1.1, 1e-9);
+    EXPECT_EQ(g_view_zoom, 1.0);
+    const double middle[3] = {25, 20, -5};
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(g_view_centre[a] * g_view_scale, middle[a], 1e-9) << a;
+    EXPECT_EQ(g_parts_redraw, 1) << "the machine's parts are drawn in the new scale";
+    // A centre that the settings give stays; the view grows to hold the farthest corner from it.
+    g_settings.view_center = 1;
+    const double origin[3] = {0, 0, 0};
+    std::memcpy(g_settings.view_center_point, origin, sizeof origin);
+    ASSERT_TRUE(cmd_work_define_box(BOX));
+    g_settings.view_center = 0;
+    const double far = std::sqrt(50.0 * 50.0 + 40.0 * 40.0 + 10.0 * 10.0);
+    EXPECT_NEAR(g_view_scale, far * 1.1, 1e-9);
+    for (int a = 0; a < 3; ++a)
+        EXPECT_NEAR(g_view_centre[a], 0.0, 1e-12) << a;
+    g_view_scale = 500.0;
+    g_view_aspect = 1.0;
 }
