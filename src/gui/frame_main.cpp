@@ -582,6 +582,7 @@ void gui_frame_set_pane(int which, wxWindow* pane)
 {
     if (which == GUI_PANE_TOOL || which == GUI_PANE_CMD_MENU)
         s_panes[which] = pane;
+    gui_view_set_side_panes(s_panes[GUI_PANE_CMD_MENU], s_panes[GUI_PANE_TOOL]);
 }
 
 void frame_refresh_panes()

@@ -37,6 +37,7 @@
 #include <wx/window.h>
 
 #include <atomic>
+#include <utility>
 #include <cstring>
 
 namespace {
@@ -346,6 +347,19 @@ void frame_run_attach()
     g_run_redraw_hook = answer_redraw;
     s_exit_code = 0;
     s_end_busy = 0;
+}
+
+void gui_frame_swap_saved_positions()
+{
+    for (int i = 0; i < 5; ++i) {
+        std::swap(g_prog_pos[i], s_saved.prog[i]);
+        std::swap(g_mach_pos[i], s_saved.mach[i]);
+        std::swap(g_work_offset[i], s_saved.work_offset[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        std::swap(g_tool_tip[i], s_saved.tool_tip[i]);
+        std::swap(g_tool_axis[i], s_saved.tool_axis[i]);
+    }
 }
 
 void frame_run_keep_start_positions()

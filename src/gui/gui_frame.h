@@ -26,6 +26,9 @@ int gui_frame_command(int id, intptr_t arg);
 void gui_frame_run_block_stop();
 void gui_frame_run_resume();
 void gui_frame_run_stop_request();
+// The current positions (program, machine, work offset, tool tip, tool axis) and those a stopped
+// run left (or the start's, before any) change places: the view's I key.
+void gui_frame_swap_saved_positions();
 // The mouse-mode popup menu (items 257, 250 and 254 with their pictures), shown by the view.
 wxMenu* gui_frame_popup_menu();
 

@@ -14,7 +14,6 @@
 
 #include <cstdint>
 
-class wxMenu;
 
 class ViewCanvas : public wxGLCanvas {
 public:
@@ -44,7 +43,6 @@ public:
     wxTimer spin_timer;            // 2: continuous spin after a quick drag, 10 ms
     wxTimer wheel_timer;           // 4: end of a wheel zoom, 25 ms
     wxTimer anim_timer;            // 7: the rotary-table spin animation, 10 ms
-    wxMenu* popup_menu = nullptr;  // the mouse-tool popup of the main window
     wxWeakRef<wxWindow> basis_dialog;  // dialog 225 while the right button holds it open
 
 private:

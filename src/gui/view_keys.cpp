@@ -191,6 +191,11 @@ void swap_alarm_move()
         std::swap(g_tool_tip[i], r.tip[i]);
         std::swap(g_tool_axis[i], r.axis[i]);
     }
+}
+
+// After the positions changed places: the rotary angles' sines and cosines, the position cells.
+void positions_swapped()
+{
     kin_sincos_deg(g_mach_pos[3], kin_axis_sign(1), &g_rot_trig[1], &g_rot_trig[0]);
     kin_sincos_deg(g_mach_pos[4], kin_axis_sign(2), &g_rot_trig[3], &g_rot_trig[2]);
     pane_draw_positions(1);
@@ -357,9 +362,17 @@ int view_key_action(int key, bool ctrl, bool shift)
     case WXK_NUMPAD_DELETE:
         view_piece_search(shift);
         return 1;
+    case 'I':
+        if (g_tool_display != 0) {
+            gui_frame_swap_saved_positions();
+            positions_swapped();
+        }
+        return 1;
     case 'J':
-        if (g_tool_display != 0 && g_sim_move_record.tool_no >= 0)
+        if (g_tool_display != 0 && g_sim_move_record.tool_no >= 0) {
             swap_alarm_move();
+            positions_swapped();
+        }
         return 1;
     case 'T':
     case 'Q':

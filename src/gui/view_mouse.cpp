@@ -178,10 +178,11 @@ void ViewCanvas::right_down_without_drag(int x, int y)
         return;
     }
     g_view_tool_flag = 0;
-    if (!popup_menu)
+    wxMenu* popup = gui_frame_popup_menu();
+    if (!popup)
         return;
     g_view_popup_open = 1;
-    PopupMenu(popup_menu, x, y);
+    PopupMenu(popup, x, y);
 }
 
 void ViewCanvas::on_right_up(wxMouseEvent&)

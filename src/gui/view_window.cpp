@@ -346,12 +346,6 @@ void gui_view_clear()
     glMatrixMode(GL_MODELVIEW);
 }
 
-void gui_view_set_popup_menu(wxMenu* menu)
-{
-    if (g_view_wnd)
-        g_view_wnd->popup_menu = menu;
-}
-
 void gui_view_set_side_panes(wxWindow* command_menu, wxWindow* tool_pane)
 {
     s_panes[0] = command_menu;

@@ -9,7 +9,6 @@
 // call gui_view_redraw.
 #pragma once
 
-class wxMenu;
 class wxWindow;
 
 // Creates the view as a child of parent (the main window's client area) and its GL context (none
@@ -26,10 +25,9 @@ void gui_view_destroy_context();
 // Clears the view to the background colour and sets its projection again (ui_view_clear), after
 // a change of size or of the perspective.
 void gui_view_clear();
-// The main window's mouse-tool popup, shown by a right click in the view.
-void gui_view_set_popup_menu(wxMenu* menu);
 // The side panes beside the view (either may be null): the zoom box hides them while the user
-// draws over the whole view.
+// draws over the whole view, and the tool pane takes the keys while the pointer rests in it. The
+// main window hands over the panes that register with it.
 void gui_view_set_side_panes(wxWindow* command_menu, wxWindow* tool_pane);
 // Keys the main window hands to the view (wx key codes; Shift and Ctrl are read from the
 // keyboard), and the wheel over the main window (its wheel rotation).

@@ -4,6 +4,8 @@
 
 #include "defs/mach.h"
 #include "defs/tool_select.h"
+#include "gui/frame.h"
+#include "nc/kin_chain.h"
 #include "nc/kin_rotary.h"
 #include "plat/path.h"
 #include "shell/run_window.h"
@@ -219,5 +221,29 @@ TEST_F(ViewKeys, BracketsFollowTheTableAndJShowsTheAlarmMove)
     // Without a stored alarm move nothing changes.
     r.tool_no = -1;
     key('J');
+    EXPECT_EQ(g_prog_pos[0], 1.0);
+}
+
+TEST_F(ViewKeys, IShowsWhereTheLastStoppedRunLeftTheTool)
+{
+    // The positions kept (as a stopped run keeps them), then the tool elsewhere.
+    const double kept[3] = {10, 20, 30};
+    for (int i = 0; i < 3; ++i)
+        g_prog_pos[i] = kept[i];
+    kin_to_machine();
+    const double kept_mach = g_mach_pos[2];
+    frame_run_keep_start_positions();
+    g_prog_pos[0] = 1, g_prog_pos[1] = 2, g_prog_pos[2] = 3;
+    kin_to_machine();
+    g_tool_display = 1;
+    key('I');
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(g_prog_pos[i], kept[i]) << i;
+    EXPECT_EQ(g_mach_pos[2], kept_mach);
+    key('I');
+    EXPECT_EQ(g_prog_pos[0], 1.0);
+    // Without the tool shown nothing moves.
+    g_tool_display = 0;
+    key('I');
     EXPECT_EQ(g_prog_pos[0], 1.0);
 }
