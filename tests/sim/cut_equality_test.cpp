@@ -1,0 +1,126 @@
+// The saved stock does not depend on how the cutting is spread: the same programs run with one,
+// two and eight cutting threads, and along the plain per-line path, leave stock files that are
+// equal byte for byte, and equal to the files this code has always written for them (their
+// fingerprints are kept below).
+#include "sim_fixture.h"
+
+#include "models/zev.h"
+#include "work/dexel_cut.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+// A wavy free-form surface, as a CAM raster finish would follow it.
+double surface(double x, double y)
+{
+    return -5.0 + 1.6 * std::sin(x * 0.31) * std::cos(y * 0.23) + 0.04 * x;
+}
+
+// Zig-zag raster along X over [x0, x1] x [y0, y1]: stepover `step`, points every `dx`, `lift`
+// above the surface.
+std::string raster(double x0, double x1, double y0, double y1, double step, double dx, double lift)
+{
+    std::string nc;
+    char buf[128];
+    bool forward = true;
+    std::snprintf(buf, sizeof buf, "G00 X%.3f Y%.3f Z10.\n", x0, y0);
+    nc += buf;
+    for (double y = y0; y <= y1 + 1e-9; y += step) {
+        for (int i = 0; i <= (int)std::lround((x1 - x0) / dx); i++) {
+            const double x = forward ? x0 + i * dx : x1 - i * dx;
+            std::snprintf(buf, sizeof buf, "G01 X%.3f Y%.3f Z%.3f F1500.\n", x, y,
+                          surface(x, y) + lift);
+            nc += buf;
+        }
+        forward = !forward;
+    }
+    return nc + "G00 Z10.\n";
+}
+
+uint64_t fingerprint(const std::string& bytes)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+struct Program {
+    const char* name;
+    std::string ctl, mtl;   // extra controller and machine lines
+    std::string nc;
+    uint64_t saved;         // fingerprint of the stock file this program has always left
+};
+
+class CutEquality : public SimRunTest {
+protected:
+    // Runs the program on a fresh 40 x 30 x 15 block (top at Z 0) at 0.25 mm with `threads`
+    // cutting threads ("MULTI THREAD") or along the plain path; returns the stock file.
+    std::string stock_after(const Program& p, const char* threads, bool plain)
+    {
+        SimDefs d;
+        d.define = std::string("PITCH(MOVE)=0.5\nMULTI THREAD=") + threads + "\n";
+        d.ttl = "MAGAZINE 1 BALL 6, 20\nLENGTH 70\nMAGAZINE 2 FLAT 8, 25\nLENGTH 80\n"
+                "MAGAZINE 3 BULL 8, 1.5, 25\nLENGTH 80\nMAGAZINE 4 VERTICAL 10, 2, 30\n"
+                "LENGTH 80\n";
+        d.ctl += p.ctl;
+        d.mtl += p.mtl;
+        load(d);
+        box(0, 0, -15, 40, 30, 0, 0.25);
+        g_cut_row_bounds = plain ? 0 : 1;
+        RunOutcome r = run(p.nc);
+        g_cut_row_bounds = 1;
+        EXPECT_EQ(r.kind, RUN_END_FINISHED) << "alarm " << r.alarm_code;
+        const std::string file = path("stock.zev");
+        static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        static const double zero[3] = {0, 0, 0};
+        EXPECT_EQ(zev_write(&g_works[0], file.c_str(), 0, 0, 0, identity, zero), ZEV_WRITE_OK);
+        return get("stock.zev");
+    }
+};
+
+TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
+{
+    const uint64_t uncut = fingerprint(stock_after({"nothing", "", "", "M30\n", 0}, "1", false));
+    const Program programs[] = {
+        {"ball raster", "", "",
+         "T1 M6\nS8000 M3\n" + raster(-2, 42, 2, 28, 2.0, 0.8, 0.0) + "M30\n",
+         0xc233feb08b31649bull},
+        {"flat pocket and plunges", "", "",
+         "T2 M6\nS6000 M3\nG00 X10. Y10. Z5.\nG01 Z-4. F300.\nG01 X30. F900.\n"
+         "G02 X30. Y20. R5.\nG01 X10.\nG03 X10. Y10. R5.\nG00 Z5.\n"
+         "G00 X20. Y15.\nG01 Z-8.5 F200.\nG00 Z5.\nG00 X35. Y25.\nG01 Z-6.\nG01 X5. Y5. Z-7.\n"
+         "G00 Z5.\nM30\n",
+         0x57aad98ff73726afull},
+        {"bull raster", "", "",
+         "T3 M6\nS8000 M3\n" + raster(-3, 43, 1, 29, 3.0, 1.0, -0.7) + "M30\n",
+         0x2be36598595cf904ull},
+        {"vertical contour", "", "",
+         "T4 M6\nS8000 M3\nG00 X-2. Y-2. Z5.\nG01 Z-7. F500.\nG01 X42.\nG01 Y32.\nG01 X-2.\n"
+         "G01 Y-2.\nG00 Z5.\nM30\n",
+         0xd5f2cc1006f2190dull},
+        {"tilted ball on a rotary table",
+         "ROTARY1 CHAR = A\nROTARY2 CHAR = C\n",
+         "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n",
+         "T1 M6\nS8000 M3\nG00 Z20.\nG01 X5. Y15. A20. C10. F3000.\nG01 Z-2. F600.\n"
+         "G01 X35. Y12. Z-3. A-15. C25.\nG01 X20. Y5. Z-1. A25. C-20.\nG01 Z20. F3000.\nM30\n",
+         0x37bfe28981831b2eull},
+    };
+    for (const Program& p : programs) {
+        SCOPED_TRACE(p.name);
+        const std::string one = stock_after(p, "1", false);
+        EXPECT_NE(fingerprint(one), uncut);
+        EXPECT_TRUE(one == stock_after(p, "2", false));
+        EXPECT_TRUE(one == stock_after(p, "8", false));
+        EXPECT_TRUE(one == stock_after(p, "1", true));
+        EXPECT_EQ(fingerprint(one), p.saved);
+    }
+}
+
+} // namespace
