@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -79,7 +80,7 @@ void BM_CutAlongLine(benchmark::State& state)
     g_work_defined = 1;
     g_cut_on = 1;
     g_motion_mode = 1;
-    g_cut_threads = threads;
+    g_settings.thread_count = threads > 0 ? threads : (int32_t)std::thread::hardware_concurrency();
     g_cut_end_colours[0] = g_cut_end_colours[1] = g_cut_pen_code;
     double axis[3] = {0, 0, 1};
     if (tilted) {
@@ -102,7 +103,7 @@ void BM_CutAlongLine(benchmark::State& state)
     state.counters["steps/s"] = benchmark::Counter((double)steps, benchmark::Counter::kIsRate);
     state.counters["tested/s"] = benchmark::Counter(tested, benchmark::Counter::kIsRate);
     state.counters["changed/s"] = benchmark::Counter(changed, benchmark::Counter::kIsRate);
-    const double cores = threads > 0 ? threads : dexel_pool_cores();
+    const double cores = dexel_pool_cores();
     state.counters["tested/s/core"] = benchmark::Counter(tested / cores, benchmark::Counter::kIsRate);
     state.counters["changed/s/core"] = benchmark::Counter(changed / cores, benchmark::Counter::kIsRate);
     state.counters["tested/step"] = tested / (double)std::max<int64_t>(steps, 1);

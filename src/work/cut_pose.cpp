@@ -6,7 +6,8 @@
 #include "work/cut_shank.h"
 #include "work/cut_state.h"
 #include "work/cut_stl.h"
-#include "work/dexel_cut.h"
+#include "work/cut_job.h"
+#include "work/dexel_cut_pool.h"
 #include "work/dexel_view.h"
 #include "work/geom.h"
 #include "work/work_enable.h"
@@ -203,7 +204,11 @@ void work_cut_at_pose(WorkModel* work, const double tip[3], const double axis[3]
         g_cut_radius_sq = R * R;
         DexelView* v = g_dexel_views;
         if (g_cur_tool.type != TOOL_STL) {
-            dexel_cut_views(v);
+            PoseCut pose;
+            dexel_cut_capture(&pose);
+            dexel_cut_poses(&pose, 1, dexel_pool_cores());
+            for (int i = 0; i < 3; i++)
+                v[i] = pose.views[i];
             work_step_volume_estimate(v[0].removed_volume, v[0].removed_ends, v[1].removed_volume,
                                       v[1].removed_ends, v[2].removed_volume, v[2].removed_ends,
                                       &g_step_volume);

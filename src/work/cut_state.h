@@ -48,8 +48,8 @@ void dexel_mark_core_ends(int32_t a, int32_t b, int32_t k, double coord_a, doubl
 // Adds ranges A and B (each present when its count is 2) to the running union of one line:
 // n 0 (empty), 2 (one range in io[0..1]) or 4 (two ranges, lower first; a new line starts
 // over). Ranges closer than 1e-9 are joined.
-void dexel_unite_ranges(int32_t* n, double io[4], int32_t nA, const double A[2], int32_t nB,
-                        const double B[2]);
+inline void dexel_unite_ranges(int32_t* n, double io[4], int32_t nA, const double A[2],
+                               int32_t nB, const double B[2]);
 
 // Terms of the squared distance from the tool axis line through P1 of the point Q with coord_a
 // on axis a, coord_b on axis b and v on axis k: with D = P1 - Q, s = D.u, t = -s/|u|^2 the
@@ -61,3 +61,65 @@ struct AxisDistTerms {
 };
 AxisDistTerms dexel_axis_dist_terms(int32_t a, int32_t b, int32_t k, double coord_a,
                                     double coord_b, double v);
+
+// ---- Inline definitions (the per-line cut calls these for every line) --------------------
+
+namespace cut_state_detail {
+
+// Unites B with the single range [io[0], io[1]] (state 2).
+inline void unite_with(int32_t* n, double io[4], const double B[2])
+{
+    double& s = io[0];
+    double& e = io[1];
+    if (s <= B[0] && B[1] <= e)
+        return;
+    if (B[0] <= s && e <= B[1]) {
+        s = B[0];
+        e = B[1];
+    } else if (B[0] >= s && B[1] > s && B[0] - e < 1e-9) {
+        e = B[1];
+    } else if (s >= B[0] && e > B[0] && s - B[1] < 1e-9) {
+        s = B[0];
+    } else {
+        const double r[2] = {s, e};
+        if (B[0] <= s) {
+            io[0] = B[0];
+            io[1] = B[1];
+            io[2] = r[0];
+            io[3] = r[1];
+        } else {
+            io[2] = B[0];
+            io[3] = B[1];
+        }
+        *n = 4;
+    }
+}
+
+} // namespace cut_state_detail
+
+inline void dexel_unite_ranges(int32_t* n, double io[4], int32_t nA, const double A[2],
+                               int32_t nB, const double B[2])
+{
+    if (*n != 2) {
+        if (nA == 2) {
+            io[0] = A[0];
+            io[1] = A[1];
+            *n = 2;
+            if (nB == 2)
+                cut_state_detail::unite_with(n, io, B);
+        } else if (nB == 2) {
+            io[0] = B[0];
+            io[1] = B[1];
+            *n = 2;
+        }
+        return;
+    }
+    if (nA == 2) {
+        if (A[0] < io[0])
+            io[0] = A[0];
+        if (A[1] > io[1])
+            io[1] = A[1];
+    }
+    if (nB == 2)
+        cut_state_detail::unite_with(n, io, B);
+}

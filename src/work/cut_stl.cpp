@@ -219,7 +219,7 @@ void dexel_cut_range(DexelView* view, const int32_t* scratch_counts, double* scr
                 tn = 2;
             }
             CutLine line{v, i, j, k, v->coord_a[i], v->coord_b[j],
-                         dexel_view_line_weight(v, i, j), 0.0, &row, &sums};
+                         dexel_view_line_weight(v, i, j), 0.0, &row, &sums, nullptr};
             for (int32_t p = 0; p + 1 < tn; p += 2) {
                 const int32_t c = v->counts[k];
                 if (c == 0)

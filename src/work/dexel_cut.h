@@ -1,36 +1,21 @@
 // The tool solid along dexel lines: removes the current tool, placed at the pose that the cut
-// at a pose wrote into the cut state and the views, from every line of one dexel view. The
-// solid is never meshed; per tool type a recipe of analytic parts (work/tool_parts.h) gives,
-// line by line, the one or two depth intervals the tool occupies, and each interval is
-// subtracted at once. Called by the cut at a pose (work/cut_pose.h) for the X, Y and Z views.
-//
-// Rows of a view are independent, so large boxes are cut by several threads (the pool of
-// work/dexel_cut_pool.h). The results do not depend on the thread count: every removed piece's volume is added to the view's sum in the row and
-// line order of a sequential cut, and the checks that keep running maxima take a lock.
+// at a pose wrote into the cut state and the views, from the lines of one dexel view, row by
+// row. The solid is never meshed; per tool type a recipe of analytic parts (work/tool_parts.h)
+// gives, line by line, the one or two depth intervals the tool occupies, and each interval is
+// subtracted at once. This is the plain per-line cut: every recipe, reading the cut state's
+// globals. The cut of a pose (work/cut_job.h) spreads the rows over threads and takes the
+// specialised per-line cut of work/cut_fast.h where that applies.
 //
 // The second half of this header is the per-line machinery the special recipes
-// (work/cut_recipe.h) share with the ordinary ones.
+// (work/cut_recipe.h), the STL tool and the specialised cut share.
 #pragma once
 
+#include "work/cut_bounds.h"
 #include "work/dexel_view.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
-
-// Cuts every line of the view's index box; adds to removed_volume and removed_ends. Returns 0.
-int32_t dexel_cut_view(DexelView* view);
-// The same for the X, Y and Z views of one pose (g_dexel_views order), with the results of
-// cutting them one after the other in that order; large boxes are cut by several threads, the
-// three views together.
-void dexel_cut_views(DexelView views[3]);
-
-// Threads used for a cut: 0 (the default) takes every core for large boxes and one thread
-// for small ones; N > 0 always uses N (1: the calling thread only).
-extern int32_t g_cut_threads;
-
-// 1 (the default): each row visits only the lines in the shadow of the tool; 0 visits the
-// whole index box (the reference the bounded cut must equal).
-extern int32_t g_cut_row_bounds;
 
 // Running totals of the lines the cutter was evaluated on (lines holding material inside the
 // index box that the row and line bounds could not rule out) and of the lines it changed;
@@ -64,7 +49,12 @@ struct CutLine {
     double d2_p1;               // squared in-plane offset from the line to p_1
     CutRowState* row;
     CutSums* sums;
+    const int32_t* end_ids;     // ids of the new ends; null: g_cut_end_ids
 };
+
+// Cuts the lines of row j of the view (within the bound) with the current tool; adds the
+// removed volume and ends to the sums.
+void dexel_cut_row(DexelView* v, const RowBound& rb, int32_t j, CutSums* sums);
 
 // Range list of one line: n = 0, 2, 4 or 6 depths, intervals in ascending order.
 struct CutRanges {
@@ -112,6 +102,16 @@ void dexel_hull(CutRanges* list, int32_t n, const double* depths, bool torus);
 // Sphere about the view's p_1 with squared radius q: an interval when the line's squared
 // in-plane offset is below q.
 int32_t dexel_sphere_p1(const CutLine* line, double q, double out[2]);
+// The same for a line at squared in-plane offset dd from a centre at depth `centre`.
+inline int32_t dexel_sphere(double centre, double dd, double q, double out[2])
+{
+    if (!(dd < q))
+        return 0;
+    const double h = std::sqrt(q - dd);
+    out[0] = centre - h;
+    out[1] = centre + h;
+    return 2;
+}
 
 // Length of the upper body and whether the upper body is the open shank.
 bool dexel_upper_is_shank();

@@ -1,87 +1,137 @@
 #include "work/dexel_cut_pool.h"
 
+#include "defs/settings.h"
+#include "plat/cpu.h"
+
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
-struct Pool {
-    std::mutex submit;              // one run at a time
-    std::mutex m;
-    std::condition_variable wake;
-    std::condition_variable idle;
-    std::vector<std::thread> threads;
-    uint64_t generation = 0;
-    bool stop = false;
-    // The run in progress.
-    void (*task)(void*, int32_t) = nullptr;
-    void* ctx = nullptr;
-    int32_t tasks = 0;
-    int32_t wanted = 0;             // workers taking part in this run
-    int32_t joined = 0;
-    int32_t busy = 0;
-    std::atomic<int32_t> next{0};
+// How long an idle thread spins before it sleeps: longer than the simulation thread needs
+// between two poses, short enough not to hold a core once a run has ended.
+constexpr std::chrono::microseconds SPIN_TIME{300};
 
-    ~Pool()
-    {
-        {
-            std::lock_guard<std::mutex> lock(m);
-            stop = true;
+// Spins until pred() holds or the spin time has passed; true when pred() holds.
+template <typename Pred>
+bool spin_until(Pred pred)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        for (int i = 0; i < 64; i++) {
+            if (pred())
+                return true;
+            plat_cpu_relax();
         }
-        wake.notify_all();
+        if (std::chrono::steady_clock::now() - start > SPIN_TIME)
+            return pred();
+    }
+}
+
+struct Team {
+    std::mutex run_lock;                // one job at a time
+    std::vector<std::thread> threads;   // thread i is worker i + 1
+    // The job: published by the release increment of `epoch`, taken by every thread.
+    void (*fn)(void*, int32_t, int32_t) = nullptr;
+    void* ctx = nullptr;
+    int32_t n = 0;
+    std::atomic<uint64_t> epoch{0};
+    std::atomic<int32_t> sleepers{0};
+    std::atomic<int32_t> pending{0};    // threads that have not finished the job
+    std::atomic<bool> stop{false};
+
+    ~Team()
+    {
+        stop.store(true);
+        epoch.fetch_add(1);
+        epoch.notify_all();
         for (std::thread& t : threads)
             t.join();
     }
 
-    void drain()
+    void worker(int32_t w, uint64_t seen)
     {
         for (;;) {
-            const int32_t t = next.fetch_add(1);
-            if (t >= tasks)
+            if (!spin_until([&] { return epoch.load(std::memory_order_acquire) != seen; })) {
+                // A dispatcher that saw no sleeper has already moved the epoch on, so the wait
+                // returns at once: both sides order these steps sequentially consistently.
+                sleepers.fetch_add(1);
+                epoch.wait(seen);
+                sleepers.fetch_sub(1);
+                continue;
+            }
+            seen = epoch.load(std::memory_order_acquire);
+            if (stop.load())
                 return;
-            task(ctx, t);
+            if (w < n)
+                fn(ctx, w, n);
+            pending.fetch_sub(1, std::memory_order_release);
         }
     }
 
-    void worker()
+    void run(int32_t count, void (*f)(void*, int32_t, int32_t), void* c)
     {
-        uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(m);
-        for (;;) {
-            wake.wait(lock, [&] { return stop || (generation != seen && joined < wanted); });
-            if (stop)
-                return;
-            seen = generation;
-            joined++;
-            busy++;
-            lock.unlock();
-            drain();
-            lock.lock();
-            if (--busy == 0)
-                idle.notify_all();
+        std::lock_guard<std::mutex> lock(run_lock);
+        while ((int32_t)threads.size() < count - 1) {
+            const int32_t w = (int32_t)threads.size() + 1;
+            const uint64_t now = epoch.load();
+            threads.emplace_back([this, w, now] { worker(w, now); });
         }
+        fn = f;
+        ctx = c;
+        n = count;
+        pending.store((int32_t)threads.size(), std::memory_order_relaxed);
+        epoch.fetch_add(1);
+        if (sleepers.load() > 0)
+            epoch.notify_all();
+        f(c, 0, count);
+        while (!spin_until([&] { return pending.load(std::memory_order_acquire) == 0; }))
+            std::this_thread::yield();
     }
 };
 
-Pool& pool()
+Team& team()
 {
-    static Pool p;
-    return p;
+    static Team t;
+    return t;
+}
+
+struct Tasks {
+    void (*task)(void*, int32_t);
+    void* ctx;
+    int32_t count;
+    std::atomic<int32_t> next{0};
+};
+
+void drain(void* ctx, int32_t, int32_t)
+{
+    Tasks* t = (Tasks*)ctx;
+    for (int32_t i = t->next.fetch_add(1); i < t->count; i = t->next.fetch_add(1))
+        t->task(t->ctx, i);
 }
 
 } // namespace
 
 int32_t dexel_pool_cores()
 {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : (int32_t)n;
+    return std::clamp<int32_t>(g_settings.thread_count, 1, DEXEL_TEAM_MAX);
 }
 
-void dexel_pool_run(int32_t tasks, int32_t threads, void (*task)(void*, int32_t), void* ctx)
+void dexel_team_run(int32_t n, void (*fn)(void* ctx, int32_t w, int32_t n), void* ctx)
+{
+    n = std::clamp<int32_t>(n, 1, DEXEL_TEAM_MAX);
+    if (n == 1) {
+        fn(ctx, 0, 1);
+        return;
+    }
+    team().run(n, fn, ctx);
+}
+
+void dexel_pool_run(int32_t tasks, int32_t threads, void (*task)(void* ctx, int32_t t), void* ctx)
 {
     if (tasks <= 0)
         return;
@@ -90,26 +140,6 @@ void dexel_pool_run(int32_t tasks, int32_t threads, void (*task)(void*, int32_t)
             task(ctx, t);
         return;
     }
-    Pool& p = pool();
-    std::lock_guard<std::mutex> run(p.submit);
-    {
-        std::lock_guard<std::mutex> lock(p.m);
-        const int32_t helpers = std::min(threads, tasks) - 1;
-        while ((int32_t)p.threads.size() < helpers)
-            p.threads.emplace_back([&p] { p.worker(); });
-        p.task = task;
-        p.ctx = ctx;
-        p.tasks = tasks;
-        p.wanted = helpers;
-        p.joined = 0;
-        p.next.store(0);
-        p.generation++;
-    }
-    p.wake.notify_all();
-    p.drain();
-    std::unique_lock<std::mutex> lock(p.m);
-    // Every task has been taken; wait for the workers still running one. A worker that had
-    // not yet woken finds nothing left, so stop inviting more.
-    p.wanted = p.joined;
-    p.idle.wait(lock, [&] { return p.busy == 0; });
+    Tasks t{task, ctx, tasks};
+    dexel_team_run(std::min(threads, tasks), drain, &t);
 }

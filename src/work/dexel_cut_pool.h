@@ -1,13 +1,22 @@
-// A small pool of worker threads for the cutting loops: one call runs a number of tasks on the
-// workers and the calling thread and returns when all are done. The threads are started on
-// first use and live until the program ends. Calls from different threads are serialised.
+// The team of worker threads that cuts and runs the whole-work loops. The threads are started on
+// first use and live until the program ends; between jobs they spin for a short while, so the
+// poses of a run reach them in a few microseconds, then sleep. The team's size is "MULTI
+// THREAD" (g_settings.thread_count). Jobs from different threads are serialised; a job must
+// not start another.
 #pragma once
 
 #include <cstdint>
 
-// Runs task(ctx, t) for t = 0 .. tasks-1 on up to `threads` threads (the caller counts as
-// one); the order in which tasks run is not defined.
-void dexel_pool_run(int32_t tasks, int32_t threads, void (*task)(void* ctx, int32_t t), void* ctx);
+// Most threads a team takes, whatever "MULTI THREAD" says.
+enum { DEXEL_TEAM_MAX = 64 };
 
-// Cores available to the pool (at least 1).
+// Threads of the team: "MULTI THREAD", 1 to DEXEL_TEAM_MAX.
 int32_t dexel_pool_cores();
+
+// Runs fn(ctx, w, n) for every worker w = 0 .. n-1 (n at most DEXEL_TEAM_MAX; worker 0 is the
+// calling thread) and returns when all have returned.
+void dexel_team_run(int32_t n, void (*fn)(void* ctx, int32_t w, int32_t n), void* ctx);
+
+// Runs task(ctx, t) for t = 0 .. tasks-1 on up to `threads` threads of the team (the caller
+// counts as one); the order in which tasks run is not defined.
+void dexel_pool_run(int32_t tasks, int32_t threads, void (*task)(void* ctx, int32_t t), void* ctx);

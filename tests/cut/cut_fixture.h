@@ -12,6 +12,7 @@
 #include "nc/nc_state.h"
 #include "work/alarm_flags.h"
 #include "work/create.h"
+#include "work/cut_job.h"
 #include "work/cut_pose.h"
 #include "work/cut_shank.h"
 #include "work/cut_state.h"
@@ -41,7 +42,7 @@ protected:
         g_chk_cut_flags = {};
         g_chk_cut_done = 0;
         g_step_volume = 0.0;
-        g_cut_threads = 0;
+        saved_threads_ = g_settings.thread_count;
     }
     void TearDown() override
     {
@@ -56,8 +57,8 @@ protected:
         g_check_switches = saved_checks_;
         g_chk_cut_flags = {};
         g_chk_cut_done = 0;
-        g_cut_threads = 0;
-        g_cut_row_bounds = 1;
+        g_settings.thread_count = saved_threads_;
+        g_cut_plain = 0;
         g_need_shank_length = g_need_neck_length = g_need_arbor_length = 0.0;
     }
 
@@ -114,6 +115,7 @@ protected:
     }
 
     CheckSwitches saved_checks_;
+    int32_t saved_threads_ = 1;
 };
 
 // Values of line k of a family.

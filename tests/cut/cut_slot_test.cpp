@@ -166,8 +166,8 @@ TEST_F(CutSlot, ThreadedAndBoundedCutIsBitIdentical)
     // and spreads them over threads. Tilted tools, so that tori, long lines and many rows are
     // involved.
     auto run = [&](int32_t threads, int32_t bounds, std::vector<double>* steps) {
-        g_cut_threads = threads;
-        g_cut_row_bounds = bounds;
+        g_settings.thread_count = threads;
+        g_cut_plain = !bounds;
         WorkModel* w = box(BOX_X, BOX_Y, BOX_Z, 0.2);
         const double a = 35 * M_PI / 180;
         for (double y = -4; y <= 20; y += 0.7) {
@@ -217,7 +217,7 @@ TEST_F(CutSlot, ThreadedAndBoundedCutIsBitIdentical)
         const std::vector<double> one = run(1, 0, &steps1);
         const int64_t tested1 = g_cut_lines_tested;
         const std::vector<double> four = run(4, 1, &steps4);
-        g_cut_row_bounds = 1;
+        g_cut_plain = 0;
         // The bounds leave out lines outside the tool's shadow and lines the open shank passes
         // high above.
         EXPECT_LT(g_cut_lines_tested - tested1, tested1 - tested0);
@@ -272,8 +272,8 @@ TEST_F(CutSlot, RandomPosesBoundedCutIsBitIdentical)
             poses.push_back({6 + 8 * u(rng), 5 + 7 * u(rng), 4 + 6 * u(rng), ax, ay, az});
         }
         auto run = [&](int32_t threads, int32_t bounds) {
-            g_cut_threads = threads;
-            g_cut_row_bounds = bounds;
+            g_settings.thread_count = threads;
+            g_cut_plain = !bounds;
             WorkModel* w = box(12, 10, 8, 0.3);
             std::vector<double> out;
             for (const auto& p : poses) {
@@ -298,7 +298,7 @@ TEST_F(CutSlot, RandomPosesBoundedCutIsBitIdentical)
         };
         const std::vector<double> whole = run(1, 0);
         const std::vector<double> bounded = run(4, 1);
-        g_cut_row_bounds = 1;
+        g_cut_plain = 0;
         ASSERT_EQ(whole.size(), bounded.size());
         EXPECT_EQ(std::memcmp(whole.data(), bounded.data(), whole.size() * sizeof(double)), 0);
     }

@@ -5,7 +5,7 @@
 #include "sim_fixture.h"
 
 #include "models/zev.h"
-#include "work/dexel_cut.h"
+#include "work/cut_job.h"
 
 #include <cmath>
 #include <cstdint>
@@ -73,9 +73,9 @@ protected:
         d.mtl += p.mtl;
         load(d);
         box(0, 0, -15, 40, 30, 0, 0.25);
-        g_cut_row_bounds = plain ? 0 : 1;
+        g_cut_plain = plain;
         RunOutcome r = run(p.nc);
-        g_cut_row_bounds = 1;
+        g_cut_plain = 0;
         EXPECT_EQ(r.kind, RUN_END_FINISHED) << "alarm " << r.alarm_code;
         const std::string file = path("stock.zev");
         static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};

@@ -1,0 +1,635 @@
+#include "work/cut_fast.h"
+
+#include "defs/settings.h"
+#include "defs/tool_select.h"
+#include "work/cut_state.h"
+#include "work/dexel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Grid cell of depth `v` along the line axis, clamped to the grid, as the display-block
+// marking takes it: trunc((v - origin)/pitch). The product with the reciprocal lies within a
+// few units in the last place of that quotient, so it truncates the same way unless it is that
+// close to a whole number; then the quotient itself decides.
+int32_t cell_of(const FastView& f, double v)
+{
+    const double x = v - f.grid_origin;
+    if (!(x > 0.0))
+        return 0;
+    const double q = x * f.inv_pitch;
+    if (q >= f.last_line + 1.0)
+        return f.last_line;
+    int32_t c = (int32_t)q;
+    const double frac = q - c;
+    const double margin = 1e-12 * (1.0 + q);
+    if (!(frac > margin && 1.0 - frac > margin))
+        c = (int32_t)(x / f.pitch);
+    return c >= f.last_line ? f.last_line : c;
+}
+
+// The blocks changed along one row, collected as runs of lines with the same block range
+// along a and overlapping or neighbouring block ranges along the line: the blocks of a run are
+// those of its lines. v_lo and v_hi are the depths whose cells gave l_lo and l_hi; a line whose
+// removed depths lie between them adds no block (the cell and block maps never decrease).
+struct MarkRun {
+    bool open;
+    int32_t a_lo, a_hi, l_lo, l_hi;
+    int32_t b_lo, b_hi;
+    double v_lo, v_hi;
+};
+
+void flush(const FastView& f, CutMarks* marks, MarkRun* run)
+{
+    if (!run->open)
+        return;
+    run->open = false;
+    marks->any = true;
+    for (int32_t l = run->l_lo; l <= run->l_hi; l++)
+        for (int32_t b = run->b_lo; b <= run->b_hi; b++)
+            for (int32_t a = run->a_lo; a <= run->a_hi; a++)
+                marks->local[a * f.mark_stride[0] + b * f.mark_stride[1] + l * f.mark_stride[2]] = 1;
+}
+
+void mark(const FastView& f, const DexelView* v, CutMarks* marks, MarkRun* run, int32_t i,
+          double r0, double r1)
+{
+    const int32_t a_lo = v->block_lo_a[i], a_hi = v->block_hi_a[i];
+    const bool same_a = run->open && a_lo == run->a_lo && a_hi == run->a_hi;
+    if (same_a && r0 >= run->v_lo && r1 <= run->v_hi)
+        return;
+    const int32_t l_lo = f.line_lo[cell_of(f, r0)], l_hi = f.line_hi[cell_of(f, r1)];
+    if (same_a && l_lo <= run->l_hi + 1 && l_hi >= run->l_lo - 1) {
+        if (r0 < run->v_lo) {
+            run->v_lo = r0;
+            run->l_lo = l_lo;
+        }
+        if (r1 > run->v_hi) {
+            run->v_hi = r1;
+            run->l_hi = l_hi;
+        }
+        return;
+    }
+    flush(f, marks, run);
+    *run = {true, a_lo, a_hi, l_lo, l_hi, run->b_lo, run->b_hi, r0, r1};
+}
+
+// The line being cut and what its row shares.
+struct Line {
+    const FastView* f;
+    const PoseCut* pose;
+    DexelView* v;
+    CutRowState* row;
+    CutSums* sums;
+    CutMarks* marks;
+    MarkRun* run;
+    int32_t i, j;
+    int64_t k;
+    double x, y;
+    double weight;
+    double line_value;          // plane function at depth 0 of the line
+};
+
+// Colour byte of a new end at depth e (0 the lower end, 1 the upper end of the range).
+inline uint8_t end_colour(const Line& L, double e, int32_t end, bool core)
+{
+    const FastView& f = *L.f;
+    if (!f.feed)
+        return f.caller_colours[end];
+    uint8_t c = f.pen;
+    if (f.flute_marks && std::fabs(f.plane_line * e + L.line_value) > f.flute_reach)
+        c |= 1;
+    if (core) {
+        const PoseCut& p = *L.pose;
+        const DexelView* v = L.v;
+        double q[3];
+        q[v->axis_a] = L.x;
+        q[v->axis_b] = L.y;
+        q[v->line_axis] = e;
+        const double d[3] = {p.p1[0] - q[0], p.p1[1] - q[1], p.p1[2] - q[2]};
+        const double s = d[0] * p.axis[0] + d[1] * p.axis[1] + d[2] * p.axis[2];
+        const double t = -s / p.axis_len_sq;
+        const double d_sq = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        if (g_cur_tool_state.vertical_r2 > d_sq + p.axis_len_sq * t * t + 2.0 * t * s)
+            c |= 1;
+    }
+    return c;
+}
+
+void add_volume(CutSums* sums, double add)
+{
+    if (sums->direct)
+        *sums->direct += add;
+    else
+        sums->log->push_back(add);
+}
+
+// Subtracts [a, b] from a line of two values, as dexel_cut_interval_tool does.
+void cut_two(const Line& L, double a, double b, bool core)
+{
+    DexelView* v = L.v;
+    const int64_t base = L.k * v->stride;
+    double* d = v->depths + base;
+    uint8_t* col = v->colours + base;
+    int32_t* id = v->ids + base;
+    const double s = d[0], e = d[1];
+    if (!(e > a && s < b))
+        return;
+    const int32_t* ids = L.pose->end_ids;
+    double r0, r1, add;
+    if (a <= s && e <= b) {
+        v->counts[L.k] = 0;
+        r0 = s;
+        r1 = e;
+        add = (e - s) * L.weight;
+    } else if (s >= a) {
+        d[0] = b;
+        col[0] = end_colour(L, b, 1, core);
+        id[0] = ids[1];
+        r0 = s;
+        r1 = b;
+        add = (b - s) * L.weight;
+    } else if (e <= b) {
+        d[1] = a;
+        col[1] = end_colour(L, a, 0, core);
+        id[1] = ids[0];
+        r0 = a;
+        r1 = e;
+        add = (e - a) * L.weight;
+    } else {
+        const FastView& f = *L.f;
+        const double p = f.pitch, g0 = f.grid_origin;
+        const double ia = std::trunc((a - g0) / p);
+        const double ib = std::trunc(std::ceil((b - g0) / p));
+        add = (b - a) * L.weight;
+        r0 = a;
+        r1 = b;
+        bool split = true;
+        if (b - a < p && ia + 1.0 == ib) {
+            // a and b in one cell: leave no sliver smaller than the cell.
+            if (std::trunc((e - g0) / p) == ia) {
+                d[1] = a;
+                col[1] = end_colour(L, a, 0, core);
+                id[1] = ids[0];
+                r1 = e;
+                split = false;
+            } else if (std::trunc(std::ceil((s - g0) / p)) == ib) {
+                d[0] = b;
+                col[0] = end_colour(L, b, 1, core);
+                id[0] = ids[1];
+                r0 = s;
+                split = false;
+            }
+        }
+        if (split) {
+            d[3] = e;
+            col[3] = col[1];
+            id[3] = id[1];
+            d[1] = a;
+            col[1] = end_colour(L, a, 0, core);
+            id[1] = ids[0];
+            d[2] = b;
+            col[2] = end_colour(L, b, 1, core);
+            id[2] = ids[1];
+            v->counts[L.k] = 4;
+        }
+    }
+    add_volume(L.sums, add);
+    L.sums->ends += 2;
+    mark(*L.f, v, L.marks, L.run, L.i, r0, r1);
+}
+
+// Subtracts [a, b] from a line held in its own slots with room for a split (fewer values than
+// the stride), as dexel_cut_interval_tool does there; the colours of new ends are worked out
+// only for the ends made.
+void cut_inline(const Line& L, double a, double b, bool core)
+{
+    DexelView* v = L.v;
+    const int64_t base = L.k * v->stride;
+    double* d = v->depths + base;
+    uint8_t* col = v->colours + base;
+    int32_t* id = v->ids + base;
+    const int32_t* ids = L.pose->end_ids;
+    const int32_t n = v->counts[L.k];
+    // A range that overlaps no interval leaves the line alone (also a range of NaN ends, which
+    // the walk below would take as lying inside an interval).
+    bool overlap = false;
+    for (int32_t i = 0; i + 1 < n && !overlap; i += 2)
+        overlap = d[i + 1] > a && d[i] < b;
+    if (!overlap)
+        return;
+    double r_first = 0.0, r_last = 0.0;
+    int32_t pieces = 0;
+    auto piece = [&](double lo, double hi, double add) {
+        if (pieces++ == 0)
+            r_first = lo;
+        r_last = hi;
+        add_volume(L.sums, add);
+    };
+    auto move = [&](int32_t from, int32_t to) {
+        d[to] = d[from];
+        col[to] = col[from];
+        id[to] = id[from];
+    };
+    auto stamp = [&](int32_t at, double value, int32_t end) {
+        d[at] = value;
+        col[at] = end_colour(L, value, end, core);
+        id[at] = ids[end];
+    };
+    int32_t kept = 0;
+    int32_t inside = -1;
+    for (int32_t i = 0; i + 1 < n; i += 2) {
+        const double s = d[i], e = d[i + 1];
+        if (e <= a || s >= b) {
+            if (kept != i) {
+                move(i, kept);
+                move(i + 1, kept + 1);
+            }
+            kept += 2;
+        } else if (a <= s && e <= b) {
+            piece(s, e, (e - s) * L.weight);
+        } else if (s >= a) {
+            piece(s, b, (b - s) * L.weight);
+            stamp(kept, b, 1);
+            if (kept != i)
+                move(i + 1, kept + 1);
+            kept += 2;
+        } else if (e <= b) {
+            piece(a, e, (e - a) * L.weight);
+            if (kept != i)
+                move(i, kept);
+            stamp(kept + 1, a, 0);
+            kept += 2;
+        } else {
+            inside = i;
+            break;
+        }
+    }
+    if (inside < 0) {
+        v->counts[L.k] = kept;
+    } else {
+        const int32_t i = inside;
+        const double s = d[i], e = d[i + 1];
+        const FastView& f = *L.f;
+        const double p = f.pitch, g0 = f.grid_origin;
+        const double ia = std::trunc((a - g0) / p);
+        const double ib = std::trunc(std::ceil((b - g0) / p));
+        bool split = true;
+        if (b - a < p && ia + 1.0 == ib) {
+            // a and b in one cell: leave no sliver smaller than the cell.
+            if (std::trunc((e - g0) / p) == ia) {
+                stamp(i + 1, a, 0);
+                piece(a, e, (b - a) * L.weight);
+                split = false;
+            } else if (std::trunc(std::ceil((s - g0) / p)) == ib) {
+                stamp(i, b, 1);
+                piece(s, b, (b - a) * L.weight);
+                split = false;
+            }
+        }
+        if (split) {
+            for (int32_t j = n - 1; j > i; j--)
+                move(j, j + 2);
+            stamp(i + 1, a, 0);
+            stamp(i + 2, b, 1);
+            v->counts[L.k] = n + 2;
+            piece(a, b, (b - a) * L.weight);
+        }
+    }
+    if (pieces > 0) {
+        L.sums->ends += 2 * pieces;
+        mark(*L.f, v, L.marks, L.run, L.i, r_first, r_last);
+    }
+}
+
+// Cuts the intervals of the list in order, as dexel_cut_line_ranges does.
+void cut_list(const Line& L, const CutRanges& list)
+{
+    DexelView* v = L.v;
+    const bool core = L.f->vertical && list.n == 2;
+    for (int32_t r = 0; r + 1 < list.n; r += 2) {
+        const double lo = list.v[r], hi = list.v[r + 1];
+        const int32_t n = v->counts[L.k];
+        if (n == 2) {
+            cut_two(L, lo, hi, core);
+        } else if (n < v->stride) {
+            cut_inline(L, lo, hi, core);
+        } else {
+            const uint8_t colours[2] = {end_colour(L, lo, 0, core), end_colour(L, hi, 1, core)};
+            CutLine line{v, L.i, L.j, L.k, L.x, L.y, L.weight, 0.0, L.row, L.sums, L.pose->end_ids};
+            const double* removed;
+            dexel_cut_line_interval(&line, lo, hi, colours, &removed);
+        }
+        if (v->counts[L.k] == 0)
+            break;
+    }
+}
+
+// Row terms of the parts a recipe evaluates.
+struct Rows {
+    PartRow tip, p1, p2, p3, p4, p5;
+};
+
+struct Lines {
+    PartLine tip, p1, p2, p3, p4, p5;
+};
+
+int32_t neck(const Line& L, const PartRow& r, const PartLine& l, double out[2])
+{
+    if (!L.f->neck)
+        return 0;
+    const double neck_r = g_cur_tool_state.neck_r;
+    return dexel_row_part(&L.row->neck,
+                          [&] { return part_shank(L.f->p5, r, l, neck_r, out, nullptr); });
+}
+
+// The upper body from axis `at`: the open shank, or a cylinder when there is one.
+int32_t upper(const Line& L, const PartAxis& at, const PartRow& r, const PartLine& l,
+              double out[2])
+{
+    const FastView& f = *L.f;
+    return dexel_row_part(&L.row->upper, [&]() -> int32_t {
+        if (f.upper_shank)
+            return part_shank(at, r, l, f.upper_r, out, nullptr);
+        if (!f.upper)
+            return 0;
+        return part_cylinder(at, r, l, f.upper_r, f.upper_len, out, nullptr);
+    });
+}
+
+void recipe_ball(const Line& L, const Rows& rows)
+{
+    const FastView& f = *L.f;
+    const PartLine l1 = part_line(f.p1, rows.p1, L.x);
+    CutRanges list{};
+    list.n = dexel_sphere(f.p1.P[2], l1.dd, L.pose->radius_sq, list.v);
+    double up[2], nk[2];
+    const int32_t nu = upper(L, f.p1, rows.p1, l1, up);
+    int32_t nn = 0;
+    if (f.neck)
+        nn = neck(L, rows.p5, part_line(f.p5, rows.p5, L.x), nk);
+    dexel_unite_ranges(&list.n, list.v, nu, up, nn, nk);
+    cut_list(L, list);
+}
+
+void recipe_flat(const Line& L, const Rows& rows)
+{
+    const FastView& f = *L.f;
+    CutRanges list{};
+    list.n = upper(L, f.tip, rows.tip, part_line(f.tip, rows.tip, L.x), list.v);
+    if (list.n != 2)
+        list.n = 0;
+    double nk[2];
+    int32_t nn = 0;
+    if (f.neck)
+        nn = neck(L, rows.p5, part_line(f.p5, rows.p5, L.x), nk);
+    dexel_unite_ranges(&list.n, list.v, 0, nullptr, nn, nk);
+    cut_list(L, list);
+}
+
+void recipe_general(const Line& L, const Rows& rows)
+{
+    const FastView& f = *L.f;
+    const ToolState& st = g_cur_tool_state;
+    CutRanges list{};
+    double d[4];
+    int32_t n = 0;
+    if (f.bottom == FAST_BOTTOM_SPHERE) {
+        const PartLine l1 = part_line(f.p1, rows.p1, L.x);
+        n = dexel_sphere(f.p1.P[2], l1.dd, st.corner_r2, d);
+    } else if (f.bottom != FAST_BOTTOM_NONE) {
+        const PartLine lt = part_line(f.tip, rows.tip, L.x);
+        if (f.bottom == FAST_BOTTOM_OVAL)
+            n = part_ellipsoid(f.tip, rows.tip, lt, st.oval_a, st.oval_b, st.oval_low_z, d,
+                               nullptr);
+        else if (f.bottom == FAST_BOTTOM_CONE)
+            n = part_cone(f.tip, rows.tip, lt, st.tip_flat_r, 1.0 / st.bottom_slope,
+                          st.bottom_z_at_centre, d, nullptr);
+        else
+            n = part_cylinder(f.tip, rows.tip, lt, st.corner_low_rho, st.corner_centre_z, d,
+                              nullptr);
+    }
+    dexel_hull(&list, n, d, false);
+    if (f.torus) {
+        n = part_torus(f.p2, rows.p2, part_line(f.p2, rows.p2, L.x), st.corner_low_rho,
+                       st.corner_r, d, nullptr);
+        dexel_hull(&list, n, d, true);
+    }
+    if (f.side) {
+        n = part_cone(f.p3, rows.p3, part_line(f.p3, rows.p3, L.x), st.corner_high_rho,
+                      1.0 / st.side_slope, st.flute_z - st.corner_high_z, d, nullptr);
+        dexel_hull(&list, n, d, false);
+    }
+    double up[2], nk[2];
+    const int32_t nu = upper(L, f.p4, rows.p4, part_line(f.p4, rows.p4, L.x), up);
+    int32_t nn = 0;
+    if (f.neck)
+        nn = neck(L, rows.p5, part_line(f.p5, rows.p5, L.x), nk);
+    dexel_unite_ranges(&list.n, list.v, nu, up, nn, nk);
+    cut_list(L, list);
+}
+
+// The test of dexel_line_reached for the lines of one row: when the axis has no component
+// along a, the reachable stretch along the lines is the same for the whole row.
+struct RowTest {
+    bool per_line;      // lines are tested at all
+    bool by_row;        // the stretch below is the row's
+    bool none;          // by_row: no line of the row is reached
+    double l0, l1;      // by_row: the reachable stretch along the lines
+};
+
+RowTest row_test(const DexelView* v, const RowBound& rb, const RowReach& reach)
+{
+    RowTest t{};
+    t.per_line = dexel_row_per_line(v, rb, reach);
+    const double* A = v->axis_v;
+    if (!t.per_line || A[0] != 0.0)
+        return t;
+    t.by_row = true;
+    const double* T = rb.start;
+    const double Rl = rb.half[2];
+    const double t_lo = reach.t_lo, t_hi = reach.t_hi;
+    if (!(t_lo <= t_hi)) {
+        // An empty stretch reaches no line; NaN keeps every line.
+        const bool nan = t_lo != t_lo || t_hi != t_hi;
+        t.per_line = !nan;
+        t.none = !nan;
+        return t;
+    }
+    double l0 = T[2] + A[2] * t_lo, l1 = std::isinf(t_hi) ? A[2] * INFINITY : T[2] + A[2] * t_hi;
+    if (A[2] == 0.0)
+        l1 = l0;
+    if (l0 > l1)
+        std::swap(l0, l1);
+    t.l0 = l0 - (Rl + 1e-9 * (1.0 + std::fabs(l0)));
+    t.l1 = l1 + (Rl + 1e-9 * (1.0 + std::fabs(l1)));
+    return t;
+}
+
+bool line_reached(const RowTest& t, const DexelView* v, const RowBound& rb,
+                  const RowReach& reach, double x, int64_t k)
+{
+    if (!t.by_row)
+        return dexel_line_reached(v, rb, reach, x, k);
+    if (t.none)
+        return false;
+    const int32_t n = v->counts[k];
+    const double* d = n > v->stride ? dexel_line_depths((int32_t)k, v->stride, v->counts, v->depths)
+                                    : v->depths + k * v->stride;
+    return !(t.l1 < d[0] || t.l0 > d[n - 1]);
+}
+
+template <int Recipe>
+void cut_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBound& rb,
+             int32_t j, CutSums* sums, CutMarks* marks)
+{
+    const double y = v->coord_b[j];
+    int32_t i_lo, i_hi;
+    RowReach reach{0.0, INFINITY};
+    if (!dexel_row_range(v, rb, y, &i_lo, &i_hi, &reach))
+        return;
+    const RowTest test = row_test(v, rb, reach);
+    CutRowState row{-1, -1, -1};
+    MarkRun run{};
+    run.b_lo = v->block_lo_b[j];
+    run.b_hi = v->block_hi_b[j];
+    Rows rows;
+    if (Recipe == FAST_BALL) {
+        rows.p1 = part_row(f.p1, y);
+    } else if (Recipe == FAST_FLAT) {
+        rows.tip = part_row(f.tip, y);
+    } else {
+        rows.tip = part_row(f.tip, y);
+        rows.p1 = part_row(f.p1, y);
+        rows.p2 = part_row(f.p2, y);
+        rows.p3 = part_row(f.p3, y);
+        rows.p4 = part_row(f.p4, y);
+    }
+    if (f.neck)
+        rows.p5 = part_row(f.p5, y);
+    double row_weight = v->pitch * v->pitch;
+    if (j == 0 || j == v->last_b)
+        row_weight /= 2.0;
+    const double plane_b = pose.plane[v->axis_b] * y;
+    Line L{&f, &pose, v, &row, sums, marks, &run, 0, j, 0, 0.0, y, 0.0, 0.0};
+    const int64_t row_base = (int64_t)j * v->n_a;
+    for (int32_t i = i_lo; i <= i_hi; i++) {
+        const int64_t k = row_base + i;
+        if (v->counts[k] == 0)
+            continue;
+        if (test.per_line && !line_reached(test, v, rb, reach, v->coord_a[i], k))
+            continue;
+        L.i = i;
+        L.k = k;
+        L.x = v->coord_a[i];
+        L.weight = i == 0 || i == v->last_a ? row_weight / 2.0 : row_weight;
+        L.line_value = pose.plane[v->axis_a] * L.x + plane_b + pose.plane[3];
+        const int64_t ends = sums->ends;
+        if (Recipe == FAST_BALL)
+            recipe_ball(L, rows);
+        else if (Recipe == FAST_FLAT)
+            recipe_flat(L, rows);
+        else
+            recipe_general(L, rows);
+        sums->tested++;
+        sums->changed += sums->ends != ends;
+    }
+    flush(f, marks, &run);
+}
+
+} // namespace
+
+bool dexel_fast_applies()
+{
+    const ToolDef& t = g_cur_tool;
+    if (t.type == TOOL_TTHROW || t.type == TOOL_RADIUS || t.type == TOOL_STL ||
+        t.corner_radius < 0.0f)
+        return false;
+    // The length and chip checks keep run-wide values line by line.
+    if (g_check_switches.cut_length_mode > 0)
+        return false;
+    return !(t.type == TOOL_VERTICAL && g_check_switches.cut_chip_mode >= 1);
+}
+
+void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f)
+{
+    const ToolDef& t = g_cur_tool;
+    const ToolState& st = g_cur_tool_state;
+    const DexelView& v = pose.views[vi];
+    const WorkModel* w = v.work;
+    *f = FastView{};
+    f->recipe = t.type == TOOL_BALL                                  ? FAST_BALL
+                : t.type == TOOL_FLAT || t.type == TOOL_VERTICAL ? FAST_FLAT
+                                                                   : FAST_GENERAL;
+    f->vertical = t.type == TOOL_VERTICAL;
+    f->tip = part_axis(v.p_tip, v.axis_v);
+    f->p1 = part_axis(v.p_1, v.axis_v);
+    f->p2 = part_axis(v.p_2, v.axis_v);
+    f->p3 = part_axis(v.p_3, v.axis_v);
+    f->p4 = part_axis(v.p_4, v.axis_v);
+    f->p5 = part_axis(v.p_5, v.axis_v);
+    f->neck = st.has_neck != 0;
+    f->upper_shank = dexel_upper_is_shank();
+    if (f->recipe == FAST_BALL) {
+        const double L = dexel_upper_length();
+        f->upper_r = pose.radius;
+        f->upper = st.corner_centre_z < L;
+        f->upper_len = L - st.corner_centre_z;
+    } else if (f->recipe == FAST_FLAT) {
+        f->upper_r = (double)t.diameter / 2.0;
+        if (st.cut_r > st.body_r) {
+            f->upper_len = (double)g_cur_tool_length.value[1];
+            f->upper = f->upper_len > 0.0;
+        } else {
+            f->upper_len = (double)t.flute_length;
+            f->upper = true;
+        }
+    } else {
+        const double L = dexel_upper_length();
+        f->upper_r = pose.radius;
+        f->upper = L > st.flute_z;
+        f->upper_len = L - st.flute_z;
+        if (t.type == TOOL_OVAL)
+            f->bottom = FAST_BOTTOM_OVAL;
+        else if (st.bottom_z_at_centre > 0.0)
+            f->bottom = FAST_BOTTOM_CONE;
+        else if (st.corner_centre_rho > 0.0)
+            f->bottom = FAST_BOTTOM_CORE;
+        else if (t.type == TOOL_TAPERBALL)
+            f->bottom = FAST_BOTTOM_SPHERE;
+        f->torus = f->bottom != FAST_BOTTOM_SPHERE && st.corner_high_rho > st.corner_centre_rho;
+        f->side = g_cur_tool_radius > st.corner_high_rho;
+    }
+    f->feed = pose.motion_mode > 0;
+    f->flute_marks = !pose.cycle_move;
+    f->pen = g_cut_pen_code;
+    f->caller_colours[0] = pose.end_colours[0];
+    f->caller_colours[1] = pose.end_colours[1];
+    f->plane_line = pose.plane[v.line_axis];
+    f->flute_reach = pose.flute_reach;
+    f->pitch = v.pitch;
+    f->inv_pitch = 1.0 / v.pitch;
+    f->grid_origin = w->grid_min[v.line_axis];
+    f->last_line = v.n_line - 1;
+    const int64_t step[3] = {1, w->blocks_x, (int64_t)w->blocks_x * w->blocks_y};
+    f->mark_stride[0] = step[v.axis_a];
+    f->mark_stride[1] = step[v.axis_b];
+    f->mark_stride[2] = step[v.line_axis];
+    const int32_t* lo[3] = {w->xgrid_block_lo, w->ygrid_block_lo, w->zgrid_block_lo};
+    const int32_t* hi[3] = {w->xgrid_block_hi, w->ygrid_block_hi, w->zgrid_block_hi};
+    f->line_lo = lo[v.line_axis];
+    f->line_hi = hi[v.line_axis];
+}
+
+void dexel_fast_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBound& rb,
+                    int32_t j, CutSums* sums, CutMarks* marks)
+{
+    if (f.recipe == FAST_BALL)
+        cut_row<FAST_BALL>(f, pose, v, rb, j, sums, marks);
+    else if (f.recipe == FAST_FLAT)
+        cut_row<FAST_FLAT>(f, pose, v, rb, j, sums, marks);
+    else
+        cut_row<FAST_GENERAL>(f, pose, v, rb, j, sums, marks);
+}
