@@ -1,5 +1,6 @@
 #include "sim/sim_move.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "sim/sim_tool.h"
 #include "work/alarm_flags.h"
 #include "work/cut_pose.h"
+#include "work/dexel_cut_pool.h"
 #include "work/cut_state.h"
 #include "work/cut_step.h"
 #include "work/work.h"
@@ -384,6 +386,133 @@ int sim_cut_here()
 
 namespace {
 
+// Steps cut together when the run allows: enough to keep the cutting threads busy between
+// two waits, few enough that a batch ends soon after a stop request.
+constexpr int BATCH_STEPS = 16;
+
+// What positioning a step changes, so that a step of a batch can be judged in the state it
+// was cut in, and a step that turns out over its stroke can be taken back.
+struct StepState {
+    double prog[5], mach[5], mach_copy[5], nc_target[5], nc_cmd[5], step_start[5];
+    double tip[3], axis[3], rot_trig[4];
+    uint8_t colours[2];
+    int32_t ids[2];
+};
+
+void save_step(StepState* s)
+{
+    for (int k = 0; k < 5; k++) {
+        s->prog[k] = g_prog_pos[k];
+        s->step_start[k] = s_step_start[k];
+        s->mach[k] = g_mach_pos[k];
+        s->mach_copy[k] = g_mach_pos_copy[k];
+        s->nc_target[k] = g_nc_target[k];
+        s->nc_cmd[k] = g_nc_cmd_pos[k];
+    }
+    for (int k = 0; k < 3; k++) {
+        s->tip[k] = g_tool_tip[k];
+        s->axis[k] = g_tool_axis[k];
+    }
+    for (int k = 0; k < 4; k++)
+        s->rot_trig[k] = g_rot_trig[k];
+    for (int k = 0; k < 2; k++) {
+        s->colours[k] = g_cut_end_colours[k];
+        s->ids[k] = g_cut_end_ids[k];
+    }
+}
+
+void restore_step(const StepState& s)
+{
+    for (int k = 0; k < 5; k++) {
+        g_prog_pos[k] = s.prog[k];
+        s_step_start[k] = s.step_start[k];
+        g_mach_pos[k] = s.mach[k];
+        g_mach_pos_copy[k] = s.mach_copy[k];
+        g_nc_target[k] = s.nc_target[k];
+        g_nc_cmd_pos[k] = s.nc_cmd[k];
+    }
+    for (int k = 0; k < 3; k++) {
+        g_tool_tip[k] = s.tip[k];
+        g_tool_axis[k] = s.axis[k];
+    }
+    for (int k = 0; k < 4; k++)
+        g_rot_trig[k] = s.rot_trig[k];
+    for (int k = 0; k < 2; k++) {
+        g_cut_end_colours[k] = s.colours[k];
+        g_cut_end_ids[k] = s.ids[k];
+    }
+}
+
+// Whether the steps of the current move can be cut in batches: nothing a step's judgement
+// does may end the run or read the work, and the cut is the plain cut at the pose. Then every
+// step is judged cut or not cut, without a finding.
+bool steps_batchable()
+{
+    if (dexel_pool_cores() < 2 || !g_cut_on || !g_work_defined || spinning_axis() >= 0 ||
+        tool_cuts_stepwise() || sim_length_measuring() || g_rapid_check_armed)
+        return false;
+    const CheckSwitches& c = g_check_switches;
+    for (int p = 0; p < CHECK_PAIR_COUNT; p++)
+        if (c.pair[p] >= 1)
+            return false;
+    if (c.spindle_check >= 1 && (alarm_spindle_stopped() || alarm_spindle_out_of_range()))
+        return false;
+    if (tool_number_valid(g_cur_tool_no)) {
+        const ToolLimit& lim = g_tool_limits[g_cur_tool_no];
+        if ((lim.mode == 1 || lim.mode == 2) && lim.limit[0] > 0.0f)
+            return false;
+    }
+    return work_cut_batchable();
+}
+
+// The redraw of an attended run after step i of n.
+bool redraw_due(int i, int n)
+{
+    int every = g_real_step_every > 0 ? g_real_step_every.load() : 1;
+    return (g_run_mode == 1 || g_move_shown_real || g_sim_view_dirty) &&
+           (i == n || every == 1 || i % every == 0);
+}
+
+PoseStep s_batch[BATCH_STEPS];
+StepState s_batch_state[BATCH_STEPS];
+
+// Positions steps first .. first+count-1 as the step loop would and cuts them together;
+// returns how many were cut (fewer when a step is over its stroke: that step is left to the
+// step loop, with the state as before it).
+template <typename Position>
+int cut_batch(int first, int count, Position position)
+{
+    StepState before;
+    save_step(&before);
+    int cut = 0;
+    for (; cut < count; cut++) {
+        position(first + cut);
+        set_cut_attributes();
+        kin_to_machine();
+        if (kin_check_stroke(g_mach_pos) >= 0) {
+            restore_step(cut > 0 ? s_batch_state[cut - 1] : before);
+            break;
+        }
+        save_step(&s_batch_state[cut]);
+        PoseStep& s = s_batch[cut];
+        for (int k = 0; k < 3; k++) {
+            s.tip[k] = g_tool_tip[k];
+            s.axis[k] = g_tool_axis[k];
+        }
+        for (int k = 0; k < 2; k++) {
+            s.end_colours[k] = g_cut_end_colours[k];
+            s.end_ids[k] = g_cut_end_ids[k];
+        }
+    }
+    if (cut > 1) {
+        work_cut_at_poses(&g_works[g_cur_work], s_batch, cut);
+    } else if (cut == 1) {
+        // One step alone goes through the step loop: take it back.
+        restore_step(before);
+    }
+    return cut;
+}
+
 int spline_move()
 {
     g_move_shown_real = 0;
@@ -641,32 +770,59 @@ int sim_move()
     if (!mach_move)
         sim_tool_axis_move(start, end, mach_start, axis_end, n);
 
-    bool run_ends = false;
-    for (int i = 1; i <= n; i++) {
-        double pos[5];
+    auto position = [&](int i) {
         for (int k = 0; k < 5; k++)
             s_step_start[k] = g_prog_pos[k];
         if (mach_move) {
             sim_machine_step(mach_start, mach_end, mach_delta, tip_start, i, n, g_mach_pos);
         } else {
+            double pos[5];
             sim_step_position(start, end, delta, i, n, pos);
             for (int k = 0; k < 5; k++)
                 g_prog_pos[k] = pos[k];
         }
-        if (cut_and_judge(i, n, rapid, step_len)) {
-            run_ends = true;
-            break;
-        }
-
-        int every = g_real_step_every > 0 ? g_real_step_every.load() : 1;
-        if ((g_run_mode == 1 || g_move_shown_real || g_sim_view_dirty) && (i == n || every == 1 || i % every == 0)) {
+    };
+    // What follows the judgement of step i; true when the run ends.
+    auto after_step = [&](int i) {
+        if (redraw_due(i, n)) {
             sim_redraw_handshake();
             g_sim_view_dirty = 0;
         }
-        if (g_run_stop_req) {
-            run_ends = true;
-            break;
+        return g_run_stop_req != 0;
+    };
+    bool run_ends = false;
+    const bool batched = steps_batchable();
+    for (int i = 1; i <= n && !run_ends;) {
+        int count = batched ? std::min(BATCH_STEPS, n - i + 1) : 1;
+        // A batch ends where an attended run redraws.
+        if (!g_exit_when_done)
+            for (int q = i; q < i + count; q++)
+                if (redraw_due(q, n)) {
+                    count = q - i + 1;
+                    break;
+                }
+        if (count > 1)
+            count = cut_batch(i, count, position);
+        if (count > 1) {
+            // Judge the steps in order, each in the state it was cut in.
+            for (int q = 0; q < count && !run_ends; q++) {
+                const int step = i + q;
+                restore_step(s_batch_state[q]);
+                alarm_clear_flags();
+                g_step_volume = s_batch[q].step_volume;
+                g_chk_cut_done = s_batch[q].cut_done;
+                if (g_chk_cut_done && !g_cycle_retract)
+                    sim_mark_stretch_cut();
+                g_tool_stepped = 1;
+                check_cut_limit(step_len);
+                run_ends = judge_step(step, n, rapid) || after_step(step);
+            }
+            i += count;
+            continue;
         }
+        position(i);
+        run_ends = cut_and_judge(i, n, rapid, step_len) || after_step(i);
+        i++;
     }
 
     for (int i = 0; i < 5; i++)

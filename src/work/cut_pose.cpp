@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -188,20 +189,52 @@ void cut_with_stl()
 
 } // namespace
 
-void work_cut_at_pose(WorkModel* work, const double tip[3], const double axis[3])
+namespace {
+
+bool cutting_on(const WorkModel* work)
 {
-    if (!g_cut_on || !g_work_defined || g_work_ignore > 0 || !g_cur_tool.defined || !work ||
-        work->nx == 0)
-        return;
-    // The views point into the work's current slot: bind them to this work every time.
-    dexel_setup_views(work);
+    return g_cut_on && g_work_defined && g_work_ignore <= 0 && g_cur_tool.defined && work &&
+           work->nx != 0;
+}
+
+// The cut state and view boxes of the pose; false when the cutter cannot reach the grid (the
+// views then report nothing).
+bool set_up_pose(WorkModel* work, const double tip[3], const double axis[3])
+{
     set_cut_state(work, tip, axis);
     const double R = cutter_radius();
     g_cut_radius = R;
     int32_t lo[3], hi[3];
-    if (cutter_box(work, R, lo, hi)) {
-        work_cut_set_view_boxes(lo, hi);
-        g_cut_radius_sq = R * R;
+    if (!cutter_box(work, R, lo, hi)) {
+        // The views report this step, not the last one that reached the grid.
+        for (DexelView& view : g_dexel_views) {
+            view.removed_volume = 0.0;
+            view.removed_ends = 0;
+        }
+        return false;
+    }
+    work_cut_set_view_boxes(lo, hi);
+    g_cut_radius_sq = R * R;
+    return true;
+}
+
+void step_volume(const DexelView* v, double* volume, int32_t* done)
+{
+    work_step_volume_estimate(v[0].removed_volume, v[0].removed_ends, v[1].removed_volume,
+                              v[1].removed_ends, v[2].removed_volume, v[2].removed_ends, volume);
+    if (v[0].removed_volume > 0.0 || v[1].removed_volume > 0.0 || v[2].removed_volume > 0.0)
+        *done = 1;
+}
+
+} // namespace
+
+void work_cut_at_pose(WorkModel* work, const double tip[3], const double axis[3])
+{
+    if (!cutting_on(work))
+        return;
+    // The views point into the work's current slot: bind them to this work every time.
+    dexel_setup_views(work);
+    if (set_up_pose(work, tip, axis)) {
         DexelView* v = g_dexel_views;
         if (g_cur_tool.type != TOOL_STL) {
             PoseCut pose;
@@ -209,21 +242,49 @@ void work_cut_at_pose(WorkModel* work, const double tip[3], const double axis[3]
             dexel_cut_poses(&pose, 1, dexel_pool_cores());
             for (int i = 0; i < 3; i++)
                 v[i] = pose.views[i];
-            work_step_volume_estimate(v[0].removed_volume, v[0].removed_ends, v[1].removed_volume,
-                                      v[1].removed_ends, v[2].removed_volume, v[2].removed_ends,
-                                      &g_step_volume);
-            if (v[0].removed_volume > 0.0 || v[1].removed_volume > 0.0 ||
-                v[2].removed_volume > 0.0)
-                g_chk_cut_done = 1;
+            step_volume(v, &g_step_volume, &g_chk_cut_done);
         } else {
             cut_with_stl();
         }
-    } else {
-        // The views report this step, not the last one that reached the grid.
-        for (DexelView& view : g_dexel_views) {
-            view.removed_volume = 0.0;
-            view.removed_ends = 0;
-        }
     }
     work_cut_holder_passes();
+}
+
+bool work_cut_batchable()
+{
+    return g_cur_tool.type != TOOL_STL && dexel_cut_batchable() && !work_cut_holder_passes_run();
+}
+
+void work_cut_at_poses(WorkModel* work, PoseStep* steps, int32_t count)
+{
+    for (int32_t i = 0; i < count; i++) {
+        steps[i].step_volume = 0.0;
+        steps[i].cut_done = 0;
+    }
+    if (!cutting_on(work) || count <= 0)
+        return;
+    static std::vector<PoseCut> poses;
+    static std::vector<uint8_t> hit;
+    if ((int32_t)poses.size() < count) {
+        poses.resize(count);
+        hit.resize(count);
+    }
+    dexel_setup_views(work);
+    for (int32_t i = 0; i < count; i++) {
+        for (int e = 0; e < 2; e++) {
+            g_cut_end_colours[e] = steps[i].end_colours[e];
+            g_cut_end_ids[e] = steps[i].end_ids[e];
+        }
+        hit[i] = set_up_pose(work, steps[i].tip, steps[i].axis);
+        dexel_cut_capture(&poses[i]);
+        if (!hit[i])
+            for (DexelView& view : poses[i].views)
+                view.box_a_hi = view.box_a_lo - 1;
+    }
+    dexel_cut_poses(poses.data(), count, dexel_pool_cores());
+    for (int32_t i = 0; i < count; i++)
+        if (hit[i])
+            step_volume(poses[i].views, &steps[i].step_volume, &steps[i].cut_done);
+    for (int i = 0; i < 3; i++)
+        g_dexel_views[i] = poses[count - 1].views[i];
 }

@@ -13,6 +13,27 @@
 // add theirs) and raises g_chk_cut_done when material was removed.
 void work_cut_at_pose(WorkModel* work, const double tip[3], const double axis[3]);
 
+// One pose of a batch: the tip and axis as work_cut_at_pose takes them and the end colours
+// and ids its caller prepares; out: the step volume and whether material was removed.
+struct PoseStep {
+    double tip[3], axis[3];
+    uint8_t end_colours[2];
+    int32_t end_ids[2];
+    double step_volume;
+    int32_t cut_done;
+};
+
+// Whether poses of the current tool and settings can be cut in a batch: an ordinary recipe,
+// no holder passes, no check that keeps run-wide values line by line.
+bool work_cut_batchable();
+
+// Cuts the poses in order, as calls of work_cut_at_pose with g_step_volume cleared before each
+// would; the work's lines come out the same. Cutting may run ahead on other threads: only the
+// steps' outputs tell what each pose removed. The cut state, the views and g_cut_end_colours
+// and g_cut_end_ids are left as the last pose leaves them; g_step_volume and g_chk_cut_done
+// are the caller's. Only when work_cut_batchable().
+void work_cut_at_poses(WorkModel* work, PoseStep* steps, int32_t count);
+
 // Index box of a solid of revolution about axis u from centre c with radius r and length len
 // along u, on the work's grid: inclusive ranges per axis X, Y, Z, clamped to the grid. With
 // `open` set the box also runs 10000 up the axis (the open shank). False when the solid

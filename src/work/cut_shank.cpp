@@ -337,6 +337,12 @@ void work_cut_holder_passes()
         arbor_pass(mode == 1);
 }
 
+bool work_cut_holder_passes_run()
+{
+    const int32_t mode = g_check_switches.arbor_check_mode;
+    return kind() >= 11 || (mode >= 1 && kind() >= 2) || (mode >= 1 && g_cur_arbor.present);
+}
+
 void dexel_cut_interval_copy(double* depths, uint8_t* colours, int32_t* ids, int32_t* count,
                              double pitch, int32_t n_line, const double* coord_line,
                              double weight, double* volume, double* removed, int32_t* n_removed,

@@ -22,6 +22,8 @@ extern double g_need_total_length;
 
 // The shank pass then the arbor pass, by "ARBOR CHECK" and the length kind.
 void work_cut_holder_passes();
+// Whether the holder passes of the current tool do anything.
+bool work_cut_holder_passes_run();
 
 // Per-line work of one view for shank stage / arbor section `view->section` (its solid from
 // g_cut_stage_len, g_cut_stage_r0, g_cut_stage_r1; the start point in view->p_tip). 1 when
