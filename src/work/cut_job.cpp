@@ -7,9 +7,11 @@
 #include "work/cut_state.h"
 #include "work/dexel_cut.h"
 #include "work/dexel_cut_pool.h"
+#include "plat/cpu.h"
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -22,21 +24,33 @@ namespace {
 // about as much as cutting them.
 constexpr int64_t PARALLEL_MIN_LINES = 1024;
 
-// What one worker's rows of a job leave, per view of each pose (index pose * 3 + view).
+// Where the volume addends of one row of one view of one pose went: a stretch of a worker's
+// log of that view.
+struct Segment {
+    int32_t worker;
+    uint32_t begin, end;
+};
+
+// What one worker leaves.
 struct WorkerOut {
-    std::vector<std::vector<double>> logs;      // volume addends in cutting order
-    std::vector<std::vector<size_t>> row_ends;  // log length after each row the worker owns
-    std::vector<CutSums> sums;                  // ends, lines tested and changed
-    std::vector<uint8_t> marks;                 // changed display blocks, cleared when merged
+    std::vector<double> logs[3];    // volume addends per view, in cutting order per row
+    std::vector<CutSums> sums;      // per pose and view: ends, lines tested and changed
+    std::vector<uint8_t> marks;     // changed display blocks, cleared when merged
 };
 
 struct Job {
     PoseCut* poses;
     int32_t count;
+    int32_t workers;
     bool fast;
-    RowBound* bounds;
+    RowBound* bounds;               // per pose and view (index pose * 3 + view)
     FastView* plans;
-    std::atomic<int32_t>* remaining;    // workers yet to finish a view
+    int32_t row_lo[3], rows[3];     // rows of each view that some pose's box holds
+    int32_t first_task[4];          // row tasks of view v: first_task[v] .. first_task[v + 1] - 1
+    Segment* segments;              // per view, row and pose
+    int64_t segment_base[3];
+    std::atomic<int32_t> next{0};
+    std::atomic<int32_t> rows_done[3];
 };
 
 // Cuts are serialised: the records of a job are reused from job to job.
@@ -44,8 +58,7 @@ std::mutex g_job_lock;
 std::vector<WorkerOut> g_out;
 std::vector<RowBound> g_bounds;
 std::vector<FastView> g_plans;
-std::unique_ptr<std::atomic<int32_t>[]> g_remaining;
-size_t g_remaining_size = 0;
+std::vector<Segment> g_segments;
 
 bool box_empty(const DexelView* v)
 {
@@ -58,45 +71,59 @@ int64_t box_lines(const DexelView* v)
                         : (int64_t)(v->box_a_hi - v->box_a_lo + 1) * (v->box_b_hi - v->box_b_lo + 1);
 }
 
-void cut_view_rows(Job& job, int32_t pv, int32_t first, int32_t step, CutSums* sums,
-                   CutMarks* marks, std::vector<size_t>* row_ends)
+bool row_in_box(const DexelView* v, int32_t j)
+{
+    return !box_empty(v) && j >= v->box_b_lo && j <= v->box_b_hi;
+}
+
+void cut_row(Job& job, int32_t pv, int32_t j, CutSums* sums, CutMarks* marks)
 {
     PoseCut& pose = job.poses[pv / 3];
     DexelView* v = &pose.views[pv % 3];
-    for (int32_t j = first; j <= v->box_b_hi; j += step) {
-        if (job.fast)
-            dexel_fast_row(job.plans[pv], pose, v, job.bounds[pv], j, sums, marks);
-        else
-            dexel_cut_row(v, job.bounds[pv], j, sums);
-        if (row_ends)
-            row_ends->push_back(sums->log->size());
+    if (job.fast)
+        dexel_fast_row(job.plans[pv], pose, v, job.bounds[pv], j, sums, marks);
+    else
+        dexel_cut_row(v, job.bounds[pv], j, sums);
+}
+
+// Row j of view v for every pose in order: its lines see the poses' cuts as one thread cutting
+// the poses one after the other gives them.
+void row_task(Job& job, int32_t w, int32_t v, int32_t j, CutMarks* marks)
+{
+    WorkerOut& o = g_out[w];
+    std::vector<double>& log = o.logs[v];
+    Segment* seg = job.segments + job.segment_base[v] + (int64_t)(j - job.row_lo[v]) * job.count;
+    for (int32_t p = 0; p < job.count; p++) {
+        const int32_t pv = p * 3 + v;
+        if (!row_in_box(&job.poses[p].views[v], j))
+            continue;
+        const uint32_t begin = (uint32_t)log.size();
+        CutSums& sums = o.sums[pv];
+        cut_row(job, pv, j, &sums, marks);
+        seg[p] = {w, begin, (uint32_t)log.size()};
     }
 }
 
-// The view's volume: the workers' addends row by row, in the order one thread adds them.
-void fold(Job& job, int32_t pv, int32_t workers)
+// The volume of view v of pose p: the rows' addends in row order, as one thread adds them.
+void fold(Job& job, int32_t p, int32_t v)
 {
-    DexelView* v = &job.poses[pv / 3].views[pv % 3];
-    const int32_t view = pv % 3;
-    double volume = v->removed_volume;
+    DexelView* view = &job.poses[p].views[v];
+    const int32_t pv = p * 3 + v;
+    double volume = view->removed_volume;
     int64_t ends = 0;
-    size_t at[DEXEL_TEAM_MAX] = {};
-    int32_t row[DEXEL_TEAM_MAX] = {};
-    if (!box_empty(v)) {
-        for (int32_t j = v->box_b_lo; j <= v->box_b_hi; j++) {
-            const int32_t w = (j + view) % workers;
-            const WorkerOut& o = g_out[w];
-            const size_t end = o.row_ends[pv][row[w]++];
-            const double* log = o.logs[pv].data();
-            for (size_t i = at[w]; i < end; i++)
+    if (!box_empty(view)) {
+        for (int32_t j = view->box_b_lo; j <= view->box_b_hi; j++) {
+            const Segment& s =
+                job.segments[job.segment_base[v] + (int64_t)(j - job.row_lo[v]) * job.count + p];
+            const double* log = g_out[s.worker].logs[v].data();
+            for (uint32_t i = s.begin; i < s.end; i++)
                 volume += log[i];
-            at[w] = end;
         }
     }
-    for (int32_t w = 0; w < workers; w++)
+    for (int32_t w = 0; w < job.workers; w++)
         ends += g_out[w].sums[pv].ends;
-    v->removed_volume = volume;
-    v->removed_ends += (int32_t)ends;
+    view->removed_volume = volume;
+    view->removed_ends += (int32_t)ends;
 }
 
 void merge_marks(WorkModel* work, WorkerOut& o, const CutMarks& marks)
@@ -113,27 +140,28 @@ void merge_marks(WorkModel* work, WorkerOut& o, const CutMarks& marks)
     }
 }
 
-void worker(void* ctx, int32_t w, int32_t workers)
+// Takes tasks until none is left: first the rows of the X, Y and Z views, then the folds of
+// each pose's views, each once the rows of its view are all cut.
+void worker(void* ctx, int32_t w, int32_t)
 {
     Job& job = *(Job*)ctx;
     WorkerOut& o = g_out[w];
     CutMarks marks{o.marks.data(), false};
-    for (int32_t pv = 0; pv < job.count * 3; pv++) {
-        const DexelView* v = &job.poses[pv / 3].views[pv % 3];
-        std::vector<double>& log = o.logs[pv];
-        std::vector<size_t>& row_ends = o.row_ends[pv];
-        log.clear();
-        row_ends.clear();
-        CutSums sums{nullptr, &log, 0, 0, 0};
-        if (!box_empty(v)) {
-            // The first row of the box that this worker owns.
-            const int32_t lo = v->box_b_lo;
-            const int32_t first = lo + ((w - (lo + pv % 3) % workers) + workers) % workers;
-            cut_view_rows(job, pv, first, workers, &sums, &marks, &row_ends);
+    const int32_t row_tasks = job.first_task[3];
+    const int32_t tasks = row_tasks + job.count * 3;
+    for (int32_t t = job.next.fetch_add(1); t < tasks; t = job.next.fetch_add(1)) {
+        if (t < row_tasks) {
+            int32_t v = 0;
+            while (t >= job.first_task[v + 1])
+                v++;
+            row_task(job, w, v, job.row_lo[v] + (t - job.first_task[v]), &marks);
+            job.rows_done[v].fetch_add(1, std::memory_order_release);
+        } else {
+            const int32_t v = (t - row_tasks) / job.count, p = (t - row_tasks) % job.count;
+            while (job.rows_done[v].load(std::memory_order_acquire) < job.rows[v])
+                plat_cpu_relax();
+            fold(job, p, v);
         }
-        o.sums[pv] = sums;
-        if (job.remaining[pv].fetch_sub(1, std::memory_order_acq_rel) == 1)
-            fold(job, pv, workers);
     }
     merge_marks(job.poses[0].views[0].work, o, marks);
 }
@@ -147,7 +175,8 @@ void cut_alone(Job& job)
         DexelView* v = &job.poses[pv / 3].views[pv % 3];
         CutSums sums{&v->removed_volume, nullptr, 0, 0, 0};
         if (!box_empty(v))
-            cut_view_rows(job, pv, v->box_b_lo, 1, &sums, &marks, nullptr);
+            for (int32_t j = v->box_b_lo; j <= v->box_b_hi; j++)
+                cut_row(job, pv, j, &sums, &marks);
         v->removed_ends += (int32_t)sums.ends;
         o.sums[pv] = sums;
     }
@@ -193,8 +222,25 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
         g_bounds.resize(views);
         g_plans.resize(views);
     }
-    Job job{poses, count, dexel_cut_batchable(), g_bounds.data(), g_plans.data(), nullptr};
+    Job job;
+    job.poses = poses;
+    job.count = count;
+    job.fast = dexel_cut_batchable();
+    job.bounds = g_bounds.data();
+    job.plans = g_plans.data();
     int64_t lines = 0;
+    for (int32_t v = 0; v < 3; v++) {
+        job.row_lo[v] = INT32_MAX;
+        int32_t hi = -1;
+        for (int32_t p = 0; p < count; p++) {
+            const DexelView* view = &poses[p].views[v];
+            if (box_empty(view))
+                continue;
+            job.row_lo[v] = std::min(job.row_lo[v], view->box_b_lo);
+            hi = std::max(hi, view->box_b_hi);
+        }
+        job.rows[v] = hi >= job.row_lo[v] ? hi - job.row_lo[v] + 1 : 0;
+    }
     for (int32_t pv = 0; pv < count * 3; pv++) {
         const DexelView* v = &poses[pv / 3].views[pv % 3];
         job.bounds[pv] = dexel_row_bound(v, poses[pv / 3].radius, g_cut_plain != 0);
@@ -207,6 +253,7 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
         (g_cur_tool.type == TOOL_RADIUS && g_check_switches.cut_chip_mode == 1))
         threads = 1;
     threads = std::clamp<int32_t>(threads, 1, DEXEL_TEAM_MAX);
+    job.workers = threads;
     if ((int32_t)g_out.size() < threads)
         g_out.resize(threads);
     const WorkModel* work = poses[0].views[0].work;
@@ -214,22 +261,27 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
         WorkerOut& o = g_out[w];
         if ((int32_t)o.marks.size() < work->block_count)
             o.marks.resize(work->block_count);
-        if ((int32_t)o.logs.size() < count * 3) {
-            o.logs.resize((size_t)count * 3);
-            o.row_ends.resize((size_t)count * 3);
-        }
-        o.sums.resize((size_t)count * 3);
+        for (std::vector<double>& log : o.logs)
+            log.clear();
+        o.sums.assign(views, CutSums{nullptr, nullptr, 0, 0, 0});
     }
     if (threads == 1) {
         cut_alone(job);
     } else {
-        if (g_remaining_size < views) {
-            g_remaining.reset(new std::atomic<int32_t>[views]);
-            g_remaining_size = views;
+        int64_t segments = 0;
+        job.first_task[0] = 0;
+        for (int32_t v = 0; v < 3; v++) {
+            job.segment_base[v] = segments;
+            segments += (int64_t)job.rows[v] * count;
+            job.first_task[v + 1] = job.first_task[v] + job.rows[v];
+            job.rows_done[v].store(0, std::memory_order_relaxed);
         }
-        job.remaining = g_remaining.get();
-        for (int32_t pv = 0; pv < count * 3; pv++)
-            job.remaining[pv].store(threads, std::memory_order_relaxed);
+        if ((int64_t)g_segments.size() < segments)
+            g_segments.resize(segments);
+        job.segments = g_segments.data();
+        for (int32_t w = 0; w < threads; w++)
+            for (int32_t pv = 0; pv < count * 3; pv++)
+                g_out[w].sums[pv].log = &g_out[w].logs[pv % 3];
         dexel_team_run(threads, worker, &job);
     }
     for (int32_t w = 0; w < threads; w++)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -14,7 +15,7 @@ namespace {
 
 // How long an idle thread spins before it sleeps: longer than the simulation thread needs
 // between two poses, short enough not to hold a core once a run has ended.
-constexpr std::chrono::microseconds SPIN_TIME{300};
+constexpr std::chrono::microseconds SPIN_TIME{100};
 
 // Spins until pred() holds or the spin time has passed; true when pred() holds.
 template <typename Pred>
@@ -32,44 +33,64 @@ bool spin_until(Pred pred)
     }
 }
 
+// The job in progress is published by `state`: (job number << 1), with the low bit set once the
+// caller has closed it. A thread joins a job by counting itself in `active` and then finding
+// the job still open; the caller closes the job when its own share is done and waits only for
+// the threads that joined. So a thread that is not running when a job comes (the machine may
+// be busy with other work) holds nothing up.
 struct Team {
     std::mutex run_lock;                // one job at a time
     std::vector<std::thread> threads;   // thread i is worker i + 1
-    // The job: published by the release increment of `epoch`, taken by every thread.
     void (*fn)(void*, int32_t, int32_t) = nullptr;
     void* ctx = nullptr;
     int32_t n = 0;
-    std::atomic<uint64_t> epoch{0};
-    std::atomic<int32_t> sleepers{0};
-    std::atomic<int32_t> pending{0};    // threads that have not finished the job
+    std::atomic<uint64_t> state{1};
+    std::atomic<int32_t> active{0};
     std::atomic<bool> stop{false};
+    // Sleeping threads: they count themselves before they look at the state a last time, so a
+    // caller that finds none has moved the state on before they look (both sides order these
+    // steps sequentially consistently).
+    std::mutex sleep_lock;
+    std::condition_variable wake;
+    std::atomic<int32_t> sleepers{0};
 
     ~Team()
     {
         stop.store(true);
-        epoch.fetch_add(1);
-        epoch.notify_all();
+        state.fetch_add(2);
+        wake_sleepers(true);
         for (std::thread& t : threads)
             t.join();
     }
 
-    void worker(int32_t w, uint64_t seen)
+    void wake_sleepers(bool always)
     {
+        if (!always && sleepers.load() == 0)
+            return;
+        { std::lock_guard<std::mutex> lock(sleep_lock); }
+        wake.notify_all();
+    }
+
+    void worker(int32_t w)
+    {
+        uint64_t seen = state.load();
         for (;;) {
-            if (!spin_until([&] { return epoch.load(std::memory_order_acquire) != seen; })) {
-                // A dispatcher that saw no sleeper has already moved the epoch on, so the wait
-                // returns at once: both sides order these steps sequentially consistently.
+            if (!spin_until([&] { return state.load() != seen; })) {
+                std::unique_lock<std::mutex> lock(sleep_lock);
                 sleepers.fetch_add(1);
-                epoch.wait(seen);
+                wake.wait(lock, [&] { return state.load() != seen; });
                 sleepers.fetch_sub(1);
                 continue;
             }
-            seen = epoch.load(std::memory_order_acquire);
             if (stop.load())
                 return;
-            if (w < n)
+            seen = state.load();
+            if (seen & 1)
+                continue;
+            active.fetch_add(1);
+            if (state.load() == seen && w < n)
                 fn(ctx, w, n);
-            pending.fetch_sub(1, std::memory_order_release);
+            active.fetch_sub(1);
         }
     }
 
@@ -78,18 +99,17 @@ struct Team {
         std::lock_guard<std::mutex> lock(run_lock);
         while ((int32_t)threads.size() < count - 1) {
             const int32_t w = (int32_t)threads.size() + 1;
-            const uint64_t now = epoch.load();
-            threads.emplace_back([this, w, now] { worker(w, now); });
+            threads.emplace_back([this, w] { worker(w); });
         }
         fn = f;
         ctx = c;
         n = count;
-        pending.store((int32_t)threads.size(), std::memory_order_relaxed);
-        epoch.fetch_add(1);
-        if (sleepers.load() > 0)
-            epoch.notify_all();
+        const uint64_t open = state.load() + 1;
+        state.store(open);
+        wake_sleepers(false);
         f(c, 0, count);
-        while (!spin_until([&] { return pending.load(std::memory_order_acquire) == 0; }))
+        state.store(open + 1);
+        while (!spin_until([&] { return active.load() == 0; }))
             std::this_thread::yield();
     }
 };

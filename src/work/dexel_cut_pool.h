@@ -1,6 +1,6 @@
 // The team of worker threads that cuts and runs the whole-work loops. The threads are started on
 // first use and live until the program ends; between jobs they spin for a short while, so the
-// poses of a run reach them in a few microseconds, then sleep. The team's size is "MULTI
+// batches of a run reach them in a few microseconds, then sleep. The team's size is "MULTI
 // THREAD" (g_settings.thread_count). Jobs from different threads are serialised; a job must
 // not start another.
 #pragma once
@@ -13,8 +13,10 @@ enum { DEXEL_TEAM_MAX = 64 };
 // Threads of the team: "MULTI THREAD", 1 to DEXEL_TEAM_MAX.
 int32_t dexel_pool_cores();
 
-// Runs fn(ctx, w, n) for every worker w = 0 .. n-1 (n at most DEXEL_TEAM_MAX; worker 0 is the
-// calling thread) and returns when all have returned.
+// Runs fn(ctx, w, n) on the calling thread as worker 0 and on those of the workers w = 1 .. n-1
+// (n at most DEXEL_TEAM_MAX) that come in time, and returns when all that started have
+// returned: fn must take its work from a share that the others also take from, so that worker
+// 0 alone finishes it when no other comes.
 void dexel_team_run(int32_t n, void (*fn)(void* ctx, int32_t w, int32_t n), void* ctx);
 
 // Runs task(ctx, t) for t = 0 .. tasks-1 on up to `threads` threads of the team (the caller

@@ -1,0 +1,200 @@
+// A whole run as a user has it: a long 3-axis raster finish over a free-form surface (written
+// by the generator below, as a CAM system would post it: about 17,000 lines), cut with a 1/8"
+// ball end mill into an 80 x 80 x 20 mm block at 0.1 mm (grid and move pitch), then saved as
+// binary STL. For 1, 2, 4 and 8 cutting threads ("MULTI THREAD") it prints the wall times of
+// the run and of the save, the process's peak memory, and the shares of cutting, of the rest of
+// the run (interpretation, kinematics and judgement: the same run without a work) and of the
+// surface writing. Each measurement runs in a process of its own, so that its peak memory is
+// its own.
+//
+//   bench_whole_run                  the table for 1, 2, 4 and 8 threads
+//   bench_whole_run THREADS [nowork] one measurement (used by the table)
+#include "defs/ctl.h"
+#include "defs/mtl.h"
+#include "defs/settings.h"
+#include "defs/ttl.h"
+#include "ext/cmdline_state.h"
+#include "models/zev.h"
+#include "nc/nc_index.h"
+#include "nc/nc_state.h"
+#include "shell/lang.h"
+#include "shell/run_window.h"
+#include "sim/run_state.h"
+#include "work/create.h"
+#include "work/dexel_cut.h"
+#include "work/work.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double BLOCK[6] = {0, 0, 0, 80, 80, 20};
+constexpr double PITCH = 0.1;
+constexpr double BALL_D = 3.175;
+
+// The part's free-form top surface, within the block, at least 2 mm under its top.
+double surface(double x, double y)
+{
+    return 12.0 + 3.0 * std::sin(x / 9.0) * std::cos(y / 11.0) + 1.5 * std::sin((x + y) / 7.0) +
+           0.02 * x;
+}
+
+// A zig-zag raster along X with a 0.4 mm stepover, a point every millimetre, the tool's tip on
+// the surface (a ball's tip offset, as posts of simple finishing strategies emit).
+std::string raster_program()
+{
+    std::string nc = "%\nO1000\nT1 M6\nS12000 M3\nG90 G00 X-2. Y0. Z30.\n";
+    char line[96];
+    std::snprintf(line, sizeof line, "G01 Z%.3f F800.\n", surface(-2.0, 0.0));
+    nc += line;
+    bool forward = true;
+    for (int row = 0; row <= 200; row++) {
+        const double y = row * 0.4;
+        for (int i = 0; i <= 84; i++) {
+            const double x = forward ? -2.0 + i : 82.0 - i;
+            std::snprintf(line, sizeof line, "G01 X%.3f Y%.3f Z%.3f F2400.\n", x, y, surface(x, y));
+            nc += line;
+        }
+        forward = !forward;
+    }
+    return nc + "G00 Z30.\nM30\n%\n";
+}
+
+void put(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// One measurement in this process: prints "run save peak_kb lines_tested".
+int measure(int threads, bool with_work)
+{
+    const fs::path dir = fs::temp_directory_path() / ("velmor_whole_run_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    g_english_ui = 1;
+    g_batch_quiet = 1;
+    put(dir / "velmor.ini", "[Define]\nPITCH(MOVE)=AUTO 1.0\nMULTI THREAD=" +
+                                std::to_string(threads) + "\n");
+    put(dir / "tool.ttl", "MAGAZINE 1 BALL 3.175, 12\nLENGTH 50\n");
+    put(dir / "mill.ctl", "UNIT = 1/1000\nDECIMAL POINT = NORMAL\n");
+    put(dir / "mill.mtl", "NAME=BENCH\n");
+    put(dir / "raster.nc", raster_program());
+    std::strcpy(g_cmd_ini_name, "velmor.ini");
+    g_work_pitch = PITCH;
+    g_move_pitch = 0.0;
+    ini_read_settings();
+    std::snprintf(g_ttl_path, sizeof g_ttl_path, "%s", (dir / "tool.ttl").c_str());
+    std::snprintf(g_ctl_path, sizeof g_ctl_path, "%s", (dir / "mill.ctl").c_str());
+    std::snprintf(g_mtl_path, sizeof g_mtl_path, "%s", (dir / "mill.mtl").c_str());
+    ttl_read();
+    ctl_read();
+    mtl_read(1);
+    ttl_read();
+    nc_index_forget();
+    g_cur_tool_no = 0;
+    WorkModel& w = g_works[0];
+    if (with_work) {
+        w.slot_count = g_undo_count;
+        if (work_create_box_identity(&w, BLOCK, PITCH) != 1)
+            return 1;
+        g_cur_work = 0;
+        g_work_defined = 1;
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    const RunOutcome r = run_nc_file((dir / "raster.nc").c_str(), 1, 1);
+    const double run = seconds_since(t0);
+    if (r.kind != RUN_END_FINISHED)
+        std::fprintf(stderr, "run ended with %d, alarm %d\n", r.kind, r.alarm_code);
+    double save = 0.0;
+    if (with_work) {
+        static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        static const double zero[3] = {0, 0, 0};
+        const auto t1 = std::chrono::steady_clock::now();
+        zev_write(&w, (dir / "part.stl").c_str(), 1, 0, 0, identity, zero);
+        save = seconds_since(t1);
+    }
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("%.3f %.3f %ld %lld\n", run, save, u.ru_maxrss, (long long)g_cut_lines_tested);
+    fs::current_path(fs::temp_directory_path());
+    fs::remove_all(dir);
+    return 0;
+}
+
+struct Measured {
+    double run, save;
+    long peak_kb;
+    long long tested;
+};
+
+bool measure_in_child(const char* self, int threads, bool with_work, Measured* m)
+{
+    int fd[2];
+    if (pipe(fd) != 0)
+        return false;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(fd[1], 1);
+        close(fd[0]);
+        const std::string t = std::to_string(threads);
+        execl(self, self, t.c_str(), with_work ? nullptr : "nowork", (char*)nullptr);
+        _exit(127);
+    }
+    close(fd[1]);
+    char buf[256] = {};
+    const ssize_t got = read(fd[0], buf, sizeof buf - 1);
+    close(fd[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return got > 0 && std::sscanf(buf, "%lf %lf %ld %lld", &m->run, &m->save, &m->peak_kb,
+                                  &m->tested) == 4;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2)
+        return measure(std::atoi(argv[1]), !(argc >= 3 && std::strcmp(argv[2], "nowork") == 0));
+    Measured base{};
+    if (!measure_in_child(argv[0], 1, false, &base))
+        return 1;
+    std::printf("raster finish, 1/8\" ball, 80 x 80 x 20 mm at %.1f mm; run without a work "
+                "(interpretation, kinematics, judgement): %.2f s\n",
+                PITCH, base.run);
+    std::printf("threads   run s  save s  total s  speed-up  cutting  judgement  surface  "
+                "peak MB  lines tested\n");
+    double one = 0.0;
+    for (int threads : {1, 2, 4, 8}) {
+        Measured m{};
+        if (!measure_in_child(argv[0], threads, true, &m))
+            return 1;
+        const double total = m.run + m.save;
+        if (threads == 1)
+            one = total;
+        const double cutting = m.run - base.run;
+        std::printf("%7d %7.2f %7.2f %8.2f %9.2f %7.0f%% %9.0f%% %7.0f%% %8.0f %13lld\n", threads,
+                    m.run, m.save, total, one / total, 100.0 * cutting / total,
+                    100.0 * base.run / total, 100.0 * m.save / total, m.peak_kb / 1024.0,
+                    m.tested);
+    }
+    return 0;
+}
