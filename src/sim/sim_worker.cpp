@@ -23,6 +23,7 @@
 #include "sim/sim_prep.h"
 #include "sim/sim_tool.h"
 #include "work/alarm_flags.h"
+#include "work/row_extents.h"
 
 int g_sim_worker_end = SIM_WORKER_FINISHED;
 double g_run_start_mach[5] = {};
@@ -78,6 +79,7 @@ void worker_start()
         g_run_start_mach[i] = g_mach_pos[i];
     sim_move_reset_run();
     rep_open_limit_log(g_cur_tool_no);
+    work_extents_run_start();
 }
 
 enum NextMove { MOVE_TAKEN, MOVE_AGAIN, MOVE_STOPPED };
@@ -161,6 +163,7 @@ int sim_thread()
             break;
         }
     }
+    work_extents_run_end();
     nc_input_close();
     if (g_nurbs.allocated)
         nc_nurbs_free();

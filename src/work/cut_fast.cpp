@@ -490,7 +490,20 @@ void cut_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBoun
     RowReach reach{0.0, INFINITY};
     if (!dexel_row_range(v, rb, y, &i_lo, &i_hi, &reach))
         return;
+    if (f.extents) {
+        // Lines beyond the row's material hold none.
+        const RowExtent& e = f.extents[j];
+        i_lo = std::max(i_lo, e.first);
+        i_hi = std::min(i_hi, e.last);
+        if (i_lo > i_hi)
+            return;
+    }
     const RowTest test = row_test(v, rb, reach);
+    // A row whose material lies wholly beyond the stretch the tool reaches has no line the
+    // test below would keep.
+    if (f.extents && test.per_line && test.by_row &&
+        (f.extents[j].hi < test.l0 || f.extents[j].lo > test.l1))
+        return;
     CutRowState row{-1, -1, -1};
     MarkRun run{};
     run.b_lo = v->block_lo_b[j];
@@ -621,6 +634,7 @@ void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f)
     const int32_t* hi[3] = {w->xgrid_block_hi, w->ygrid_block_hi, w->zgrid_block_hi};
     f->line_lo = lo[v.line_axis];
     f->line_hi = hi[v.line_axis];
+    f->extents = work_row_extents(&v);
 }
 
 void dexel_fast_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBound& rb,

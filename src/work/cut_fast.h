@@ -11,6 +11,7 @@
 #include "work/cut_bounds.h"
 #include "work/cut_job.h"
 #include "work/dexel_cut.h"
+#include "work/row_extents.h"
 #include "work/tool_parts_eval.h"
 
 #include <cstdint>
@@ -43,6 +44,7 @@ struct FastView {
     int64_t mark_stride[3];     // block number steps along a, b and the line
     const int32_t* line_lo;     // the line axis' grid-to-block maps
     const int32_t* line_hi;
+    const RowExtent* extents;   // where the family's rows hold material; null: not known
 };
 
 enum { FAST_BALL = 1, FAST_FLAT = 2, FAST_GENERAL = 3 };

@@ -83,6 +83,14 @@ struct FamilyAlloc {
     int32_t code;   // code of the counts array; depths code-1, colours code-2, ids code-3
 };
 
+// An array whose start lies on a cache-line boundary: with the stride of 8 every line's depth
+// slots then fill exactly one 64-byte line, and its ids half of one. Released with free().
+void* alloc_lines(size_t bytes)
+{
+    constexpr size_t LINE = 64;
+    return std::aligned_alloc(LINE, (std::max<size_t>(bytes, 1) + LINE - 1) / LINE * LINE);
+}
+
 // Allocates one family; returns 0 or the failure code. Sizes in 64 bits.
 int32_t alloc_family(const FamilyAlloc& f, int32_t s)
 {
@@ -90,16 +98,17 @@ int32_t alloc_family(const FamilyAlloc& f, int32_t s)
         return f.code;
     const size_t lines = (size_t)f.line_count;
     const size_t values = lines * (size_t)f.stride;
-    f.counts[s] = (int32_t*)std::calloc(std::max<size_t>(lines, 1), sizeof(int32_t));
+    f.counts[s] = (int32_t*)alloc_lines(lines * sizeof(int32_t));
     if (!f.counts[s])
         return f.code;
-    f.depths[s] = (double*)std::malloc(std::max<size_t>(values, 1) * sizeof(double));
+    std::memset(f.counts[s], 0, lines * sizeof(int32_t));
+    f.depths[s] = (double*)alloc_lines(values * sizeof(double));
     if (!f.depths[s])
         return f.code - 1;
-    f.colours[s] = (uint8_t*)std::malloc(std::max<size_t>(values, 1));
+    f.colours[s] = (uint8_t*)alloc_lines(values);
     if (!f.colours[s])
         return f.code - 2;
-    f.ids[s] = (int32_t*)std::malloc(std::max<size_t>(values, 1) * sizeof(int32_t));
+    f.ids[s] = (int32_t*)alloc_lines(values * sizeof(int32_t));
     if (!f.ids[s])
         return f.code - 3;
     return 0;
