@@ -71,9 +71,10 @@ struct Team {
         wake.notify_all();
     }
 
-    void worker(int32_t w)
+    // `seen` is the state when the thread was made: a thread that starts late still finds the
+    // job it was made for, or the end of the team.
+    void worker(int32_t w, uint64_t seen)
     {
-        uint64_t seen = state.load();
         for (;;) {
             if (!spin_until([&] { return state.load() != seen; })) {
                 std::unique_lock<std::mutex> lock(sleep_lock);
@@ -99,7 +100,8 @@ struct Team {
         std::lock_guard<std::mutex> lock(run_lock);
         while ((int32_t)threads.size() < count - 1) {
             const int32_t w = (int32_t)threads.size() + 1;
-            threads.emplace_back([this, w] { worker(w); });
+            const uint64_t now = state.load();
+            threads.emplace_back([this, w, now] { worker(w, now); });
         }
         fn = f;
         ctx = c;
