@@ -88,8 +88,13 @@ struct Line {
     int32_t i, j;
     int64_t k;
     double x, y;
-    double weight;
-    double line_value;          // plane function at depth 0 of the line
+    double row_weight;          // pitch^2, halved on the first and last row
+    double plane_b;             // the plane's term of the row's coordinate
+
+    // The line's volume weight and the plane function at its depth 0, needed only where the
+    // line changes.
+    double weight() const { return i == 0 || i == v->last_a ? row_weight / 2.0 : row_weight; }
+    double line_value() const { return pose->plane[v->axis_a] * x + plane_b + pose->plane[3]; }
 };
 
 // Colour byte of a new end at depth e (0 the lower end, 1 the upper end of the range).
@@ -99,7 +104,7 @@ inline uint8_t end_colour(const Line& L, double e, int32_t end, bool core)
     if (!f.feed)
         return f.caller_colours[end];
     uint8_t c = f.pen;
-    if (f.flute_marks && std::fabs(f.plane_line * e + L.line_value) > f.flute_reach)
+    if (f.flute_marks && std::fabs(f.plane_line * e + L.line_value()) > f.flute_reach)
         c |= 1;
     if (core) {
         const PoseCut& p = *L.pose;
@@ -143,27 +148,27 @@ void cut_two(const Line& L, double a, double b, bool core)
         v->counts[L.k] = 0;
         r0 = s;
         r1 = e;
-        add = (e - s) * L.weight;
+        add = (e - s) * L.weight();
     } else if (s >= a) {
         d[0] = b;
         col[0] = end_colour(L, b, 1, core);
         id[0] = ids[1];
         r0 = s;
         r1 = b;
-        add = (b - s) * L.weight;
+        add = (b - s) * L.weight();
     } else if (e <= b) {
         d[1] = a;
         col[1] = end_colour(L, a, 0, core);
         id[1] = ids[0];
         r0 = a;
         r1 = e;
-        add = (e - a) * L.weight;
+        add = (e - a) * L.weight();
     } else {
         const FastView& f = *L.f;
         const double p = f.pitch, g0 = f.grid_origin;
         const double ia = std::trunc((a - g0) / p);
         const double ib = std::trunc(std::ceil((b - g0) / p));
-        add = (b - a) * L.weight;
+        add = (b - a) * L.weight();
         r0 = a;
         r1 = b;
         bool split = true;
@@ -249,15 +254,15 @@ void cut_inline(const Line& L, double a, double b, bool core)
             }
             kept += 2;
         } else if (a <= s && e <= b) {
-            piece(s, e, (e - s) * L.weight);
+            piece(s, e, (e - s) * L.weight());
         } else if (s >= a) {
-            piece(s, b, (b - s) * L.weight);
+            piece(s, b, (b - s) * L.weight());
             stamp(kept, b, 1);
             if (kept != i)
                 move(i + 1, kept + 1);
             kept += 2;
         } else if (e <= b) {
-            piece(a, e, (e - a) * L.weight);
+            piece(a, e, (e - a) * L.weight());
             if (kept != i)
                 move(i, kept);
             stamp(kept + 1, a, 0);
@@ -281,11 +286,11 @@ void cut_inline(const Line& L, double a, double b, bool core)
             // a and b in one cell: leave no sliver smaller than the cell.
             if (std::trunc((e - g0) / p) == ia) {
                 stamp(i + 1, a, 0);
-                piece(a, e, (b - a) * L.weight);
+                piece(a, e, (b - a) * L.weight());
                 split = false;
             } else if (std::trunc(std::ceil((s - g0) / p)) == ib) {
                 stamp(i, b, 1);
-                piece(s, b, (b - a) * L.weight);
+                piece(s, b, (b - a) * L.weight());
                 split = false;
             }
         }
@@ -295,7 +300,7 @@ void cut_inline(const Line& L, double a, double b, bool core)
             stamp(i + 1, a, 0);
             stamp(i + 2, b, 1);
             v->counts[L.k] = n + 2;
-            piece(a, b, (b - a) * L.weight);
+            piece(a, b, (b - a) * L.weight());
         }
     }
     if (pieces > 0) {
@@ -318,7 +323,7 @@ void cut_list(const Line& L, const CutRanges& list)
             cut_inline(L, lo, hi, core);
         } else {
             const uint8_t colours[2] = {end_colour(L, lo, 0, core), end_colour(L, hi, 1, core)};
-            CutLine line{v, L.i, L.j, L.k, L.x, L.y, L.weight, 0.0, L.row, L.sums, L.pose->end_ids};
+            CutLine line{v, L.i, L.j, L.k, L.x, L.y, L.weight(), 0.0, L.row, L.sums, L.pose->end_ids};
             const double* removed;
             dexel_cut_line_interval(&line, lo, hi, colours, &removed);
         }
@@ -525,8 +530,8 @@ void cut_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBoun
     double row_weight = v->pitch * v->pitch;
     if (j == 0 || j == v->last_b)
         row_weight /= 2.0;
-    const double plane_b = pose.plane[v->axis_b] * y;
-    Line L{&f, &pose, v, &row, sums, marks, &run, 0, j, 0, 0.0, y, 0.0, 0.0};
+    Line L{&f, &pose, v, &row, sums, marks, &run, 0, j, 0, 0.0, y, row_weight,
+           pose.plane[v->axis_b] * y};
     const int64_t row_base = (int64_t)j * v->n_a;
     for (int32_t i = i_lo; i <= i_hi; i++) {
         const int64_t k = row_base + i;
@@ -537,8 +542,6 @@ void cut_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBoun
         L.i = i;
         L.k = k;
         L.x = v->coord_a[i];
-        L.weight = i == 0 || i == v->last_a ? row_weight / 2.0 : row_weight;
-        L.line_value = pose.plane[v->axis_a] * L.x + plane_b + pose.plane[3];
         const int64_t ends = sums->ends;
         if (Recipe == FAST_BALL)
             recipe_ball(L, rows);
