@@ -1,9 +1,11 @@
-// Throughput of cutting at a pose: a D10 flat and a D10 ball end mill moving along straight
-// lines, vertical and on a tilted 5-axis pose, through a 200 x 200 x 50 mm block at 0.1 mm and
-// 0.05 mm pitch, on one thread, two and every core. One iteration is one step of 0.1 mm along
-// the path, 8 mm deep. Counters: steps/s, lines tested against the tool solid per second
+// Throughput of cutting at a pose: a D10 flat, a D10 ball and a D10 bull-nose (corner 2) end
+// mill moving along straight lines, vertical and on a tilted 5-axis pose, through a 200 x 200
+// x 50 mm block at 0.1 mm and 0.05 mm pitch, on 1, 2, 4 and 8 threads, pose by pose or in
+// batches of 16 poses as a run cuts them where it can. One iteration is one step of 0.1 mm
+// along the path, 8 mm deep. Counters: steps/s, lines tested against the tool solid per second
 // (lines holding material that the cut visits) and lines changed per second, in all and per
-// core; tested/step and changed/step must agree between the thread counts of a case.
+// core; tested/step and changed/step must agree between the thread counts of a case. The
+// speed-up from 1 to 8 threads is the ratio of steps/s.
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_profile.h"
@@ -13,7 +15,6 @@
 #include "work/cut_pose.h"
 #include "work/cut_state.h"
 #include "work/dexel_cut.h"
-#include "work/dexel_cut_pool.h"
 #include "work/dexel_view.h"
 #include "work/work.h"
 
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -57,7 +57,7 @@ void setup_tool(int type)
     t.defined = 1;
     t.type = type;
     t.diameter = 10;
-    t.corner_radius = type == TOOL_BALL ? 5.0f : 0.0f;
+    t.corner_radius = type == TOOL_BALL ? 5.0f : type == TOOL_BULL ? 2.0f : 0.0f;
     t.flute_length = 30;
     g_tool_lengths[1] = ToolLength{};
     g_tool_lengths[1].sub_value = -1;
@@ -66,13 +66,14 @@ void setup_tool(int type)
     tool_select(1, 1.0);
 }
 
-// Args: tool type, pitch in micrometres, tilted (0/1), threads (0 = all cores).
+// Args: tool type, pitch in micrometres, tilted (0/1), threads, poses per batch.
 void BM_CutAlongLine(benchmark::State& state)
 {
     const int type = (int)state.range(0);
     const double pitch = state.range(1) / 1000.0;
     const bool tilted = state.range(2) != 0;
     const int32_t threads = (int32_t)state.range(3);
+    const int32_t batch = (int32_t)state.range(4);
     setup_tool(type);
     WorkModel* w = fresh_block(pitch);
     double x = 10.0;
@@ -80,7 +81,7 @@ void BM_CutAlongLine(benchmark::State& state)
     g_work_defined = 1;
     g_cut_on = 1;
     g_motion_mode = 1;
-    g_settings.thread_count = threads > 0 ? threads : (int32_t)std::thread::hardware_concurrency();
+    g_settings.thread_count = threads;
     g_cut_end_colours[0] = g_cut_end_colours[1] = g_cut_pen_code;
     double axis[3] = {0, 0, 1};
     if (tilted) {
@@ -91,10 +92,26 @@ void BM_CutAlongLine(benchmark::State& state)
     }
     const int64_t tested0 = g_cut_lines_tested, changed0 = g_cut_lines_changed;
     int64_t steps = 0;
+    std::vector<PoseStep> poses;
     for (auto _ : state) {
         const double tip[3] = {x, lane, 42.0};
-        work_cut_at_pose(w, tip, axis);
-        benchmark::DoNotOptimize(g_step_volume);
+        if (batch <= 1) {
+            work_cut_at_pose(w, tip, axis);
+            benchmark::DoNotOptimize(g_step_volume);
+        } else {
+            PoseStep p{};
+            for (int k = 0; k < 3; k++) {
+                p.tip[k] = tip[k];
+                p.axis[k] = axis[k];
+            }
+            p.end_colours[0] = p.end_colours[1] = g_cut_pen_code;
+            poses.push_back(p);
+            if ((int32_t)poses.size() == batch || steps + 1 == STEPS) {
+                work_cut_at_poses(w, poses.data(), (int32_t)poses.size());
+                benchmark::DoNotOptimize(poses.back().step_volume);
+                poses.clear();
+            }
+        }
         x += 0.1;
         steps++;
     }
@@ -103,7 +120,7 @@ void BM_CutAlongLine(benchmark::State& state)
     state.counters["steps/s"] = benchmark::Counter((double)steps, benchmark::Counter::kIsRate);
     state.counters["tested/s"] = benchmark::Counter(tested, benchmark::Counter::kIsRate);
     state.counters["changed/s"] = benchmark::Counter(changed, benchmark::Counter::kIsRate);
-    const double cores = dexel_pool_cores();
+    const double cores = threads;
     state.counters["tested/s/core"] = benchmark::Counter(tested / cores, benchmark::Counter::kIsRate);
     state.counters["changed/s/core"] = benchmark::Counter(changed / cores, benchmark::Counter::kIsRate);
     state.counters["tested/step"] = tested / (double)std::max<int64_t>(steps, 1);
@@ -114,11 +131,13 @@ void BM_CutAlongLine(benchmark::State& state)
 void args(benchmark::internal::Benchmark* b)
 {
     for (int pitch : {100, 50})
-        for (int type : {TOOL_FLAT, TOOL_BALL})
+        for (int type : {TOOL_FLAT, TOOL_BALL, TOOL_BULL})
             for (int tilted : {0, 1})
-                for (int threads : {1, 2, 0})
-                    b->Args({type, pitch, tilted, threads});
-    b->ArgNames({"tool", "pitch_um", "tilted", "threads"});
+                for (int threads : {1, 2, 4, 8})
+                    for (int batch : {1, 16})
+                        if (pitch == 100 || batch == 16)
+                            b->Args({type, pitch, tilted, threads, batch});
+    b->ArgNames({"tool", "pitch_um", "tilted", "threads", "batch"});
     b->Unit(benchmark::kMicrosecond);
     b->Iterations(STEPS);
     // Other work shares the machine: repeat and read the best run ("min" for times, "max" for

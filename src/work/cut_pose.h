@@ -31,7 +31,7 @@ bool work_cut_batchable();
 // would; the work's lines come out the same. Cutting may run ahead on other threads: only the
 // steps' outputs tell what each pose removed. The cut state, the views and g_cut_end_colours
 // and g_cut_end_ids are left as the last pose leaves them; g_step_volume and g_chk_cut_done
-// are the caller's. Only when work_cut_batchable().
+// are the caller's. Only when work_cut_batchable(), and from one thread (the simulation's).
 void work_cut_at_poses(WorkModel* work, PoseStep* steps, int32_t count);
 
 // Index box of a solid of revolution about axis u from centre c with radius r and length len

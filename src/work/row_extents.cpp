@@ -4,6 +4,7 @@
 #include "work/dexel_cut_pool.h"
 
 #include <algorithm>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -14,6 +15,8 @@ struct FamilyExtents {
     std::vector<RowExtent> rows;
 };
 
+// A cut on another thread (the control-point dialog) may look while a run starts or ends.
+std::mutex g_lock;
 bool g_in_run = false;
 FamilyExtents g_families[3];
 
@@ -50,6 +53,7 @@ void scan_row(void* ctx, int32_t j)
 
 void work_extents_run_start()
 {
+    std::lock_guard<std::mutex> lock(g_lock);
     g_in_run = true;
     for (FamilyExtents& f : g_families)
         f.counts = nullptr;
@@ -57,15 +61,17 @@ void work_extents_run_start()
 
 void work_extents_run_end()
 {
+    std::lock_guard<std::mutex> lock(g_lock);
+    // The rows stay allocated: a cut that is using them holds the cutting lock, which the next
+    // search for extents takes too.
     g_in_run = false;
-    for (FamilyExtents& f : g_families) {
+    for (FamilyExtents& f : g_families)
         f.counts = nullptr;
-        f.rows = std::vector<RowExtent>();
-    }
 }
 
 const RowExtent* work_row_extents(const DexelView* v)
 {
+    std::lock_guard<std::mutex> lock(g_lock);
     if (!g_in_run)
         return nullptr;
     FamilyExtents& f = g_families[v->line_axis];

@@ -90,7 +90,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
     const uint64_t uncut = fingerprint(stock_after({"nothing", "", "", "M30\n", 0}, "1", false));
     const Program programs[] = {
         {"ball raster", "", "",
-         "T1 M6\nS8000 M3\n" + raster(-2, 42, 2, 28, 2.0, 0.8, 0.0) + "M30\n",
+         "T1 M6\nS8000 M3\n" + raster(-2, 42, 2, 28, 3.0, 1.0, 0.0) + "M30\n",
          0xc233feb08b31649bull},
         {"flat pocket and plunges", "", "",
          "T2 M6\nS6000 M3\nG00 X10. Y10. Z5.\nG01 Z-4. F300.\nG01 X30. F900.\n"
@@ -99,7 +99,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
          "G00 Z5.\nM30\n",
          0x57aad98ff73726afull},
         {"bull raster", "", "",
-         "T3 M6\nS8000 M3\n" + raster(-3, 43, 1, 29, 3.0, 1.0, -0.7) + "M30\n",
+         "T3 M6\nS8000 M3\n" + raster(-3, 43, 1, 29, 4.0, 1.15, -0.7) + "M30\n",
          0x2be36598595cf904ull},
         {"vertical contour", "", "",
          "T4 M6\nS8000 M3\nG00 X-2. Y-2. Z5.\nG01 Z-7. F500.\nG01 X42.\nG01 Y32.\nG01 X-2.\n"
