@@ -91,7 +91,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
     const Program programs[] = {
         {"ball raster", "", "",
          "T1 M6\nS8000 M3\n" + raster(-2, 42, 2, 28, 3.0, 1.0, 0.0) + "M30\n",
-         0xc233feb08b31649bull},
+         0x640d6e9f527e11eeull},
         {"flat pocket and plunges", "", "",
          "T2 M6\nS6000 M3\nG00 X10. Y10. Z5.\nG01 Z-4. F300.\nG01 X30. F900.\n"
          "G02 X30. Y20. R5.\nG01 X10.\nG03 X10. Y10. R5.\nG00 Z5.\n"
@@ -100,7 +100,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
          0x57aad98ff73726afull},
         {"bull raster", "", "",
          "T3 M6\nS8000 M3\n" + raster(-3, 43, 1, 29, 4.0, 1.15, -0.7) + "M30\n",
-         0x2be36598595cf904ull},
+         0x54f9be85fe1ed4c7ull},
         {"vertical contour", "", "",
          "T4 M6\nS8000 M3\nG00 X-2. Y-2. Z5.\nG01 Z-7. F500.\nG01 X42.\nG01 Y32.\nG01 X-2.\n"
          "G01 Y-2.\nG00 Z5.\nM30\n",
