@@ -9,13 +9,10 @@
 //
 //   bench_whole_run                  the table for 1, 2, 4 and 8 threads
 //   bench_whole_run THREADS [nowork] one measurement (used by the table)
-#include "defs/ctl.h"
-#include "defs/mtl.h"
+#include "defs/reload.h"
 #include "defs/settings.h"
-#include "defs/ttl.h"
 #include "ext/cmdline_state.h"
 #include "models/zev.h"
-#include "nc/nc_index.h"
 #include "nc/nc_state.h"
 #include "shell/lang.h"
 #include "shell/run_window.h"
@@ -91,7 +88,10 @@ int measure(int threads, bool with_work)
     fs::current_path(dir);
     g_english_ui = 1;
     g_batch_quiet = 1;
-    put(dir / "velmor.ini", "[Define]\nPITCH(MOVE)=AUTO 1.0\nMULTI THREAD=" +
+    put(dir / "velmor.ini", "[Table]\nTOOL_TABLE=" + (dir / "tool.ttl").string() +
+                                "\nCONTROLLER_TABLE=" + (dir / "mill.ctl").string() +
+                                "\nMACHINE_TABLE=" + (dir / "mill.mtl").string() +
+                                "\n[Define]\nPITCH(MOVE)=AUTO 1.0\nMULTI THREAD=" +
                                 std::to_string(threads) + "\n");
     put(dir / "tool.ttl", "MAGAZINE 1 BALL 3.175, 12\nLENGTH 50\n");
     put(dir / "mill.ctl", "UNIT = 1/1000\nDECIMAL POINT = NORMAL\n");
@@ -100,15 +100,7 @@ int measure(int threads, bool with_work)
     std::strcpy(g_cmd_ini_name, "velmor.ini");
     g_work_pitch = PITCH;
     g_move_pitch = 0.0;
-    ini_read_settings();
-    std::snprintf(g_ttl_path, sizeof g_ttl_path, "%s", (dir / "tool.ttl").c_str());
-    std::snprintf(g_ctl_path, sizeof g_ctl_path, "%s", (dir / "mill.ctl").c_str());
-    std::snprintf(g_mtl_path, sizeof g_mtl_path, "%s", (dir / "mill.mtl").c_str());
-    ttl_read();
-    ctl_read();
-    mtl_read(1);
-    ttl_read();
-    nc_index_forget();
+    cfg_read_definitions();
     g_cur_tool_no = 0;
     WorkModel& w = g_works[0];
     if (with_work) {

@@ -131,79 +131,99 @@ void add_volume(CutSums* sums, double add)
         sums->log->push_back(add);
 }
 
+// The line's own slots, and how a cut writes them.
+struct Slots {
+    const Line& L;
+    bool core;
+    double* d;
+    uint8_t* col;
+    int32_t* id;
+
+    Slots(const Line& line, bool core_ends)
+        : L(line), core(core_ends), d(line.v->depths + line.k * line.v->stride),
+          col(line.v->colours + line.k * line.v->stride),
+          id(line.v->ids + line.k * line.v->stride)
+    {
+    }
+    void move(int32_t from, int32_t to)
+    {
+        d[to] = d[from];
+        col[to] = col[from];
+        id[to] = id[from];
+    }
+    // A new end: 0 the lower end of the tool's range, 1 the upper.
+    void stamp(int32_t at, double value, int32_t end)
+    {
+        d[at] = value;
+        col[at] = end_colour(L, value, end, core);
+        id[at] = L.pose->end_ids[end];
+    }
+};
+
+// What the tool's range [a, b] strictly inside the material [s, e] leaves: a split, or, when a
+// and b lie in one grid cell and the material ends in that cell too, the material on one side
+// only, so that no sliver smaller than the cell stays.
+enum Inside { INSIDE_SPLIT, INSIDE_KEEP_BELOW, INSIDE_KEEP_ABOVE };
+
+Inside inside_cut(const FastView& f, double a, double b, double s, double e)
+{
+    const double p = f.pitch, g0 = f.grid_origin;
+    const double ia = std::trunc((a - g0) / p);
+    const double ib = std::trunc(std::ceil((b - g0) / p));
+    if (b - a < p && ia + 1.0 == ib) {
+        if (std::trunc((e - g0) / p) == ia)
+            return INSIDE_KEEP_BELOW;
+        if (std::trunc(std::ceil((s - g0) / p)) == ib)
+            return INSIDE_KEEP_ABOVE;
+    }
+    return INSIDE_SPLIT;
+}
+
+// The books of a cut that removed pieces from r0 to r1 (their volume added already).
+void removed(const Line& L, int32_t pieces, double r0, double r1)
+{
+    L.sums->ends += 2 * pieces;
+    mark(*L.f, L.v, L.marks, L.run, L.i, r0, r1);
+}
+
 // Subtracts [a, b] from a line of two values, as dexel_cut_interval_tool does.
 void cut_two(const Line& L, double a, double b, bool core)
 {
-    DexelView* v = L.v;
-    const int64_t base = L.k * v->stride;
-    double* d = v->depths + base;
-    uint8_t* col = v->colours + base;
-    int32_t* id = v->ids + base;
-    const double s = d[0], e = d[1];
+    Slots sl(L, core);
+    const double s = sl.d[0], e = sl.d[1];
     if (!(e > a && s < b))
         return;
-    const int32_t* ids = L.pose->end_ids;
-    double r0, r1, add;
+    double r0 = a, r1 = b, add = (b - a) * L.weight();
     if (a <= s && e <= b) {
-        v->counts[L.k] = 0;
+        L.v->counts[L.k] = 0;
         r0 = s;
         r1 = e;
         add = (e - s) * L.weight();
     } else if (s >= a) {
-        d[0] = b;
-        col[0] = end_colour(L, b, 1, core);
-        id[0] = ids[1];
+        sl.stamp(0, b, 1);
         r0 = s;
-        r1 = b;
         add = (b - s) * L.weight();
     } else if (e <= b) {
-        d[1] = a;
-        col[1] = end_colour(L, a, 0, core);
-        id[1] = ids[0];
-        r0 = a;
+        sl.stamp(1, a, 0);
         r1 = e;
         add = (e - a) * L.weight();
     } else {
-        const FastView& f = *L.f;
-        const double p = f.pitch, g0 = f.grid_origin;
-        const double ia = std::trunc((a - g0) / p);
-        const double ib = std::trunc(std::ceil((b - g0) / p));
-        add = (b - a) * L.weight();
-        r0 = a;
-        r1 = b;
-        bool split = true;
-        if (b - a < p && ia + 1.0 == ib) {
-            // a and b in one cell: leave no sliver smaller than the cell.
-            if (std::trunc((e - g0) / p) == ia) {
-                d[1] = a;
-                col[1] = end_colour(L, a, 0, core);
-                id[1] = ids[0];
-                r1 = e;
-                split = false;
-            } else if (std::trunc(std::ceil((s - g0) / p)) == ib) {
-                d[0] = b;
-                col[0] = end_colour(L, b, 1, core);
-                id[0] = ids[1];
-                r0 = s;
-                split = false;
-            }
-        }
-        if (split) {
-            d[3] = e;
-            col[3] = col[1];
-            id[3] = id[1];
-            d[1] = a;
-            col[1] = end_colour(L, a, 0, core);
-            id[1] = ids[0];
-            d[2] = b;
-            col[2] = end_colour(L, b, 1, core);
-            id[2] = ids[1];
-            v->counts[L.k] = 4;
+        const Inside in = inside_cut(*L.f, a, b, s, e);
+        if (in == INSIDE_KEEP_BELOW) {
+            sl.stamp(1, a, 0);
+            r1 = e;
+        } else if (in == INSIDE_KEEP_ABOVE) {
+            sl.stamp(0, b, 1);
+            r0 = s;
+        } else {
+            sl.move(1, 3);
+            sl.stamp(1, a, 0);
+            sl.stamp(2, b, 1);
+            L.v->counts[L.k] = 4;
         }
     }
     add_volume(L.sums, add);
-    L.sums->ends += 2;
-    mark(*L.f, v, L.marks, L.run, L.i, r0, r1);
+    removed(L, 1, r0, r1);
 }
 
 // Subtracts [a, b] from a line held in its own slots with room for a split (fewer values than
@@ -211,13 +231,9 @@ void cut_two(const Line& L, double a, double b, bool core)
 // only for the ends made.
 void cut_inline(const Line& L, double a, double b, bool core)
 {
-    DexelView* v = L.v;
-    const int64_t base = L.k * v->stride;
-    double* d = v->depths + base;
-    uint8_t* col = v->colours + base;
-    int32_t* id = v->ids + base;
-    const int32_t* ids = L.pose->end_ids;
-    const int32_t n = v->counts[L.k];
+    Slots sl(L, core);
+    double* d = sl.d;
+    const int32_t n = L.v->counts[L.k];
     // A range that overlaps no interval leaves the line alone (also a range of NaN ends, which
     // the walk below would take as lying inside an interval).
     bool overlap = false;
@@ -233,39 +249,29 @@ void cut_inline(const Line& L, double a, double b, bool core)
         r_last = hi;
         add_volume(L.sums, add);
     };
-    auto move = [&](int32_t from, int32_t to) {
-        d[to] = d[from];
-        col[to] = col[from];
-        id[to] = id[from];
-    };
-    auto stamp = [&](int32_t at, double value, int32_t end) {
-        d[at] = value;
-        col[at] = end_colour(L, value, end, core);
-        id[at] = ids[end];
-    };
     int32_t kept = 0;
     int32_t inside = -1;
     for (int32_t i = 0; i + 1 < n; i += 2) {
         const double s = d[i], e = d[i + 1];
         if (e <= a || s >= b) {
             if (kept != i) {
-                move(i, kept);
-                move(i + 1, kept + 1);
+                sl.move(i, kept);
+                sl.move(i + 1, kept + 1);
             }
             kept += 2;
         } else if (a <= s && e <= b) {
             piece(s, e, (e - s) * L.weight());
         } else if (s >= a) {
             piece(s, b, (b - s) * L.weight());
-            stamp(kept, b, 1);
+            sl.stamp(kept, b, 1);
             if (kept != i)
-                move(i + 1, kept + 1);
+                sl.move(i + 1, kept + 1);
             kept += 2;
         } else if (e <= b) {
             piece(a, e, (e - a) * L.weight());
             if (kept != i)
-                move(i, kept);
-            stamp(kept + 1, a, 0);
+                sl.move(i, kept);
+            sl.stamp(kept + 1, a, 0);
             kept += 2;
         } else {
             inside = i;
@@ -273,40 +279,28 @@ void cut_inline(const Line& L, double a, double b, bool core)
         }
     }
     if (inside < 0) {
-        v->counts[L.k] = kept;
+        L.v->counts[L.k] = kept;
     } else {
         const int32_t i = inside;
         const double s = d[i], e = d[i + 1];
-        const FastView& f = *L.f;
-        const double p = f.pitch, g0 = f.grid_origin;
-        const double ia = std::trunc((a - g0) / p);
-        const double ib = std::trunc(std::ceil((b - g0) / p));
-        bool split = true;
-        if (b - a < p && ia + 1.0 == ib) {
-            // a and b in one cell: leave no sliver smaller than the cell.
-            if (std::trunc((e - g0) / p) == ia) {
-                stamp(i + 1, a, 0);
-                piece(a, e, (b - a) * L.weight());
-                split = false;
-            } else if (std::trunc(std::ceil((s - g0) / p)) == ib) {
-                stamp(i, b, 1);
-                piece(s, b, (b - a) * L.weight());
-                split = false;
-            }
-        }
-        if (split) {
+        const Inside in = inside_cut(*L.f, a, b, s, e);
+        if (in == INSIDE_KEEP_BELOW) {
+            sl.stamp(i + 1, a, 0);
+            piece(a, e, (b - a) * L.weight());
+        } else if (in == INSIDE_KEEP_ABOVE) {
+            sl.stamp(i, b, 1);
+            piece(s, b, (b - a) * L.weight());
+        } else {
             for (int32_t j = n - 1; j > i; j--)
-                move(j, j + 2);
-            stamp(i + 1, a, 0);
-            stamp(i + 2, b, 1);
-            v->counts[L.k] = n + 2;
+                sl.move(j, j + 2);
+            sl.stamp(i + 1, a, 0);
+            sl.stamp(i + 2, b, 1);
+            L.v->counts[L.k] = n + 2;
             piece(a, b, (b - a) * L.weight());
         }
     }
-    if (pieces > 0) {
-        L.sums->ends += 2 * pieces;
-        mark(*L.f, v, L.marks, L.run, L.i, r_first, r_last);
-    }
+    if (pieces > 0)
+        removed(L, pieces, r_first, r_last);
 }
 
 // Cuts the intervals of the list in order, as dexel_cut_line_ranges does.

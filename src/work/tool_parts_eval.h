@@ -134,6 +134,20 @@ inline int32_t chord(double P2, double q, double t, double depths[2], double* he
     return 2;
 }
 
+// The chord of a cylinder of radius R, 0 <= t <= L (L infinite: the open shank), whose axis
+// lies across the line (A2 = 0) and along neither in-plane axis.
+inline int32_t across_chord(const PartAxis& a, const PartRow& r, const PartLine& l, double R,
+                            double L, double depths[2], double* heights)
+{
+    const double t = across_height(a, l, r);
+    if (t < 0.0 || t > L)
+        return 0;
+    const double q = R * R - across_dist_sq(a, l, t);
+    if (q <= 0.0)
+        return 0;
+    return chord(a.P[2], q, t, depths, heights);
+}
+
 // The chord of a cylinder of radius R whose axis is nearly across the line (|A2| < 0.1):
 // false when the line passes at R or more from the axis. Heights are always returned.
 inline bool near_across_chord(const PartAxis& a, const PartLine& l, double R, double depths[2],
@@ -150,6 +164,19 @@ inline bool near_across_chord(const PartAxis& a, const PartLine& l, double R, do
     depths[1] = centre + w;
     heights[0] = t0 - A[2] * w;
     heights[1] = t0 + A[2] * w;
+    return true;
+}
+
+// Where the line meets the infinite cylinder of radius R about an oblique axis: the heights
+// (-beta -+ root) / (alpha - 1); false when it passes at R or more.
+inline bool oblique_roots(const PartAxis& a, const PartLine& l, double R, double* beta,
+                          double* root)
+{
+    *beta = part_detail::beta(a, l);
+    const double d4 = *beta * *beta - a.alpha_m1 * (part_detail::gamma(a, l) - R * R);
+    if (d4 <= 0.0)
+        return false;
+    *root = std::sqrt(d4);
     return true;
 }
 
@@ -170,6 +197,28 @@ inline void copy_heights(double* out, const double* h, int32_t n)
     if (out)
         for (int32_t i = 0; i < n; i++)
             out[i] = h[i];
+}
+
+// The part of the chord of near_across_chord with 0 <= t <= L (L infinite: the open shank);
+// its ends beyond move to the caps.
+inline int32_t near_cylinder(const PartAxis& a, const PartLine& l, double R, double L,
+                             double depths[2], double* heights)
+{
+    double h[2];
+    if (!near_across_chord(a, l, R, depths, h))
+        return 0;
+    if ((h[0] < 0.0 && h[1] < 0.0) || (h[0] > L && h[1] > L))
+        return 0;
+    clip_to_base(a, l, depths, h);
+    for (int i = 0; i < 2; i++) {
+        if (h[i] > L) {
+            h[i] = L;
+            depths[i] = (l.s + L) / a.A[2] + a.P[2];
+        }
+    }
+    ascending(depths, h);
+    copy_heights(heights, h, 2);
+    return 2;
 }
 
 } // namespace part_detail
@@ -208,36 +257,13 @@ inline int32_t part_cylinder(const PartAxis& a, const PartRow& r, const PartLine
                 return 0;
             return chord(P[2], R * R - l.dy * l.dy, t, depths, heights);
         }
-        const double t = across_height(a, l, r);
-        if (t < 0.0 || t > L)
-            return 0;
-        const double q = R * R - across_dist_sq(a, l, t);
-        if (q <= 0.0)
-            return 0;
-        return chord(P[2], q, t, depths, heights);
+        return across_chord(a, r, l, R, L, depths, heights);
     }
-    if (a.near) {
-        double h[2];
-        if (!near_across_chord(a, l, R, depths, h))
-            return 0;
-        if ((h[0] < 0.0 && h[1] < 0.0) || (h[0] > L && h[1] > L))
-            return 0;
-        clip_to_base(a, l, depths, h);
-        for (int i = 0; i < 2; i++) {
-            if (h[i] > L) {
-                h[i] = L;
-                depths[i] = (l.s + L) / A[2] + P[2];
-            }
-        }
-        ascending(depths, h);
-        copy_heights(heights, h, 2);
-        return 2;
-    }
-    const double beta = part_detail::beta(a, l);
-    const double d4 = beta * beta - a.alpha_m1 * (part_detail::gamma(a, l) - R * R);
-    if (d4 <= 0.0)
+    if (a.near)
+        return near_cylinder(a, l, R, L, depths, heights);
+    double beta, root;
+    if (!oblique_roots(a, l, R, &beta, &root))
         return 0;
-    const double root = std::sqrt(d4);
     double t_hi = (root - beta) / a.alpha_m1;
     if (t_hi < 0.0)
         return 0;
@@ -290,30 +316,13 @@ inline int32_t part_shank(const PartAxis& a, const PartRow& r, const PartLine& l
                 return 0;
             return chord(P[2], R * R - l.dy * l.dy, std::fabs(l.x - P[0]), depths, heights);
         }
-        const double t = across_height(a, l, r);
-        if (t < 0.0)
-            return 0;
-        const double q = R * R - across_dist_sq(a, l, t);
-        if (q <= 0.0)
-            return 0;
-        return chord(P[2], q, t, depths, heights);
+        return across_chord(a, r, l, R, INFINITY, depths, heights);
     }
-    if (a.near) {
-        double h[2];
-        if (!near_across_chord(a, l, R, depths, h))
-            return 0;
-        if (h[0] < 0.0 && h[1] < 0.0)
-            return 0;
-        clip_to_base(a, l, depths, h);
-        ascending(depths, h);
-        copy_heights(heights, h, 2);
-        return 2;
-    }
-    const double beta = part_detail::beta(a, l);
-    const double d4 = beta * beta - a.alpha_m1 * (part_detail::gamma(a, l) - R * R);
-    if (d4 <= 0.0)
+    if (a.near)
+        return near_cylinder(a, l, R, INFINITY, depths, heights);
+    double beta, root;
+    if (!oblique_roots(a, l, R, &beta, &root))
         return 0;
-    const double root = std::sqrt(d4);
     if (root < beta)
         return 0;
     double t_lo = (-beta - root) / a.alpha_m1;

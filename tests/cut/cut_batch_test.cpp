@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <random>
 
 namespace {
 
@@ -15,17 +14,7 @@ protected:
     // The work's lines and marks, every value as a double.
     std::vector<double> state(const WorkModel* w)
     {
-        std::vector<double> out;
-        for (const DexelView& v : g_dexel_views)
-            for (int32_t k = 0; k < v.n_a * v.n_b; k++) {
-                const DexelLine l = dexel_line(k, v.stride, v.counts, v.depths, v.colours, v.ids);
-                out.push_back(l.count);
-                for (int32_t c = 0; c < l.count; c++) {
-                    out.push_back(l.depths[c]);
-                    out.push_back(l.colours[c]);
-                    out.push_back(l.ids[c]);
-                }
-            }
+        std::vector<double> out = view_lines();
         for (int32_t b = 0; b < w->block_count; b++)
             out.push_back(w->block_changed[b].load());
         return out;
@@ -34,38 +23,42 @@ protected:
 
 TEST_F(CutBatch, PosesCutTogetherLeaveWhatTheyLeaveOneByOne)
 {
-    struct Shape {
+    // Every ordinary recipe, upright and tilted, without and with a neck of diameter 2.
+    struct Scene {
         int type;
-        float r, bottom_angle;
+        float corner, bottom_angle;
+        bool tilted, neck;
     };
-    const Shape shapes[] = {{TOOL_BALL, 1.5f, 0},  {TOOL_FLAT, 0, 0}, {TOOL_BULL, 0.5f, 0},
-                            {TOOL_GENERAL, 0, 59}, {TOOL_VERTICAL, 0, 0}};
-    std::mt19937 rng(2024);
-    std::uniform_real_distribution<double> u(-1, 1);
-    for (int scene = 0; scene < 10; scene++) {
-        const Shape& sh = shapes[scene % 5];
-        SCOPED_TRACE(scene);
-        ToolDef& t = tool(1, sh.type, 3, sh.r, 9);
-        t.bottom_angle = sh.bottom_angle;
-        if (scene >= 5) {
-            // A neck of diameter 2 above the flutes.
+    const Scene scenes[] = {
+        {TOOL_BALL, 1.5f, 0, false, false},  {TOOL_FLAT, 0, 0, true, false},
+        {TOOL_BULL, 0.5f, 0, false, false},  {TOOL_GENERAL, 0, 59, true, false},
+        {TOOL_VERTICAL, 0, 0, false, false}, {TOOL_BALL, 1.5f, 0, true, true},
+        {TOOL_FLAT, 0, 0, false, true},      {TOOL_BULL, 0.5f, 0, true, true},
+        {TOOL_GENERAL, 0, 59, false, true},  {TOOL_VERTICAL, 0, 0, true, true},
+    };
+    for (const Scene& sc : scenes) {
+        SCOPED_TRACE(&sc - scenes);
+        ToolDef& t = tool(1, sc.type, 3, sc.corner, 9);
+        t.bottom_angle = sc.bottom_angle;
+        if (sc.neck) {
             g_tool_lengths[1].value[5] = 15;
             g_tool_lengths[1].sub_value = 2;
         }
         select(1);
         // Five slots across Y at different depths, so that the X lines crossing them collect
-        // more than eight values; the first and last poses off the grid; odd scenes tilted.
+        // more than eight values; the first and last poses of a slot off the grid.
         std::vector<PoseStep> steps;
         for (int i = 0; i < 40; i++) {
             PoseStep s{};
             const int pass = i / 8, q = i % 8;
-            s.tip[0] = 1 + 3.5 * pass + 0.2 * u(rng);
+            const double wobble = std::sin(i * 2.3);
+            s.tip[0] = 1 + 3.5 * pass + 0.2 * wobble;
             s.tip[1] = -1.5 + 1.8 * q;
-            s.tip[2] = 6.5 - 0.4 * pass + 0.2 * u(rng);
+            s.tip[2] = 6.5 - 0.4 * pass + 0.2 * std::cos(i * 1.7);
             double a[3] = {0, 0, 1};
-            if (scene % 2) {
-                a[0] = 0.3 + 0.2 * u(rng);
-                a[1] = 0.3 * u(rng);
+            if (sc.tilted) {
+                a[0] = 0.3 + 0.2 * wobble;
+                a[1] = 0.3 * std::cos(i * 0.9);
             }
             const double len = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
             for (int k = 0; k < 3; k++)

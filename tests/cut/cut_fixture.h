@@ -142,3 +142,20 @@ inline double family_volume(const WorkModel* w, int32_t view)
         }
     return sum;
 }
+
+// Every line of the three views as doubles: its count, then each value's depth, colour and id.
+inline std::vector<double> view_lines()
+{
+    std::vector<double> out;
+    for (const DexelView& v : g_dexel_views)
+        for (int32_t k = 0; k < v.n_a * v.n_b; k++) {
+            const DexelLine l = dexel_line(k, v.stride, v.counts, v.depths, v.colours, v.ids);
+            out.push_back(l.count);
+            for (int32_t c = 0; c < l.count; c++) {
+                out.push_back(l.depths[c]);
+                out.push_back(l.colours[c]);
+                out.push_back(l.ids[c]);
+            }
+        }
+    return out;
+}

@@ -178,21 +178,7 @@ TEST_F(CutSlot, ThreadedAndBoundedCutIsBitIdentical)
                 steps->push_back(g_dexel_views[v].removed_ends);
             }
         }
-        std::vector<double> lines;
-        for (int v = 0; v < 3; v++) {
-            const DexelView& view = g_dexel_views[v];
-            for (int32_t k = 0; k < view.n_a * view.n_b; k++) {
-                const DexelLine l = dexel_line(k, view.stride, view.counts, view.depths,
-                                               view.colours, view.ids);
-                lines.push_back(l.count);
-                for (int32_t c = 0; c < l.count; c++) {
-                    lines.push_back(l.depths[c]);
-                    lines.push_back(l.colours[c]);
-                    lines.push_back(l.ids[c]);
-                }
-            }
-        }
-        return lines;
+        return view_lines();
     };
     // Besides flat, ball and bull: a pointed drill (its tip lies below the corner's box), a
     // tapered ball and a VERTICAL with its core ends.
@@ -284,16 +270,8 @@ TEST_F(CutSlot, RandomPosesBoundedCutIsBitIdentical)
                     out.push_back(v.removed_ends);
                 }
             }
-            for (const DexelView& v : g_dexel_views)
-                for (int32_t k = 0; k < v.n_a * v.n_b; k++) {
-                    const DexelLine l = dexel_line(k, v.stride, v.counts, v.depths, v.colours, v.ids);
-                    out.push_back(l.count);
-                    for (int32_t c = 0; c < l.count; c++) {
-                        out.push_back(l.depths[c]);
-                        out.push_back(l.colours[c]);
-                        out.push_back(l.ids[c]);
-                    }
-                }
+            const std::vector<double> lines = view_lines();
+            out.insert(out.end(), lines.begin(), lines.end());
             return out;
         };
         const std::vector<double> whole = run(1, 0);
