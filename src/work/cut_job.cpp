@@ -31,8 +31,8 @@ struct Segment {
     uint32_t begin, end;
 };
 
-// What one worker leaves.
-struct WorkerOut {
+// What one worker leaves; on cache lines of its own, as every cut line writes to it.
+struct alignas(64) WorkerOut {
     std::vector<double> logs[3];    // volume addends per view, in cutting order per row
     std::vector<CutSums> sums;      // per pose and view: ends, lines tested and changed
     std::vector<uint8_t> marks;     // changed display blocks, cleared when merged
@@ -46,12 +46,53 @@ struct Job {
     RowBound* bounds;               // per pose and view (index pose * 3 + view)
     FastView* plans;
     int32_t row_lo[3], rows[3];     // rows of each view that some pose's box holds
-    int32_t first_task[4];          // row tasks of view v: first_task[v] .. first_task[v + 1] - 1
     Segment* segments;              // per view, row and pose
     int64_t segment_base[3];
-    std::atomic<int32_t> next{0};
-    std::atomic<int32_t> rows_done[3];
+    alignas(64) std::atomic<int32_t> next_fold{0};
+    alignas(64) std::atomic<int32_t> rows_done[3];
 };
+
+// Worker w owns row j of view v when (j + v) mod workers is w, and cuts its own rows first:
+// a row then stays in the cache of the thread that cut it last time. A worker done with its
+// own rows takes rows another owns and has not taken yet, so a worker that comes late or is
+// held up by other work on the machine holds up nobody.
+struct alignas(64) RowQueue {
+    std::atomic<int32_t> taken;     // rows handed out
+    int32_t count[3];               // rows of each view, the first of them, in order
+    int32_t first[3];
+    int32_t total;
+};
+RowQueue g_queues[DEXEL_TEAM_MAX];
+
+void make_queues(const Job& job)
+{
+    const int32_t n = job.workers;
+    for (int32_t w = 0; w < n; w++) {
+        RowQueue& q = g_queues[w];
+        q.taken.store(0, std::memory_order_relaxed);
+        q.total = 0;
+        for (int32_t v = 0; v < 3; v++) {
+            const int32_t lo = job.row_lo[v];
+            const int32_t first = lo + ((w - (lo + v) % n) + n) % n;
+            const int32_t end = lo + job.rows[v];
+            q.first[v] = first;
+            q.count[v] = first < end ? (end - first + n - 1) / n : 0;
+            q.total += q.count[v];
+        }
+    }
+}
+
+// Row task `t` of worker o's queue: its view and row.
+void queue_row(const Job& job, int32_t o, int32_t t, int32_t* v, int32_t* j)
+{
+    const RowQueue& q = g_queues[o];
+    *v = 0;
+    while (t >= q.count[*v]) {
+        t -= q.count[*v];
+        ++*v;
+    }
+    *j = q.first[*v] + t * job.workers;
+}
 
 // Cuts are serialised: the records of a job are reused from job to job.
 std::mutex g_job_lock;
@@ -140,28 +181,28 @@ void merge_marks(WorkModel* work, WorkerOut& o, const CutMarks& marks)
     }
 }
 
-// Takes tasks until none is left: first the rows of the X, Y and Z views, then the folds of
-// each pose's views, each once the rows of its view are all cut.
+// Takes the rows of its own queue, then rows of the others', then the folds of each pose's
+// views, each once the rows of its view are all cut.
 void worker(void* ctx, int32_t w, int32_t)
 {
     Job& job = *(Job*)ctx;
     WorkerOut& o = g_out[w];
     CutMarks marks{o.marks.data(), false};
-    const int32_t row_tasks = job.first_task[3];
-    const int32_t tasks = row_tasks + job.count * 3;
-    for (int32_t t = job.next.fetch_add(1); t < tasks; t = job.next.fetch_add(1)) {
-        if (t < row_tasks) {
-            int32_t v = 0;
-            while (t >= job.first_task[v + 1])
-                v++;
-            row_task(job, w, v, job.row_lo[v] + (t - job.first_task[v]), &marks);
+    for (int32_t k = 0; k < job.workers; k++) {
+        const int32_t owner = (w + k) % job.workers;
+        RowQueue& q = g_queues[owner];
+        for (int32_t t = q.taken.fetch_add(1); t < q.total; t = q.taken.fetch_add(1)) {
+            int32_t v, j;
+            queue_row(job, owner, t, &v, &j);
+            row_task(job, w, v, j, &marks);
             job.rows_done[v].fetch_add(1, std::memory_order_release);
-        } else {
-            const int32_t v = (t - row_tasks) / job.count, p = (t - row_tasks) % job.count;
-            while (job.rows_done[v].load(std::memory_order_acquire) < job.rows[v])
-                plat_cpu_relax();
-            fold(job, p, v);
         }
+    }
+    for (int32_t t = job.next_fold.fetch_add(1); t < job.count * 3; t = job.next_fold.fetch_add(1)) {
+        const int32_t v = t / job.count, p = t % job.count;
+        while (job.rows_done[v].load(std::memory_order_acquire) < job.rows[v])
+            plat_cpu_relax();
+        fold(job, p, v);
     }
     merge_marks(job.poses[0].views[0].work, o, marks);
 }
@@ -269,13 +310,12 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
         cut_alone(job);
     } else {
         int64_t segments = 0;
-        job.first_task[0] = 0;
         for (int32_t v = 0; v < 3; v++) {
             job.segment_base[v] = segments;
             segments += (int64_t)job.rows[v] * count;
-            job.first_task[v + 1] = job.first_task[v] + job.rows[v];
             job.rows_done[v].store(0, std::memory_order_relaxed);
         }
+        make_queues(job);
         if ((int64_t)g_segments.size() < segments)
             g_segments.resize(segments);
         job.segments = g_segments.data();
