@@ -115,6 +115,8 @@ int measure(int threads, bool with_work)
     const double run = seconds_since(t0);
     if (r.kind != RUN_END_FINISHED)
         std::fprintf(stderr, "run ended with %d, alarm %d\n", r.kind, r.alarm_code);
+    rusage cut_usage{};
+    getrusage(RUSAGE_SELF, &cut_usage);
     double save = 0.0;
     if (with_work) {
         static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -125,7 +127,8 @@ int measure(int threads, bool with_work)
     }
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    std::printf("%.3f %.3f %ld %lld\n", run, save, u.ru_maxrss, (long long)g_cut_lines_tested);
+    std::printf("%.3f %.3f %ld %lld %ld\n", run, save, u.ru_maxrss, (long long)g_cut_lines_tested,
+                cut_usage.ru_maxrss);
     fs::current_path(fs::temp_directory_path());
     fs::remove_all(dir);
     return 0;
@@ -135,6 +138,7 @@ struct Measured {
     double run, save;
     long peak_kb;
     long long tested;
+    long run_peak_kb;       // before the save
 };
 
 bool measure_in_child(const char* self, int threads, bool with_work, Measured* m)
@@ -156,8 +160,8 @@ bool measure_in_child(const char* self, int threads, bool with_work, Measured* m
     close(fd[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    return got > 0 && std::sscanf(buf, "%lf %lf %ld %lld", &m->run, &m->save, &m->peak_kb,
-                                  &m->tested) == 4;
+    return got > 0 && std::sscanf(buf, "%lf %lf %ld %lld %ld", &m->run, &m->save, &m->peak_kb,
+                                  &m->tested, &m->run_peak_kb) == 5;
 }
 
 } // namespace
@@ -172,21 +176,23 @@ int main(int argc, char** argv)
     std::printf("raster finish, 1/8\" ball, 80 x 80 x 20 mm at %.1f mm; run without a work "
                 "(interpretation, kinematics, judgement): %.2f s\n",
                 PITCH, base.run);
-    std::printf("threads   run s  save s  total s  speed-up  cutting  judgement  surface  "
-                "peak MB  lines tested\n");
-    double one = 0.0;
+    std::printf("threads   run s  save s  total s  speed-up  run speed-up  cutting  judgement  "
+                "surface  peak MB (run)  lines tested\n");
+    double one = 0.0, one_run = 0.0;
     for (int threads : {1, 2, 4, 8}) {
         Measured m{};
         if (!measure_in_child(argv[0], threads, true, &m))
             return 1;
         const double total = m.run + m.save;
-        if (threads == 1)
+        if (threads == 1) {
             one = total;
+            one_run = m.run;
+        }
         const double cutting = m.run - base.run;
-        std::printf("%7d %7.2f %7.2f %8.2f %9.2f %7.0f%% %9.0f%% %7.0f%% %8.0f %13lld\n", threads,
-                    m.run, m.save, total, one / total, 100.0 * cutting / total,
-                    100.0 * base.run / total, 100.0 * m.save / total, m.peak_kb / 1024.0,
-                    m.tested);
+        std::printf("%7d %7.2f %7.2f %8.2f %9.2f %13.2f %7.0f%% %9.0f%% %7.0f%% %7.0f (%3.0f) %13lld\n",
+                    threads, m.run, m.save, total, one / total, one_run / m.run,
+                    100.0 * cutting / total, 100.0 * base.run / total, 100.0 * m.save / total,
+                    m.peak_kb / 1024.0, m.run_peak_kb / 1024.0, m.tested);
     }
     return 0;
 }
