@@ -2,6 +2,7 @@
 
 #include "models/stl_write.h"
 #include "work/dexel.h"
+#include "work/dexel_cut_pool.h"
 #include "work/geom.h"
 #include "work/work.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -89,7 +91,7 @@ struct Walk {
     void* ctx;
     const MeshExtents* ext;  // per family
     bool by_colour;
-    FaceCover cover[6];
+    FaceCover* cover;       // six faces
     int64_t open_loops = 0;
     int64_t material_cells = 0;
     std::vector<double> pts;
@@ -457,61 +459,158 @@ void walk_cell(Walk* wk, const int32_t c[3], const MeshEdge edges[3][2][2], std:
         mesh_emit_polygon(wk, flags, *segs);
 }
 
-// The cells of the region, z outermost, then y, then x. The surface of a cell depends only on
-// its twelve edge records, and a face's traces only on the records of the face's four edges, so
-// two cells sharing a face trace it alike and their loops meet.
-void walk_cells(Walk* wk, const MeshRegion& r)
-{
-    const WorkModel* w = wk->w;
-    const int32_t i0 = r.lo[0], ni = r.hi[0] - r.lo[0];
-    if (ni <= 0)
-        return;
-    const RowSpans spans = row_spans(wk, r);
+// What the walk of a row of cells reuses from row to row.
+struct RowScratch {
     std::vector<MeshSegment> segs;
     // The Y and Z edges of a row of cells, one set per X grid coordinate of the row:
     // [2 * q + d] with d the offset on the other axis (Y edges: z, Z edges: y).
-    std::vector<MeshEdge> ye((size_t)(ni + 1) * 2), ze((size_t)(ni + 1) * 2);
-    for (int32_t k = r.lo[2]; k < r.hi[2]; ++k)
-        for (int32_t j = r.lo[1]; j < r.hi[1]; ++j) {
-            // The row's four X lines, and its Y and Z edges at every X grid coordinate.
-            DexelLine xl[2][2];
-            int32_t from[2][2] = {};
-            bool any = false;
-            for (int p = 0; p < 2; ++p)
-                for (int d = 0; d < 2; ++d) {
-                    const int32_t xi[3] = {0, j + p, k + d};
-                    xl[p][d] = line_at(wk, 0, xi);
-                    any = any || xl[p][d].count > 0;
-                }
-            if (!any && !row_may_hold_material(wk, spans, r, j, k))
-                continue;
-            const double ylo = w->coord_y[j], yhi = w->coord_y[j + 1];
-            const double zlo = w->coord_z[k], zhi = w->coord_z[k + 1];
-            for (int32_t q = 0; q <= ni; ++q)
-                for (int d = 0; d < 2; ++d) {
-                    const int32_t yi[3] = {i0 + q, j, k + d}, zi[3] = {i0 + q, j + d, k};
-                    MeshEdge& y = ye[2 * (size_t)q + d];
-                    MeshEdge& z = ze[2 * (size_t)q + d];
-                    y = edge_record_at(wk, 1, yi, ylo, yhi);
-                    z = edge_record_at(wk, 2, zi, zlo, zhi);
-                    any = any || edge_kind(y) != 0 || edge_kind(z) != 0;
-                }
-            // No material on any edge of the row: no cell of it holds a piece of the surface.
-            if (!any)
-                continue;
-            for (int32_t q = 0; q < ni; ++q) {
-                const int32_t i = i0 + q;
-                MeshEdge edges[3][2][2];
-                for (int p = 0; p < 2; ++p)
-                    for (int d = 0; d < 2; ++d) {
-                        edges[0][p][d] = edge_record_from(xl[p][d], &from[p][d], w->coord_x[i], w->coord_x[i + 1]);
-                        edges[1][p][d] = ye[2 * (size_t)(q + p) + d];
-                        edges[2][p][d] = ze[2 * (size_t)(q + p) + d];
-                    }
-                const int32_t c[3] = {i, j, k};
-                walk_cell(wk, c, edges, &segs);
-            }
+    std::vector<MeshEdge> ye, ze;
+};
+
+// The cells of row (j, k) of the region, in X order.
+void walk_row(Walk* wk, const RowSpans& spans, const MeshRegion& r, int32_t j, int32_t k, RowScratch* s)
+{
+    const WorkModel* w = wk->w;
+    const int32_t i0 = r.lo[0], ni = r.hi[0] - r.lo[0];
+    s->ye.resize((size_t)(ni + 1) * 2);
+    s->ze.resize((size_t)(ni + 1) * 2);
+    // The row's four X lines, and its Y and Z edges at every X grid coordinate.
+    DexelLine xl[2][2];
+    int32_t from[2][2] = {};
+    bool any = false;
+    for (int p = 0; p < 2; ++p)
+        for (int d = 0; d < 2; ++d) {
+            const int32_t xi[3] = {0, j + p, k + d};
+            xl[p][d] = line_at(wk, 0, xi);
+            any = any || xl[p][d].count > 0;
         }
+    if (!any && !row_may_hold_material(wk, spans, r, j, k))
+        return;
+    const double ylo = w->coord_y[j], yhi = w->coord_y[j + 1];
+    const double zlo = w->coord_z[k], zhi = w->coord_z[k + 1];
+    for (int32_t q = 0; q <= ni; ++q)
+        for (int d = 0; d < 2; ++d) {
+            const int32_t yi[3] = {i0 + q, j, k + d}, zi[3] = {i0 + q, j + d, k};
+            MeshEdge& y = s->ye[2 * (size_t)q + d];
+            MeshEdge& z = s->ze[2 * (size_t)q + d];
+            y = edge_record_at(wk, 1, yi, ylo, yhi);
+            z = edge_record_at(wk, 2, zi, zlo, zhi);
+            any = any || edge_kind(y) != 0 || edge_kind(z) != 0;
+        }
+    // No material on any edge of the row: no cell of it holds a piece of the surface.
+    if (!any)
+        return;
+    for (int32_t q = 0; q < ni; ++q) {
+        const int32_t i = i0 + q;
+        MeshEdge edges[3][2][2];
+        for (int p = 0; p < 2; ++p)
+            for (int d = 0; d < 2; ++d) {
+                edges[0][p][d] = edge_record_from(xl[p][d], &from[p][d], w->coord_x[i], w->coord_x[i + 1]);
+                edges[1][p][d] = s->ye[2 * (size_t)(q + p) + d];
+                edges[2][p][d] = s->ze[2 * (size_t)(q + p) + d];
+            }
+        const int32_t c[3] = {i, j, k};
+        walk_cell(wk, c, edges, &s->segs);
+    }
+}
+
+// Sinks for a walk of the cells on several threads: the cells are cut into pieces (a stretch of
+// rows of one layer), each piece hands its polygons to a context of its own, and the pieces
+// are closed in the walk's order, so what the owner gathers from them comes out as from one
+// walk on one thread.
+struct PieceSinks {
+    int32_t threads;
+    MeshPolygonSink sink;                       // called with a piece's context
+    void* (*open)(void* owner, int32_t slot);   // a fresh piece context in slot
+    void (*close)(void* owner, int32_t slot);   // the piece in slot is done: gather it
+    void* owner;
+};
+
+// About this many cells per piece; a round of twice as many pieces as threads keeps the
+// memory the pieces hold small against the work's.
+constexpr int64_t PIECE_CELLS = 8192;
+
+struct Piece {
+    int32_t k, j0, j1;
+};
+
+struct PieceRound {
+    const Walk* walk;
+    const RowSpans* spans;
+    const MeshRegion* region;
+    const PieceSinks* sinks;
+    const Piece* pieces;            // of this round, slot by slot
+    std::vector<void*> contexts;
+    std::vector<int64_t> material_cells, open_loops;
+    std::vector<uint8_t> failed;
+};
+
+void walk_piece(void* vctx, int32_t slot)
+{
+    PieceRound& round = *static_cast<PieceRound*>(vctx);
+    Walk wk = *round.walk;
+    wk.sink = round.sinks->sink;
+    wk.ctx = round.contexts[(size_t)slot];
+    wk.open_loops = wk.material_cells = 0;
+    wk.pts.clear();
+    wk.cols.clear();
+    const Piece& p = round.pieces[slot];
+    try {
+        RowScratch scratch;
+        for (int32_t j = p.j0; j < p.j1; ++j)
+            walk_row(&wk, *round.spans, *round.region, j, p.k, &scratch);
+    } catch (const std::bad_alloc&) {
+        round.failed[(size_t)slot] = 1;
+    }
+    round.material_cells[(size_t)slot] = wk.material_cells;
+    round.open_loops[(size_t)slot] = wk.open_loops;
+}
+
+// The cells of the region, z outermost, then y, then x. The surface of a cell depends only on
+// its twelve edge records, and a face's traces only on the records of the face's four edges, so
+// two cells sharing a face trace it alike and their loops meet.
+void walk_cells(Walk* wk, const MeshRegion& r, const PieceSinks* sinks)
+{
+    const int32_t ni = r.hi[0] - r.lo[0];
+    if (ni <= 0)
+        return;
+    const RowSpans spans = row_spans(wk, r);
+    if (!sinks || sinks->threads < 2) {
+        RowScratch scratch;
+        for (int32_t k = r.lo[2]; k < r.hi[2]; ++k)
+            for (int32_t j = r.lo[1]; j < r.hi[1]; ++j)
+                walk_row(wk, spans, r, j, k, &scratch);
+        return;
+    }
+    const int32_t rows = (int32_t)std::max<int64_t>(1, PIECE_CELLS / ni);
+    std::vector<Piece> pieces;
+    for (int32_t k = r.lo[2]; k < r.hi[2]; ++k)
+        for (int32_t j = r.lo[1]; j < r.hi[1]; j += rows)
+            pieces.push_back(Piece{k, j, std::min(j + rows, r.hi[1])});
+    const int32_t round_size = 2 * sinks->threads;
+    PieceRound round{wk, &spans, &r, sinks, nullptr, std::vector<void*>((size_t)round_size),
+                     std::vector<int64_t>((size_t)round_size), std::vector<int64_t>((size_t)round_size),
+                     std::vector<uint8_t>((size_t)round_size)};
+    bool failed = false;
+    for (size_t first = 0; first < pieces.size() && !failed; first += (size_t)round_size) {
+        const int32_t n = (int32_t)std::min(pieces.size() - first, (size_t)round_size);
+        round.pieces = &pieces[first];
+        for (int32_t s = 0; s < n; ++s) {
+            round.contexts[(size_t)s] = sinks->open(sinks->owner, s);
+            round.failed[(size_t)s] = 0;
+        }
+        dexel_pool_run(n, sinks->threads, walk_piece, &round);
+        for (int32_t s = 0; s < n && !failed; ++s) {
+            failed = round.failed[(size_t)s] != 0;
+            wk->material_cells += round.material_cells[(size_t)s];
+            wk->open_loops += round.open_loops[(size_t)s];
+            if (!failed)
+                sinks->close(sinks->owner, s);
+        }
+    }
+    // As a walk on one thread leaves it.
+    if (failed)
+        throw std::bad_alloc();
 }
 
 bool family_is_full(const Family& f, double lo, double hi)
@@ -608,6 +707,91 @@ void build_sink(void* vctx, const MeshPolygon& poly)
     }
 }
 
+// mesh_walk, with the cells walked in pieces on several threads when `sinks` is given.
+int64_t walk_all(const WorkModel* w, const MeshRegion& outer, const MeshRegion& cells, MeshPolygonSink sink,
+                 void* ctx, int64_t* open_loops, const MeshExtents* extents, bool by_colour,
+                 const PieceSinks* sinks)
+{
+    if (!w || w->nx < 2 || w->ny < 2 || w->nz < 2)
+        return 0;
+    MeshExtents own[3];
+    if (!extents) {
+        for (int a = 0; a < 3; ++a)
+            mesh_line_extents(w, a, &own[a]);
+        extents = own;
+    }
+    FaceCover covers[6];
+    Walk wk{w, {family_of(w, 0), family_of(w, 1), family_of(w, 2)}, sink, ctx, extents, by_colour, covers, 0, 0, {}, {}};
+    for (int f : {4, 5, 2, 3, 0, 1})
+        mesh_emit_triangles(&wk, f, outer);
+    // A full box whose faces the rectangles covered has nothing more to show (a face cell left
+    // out for its colours still needs its cell).
+    const MeshRegion whole = mesh_whole_region(w);
+    bool covered = std::equal(cells.lo, cells.lo + 3, whole.lo) && std::equal(cells.hi, cells.hi + 3, whole.hi);
+    for (int f = 0; f < 6 && covered; ++f)
+        covered = std::all_of(wk.cover[f].mark.begin(), wk.cover[f].mark.end(), [](uint8_t m) { return m == 1; });
+    if (!(covered && mesh_is_full_box(w)))
+        walk_cells(&wk, cells, sinks);
+    if (open_loops)
+        *open_loops += wk.open_loops;
+    return wk.material_cells;
+}
+
+// The triangles of the pieces of a walk on several threads: each piece builds into a list or
+// into STL records in memory of its own, gathered into the build's in the walk's order.
+struct BuildPiece {
+    BuildCtx b;
+    StlExport stl;
+    MeshList list;
+    std::string records;
+};
+
+struct BuildPieces {
+    BuildCtx* build;
+    std::vector<BuildPiece> slots;
+};
+
+void* open_piece(void* owner, int32_t slot)
+{
+    BuildPieces& ps = *static_cast<BuildPieces*>(owner);
+    BuildPiece& p = ps.slots[(size_t)slot];
+    const BuildCtx& b = *ps.build;
+    p.records.clear();
+    p.list.triangles.clear();
+    p.list.colours.clear();
+    if (b.stl) {
+        p.stl = *b.stl;
+        p.stl.memory = &p.records;
+        p.stl.failed = false;
+    }
+    p.b = BuildCtx{b.w, b.mode, &p.list, b.stl ? &p.stl : nullptr, 0, false};
+    return &p.b;
+}
+
+void close_piece(void* owner, int32_t slot)
+{
+    BuildPieces& ps = *static_cast<BuildPieces*>(owner);
+    BuildPiece& p = ps.slots[(size_t)slot];
+    BuildCtx& b = *ps.build;
+    if (b.failed)
+        return;
+    if (p.b.failed) {
+        b.failed = true;
+        return;
+    }
+    b.count += p.b.count;
+    if (b.mode == MESH_MODE_STL) {
+        b.failed = !stl_write_gathered(b.stl, p.records);
+    } else if (b.mode == MESH_MODE_LIST) {
+        try {
+            b.list->triangles.insert(b.list->triangles.end(), p.list.triangles.begin(), p.list.triangles.end());
+            b.list->colours.insert(b.list->colours.end(), p.list.colours.begin(), p.list.colours.end());
+        } catch (const std::bad_alloc&) {
+            b.failed = true;
+        }
+    }
+}
+
 } // namespace
 
 void mesh_line_extents(const WorkModel* w, int family, MeshExtents* out)
@@ -661,28 +845,7 @@ bool mesh_is_full_box(const WorkModel* w)
 int64_t mesh_walk(const WorkModel* w, const MeshRegion& outer, const MeshRegion& cells, MeshPolygonSink sink,
                   void* ctx, int64_t* open_loops, const MeshExtents* extents, bool by_colour)
 {
-    if (!w || w->nx < 2 || w->ny < 2 || w->nz < 2)
-        return 0;
-    MeshExtents own[3];
-    if (!extents) {
-        for (int a = 0; a < 3; ++a)
-            mesh_line_extents(w, a, &own[a]);
-        extents = own;
-    }
-    Walk wk{w, {family_of(w, 0), family_of(w, 1), family_of(w, 2)}, sink, ctx, extents, by_colour, {}, 0, 0, {}, {}};
-    for (int f : {4, 5, 2, 3, 0, 1})
-        mesh_emit_triangles(&wk, f, outer);
-    // A full box whose faces the rectangles covered has nothing more to show (a face cell left
-    // out for its colours still needs its cell).
-    const MeshRegion whole = mesh_whole_region(w);
-    bool covered = std::equal(cells.lo, cells.lo + 3, whole.lo) && std::equal(cells.hi, cells.hi + 3, whole.hi);
-    for (int f = 0; f < 6 && covered; ++f)
-        covered = std::all_of(wk.cover[f].mark.begin(), wk.cover[f].mark.end(), [](uint8_t m) { return m == 1; });
-    if (!(covered && mesh_is_full_box(w)))
-        walk_cells(&wk, cells);
-    if (open_loops)
-        *open_loops += wk.open_loops;
-    return wk.material_cells;
+    return walk_all(w, outer, cells, sink, ctx, open_loops, extents, by_colour, nullptr);
 }
 
 int mesh_polygon_triangles(const MeshPolygon& p, int (*out)[3])
@@ -733,7 +896,9 @@ int mesh_build(const WorkModel* w, int* mode_word, MeshList* list, StlExport* st
             }
         }
         int64_t open = 0;
-        mesh_walk(w, whole, cells, build_sink, &b, &open);
+        BuildPieces pieces{&b, std::vector<BuildPiece>(2 * (size_t)dexel_pool_cores())};
+        const PieceSinks sinks{dexel_pool_cores(), build_sink, open_piece, close_piece, &pieces};
+        walk_all(w, whole, cells, build_sink, &b, &open, nullptr, false, &sinks);
         if (open > 0)
             std::fprintf(stderr, "mesh: %lld boundary loops did not close and were skipped\n", (long long)open);
     }

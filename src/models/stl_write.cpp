@@ -7,6 +7,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace {
 
@@ -33,16 +35,47 @@ void put_field(uint8_t* p, uint32_t v, int mode)
         p[i] = (uint8_t)(v >> (8 * i));
 }
 
+// Appends bytes to the export's memory or writes them to its file.
+bool put(StlExport* ex, const void* bytes, size_t n)
+{
+    if (!ex->memory)
+        return std::fwrite(bytes, 1, n, ex->file) == n;
+    try {
+        ex->memory->append((const char*)bytes, n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+// One line of text with three numbers in the format's "%f".
+bool put_line(StlExport* ex, const char* format, double a, double b, double c)
+{
+    char line[128];
+    const int n = std::snprintf(line, sizeof line, format, a, b, c);
+    if (n < 0)
+        return false;
+    if ((size_t)n < sizeof line)
+        return put(ex, line, (size_t)n);
+    // Numbers of hundreds of digits.
+    std::string longer((size_t)n + 1, '\0');
+    std::snprintf(longer.data(), longer.size(), format, a, b, c);
+    return put(ex, longer.data(), (size_t)n);
+}
+
 // One record from already transformed values.
 bool write_record(StlExport* ex, const double n[3], const double* const v[3])
 {
     if (ex->failed)
         return false;
     if (ex->mode == STL_EXPORT_ASCII) {
-        bool ok = std::fprintf(ex->file, "  facet normal %f %f %f\n    outer loop\n", n[0], n[1], n[2]) > 0;
+        static const char loop[] = "    outer loop\n";
+        static const char end[] = "    endloop\n  endfacet\n";
+        bool ok = put_line(ex, "  facet normal %f %f %f\n", n[0], n[1], n[2]) &&
+                  put(ex, loop, sizeof loop - 1);
         for (int k = 0; k < 3 && ok; ++k)
-            ok = std::fprintf(ex->file, "      vertex %f %f %f\n", v[k][0], v[k][1], v[k][2]) > 0;
-        ok = ok && std::fputs("    endloop\n  endfacet\n", ex->file) >= 0;
+            ok = put_line(ex, "      vertex %f %f %f\n", v[k][0], v[k][1], v[k][2]);
+        ok = ok && put(ex, end, sizeof end - 1);
         ex->failed = !ok;
         return ok;
     }
@@ -53,7 +86,7 @@ bool write_record(StlExport* ex, const double n[3], const double* const v[3])
         for (int q = 0; q < 3; ++q)
             put_field(rec + 12 + 12 * k + 4 * q, std::bit_cast<uint32_t>((float)v[k][q]), ex->mode);
     rec[48] = rec[49] = 0;
-    ex->failed = std::fwrite(rec, 1, sizeof rec, ex->file) != sizeof rec;
+    ex->failed = !put(ex, rec, sizeof rec);
     return !ex->failed;
 }
 
@@ -116,6 +149,14 @@ bool stl_write_triangle(StlExport* ex, int* count, const double p1[3], const dou
         return false;
     ++*count;
     return true;
+}
+
+bool stl_write_gathered(StlExport* ex, const std::string& records)
+{
+    if (ex->failed)
+        return false;
+    ex->failed = !put(ex, records.data(), records.size());
+    return !ex->failed;
 }
 
 bool stl_write_work(FILE* f, const WorkModel* work, int mode, int relocate, int rotate, const double matrix[9],

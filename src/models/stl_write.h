@@ -9,11 +9,14 @@
 // every float.
 //
 // The export state lives in one StlExport record per save, so that saves on different threads
-// (a run's snapshot and a script's save) never share it.
+// (a run's snapshot and a script's save) never share it. The mesh of a large work is built in
+// pieces on several threads: each piece writes its records into memory through an export of its
+// own, and the pieces are written to the file in order (stl_write_gathered).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct WorkModel;
 
@@ -33,6 +36,7 @@ struct StlExport {
     int mode;              // STL_EXPORT_*
     StlExportXform xform;
     bool failed;           // a write failed; nothing more is written
+    std::string* memory = nullptr;  // set: records are appended here instead of to the file
 };
 
 // Sets the transform from a save's arguments: nothing with relocate off, or with a zero origin
@@ -49,6 +53,9 @@ bool stl_write_facet(StlExport* ex, const double normal[3], const double p1[3], 
 // written or counted). False once a write has failed.
 bool stl_write_triangle(StlExport* ex, int* count, const double p1[3], const double p2[3],
                         const double p3[3]);
+
+// Writes records gathered by another export into memory. False once a write has failed.
+bool stl_write_gathered(StlExport* ex, const std::string& records);
 
 // Writes the whole STL file of the work into f: head, the mesh, and the count patched at byte
 // 80 (binary) or "endsolid" (ASCII). False on a write error.

@@ -1,3 +1,4 @@
+#include "defs/settings.h"
 #include "models/mesh.h"
 #include "models/stl_write.h"
 #include "models/zev.h"
@@ -247,5 +248,54 @@ TEST(MeshBuild, RegionLimitsTheWalkButKeepsTheOuterFaces)
     ASSERT_EQ(mesh_build(&w, &n_part, &part, nullptr, 1, box), 1);
     EXPECT_GT(n_part, 0);
     EXPECT_LT(n_part, n_all);
+    fixture_free(&w);
+}
+
+// A large work's surface is walked in pieces on the cutting threads ("MULTI THREAD"): the
+// files and the triangle list come out byte for byte as on one thread, whatever the count
+// (pieces of part of a layer, rounds of pieces, a relocated and turned placement).
+TEST(MeshBuild, EveryThreadCountGivesTheBytesOfOneThread)
+{
+    WorkModel w;
+    const double g[3] = {0, 0, 0};
+    const double lo[3] = {0, 0, 0}, hi[3] = {20, 20, 1.6};
+    ASSERT_TRUE(fixture_make_work(&w, 101, 101, 9, 0.2, g, fixture_random_balls(7, 30, lo, hi)));
+    const double turn[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
+    const double origin[3] = {5, -3, 1};
+    const int32_t saved = g_settings.thread_count;
+    struct Out {
+        std::vector<uint8_t> binary, swapped, text;
+        MeshList list;
+        int triangles = 0;
+    };
+    auto build = [&](int32_t threads) {
+        g_settings.thread_count = threads;
+        Out o;
+        const std::string name = "threads" + std::to_string(threads);
+        const std::string bin = temp_path((name + ".STL").c_str()), sw = temp_path((name + "_sw.STL").c_str()),
+                          txt = temp_path((name + "_text.STL").c_str());
+        EXPECT_EQ(zev_write(&w, bin.c_str(), 1, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
+        EXPECT_EQ(zev_write(&w, sw.c_str(), 2, 1, 1, turn, origin), ZEV_WRITE_OK);
+        EXPECT_EQ(zev_write(&w, txt.c_str(), 0, 1, 0, kIdentity9, origin), ZEV_WRITE_OK);
+        o.binary = read_file_bytes(bin);
+        o.swapped = read_file_bytes(sw);
+        o.text = read_file_bytes(txt);
+        EXPECT_EQ(mesh_build(&w, &o.triangles, &o.list, nullptr, 0, nullptr), 1);
+        return o;
+    };
+    const Out one = build(1);
+    EXPECT_GT(one.triangles, 4000);
+    EXPECT_EQ(one.binary.size(), 84 + 50 * (size_t)((one.binary[80] | one.binary[81] << 8 | one.binary[82] << 16)));
+    for (int32_t threads : {2, 3, 8}) {
+        SCOPED_TRACE(threads);
+        const Out o = build(threads);
+        EXPECT_TRUE(o.binary == one.binary);
+        EXPECT_TRUE(o.swapped == one.swapped);
+        EXPECT_TRUE(o.text == one.text);
+        EXPECT_EQ(o.triangles, one.triangles);
+        EXPECT_TRUE(o.list.triangles == one.list.triangles);
+        EXPECT_TRUE(o.list.colours == one.list.colours);
+    }
+    g_settings.thread_count = saved;
     fixture_free(&w);
 }
