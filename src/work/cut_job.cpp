@@ -14,6 +14,7 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 int32_t g_cut_plain = 0;
@@ -145,6 +146,18 @@ void row_task(Job& job, int32_t w, int32_t v, int32_t j, CutMarks* marks)
     }
 }
 
+// Waits until the rows of view v are all cut. On a busy machine the thread holding the last
+// row may have lost its core: after a short spin the wait gives its own away.
+void wait_rows(const Job& job, int32_t v)
+{
+    for (int32_t spins = 0; job.rows_done[v].load(std::memory_order_acquire) < job.rows[v]; spins++) {
+        if (spins < 4096)
+            plat_cpu_relax();
+        else
+            std::this_thread::yield();
+    }
+}
+
 // The volume of view v of pose p: the rows' addends in row order, as one thread adds them.
 void fold(Job& job, int32_t p, int32_t v)
 {
@@ -200,8 +213,7 @@ void worker(void* ctx, int32_t w, int32_t)
     }
     for (int32_t t = job.next_fold.fetch_add(1); t < job.count * 3; t = job.next_fold.fetch_add(1)) {
         const int32_t v = t / job.count, p = t % job.count;
-        while (job.rows_done[v].load(std::memory_order_acquire) < job.rows[v])
-            plat_cpu_relax();
+        wait_rows(job, v);
         fold(job, p, v);
     }
     merge_marks(job.poses[0].views[0].work, o, marks);
