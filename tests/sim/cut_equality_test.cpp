@@ -1,7 +1,8 @@
 // The saved stock does not depend on how the cutting is spread: the same programs run with one,
 // two and eight cutting threads, and along the plain per-line path, leave stock files that are
 // equal byte for byte, and equal to the files this code has always written for them (their
-// fingerprints are kept below).
+// fingerprints are kept below); their STL files, whose surface is walked on as many threads,
+// are equal byte for byte too (one thread against eight).
 #include "sim_fixture.h"
 
 #include "models/zev.h"
@@ -61,8 +62,9 @@ struct Program {
 class CutEquality : public SimRunTest {
 protected:
     // Runs the program on a fresh 40 x 30 x 15 block (top at Z 0) at 0.25 mm with `threads`
-    // cutting threads ("MULTI THREAD") or along the plain path; returns the stock file.
-    std::string stock_after(const Program& p, const char* threads, bool plain)
+    // cutting threads ("MULTI THREAD") or along the plain path; returns the stock file, and the
+    // STL file in *stl when given.
+    std::string stock_after(const Program& p, const char* threads, bool plain, std::string* stl = nullptr)
     {
         SimDefs d;
         d.define = std::string("PITCH(MOVE)=0.5\nMULTI THREAD=") + threads + "\n";
@@ -81,6 +83,11 @@ protected:
         static const double identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         static const double zero[3] = {0, 0, 0};
         EXPECT_EQ(zev_write(&g_works[0], file.c_str(), 0, 0, 0, identity, zero), ZEV_WRITE_OK);
+        if (stl) {
+            EXPECT_EQ(zev_write(&g_works[0], path("stock.STL").c_str(), 1, 0, 0, identity, zero),
+                      ZEV_WRITE_OK);
+            *stl = get("stock.STL");
+        }
         return get("stock.zev");
     }
 };
@@ -114,11 +121,14 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
     };
     for (const Program& p : programs) {
         SCOPED_TRACE(p.name);
-        const std::string one = stock_after(p, "1", false);
+        std::string stl_one, stl_eight;
+        const std::string one = stock_after(p, "1", false, &stl_one);
         EXPECT_NE(fingerprint(one), uncut);
         EXPECT_TRUE(one == stock_after(p, "2", false));
-        EXPECT_TRUE(one == stock_after(p, "8", false));
+        EXPECT_TRUE(one == stock_after(p, "8", false, &stl_eight));
         EXPECT_TRUE(one == stock_after(p, "1", true));
+        EXPECT_GT(stl_one.size(), 84u + 50u * 1000u);
+        EXPECT_TRUE(stl_one == stl_eight);
         EXPECT_EQ(fingerprint(one), p.saved);
     }
 }
