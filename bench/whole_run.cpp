@@ -3,7 +3,8 @@
 // ball end mill into an 80 x 80 x 20 mm block at 0.1 mm (grid and move pitch), then saved as
 // binary STL. For 1, 2, 4 and 8 cutting threads ("MULTI THREAD") it prints the wall times of
 // the run and of the save, the process's peak memory, and the shares of cutting, of the rest of
-// the run (interpretation, kinematics and judgement: the same run without a work) and of the
+// the run (the same run without a work: interpretation, kinematics and judgement; its moves take
+// far fewer steps, so this share is too low and the cutting share holds the rest) and of the
 // surface writing. Each measurement runs in a process of its own, so that its peak memory is
 // its own.
 //
@@ -174,9 +175,9 @@ int main(int argc, char** argv)
     if (!measure_in_child(argv[0], 1, false, &base))
         return 1;
     std::printf("raster finish, 1/8\" ball, 80 x 80 x 20 mm at %.1f mm; run without a work "
-                "(interpretation, kinematics, judgement): %.2f s\n",
+                "(interpretation, kinematics, judgement; fewer steps): %.2f s\n",
                 PITCH, base.run);
-    std::printf("threads   run s  save s  total s  speed-up  run speed-up  cutting  judgement  "
+    std::printf("threads   run s  save s  total s  speed-up  run speed-up  cutting  no work  "
                 "surface  peak MB (run)  lines tested\n");
     double one = 0.0, one_run = 0.0;
     for (int threads : {1, 2, 4, 8}) {
