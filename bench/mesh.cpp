@@ -1,5 +1,7 @@
 // Surface mesh speed: triangles per second of the mesh walk filling the in-memory triangle list,
-// on a work bitten by many balls and on one cut down to a floor (mostly air).
+// on a work bitten by many balls and on one cut down to a floor (mostly air), on 1, 2, 4 and 8
+// threads ("MULTI THREAD").
+#include "defs/settings.h"
 #include "models/mesh.h"
 #include "work/work.h"
 #include "../tests/models/work_fixture.h"
@@ -41,6 +43,7 @@ WorkModel* floor_work(int n)
 
 void run_list(benchmark::State& state, WorkModel* w)
 {
+    g_settings.thread_count = (int32_t)state.range(1);
     int64_t triangles = 0;
     for (auto _ : state) {
         MeshList list;
@@ -57,5 +60,15 @@ void BM_MeshListCutAway(benchmark::State& state) { run_list(state, floor_work((i
 
 } // namespace
 
-BENCHMARK(BM_MeshList)->Arg(101)->Arg(201)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MeshListCutAway)->Arg(101)->Arg(201)->Unit(benchmark::kMillisecond);
+void args(benchmark::internal::Benchmark* b)
+{
+    for (int n : {101, 201})
+        for (int threads : {1, 2, 4, 8})
+            b->Args({n, threads});
+    b->ArgNames({"n", "threads"});
+    b->Unit(benchmark::kMillisecond);
+    b->UseRealTime();
+}
+
+BENCHMARK(BM_MeshList)->Apply(args);
+BENCHMARK(BM_MeshListCutAway)->Apply(args);

@@ -7,10 +7,13 @@
 #include "work/work.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -526,44 +529,110 @@ struct PieceSinks {
     void* owner;
 };
 
-// About this many cells per piece; a round of twice as many pieces as threads keeps the
-// memory the pieces hold small against the work's.
+// About this many cells per piece. At most WINDOW pieces per thread are walked but not yet
+// gathered, so the memory the pieces hold stays small against the work's.
 constexpr int64_t PIECE_CELLS = 8192;
+constexpr int32_t WINDOW = 4;
 
 struct Piece {
     int32_t k, j0, j1;
 };
 
-struct PieceRound {
-    const Walk* walk;
+// What a piece leaves in its slot (slot = piece index mod the window).
+struct alignas(64) PieceSlot {
+    void* context;                      // set by the gathering thread before the piece is taken
+    int64_t material_cells, open_loops;
+    bool failed;
+    std::atomic<int64_t> done{-1};      // index of the piece walked into the slot last
+};
+
+struct PieceWalk {
+    const Walk* walk;                   // what each piece's walk starts from
     const RowSpans* spans;
     const MeshRegion* region;
     const PieceSinks* sinks;
-    const Piece* pieces;            // of this round, slot by slot
-    std::vector<void*> contexts;
-    std::vector<int64_t> material_cells, open_loops;
-    std::vector<uint8_t> failed;
+    std::vector<Piece> pieces;
+    int64_t window;
+    std::unique_ptr<PieceSlot[]> slots;
+    alignas(64) std::atomic<int64_t> next{0};       // pieces handed out
+    alignas(64) std::atomic<int64_t> gathered{0};   // pieces gathered, in order
+    std::atomic<bool> stop{false};                  // a piece failed: take no more
+    int64_t material_cells = 0, open_loops = 0;     // of the pieces gathered
 };
 
-void walk_piece(void* vctx, int32_t slot)
+void walk_piece(PieceWalk& pw, int64_t index)
 {
-    PieceRound& round = *static_cast<PieceRound*>(vctx);
-    Walk wk = *round.walk;
-    wk.sink = round.sinks->sink;
-    wk.ctx = round.contexts[(size_t)slot];
-    wk.open_loops = wk.material_cells = 0;
-    wk.pts.clear();
-    wk.cols.clear();
-    const Piece& p = round.pieces[slot];
+    PieceSlot& slot = pw.slots[(size_t)(index % pw.window)];
+    Walk wk = *pw.walk;
+    wk.ctx = slot.context;
+    const Piece& p = pw.pieces[(size_t)index];
+    slot.failed = false;
     try {
         RowScratch scratch;
         for (int32_t j = p.j0; j < p.j1; ++j)
-            walk_row(&wk, *round.spans, *round.region, j, p.k, &scratch);
+            walk_row(&wk, *pw.spans, *pw.region, j, p.k, &scratch);
     } catch (const std::bad_alloc&) {
-        round.failed[(size_t)slot] = 1;
+        slot.failed = true;
     }
-    round.material_cells[(size_t)slot] = wk.material_cells;
-    round.open_loops[(size_t)slot] = wk.open_loops;
+    slot.material_cells = wk.material_cells;
+    slot.open_loops = wk.open_loops;
+    slot.done.store(index, std::memory_order_release);
+}
+
+// Whether piece `index` may be walked: its slot's previous piece has been gathered.
+bool slot_free(const PieceWalk& pw, int64_t index)
+{
+    return index < pw.gathered.load(std::memory_order_acquire) + pw.window;
+}
+
+// Takes the next piece when its slot is free; false when none is left or its slot is busy.
+bool take_piece(PieceWalk& pw, bool wait)
+{
+    int64_t index = pw.next.load(std::memory_order_relaxed);
+    for (;;) {
+        if (index >= (int64_t)pw.pieces.size() || pw.stop.load(std::memory_order_relaxed))
+            return false;
+        if (!slot_free(pw, index)) {
+            if (!wait)
+                return false;
+            std::this_thread::yield();
+            index = pw.next.load(std::memory_order_relaxed);
+            continue;
+        }
+        if (pw.next.compare_exchange_weak(index, index + 1, std::memory_order_relaxed))
+            break;
+    }
+    walk_piece(pw, index);
+    return true;
+}
+
+// Worker 0 (the caller) gathers the pieces in order and walks pieces itself while it waits,
+// so it finishes alone when no other worker comes; the others walk pieces until none is left.
+void piece_worker(void* ctx, int32_t w, int32_t)
+{
+    PieceWalk& pw = *static_cast<PieceWalk*>(ctx);
+    if (w != 0) {
+        while (take_piece(pw, true)) {
+        }
+        return;
+    }
+    const int64_t count = (int64_t)pw.pieces.size();
+    for (int64_t g = 0; g < count; ++g) {
+        PieceSlot& slot = pw.slots[(size_t)(g % pw.window)];
+        while (slot.done.load(std::memory_order_acquire) != g)
+            if (!take_piece(pw, false))
+                std::this_thread::yield();
+        if (slot.failed) {
+            pw.stop.store(true);
+            return;
+        }
+        pw.material_cells += slot.material_cells;
+        pw.open_loops += slot.open_loops;
+        const int32_t s = (int32_t)(g % pw.window);
+        pw.sinks->close(pw.sinks->owner, s);
+        slot.context = pw.sinks->open(pw.sinks->owner, s);
+        pw.gathered.store(g + 1, std::memory_order_release);
+    }
 }
 
 // The cells of the region, z outermost, then y, then x. The surface of a cell depends only on
@@ -583,33 +652,23 @@ void walk_cells(Walk* wk, const MeshRegion& r, const PieceSinks* sinks)
         return;
     }
     const int32_t rows = (int32_t)std::max<int64_t>(1, PIECE_CELLS / ni);
-    std::vector<Piece> pieces;
+    Walk start = *wk;
+    start.sink = sinks->sink;
+    start.open_loops = start.material_cells = 0;
+    start.pts.clear();
+    start.cols.clear();
+    PieceWalk pw{&start, &spans, &r, sinks, {}, (int64_t)WINDOW * sinks->threads, nullptr};
     for (int32_t k = r.lo[2]; k < r.hi[2]; ++k)
         for (int32_t j = r.lo[1]; j < r.hi[1]; j += rows)
-            pieces.push_back(Piece{k, j, std::min(j + rows, r.hi[1])});
-    const int32_t round_size = 2 * sinks->threads;
-    PieceRound round{wk, &spans, &r, sinks, nullptr, std::vector<void*>((size_t)round_size),
-                     std::vector<int64_t>((size_t)round_size), std::vector<int64_t>((size_t)round_size),
-                     std::vector<uint8_t>((size_t)round_size)};
-    bool failed = false;
-    for (size_t first = 0; first < pieces.size() && !failed; first += (size_t)round_size) {
-        const int32_t n = (int32_t)std::min(pieces.size() - first, (size_t)round_size);
-        round.pieces = &pieces[first];
-        for (int32_t s = 0; s < n; ++s) {
-            round.contexts[(size_t)s] = sinks->open(sinks->owner, s);
-            round.failed[(size_t)s] = 0;
-        }
-        dexel_pool_run(n, sinks->threads, walk_piece, &round);
-        for (int32_t s = 0; s < n && !failed; ++s) {
-            failed = round.failed[(size_t)s] != 0;
-            wk->material_cells += round.material_cells[(size_t)s];
-            wk->open_loops += round.open_loops[(size_t)s];
-            if (!failed)
-                sinks->close(sinks->owner, s);
-        }
-    }
+            pw.pieces.push_back(Piece{k, j, std::min(j + rows, r.hi[1])});
+    pw.slots.reset(new PieceSlot[(size_t)pw.window]);
+    for (int32_t s = 0; s < (int32_t)pw.window; ++s)
+        pw.slots[(size_t)s].context = sinks->open(sinks->owner, s);
+    dexel_team_run(sinks->threads, piece_worker, &pw);
+    wk->material_cells += pw.material_cells;
+    wk->open_loops += pw.open_loops;
     // As a walk on one thread leaves it.
-    if (failed)
+    if (pw.stop.load())
         throw std::bad_alloc();
 }
 
@@ -896,7 +955,7 @@ int mesh_build(const WorkModel* w, int* mode_word, MeshList* list, StlExport* st
             }
         }
         int64_t open = 0;
-        BuildPieces pieces{&b, std::vector<BuildPiece>(2 * (size_t)dexel_pool_cores())};
+        BuildPieces pieces{&b, std::vector<BuildPiece>((size_t)WINDOW * dexel_pool_cores())};
         const PieceSinks sinks{dexel_pool_cores(), build_sink, open_piece, close_piece, &pieces};
         walk_all(w, whole, cells, build_sink, &b, &open, nullptr, false, &sinks);
         if (open > 0)
