@@ -10,14 +10,14 @@
 //
 //   bench_whole_run                  the table for 1, 2, 4 and 8 threads
 //   bench_whole_run THREADS [nowork] one measurement (used by the table)
+#include "defs/cmdline_state.h"
+#include "defs/lang.h"
 #include "defs/reload.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
-#include "ext/cmdline_state.h"
 #include "models/zev.h"
 #include "nc/nc_state.h"
-#include "shell/lang.h"
 #include "shell/run_window.h"
-#include "sim/run_state.h"
 #include "work/create.h"
 #include "work/dexel_cut.h"
 #include "work/work.h"
