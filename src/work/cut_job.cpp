@@ -1,8 +1,8 @@
 #include "work/cut_job.h"
 
+#include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
-#include "nc/nc_state.h"
 #include "work/cut_fast.h"
 #include "work/cut_state.h"
 #include "work/dexel_cut.h"
