@@ -448,7 +448,8 @@ void restore_step(const StepState& s)
 // step is judged cut or not cut, without a finding.
 bool steps_batchable()
 {
-    if (dexel_pool_cores() < 2 || !g_cut_on || !g_work_defined || spinning_axis() >= 0 ||
+    if (dexel_pool_cores() < 2 || !g_cut_on || !g_work_defined || g_motion_mode == 132 ||
+        spinning_axis() >= 0 ||
         tool_cuts_stepwise() || sim_length_measuring() || g_rapid_check_armed)
         return false;
     const CheckSwitches& c = g_check_switches;
@@ -814,8 +815,8 @@ int sim_move()
                 if (g_chk_cut_done && !g_cycle_retract)
                     sim_mark_stretch_cut();
                 g_tool_stepped = 1;
-                check_cut_limit(step_len);
-                run_ends = judge_step(step, n, rapid) || after_step(step);
+                check_cut_limit(step_len, false);
+                run_ends = judge_step(step, n, rapid, false) || after_step(step);
             }
             i += count;
             continue;
