@@ -16,6 +16,7 @@
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/proc.h"
+#include "plat/sandbox.h"
 #include "sim/prog.h"
 
 extern char** environ;
@@ -50,7 +51,7 @@ pid_t start(const std::vector<std::string>& args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (args.empty() || args[0].empty() ||
+    if (args.empty() || args[0].empty() || plat_sandbox_active() ||
         posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
         log_entry(((args.empty() ? std::string() : args[0]) + " - The editor cannot be started.").c_str());
         return -1;

@@ -17,6 +17,7 @@
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/path.h"
+#include "plat/sandbox.h"
 
 char g_plugin_dir[PLUGIN_DIR_SIZE] = "";
 
@@ -154,7 +155,7 @@ int load_kind(const KindSpec& k, Loaded out[PLUGIN_SLOTS])
     int kept = 0;
     for (int m = 0; m < k.module_count && kept < k.slots; m++) {
         const std::string path = module_path(k.modules[m]);
-        if (access(path.c_str(), F_OK) != 0)
+        if (plat_sandbox_active() || access(path.c_str(), F_OK) != 0)
             continue;
         void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle) {

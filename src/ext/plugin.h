@@ -30,7 +30,8 @@ const char* plugin_nccom_menu_text(int english);
 
 // Loads every module of the eight kinds (unloading what was loaded before) and fills the
 // suffix lists and reader path colours. A missing module is simply absent; a module that
-// lacks its required entries is not kept and leaves its slot to the next name.
+// lacks its required entries is not kept and leaves its slot to the next name. A process
+// confined by plat/sandbox.h loads none.
 void plugin_load_all();
 // INIT and the name entries (language: 1 English, 0 Japanese); a module whose INIT
 // answers 0 is unloaded and its slot emptied.

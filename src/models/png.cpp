@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "plat/sandbox.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -53,7 +55,7 @@ int png_save_rgb_image(const char* path, const uint8_t* rgb, int64_t stride, int
     std::vector<png_bytep> rows((size_t)height);
     for (int k = 0; k < height; ++k)
         rows[(size_t)k] = const_cast<png_bytep>(rgb + (int64_t)(height - 1 - k) * stride);
-    FILE* f = std::fopen(path, "wb");
+    FILE* f = plat_sandbox_allows(path) ? std::fopen(path, "wb") : nullptr;
     if (!f)
         return 0;
     bool ok = png_write_rows(f, rows.data(), width, height);

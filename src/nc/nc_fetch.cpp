@@ -10,6 +10,7 @@
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
+#include "plat/sandbox.h"
 
 // Reads one whole line (its line feed included) into buf; a line longer than
 // NC_MAX_LINE characters is consumed whole and reported through *too_long, so that its
@@ -285,7 +286,7 @@ bool nc_open_input(const char* path)
         sep[1] = 0;
     else
         g_nc_folder[0] = 0;
-    g_nc_file = std::fopen(path, "rb");
+    g_nc_file = plat_sandbox_allows(path) ? std::fopen(path, "rb") : nullptr;
     if (!g_nc_file)
         return false;
     if (g_no60_bit2)

@@ -13,6 +13,7 @@
 #include "nc/nc_fetch.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
+#include "plat/sandbox.h"
 
 NcProgIndex g_prog_index;
 
@@ -91,7 +92,7 @@ void nc_index_programs()
         nc_warn("NC file too large for the program index; sub-program calls by number are skipped");
         return;
     }
-    FILE* f = std::fopen(g_nc_path, "rb");
+    FILE* f = plat_sandbox_allows(g_nc_path) ? std::fopen(g_nc_path, "rb") : nullptr;
     if (!f)
         return;
     nc_index_forget();

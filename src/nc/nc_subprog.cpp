@@ -9,6 +9,7 @@
 #include "nc/nc_index.h"
 #include "nc/nc_state.h"
 #include "defs/ctl.h"
+#include "plat/sandbox.h"
 
 static bool depth_ok()
 {
@@ -79,7 +80,7 @@ static bool open_sub_file(const char* name, bool report)
         return false;
     }
     std::string path = std::string(g_nc_folder) + n;
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = plat_sandbox_allows(path.c_str()) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (!f) {
         if (report)
             nc_warn("sub-program %s not found; the call is skipped", n.c_str());

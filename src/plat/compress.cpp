@@ -3,6 +3,7 @@
 #include "plat/file.h"
 
 #include "plat/path.h"
+#include "plat/sandbox.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -252,6 +253,8 @@ bool cab_temp_file(const char* folder, const char* suffix, std::string* out)
         const char* tmp = std::getenv("TMPDIR");
         dir = tmp && *tmp ? tmp : "/tmp";
     }
+    if (!plat_sandbox_allows(dir.c_str()))
+        return false;
     if (dir.back() != '/')
         dir += '/';
     std::string name = dir + "velmor-XXXXXX" + suffix;

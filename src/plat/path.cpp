@@ -2,6 +2,7 @@
 
 #include "plat/enc.h"
 #include "plat/note.h"
+#include "plat/sandbox.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -157,6 +158,15 @@ bool walk(const char* name, bool for_write, std::string* disk)
     return true;
 }
 
+// Hands out a disk name only when the sandbox (plat/sandbox.h) lets the process reach it.
+bool confined(const std::string& found, std::string* disk)
+{
+    if (!plat_sandbox_allows(found.c_str()))
+        return false;
+    *disk = found;
+    return true;
+}
+
 }  // namespace
 
 bool plat_is_separator(char c)
@@ -197,29 +207,32 @@ bool plat_resolve_existing(const char* name, std::string* disk)
 {
     if (!name || !*name || plat_has_drive_prefix(name))
         return false;
-    if (exists(name)) {
-        *disk = name;
-        return true;
-    }
-    return walk(name, false, disk);
+    std::string found;
+    if (exists(name))
+        found = name;
+    else if (!walk(name, false, &found))
+        return false;
+    return confined(found, disk);
 }
 
 bool plat_resolve_for_write(const char* name, std::string* disk)
 {
     if (!name || !*name || plat_has_drive_prefix(name))
         return false;
-    if (exists(name)) {
-        *disk = name;
-        return true;
-    }
-    return walk(name, true, disk);
+    std::string found;
+    if (exists(name))
+        found = name;
+    else if (!walk(name, true, &found))
+        return false;
+    return confined(found, disk);
 }
 
 bool plat_listed_name(const char* name, std::string* listed)
 {
     if (!name || !*name || plat_has_drive_prefix(name))
         return false;
-    return walk(name, false, listed);
+    std::string found;
+    return walk(name, false, &found) && confined(found, listed);
 }
 
 std::string plat_current_dir()

@@ -1,5 +1,7 @@
 #include "plat/proc.h"
 
+#include "plat/sandbox.h"
+
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -41,7 +43,7 @@ namespace {
 
 bool spawn(const std::vector<std::string>& argv, pid_t* pid)
 {
-    if (argv.empty() || argv[0].empty())
+    if (argv.empty() || argv[0].empty() || plat_sandbox_active())
         return false;
     std::vector<char*> v;
     for (const std::string& a : argv)

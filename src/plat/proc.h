@@ -13,8 +13,8 @@ std::vector<std::string> proc_split_args(const char* text);
 
 // Starts argv[0] (searched on PATH when it has no '/') with the program's environment and
 // current folder, and waits without limit for it to end. Returns the exit status (0-255), 128 +
-// the signal number when it was killed, or -1 when it could not be started (argv empty or the
-// program not found or not executable).
+// the signal number when it was killed, or -1 when it could not be started (argv empty, the
+// program not found or not executable, or the process confined by plat/sandbox.h).
 int proc_run_wait(const std::vector<std::string>& argv);
 
 // Opens a file with the program the desktop associates with it ("xdg-open"), without waiting.

@@ -1,0 +1,72 @@
+// What the fuzz targets share. Every target is one LLVMFuzzerTestOneInput over one input the
+// program reads; it runs the input the way the batch program would, inside a sandbox:
+//
+// - one folder per process under the temporary folder, which is the current folder and the
+//   only place the program may read, write, rename or remove (plat/sandbox.h); no other
+//   program is started and no plug-in is loaded; the batch program has no sound;
+// - before each input the folder is emptied and refilled with the files the target names, so
+//   nothing one input wrote reaches the next, and the batch start-up reads the definitions
+//   again from there (the quiet unattended batch: messages go to stderr and the run log);
+// - the works are dropped after each input.
+//
+// fuzz_driver.cpp turns a target into a test program of the suite; built with
+// -fsanitize=fuzzer it is a libFuzzer program (scripts/fuzz).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FuzzFile {
+    std::string name;
+    std::string bytes;
+};
+
+// Sandbox and start-up.
+
+// Makes the sandbox folder and confines the process to it (once per process).
+void fuzz_init();
+// The sandbox folder; empty before fuzz_init.
+const char* fuzz_sandbox_folder();
+// Empties the sandbox folder and writes files into it.
+void fuzz_fresh_folder(const std::vector<FuzzFile>& files);
+// The batch program's start-up with the command line text: the language, the requests of the
+// command line, the settings file, the tool table, the controller and machine definitions.
+void fuzz_start_up(const char* command_line);
+// Drops every work, the basic model and the difference model. With VELMOR_FUZZ_SHOW_LOG set in
+// the environment it shows the input's run log and the files in the sandbox first.
+void fuzz_release();
+
+// Files of a small 3-axis mill: "velmor.ini" (work and move pitch 1 mm, one undo slot, a
+// report template), "mill.ttl" (flat, ball and drill tools), "mill.ctl", "mill.mtl" with a vice
+// and a table model, and a small program "part.nc".
+std::vector<FuzzFile> fuzz_mill_files();
+// An ASCII STL of the box from lo to hi (12 facets).
+std::string fuzz_box_stl(const double lo[3], const double hi[3]);
+// A box work of 20 x 20 x 10 mm at pitch 1 (x 0..20, y 0..20, z -10..0) as the current work.
+bool fuzz_small_box();
+// The bytes of a stock file (".ZEV") of that box, made once through the program's own writer.
+const std::string& fuzz_small_box_zev();
+
+// Roads of the batch program.
+
+// Selects the NC file name, runs the data check with the cutting report, draws the path
+// display with and without rotary interpolation, and with cut set cuts it on the small box.
+void fuzz_run_program(const char* name, bool cut);
+// Loads a stock file as the current work (as LOAD_WORK does); the command's result.
+int fuzz_load_stock(const char* name);
+// Saves the current work (format: 1 stock file, 2 ASCII STL, 3 binary STL); the command's result.
+int fuzz_save_work(const char* name, int format);
+
+// Messages shown to the user (message boxes, which the batch program writes to stderr and the
+// run log) since the last call.
+int fuzz_take_messages();
+// Ends the process as a finding (the fuzz driver keeps the input).
+[[noreturn]] void fuzz_fail(const char* what);
+
+// Input shaping.
+
+std::string fuzz_text(const uint8_t* data, size_t size);
+// Shortens every run of more than max_digits digits to max_digits digits.
+std::string fuzz_cap_digit_runs(const std::string& text, size_t max_digits);
