@@ -142,10 +142,13 @@ int read_grid_and_lines(StockReader* r, WorkModel* w)
     if (nx < 2 || ny < 2 || nz < 2 || !std::isfinite(pitch) || pitch <= 0.0 || !all_finite(corner, 3))
         return ZEV_DAMAGED;
     // Every line needs at least its count: a grid larger than the file can hold is refused
-    // before anything is allocated.
-    int64_t lines = (int64_t)nx * ny + (int64_t)nz * nx + (int64_t)ny * nz;
-    if (lines * 4 > r->left())
-        return ZEV_DAMAGED;
+    // before anything is allocated. Each family's line count fits 64 bits, their sum need not.
+    int64_t room = r->left() / 4;
+    for (int64_t family : {(int64_t)nx * ny, (int64_t)nz * nx, (int64_t)ny * nz}) {
+        if (family > room)
+            return ZEV_DAMAGED;
+        room -= family;
+    }
     double last[3] = {corner[0] + (nx - 1) * pitch, corner[1] + (ny - 1) * pitch, corner[2] + (nz - 1) * pitch};
     if (!all_finite(last, 3))
         return ZEV_DAMAGED;

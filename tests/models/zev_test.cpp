@@ -288,6 +288,12 @@ TEST(ZevRead, DamagedFilesAreRefusedWithNothingKept)
         {"nx 0", patched(108, 0)},
         {"ny 1", patched(112, 1)},
         {"nz huge", patched(116, 2000000000)},
+        {"every count huge", [&] {
+             std::vector<uint8_t> b = good;
+             for (size_t off : {108, 112, 116})
+                 std::memcpy(b.data() + off, "\xff\xff\xff\x7f", 4);
+             return b;
+         }()},
         {"pitch 0", patched_f64(120, 0.0)},
         {"pitch NaN", patched_f64(120, std::nan(""))},
         {"placement inf", patched_f64(12, INFINITY)},
