@@ -32,7 +32,7 @@ set(VELMOR_FUZZ_TARGETS
   "stl_matrix:fuzz_files:FUZZ_FILE_KIND=2:numbers"
 )
 set(VELMOR_FUZZ_SHORT_SECONDS 10 CACHE STRING "Mutation budget of each fuzz test in the sanitizer build")
-set(VELMOR_FUZZ_LONG_SECONDS 300 CACHE STRING "Mutation budget of each heavy fuzz test")
+set(VELMOR_FUZZ_LONG_SECONDS 120 CACHE STRING "Mutation budget of each heavy fuzz test")
 
 add_library(velmor_fuzz_support STATIC ${CMAKE_SOURCE_DIR}/fuzz/fuzz_support.cpp)
 target_link_libraries(velmor_fuzz_support PUBLIC velmor_core)

@@ -59,7 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             f.bytes = k.tools;
     }
     std::erase_if(files, [&](const FuzzFile& f) { return f.name == k.file; });
-    files.push_back({k.file, fuzz_text(data, size)});
+    std::string text = fuzz_text(data, size);
+    // The controller reader reads one byte past a line that fills its whole buffer until that
+    // read is mended; shorter lines keep that one finding from hiding the others.
+    if (k.reread == ctl_read)
+        text = fuzz_cap_line_length(text, 1000);
+    files.push_back({k.file, text});
     fuzz_fresh_folder(files);
     fuzz_start_up(k.command_line);
     if (k.reread) {

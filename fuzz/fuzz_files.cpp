@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (f.name == "velmor.ini")
                 f.bytes += "STL MATRIX=matrix.txt\r\nCHECK MATRIX=YES\r\n";
         }
-        const double lo[3] = {0, 0, -10}, hi[3] = {20, 20, 0};
+        const double lo[3] = {0, 0, -6}, hi[3] = {12, 12, 0};
         files.push_back({"part.stl", fuzz_box_stl(lo, hi)});
     }
     files.push_back({k_names[FUZZ_FILE_KIND], fuzz_text(data, size)});
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     fuzz_start_up("");
     if (FUZZ_FILE_KIND == 2) {
-        if (fuzz_load_stock("part.stl") == CMD_DONE)
+        if (fuzz_load_stock("part.stl") == CMD_DONE && fuzz_work_is_small())
             run_nc_file("part.nc", 1, 1);
     } else {
         fuzz_run_program("part.nc", FUZZ_FILE_KIND == 0);

@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         else if (f.name == "mill.mtl")
             f.bytes += d.machine;
     }
-    // Until the move stepping bounds its step counts, a single coordinate or angle beyond a
-    // million runs one move for minutes; such values are cut here so that they do not hide
-    // every other finding.
-    files.push_back({"fuzz.nc", fuzz_cap_digit_runs(fuzz_text(data, size), 6)});
+    // Until the move stepping bounds its step counts, a single coordinate or angle of a million
+    // runs one move for minutes; numbers of a million and more are cut here so that such moves
+    // do not hide every other finding.
+    files.push_back({"fuzz.nc", fuzz_cap_numbers(fuzz_text(data, size), 5)});
     fuzz_fresh_folder(files);
     fuzz_start_up("");
 

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > k_max_input)
         return 0;
     std::vector<FuzzFile> files = fuzz_mill_files();
-    const double lo[3] = {0, 0, -10}, hi[3] = {20, 20, 0};
+    const double lo[3] = {0, 0, -6}, hi[3] = {12, 12, 0};
     files.push_back({"part.stl", fuzz_box_stl(lo, hi)});
     files.push_back({"stock.zev", fuzz_small_box_zev()});
     std::string command_line = "job.mac";

@@ -19,7 +19,7 @@ const char k_stl_tools[] =
     "MAGAZINE 5 IMPORT \"part.stl\", 0, 0, 1, 6\nLENGTH 60\nI 1\n";
 
 const char k_stl_tool_program[] =
-    "%\nG90 G54\nT5 M6\nG43 H5 Z20.\nS2000 M3\nG0 X-5. Y10.\nG1 Z-2. F200\nX25.\nG0 Z20.\nM30\n%\n";
+    "%\nG90 G54\nT5 M6\nG43 H5 Z10.\nS2000 M3\nG0 X-4. Y6.\nG1 Z-2. F200\nX16.\nG0 Z10.\nM30\n%\n";
 
 constexpr size_t k_max_input = 1 << 20;
 
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzz_fresh_folder(files);
     fuzz_start_up("");
 
-    if (fuzz_load_stock("part.stl") == CMD_DONE) {
+    if (fuzz_load_stock("part.stl") == CMD_DONE && fuzz_work_is_small()) {
         fuzz_save_work("out.zev", 1);
         fuzz_save_work("out.stl", 2);
     }

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     files.push_back({name, fuzz_text(data, size)});
     fuzz_fresh_folder(files);
     fuzz_start_up("");
-    if (fuzz_load_stock(name) == CMD_DONE) {
+    if (fuzz_load_stock(name) == CMD_DONE && fuzz_work_is_small()) {
         fuzz_save_work("out.zev", 1);
         fuzz_save_work("out.dmez", 1);
         fuzz_save_work("out.stl", 3);

@@ -91,7 +91,7 @@ const char k_settings[] =
     "MACHINE_TABLE=mill.mtl\r\n"
     "[Define]\r\n"
     "PITCH(WORK)=1.0\r\n"
-    "PITCH(MOVE)=1.0\r\n"
+    "PITCH(MOVE)=2.0\r\n"
     "UNDO=1\r\n"
     "INTERFERENCE=STOP\r\n"
     "ARBOR CHECK=OUTPUT\r\n"
@@ -140,12 +140,12 @@ const char k_machine[] =
     "TABLE1 MODEL = table.stl\n";
 
 // Three tools, arcs, radius compensation and a drilling cycle: a little of everything the
-// definitions change.
+// definitions change, in few steps.
 const char k_program[] =
-    "%\nO0001\nG90 G54 G17\nT1 M6\nG43 H1 Z20.\nS3000 M3\nG0 X-5. Y5.\nG1 Z-2. F300\nX25.\n"
-    "G2 X25. Y15. R5.\nG41 D1 G1 X15. Y15.\nG40 G1 X-5.\nG0 Z20.\nT3 M6\nG43 H3 Z20.\n"
-    "G81 X10. Y10. Z-5. R2. F100\nX15.\nG80\nT2 M6\nG43 H2 Z20.\nG0 X5. Y5.\nG1 Z-1. F200\n"
-    "G3 X15. Y5. I5. J0\nG0 Z20.\nM30\n%\n";
+    "%\nO0001\nG90 G54 G17\nT1 M6\nG43 H1 Z10.\nS3000 M3\nG0 X-4. Y4.\nG1 Z-2. F300\nX14.\n"
+    "G2 X14. Y10. R3.\nG41 D1 G1 X8. Y10.\nG40 G1 X-4.\nG0 Z10.\nT3 M6\nG43 H3 Z10.\n"
+    "G81 X6. Y6. Z-4. R2. F100\nX9.\nG80\nT2 M6\nG43 H2 Z10.\nG0 X3. Y3.\nG1 Z-1. F200\n"
+    "G3 X9. Y3. I3. J0\nG0 Z10.\nM30\n%\n";
 
 }  // namespace
 
@@ -246,7 +246,7 @@ void fuzz_release()
 
 std::vector<FuzzFile> fuzz_mill_files()
 {
-    const double vice_lo[3] = {-10, -10, -30}, vice_hi[3] = {30, 30, -10};
+    const double vice_lo[3] = {-10, -10, -26}, vice_hi[3] = {22, 22, -6};
     const double table_lo[3] = {-100, -100, -60}, table_hi[3] = {100, 100, -30};
     return {
         {"velmor.ini", k_settings},
@@ -289,8 +289,14 @@ std::string fuzz_box_stl(const double lo[3], const double hi[3])
 
 bool fuzz_small_box()
 {
-    const double corners[6] = {0, 0, -10, 20, 20, 0};
+    const double corners[6] = {0, 0, -6, 12, 12, 0};
     return cmd_work_define_box(corners);
+}
+
+bool fuzz_work_is_small()
+{
+    const WorkModel& w = g_works[g_cur_work];
+    return w.nx > 0 && int64_t(w.z_line_count) + w.x_line_count + w.y_line_count <= k_fuzz_work_lines;
 }
 
 const std::string& fuzz_small_box_zev()
@@ -362,14 +368,34 @@ std::string fuzz_text(const uint8_t* data, size_t size)
     return std::string(reinterpret_cast<const char*>(data), size);
 }
 
-std::string fuzz_cap_digit_runs(const std::string& text, size_t max_digits)
+std::string fuzz_cap_numbers(const std::string& text, size_t max_digits)
+{
+    std::string out;
+    out.reserve(text.size());
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        run = digit ? run + 1 : 0;
+        if (digit && run > max_digits)
+            continue;
+        const bool after_number = i > 0 && ((text[i - 1] >= '0' && text[i - 1] <= '9') || text[i - 1] == '.');
+        const char next = i + 1 < text.size() ? text[i + 1] : 0;
+        if ((c == 'e' || c == 'E') && after_number && ((next >= '0' && next <= '9') || next == '+' || next == '-'))
+            continue;
+        out += c;
+    }
+    return out;
+}
+
+std::string fuzz_cap_line_length(const std::string& text, size_t max_bytes)
 {
     std::string out;
     out.reserve(text.size());
     size_t run = 0;
     for (char c : text) {
-        run = c >= '0' && c <= '9' ? run + 1 : 0;
-        if (run <= max_digits)
+        run = c == '\n' ? 0 : run + 1;
+        if (run <= max_bytes)
             out += c;
     }
     return out;

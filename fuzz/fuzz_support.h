@@ -38,14 +38,18 @@ void fuzz_start_up(const char* command_line);
 // the environment it shows the input's run log and the files in the sandbox first.
 void fuzz_release();
 
-// Files of a small 3-axis mill: "velmor.ini" (work and move pitch 1 mm, one undo slot, a
-// report template), "mill.ttl" (flat, ball and drill tools), "mill.ctl", "mill.mtl" with a vice
+// Files of a small 3-axis mill: "velmor.ini" (work pitch 1 mm, move pitch 2 mm, one undo slot), "mill.ttl" (flat, ball and drill tools), "mill.ctl", "mill.mtl" with a vice
 // and a table model, and a small program "part.nc".
 std::vector<FuzzFile> fuzz_mill_files();
 // An ASCII STL of the box from lo to hi (12 facets).
 std::string fuzz_box_stl(const double lo[3], const double hi[3]);
-// A box work of 20 x 20 x 10 mm at pitch 1 (x 0..20, y 0..20, z -10..0) as the current work.
+// A box work of 12 x 12 x 6 mm at pitch 1 (x 0..12, y 0..12, z -6..0) as the current work.
 bool fuzz_small_box();
+// Whether the current work has at most k_fuzz_work_lines dexel lines. Saving, meshing and
+// cutting a work of millions of lines takes seconds each: right, but more than a fuzz run can
+// spend on one input, so the targets load such a work and go no further with it.
+constexpr int64_t k_fuzz_work_lines = 100000;
+bool fuzz_work_is_small();
 // The bytes of a stock file (".ZEV") of that box, made once through the program's own writer.
 const std::string& fuzz_small_box_zev();
 
@@ -68,5 +72,9 @@ int fuzz_take_messages();
 // Input shaping.
 
 std::string fuzz_text(const uint8_t* data, size_t size);
-// Shortens every run of more than max_digits digits to max_digits digits.
-std::string fuzz_cap_digit_runs(const std::string& text, size_t max_digits);
+// Shortens every run of more than max_digits digits to max_digits digits and drops the exponent
+// letter of numbers ("1.E30" becomes "1.30"), so that no number of the text reaches
+// 10^max_digits.
+std::string fuzz_cap_numbers(const std::string& text, size_t max_digits);
+// Cuts every line (ended by a line feed) to at most max_bytes bytes before its line feed.
+std::string fuzz_cap_line_length(const std::string& text, size_t max_bytes);
