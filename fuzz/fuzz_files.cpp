@@ -25,10 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::vector<FuzzFile> files = fuzz_mill_files();
     if (FUZZ_FILE_KIND == 2) {
-        for (FuzzFile& f : files) {
-            if (f.name == "velmor.ini")
-                f.bytes += "STL MATRIX=matrix.txt\r\nCHECK MATRIX=YES\r\n";
-        }
+        *fuzz_file(&files, "velmor.ini") += "STL MATRIX=matrix.txt\r\nCHECK MATRIX=YES\r\n";
         const double lo[3] = {0, 0, -6}, hi[3] = {12, 12, 0};
         files.push_back({"part.stl", fuzz_box_stl(lo, hi)});
     }

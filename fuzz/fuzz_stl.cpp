@@ -30,13 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > k_max_input)
         return 0;
     std::vector<FuzzFile> files = fuzz_mill_files();
-    for (FuzzFile& f : files) {
-        if (f.name == "mill.ttl")
-            f.bytes = k_stl_tools;
-        else if (f.name == "vice.stl")
-            f.bytes = fuzz_text(data, size);
-    }
-    files.push_back({"part.stl", fuzz_text(data, size)});
+    *fuzz_file(&files, "mill.ttl") = k_stl_tools;
+    *fuzz_file(&files, "vice.stl") = fuzz_text(data, size);
+    *fuzz_file(&files, "part.stl") = fuzz_text(data, size);
     files.push_back({"tool.nc", k_stl_tool_program});
     fuzz_fresh_folder(files);
     fuzz_start_up("");

@@ -259,6 +259,16 @@ std::vector<FuzzFile> fuzz_mill_files()
     };
 }
 
+std::string* fuzz_file(std::vector<FuzzFile>* files, const std::string& name)
+{
+    for (FuzzFile& f : *files) {
+        if (f.name == name)
+            return &f.bytes;
+    }
+    files->push_back({name, std::string()});
+    return &files->back().bytes;
+}
+
 std::string fuzz_box_stl(const double lo[3], const double hi[3])
 {
     // Two triangles per face, corners numbered by their bits (x 1, y 2, z 4).

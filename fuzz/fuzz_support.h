@@ -41,6 +41,8 @@ void fuzz_release();
 // Files of a small 3-axis mill: "velmor.ini" (work pitch 1 mm, move pitch 2 mm, one undo slot), "mill.ttl" (flat, ball and drill tools), "mill.ctl", "mill.mtl" with a vice
 // and a table model, and a small program "part.nc".
 std::vector<FuzzFile> fuzz_mill_files();
+// The bytes of the file name in files, added empty when it is not there.
+std::string* fuzz_file(std::vector<FuzzFile>* files, const std::string& name);
 // An ASCII STL of the box from lo to hi (12 facets).
 std::string fuzz_box_stl(const double lo[3], const double hi[3]);
 // A box work of 12 x 12 x 6 mm at pitch 1 (x 0..12, y 0..12, z -6..0) as the current work.

@@ -167,6 +167,18 @@ bool confined(const std::string& found, std::string* disk)
     return true;
 }
 
+bool resolve(const char* name, bool for_write, std::string* disk)
+{
+    if (!name || !*name || plat_has_drive_prefix(name))
+        return false;
+    std::string found;
+    if (exists(name))
+        found = name;
+    else if (!walk(name, for_write, &found))
+        return false;
+    return confined(found, disk);
+}
+
 }  // namespace
 
 bool plat_is_separator(char c)
@@ -205,26 +217,12 @@ bool plat_is_absolute(const char* name)
 
 bool plat_resolve_existing(const char* name, std::string* disk)
 {
-    if (!name || !*name || plat_has_drive_prefix(name))
-        return false;
-    std::string found;
-    if (exists(name))
-        found = name;
-    else if (!walk(name, false, &found))
-        return false;
-    return confined(found, disk);
+    return resolve(name, false, disk);
 }
 
 bool plat_resolve_for_write(const char* name, std::string* disk)
 {
-    if (!name || !*name || plat_has_drive_prefix(name))
-        return false;
-    std::string found;
-    if (exists(name))
-        found = name;
-    else if (!walk(name, true, &found))
-        return false;
-    return confined(found, disk);
+    return resolve(name, true, disk);
 }
 
 bool plat_listed_name(const char* name, std::string* listed)
