@@ -295,6 +295,11 @@ void parse_x(const char** p)
         }
         return;
     }
+    // "-X" that ends the line: the end of the text stays where it is.
+    if (!c) {
+        cmdline_problem("unknown option -X");
+        return;
+    }
     (*p)++;
     if (c == 'M') {
         skip_blanks(p);

@@ -261,6 +261,23 @@ TEST(CommandLine, UnknownOptionsAndOverlongNamesAreReported)
     }
 }
 
+// An option that the line ends in: the parser stops at the end of the text and never reads
+// what lies in memory behind it (here another option).
+TEST(CommandLine, AnOptionLetterAtTheEndOfTheLineEndsIt)
+{
+    for (const char* line : {"prog.nc -X", "-X", "prog.nc -"}) {
+        std::string memory = std::string(line) + '\0' + "-N -X6";
+        script_state_reset();
+        g_nc_path[0] = 0;
+        script_parse_command_line(memory.c_str());
+        EXPECT_EQ(g_no_menu, 0) << line;
+        EXPECT_EQ(g_auto_cut_mode, 0) << line;
+    }
+    parse("prog.nc -X");
+    EXPECT_EQ(g_cmdline_errors, 1);
+    EXPECT_STREQ(g_nc_path, "prog.nc");
+}
+
 TEST(CommandLine, JoinedArgumentsQuoteBlanks)
 {
     EXPECT_EQ(script_join_args({"a b.nc", "-X6", "-Dmy stock.zev", "plain", "-D", "(0, 0, 0,1,1,1)"}),
