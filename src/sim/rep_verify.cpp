@@ -39,6 +39,9 @@ int trunc_int(double v)
 
 int rounded(double v) { return trunc_int(v + 0.5); }
 
+// Two rounded totals added: each may be clamped to the int range, so their sum needs more room.
+long long rounded_sum(double a, double b) { return static_cast<long long>(rounded(a)) + rounded(b); }
+
 // " hh:mm:ss" (blank) or "hh:mm:ss"; hours are written in full from 100 on.
 void put_clock(FILE* out, long long s, bool blank)
 {
@@ -188,7 +191,7 @@ const std::vector<Keyword>& keywords()
     return table;
 }
 
-void put_number(FILE* out, int v) { std::fprintf(out, "%7d", v); }
+void put_number(FILE* out, long long v) { std::fprintf(out, "%7lld", v); }
 
 double total_field(int i)
 {
@@ -220,11 +223,11 @@ void put_value(ReportState& st, const Keyword& k, const char* p)
         break;
     }
     case K_TOTAL: put_number(out, rounded(total_field(k.arg))); break;
-    case K_LEN: put_number(out, rounded(t.len_g01) + rounded(t.len_g00)); break;
+    case K_LEN: put_number(out, rounded_sum(t.len_g01, t.len_g00)); break;
     case K_PROCESSES: put_processes(st); break;
     case K_TOTAL_CLOCK: put_clock(out, rounded(total_field(k.arg)), true); break;
-    case K_TIME: put_number(out, rounded(t.time_g01) + rounded(t.time_g00)); break;
-    case K_TIME_CLOCK: put_clock(out, static_cast<long long>(rounded(t.time_g01)) + rounded(t.time_g00), true); break;
+    case K_TIME: put_number(out, rounded_sum(t.time_g01, t.time_g00)); break;
+    case K_TIME_CLOCK: put_clock(out, rounded_sum(t.time_g01, t.time_g00), true); break;
     case K_BOX: std::fprintf(out, "%9.3f", box_value(k.arg / 8, k.arg & 1, k.arg / 2 % 4)); break;
     case K_SPINDLE: std::fprintf(out, "%8d", trunc_int(g_check_max_spindle)); break;
     case K_FEED: {
@@ -301,7 +304,7 @@ void write_fixed_text(FILE* out)
                out);
     std::fprintf(out, en ? "Length of Rapid Path:%7d\n" : enc_sjis("早送り長さ:%7d\n"), rounded(t.len_g00));
     std::fprintf(out, en ? "Length of Feed Path:%7d\n" : enc_sjis("切削送り長さ:%7d\n"), rounded(t.len_g01));
-    std::fprintf(out, en ? "Time:%7d\n" : enc_sjis("全加工時間:%7d\n"), rounded(t.time_g01) + rounded(t.time_g00));
+    std::fprintf(out, en ? "Time:%7lld\n" : enc_sjis("全加工時間:%7lld\n"), rounded_sum(t.time_g01, t.time_g00));
     std::fprintf(out, en ? "Maximum X:%9.3f ,Y:%9.3f ,Z:%9.3f\n" : enc_sjis("最大 X:%9.3f ,Y:%9.3f ,Z:%9.3f\n"),
                  b.max[axis[0]], b.max[axis[1]], b.max[axis[2]]);
     std::fprintf(out, en ? "Minimum X:%9.3f ,Y:%9.3f ,Z:%9.3f\n" : enc_sjis("最小 X:%9.3f ,Y:%9.3f ,Z:%9.3f\n"),

@@ -214,6 +214,21 @@ TEST_F(RepVerifyTest, WithoutTemplateTheFixedText)
     EXPECT_EQ(get("verify.txt"), jp);
 }
 
+TEST_F(RepVerifyTest, TotalsBeyondTheIntRangeAddWithoutWrapping)
+{
+    // A program with a coordinate of 10^14 mm: each total is clamped to the int range, and the
+    // sums of two such totals are written whole.
+    results();
+    NcPathTotals& t = g_path_totals;
+    t.len_g00 = t.len_g01 = 1e14;
+    t.time_g00 = t.time_g01 = 1e12;
+    EXPECT_EQ(report("$LEN|$TIME|$TIM\n"), "4294967294|4294967294| 1193046:28:14\n");
+    fs::remove(dir_ / "verify_form.def");
+    std::string name;
+    ASSERT_TRUE(rep_write_verify_report(&name));
+    EXPECT_NE(get("verify.txt").find("\nTime:4294967294\n"), std::string::npos);
+}
+
 TEST_F(RepVerifyTest, TemplateInTheProgramFolder)
 {
     results();
