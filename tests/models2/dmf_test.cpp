@@ -264,6 +264,8 @@ TEST(DmfRead, DamagedFilesAreRefusedWithNoWork)
     with("scale infinite", [](DmfFields& s) { s.scale = INFINITY; });
     with("height NaN", [](DmfFields& s) { s.heights[2] = std::nan(""); });
     with("cells beyond 32 bits", [](DmfFields& s) { s.nx = 70000, s.ny = 70000; });
+    // Counts near 2^31 whose layout of heights, colours and ids would overflow 64 bits.
+    with("both counts near 2^31", [](DmfFields& s) { s.nx = 0x7f000000, s.ny = 0x7f000000; });
     with("columns beyond 32 bits", [](DmfFields& s) { s.heights = {1e9, 2, 3, 4}, s.pitch = 1e-3; });
     for (size_t cut : {0ul, 100ul, 155ul, 160ul, sound.size() - 13, sound.size() - 1})
         cases.push_back({"truncated", std::vector<uint8_t>(sound.begin(), sound.begin() + (long)cut)});
