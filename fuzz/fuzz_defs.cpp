@@ -56,12 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<FuzzFile> files = fuzz_mill_files();
     if (k.tools)
         *fuzz_file(&files, "mill.ttl") = k.tools;
-    std::string text = fuzz_text(data, size);
-    // The controller reader reads one byte past a line that fills its whole buffer until that
-    // read is mended; shorter lines keep that one finding from hiding the others.
-    if (k.reread == ctl_read)
-        text = fuzz_cap_line_length(text, 1000);
-    *fuzz_file(&files, k.file) = text;
+    *fuzz_file(&files, k.file) = fuzz_text(data, size);
     fuzz_fresh_folder(files);
     fuzz_start_up(k.command_line);
     if (k.reread) {

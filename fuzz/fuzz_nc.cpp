@@ -57,10 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<FuzzFile> files = fuzz_mill_files();
     *fuzz_file(&files, "mill.ctl") = d.controller;
     *fuzz_file(&files, "mill.mtl") += d.machine;
-    // Until the move stepping bounds its step counts, a single coordinate or angle of a million
-    // runs one move for minutes; numbers of a million and more are cut here so that such moves
-    // do not hide every other finding.
-    *fuzz_file(&files, "fuzz.nc") = fuzz_cap_numbers(fuzz_text(data, size), 5);
+    *fuzz_file(&files, "fuzz.nc") = fuzz_text(data, size);
     fuzz_fresh_folder(files);
     fuzz_start_up("");
 

@@ -377,36 +377,3 @@ std::string fuzz_text(const uint8_t* data, size_t size)
 {
     return std::string(reinterpret_cast<const char*>(data), size);
 }
-
-std::string fuzz_cap_numbers(const std::string& text, size_t max_digits)
-{
-    std::string out;
-    out.reserve(text.size());
-    size_t run = 0;
-    for (size_t i = 0; i < text.size(); i++) {
-        const char c = text[i];
-        const bool digit = c >= '0' && c <= '9';
-        run = digit ? run + 1 : 0;
-        if (digit && run > max_digits)
-            continue;
-        const bool after_number = i > 0 && ((text[i - 1] >= '0' && text[i - 1] <= '9') || text[i - 1] == '.');
-        const char next = i + 1 < text.size() ? text[i + 1] : 0;
-        if ((c == 'e' || c == 'E') && after_number && ((next >= '0' && next <= '9') || next == '+' || next == '-'))
-            continue;
-        out += c;
-    }
-    return out;
-}
-
-std::string fuzz_cap_line_length(const std::string& text, size_t max_bytes)
-{
-    std::string out;
-    out.reserve(text.size());
-    size_t run = 0;
-    for (char c : text) {
-        run = c == '\n' ? 0 : run + 1;
-        if (run <= max_bytes)
-            out += c;
-    }
-    return out;
-}

@@ -71,12 +71,5 @@ int fuzz_take_messages();
 // Ends the process as a finding (the fuzz driver keeps the input).
 [[noreturn]] void fuzz_fail(const char* what);
 
-// Input shaping.
-
+// The input's bytes as text.
 std::string fuzz_text(const uint8_t* data, size_t size);
-// Shortens every run of more than max_digits digits to max_digits digits and drops the exponent
-// letter of numbers ("1.E30" becomes "1.30"), so that no number of the text reaches
-// 10^max_digits.
-std::string fuzz_cap_numbers(const std::string& text, size_t max_digits);
-// Cuts every line (ended by a line feed) to at most max_bytes bytes before its line feed.
-std::string fuzz_cap_line_length(const std::string& text, size_t max_bytes);
