@@ -169,6 +169,9 @@ void fuzz_init()
     // Temporary files of the program (compressed stocks) belong in the sandbox too.
     ::setenv("TMPDIR", s_folder.c_str(), 1);
     plat_use_c_numeric_locale();
+    // The size of a full machine, as the sanitizer's allocation limit of the runs: a grid the
+    // input asks for beyond it is the program's "Memory over!", refused before it is filled.
+    g_work_size_limit = int64_t(256) << 20;
     plat_set_note_writer(count_note);
     // Long whole-work loops report progress and hear the stop request as in the batch program.
     g_work_prog_inc = prog_inc;
@@ -306,7 +309,8 @@ bool fuzz_small_box()
 bool fuzz_work_is_small()
 {
     const WorkModel& w = g_works[g_cur_work];
-    return w.nx > 0 && int64_t(w.z_line_count) + w.x_line_count + w.y_line_count <= k_fuzz_work_lines;
+    return w.nx > 0 && int64_t(w.z_line_count) + w.x_line_count + w.y_line_count <= k_fuzz_work_lines &&
+           int64_t(w.nx) * w.ny * w.nz <= k_fuzz_work_cells;
 }
 
 const std::string& fuzz_small_box_zev()

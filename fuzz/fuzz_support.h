@@ -47,10 +47,13 @@ std::string* fuzz_file(std::vector<FuzzFile>* files, const std::string& name);
 std::string fuzz_box_stl(const double lo[3], const double hi[3]);
 // A box work of 12 x 12 x 6 mm at pitch 1 (x 0..12, y 0..12, z -6..0) as the current work.
 bool fuzz_small_box();
-// Whether the current work has at most k_fuzz_work_lines dexel lines. Saving, meshing and
-// cutting a work of millions of lines takes seconds each: right, but more than a fuzz run can
-// spend on one input, so the targets load such a work and go no further with it.
+// Whether the current work has at most k_fuzz_work_lines dexel lines and k_fuzz_work_cells
+// grid cells. Saving, meshing and cutting a work of millions of lines takes seconds each, and
+// the surface of a work whose line families disagree (an open STL cast as a stock) can cross
+// nearly every cell of its grid: right, but more than a fuzz run can spend on one input, so the
+// targets load such a work and go no further with it.
 constexpr int64_t k_fuzz_work_lines = 100000;
+constexpr int64_t k_fuzz_work_cells = 1000000;
 bool fuzz_work_is_small();
 // The bytes of a stock file (".ZEV") of that box, made once through the program's own writer.
 const std::string& fuzz_small_box_zev();
