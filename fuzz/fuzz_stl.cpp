@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "ext/script_state.h"
 #include "shell/cmd.h"
 

@@ -11,16 +11,18 @@
 #include <fstream>
 #include <string>
 
+#include "defs/cmdline_state.h"
 #include "defs/log.h"
 #include "defs/reload.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/cmdline.h"
-#include "ext/cmdline_state.h"
 #include "ext/script_state.h"
 #include "nc/nc_state.h"
 #include "plat/locale.h"
 #include "plat/note.h"
 #include "plat/sandbox.h"
+#include "shell/attach.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
@@ -29,9 +31,7 @@
 #include "sim/path_run.h"
 #include "sim/prog.h"
 #include "sim/run_control.h"
-#include "sim/run_state.h"
 #include "view/path_gl.h"
-#include "work/loop_hooks.h"
 #include "work/work.h"
 
 namespace {
@@ -173,11 +173,9 @@ void fuzz_init()
     // input asks for beyond it is the program's "Memory over!", refused before it is filled.
     g_work_size_limit = int64_t(256) << 20;
     plat_set_note_writer(count_note);
-    // Long whole-work loops report progress and hear the stop request as in the batch program.
-    g_work_prog_inc = prog_inc;
-    g_work_prog_add = [](int64_t n) { prog_add(n > 0 ? (uint64_t)n : 0); };
-    g_work_prog_update = [](int32_t force) { prog_update(force); };
-    g_work_stop_requested = []() -> int32_t { return g_run_stop_req.load(); };
+    // The batch program's wiring.
+    shell_attach_hooks();
+    prog_attach_work_loops();
     sim_attach_path_to_view();
 }
 
