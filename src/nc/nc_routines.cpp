@@ -212,7 +212,7 @@ static int entry_of_code(int n)
 {
     if (n >= 1 && n <= 48)
         return n + 6;
-    if (n >= 54 && n <= 59)
+    if (n >= 55 && n <= 59)
         return n - 53;
     return -1;
 }

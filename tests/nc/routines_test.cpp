@@ -113,7 +113,7 @@ TEST(NcRoutines, G8110WritesAWorkOffsetAndMovesNothing)
 {
     struct Case { const char* block; int entry; double x, y, z; };
     const Case cases[] = {{"G8110 W55 X5. Y2. Z1.", 2, 15.0, 2.0, 1.0},
-                          {"G8110 W54 X-10.", 1, 0.0, 1.0, 1.0},
+                          {"G8110 W59 X-10.", 6, 0.0, 1.0, 1.0},
                           {"G8110 W3 X0 Y0 Z0", 9, 10.0, 0.0, 0.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
@@ -125,9 +125,15 @@ TEST(NcRoutines, G8110WritesAWorkOffsetAndMovesNothing)
         expect_xyz(g_nc_target, 1.0, 1.0, 1.0);
         EXPECT_EQ(0, g_nc_warning_count);
     }
-    start();
-    exec("G8110 W50 X5.");
-    EXPECT_EQ(1, g_nc_warning_count);
+    // W54 names no entry: G54 itself is never written by G8110.
+    for (const char* refused : {"G8110 W50 X5.", "G8110 W54 X5."}) {
+        SCOPED_TRACE(refused);
+        start();
+        const double before = g_work_offsets[1][0];
+        exec(refused);
+        EXPECT_EQ(1, g_nc_warning_count);
+        EXPECT_EQ(before, g_work_offsets[1][0]);
+    }
 
     // Through the rotary axes: the point turned by its own rotary-2 value about Z.
     start();
