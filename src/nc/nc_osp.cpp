@@ -35,17 +35,31 @@ int rotary_slot(int j)
     return c >= 'A' && c <= 'C' ? c - 'A' : -1;
 }
 
-void turn_pair(int j, double p[3], double deg, const double centre[3])
+const int* rotary_pair(int j) { return j == 1 ? g_machine_def.rotary1_others : g_machine_def.rotary2_others; }
+
+bool pair_valid(const int* pair) { return pair[0] >= 0 && pair[0] <= 2 && pair[1] >= 0 && pair[1] <= 2; }
+
+// Adds sign x centre on the two plane axes of rotary axis j.
+void shift_pair(int j, double p[3], const double centre[3], double sign)
 {
-    const int* pair = j == 1 ? g_machine_def.rotary1_others : g_machine_def.rotary2_others;
-    int a = pair[0], b = pair[1];
-    if (a < 0 || a > 2 || b < 0 || b > 2)
+    const int* pair = rotary_pair(j);
+    if (!pair_valid(pair))
         return;
+    p[pair[0]] += sign * centre[pair[0]];
+    p[pair[1]] += sign * centre[pair[1]];
+}
+
+void turn_pair(int j, double p[3], double deg)
+{
+    const int* pair = rotary_pair(j);
+    if (!pair_valid(pair))
+        return;
+    int a = pair[0], b = pair[1];
     double s, c;
     kin_sincos_deg(deg, g_rot_sign[j - 1] < 0 ? -1 : 1, &s, &c);
-    double pa = p[a] - centre[a], pb = p[b] - centre[b];
-    p[a] = c * pa + s * pb + centre[a];
-    p[b] = c * pb - s * pa + centre[b];
+    double pa = p[a], pb = p[b];
+    p[a] = c * pa + s * pb;
+    p[b] = c * pb - s * pa;
 }
 
 }  // namespace
@@ -82,14 +96,16 @@ void nc_exec_osp_call(int* cur, const char* text)
     }
     const double* base = g_work_offsets[a.ph];
     double p[3] = {base[0] + a.shift[0], base[1] + a.shift[1], base[2] + a.shift[2]};
-    // Rotary 1 turns about the table position, rotary 2 about the table offset from it.
-    double centre1[3], centre2[3];
-    for (int i = 0; i < 3; i++) {
-        centre1[i] = g_machine_def.table_position[i];
-        centre2[i] = centre1[i] + g_machine_def.table_offset[i];
-    }
-    turn_pair(2, p, theta[1], centre2);
-    turn_pair(1, p, theta[0], centre1);
+    // Rotary 1 turns about the table position on its own two axes, rotary 2 about the table
+    // offset on its own: both centres come off first and go back in the reverse order.
+    const double* centre1 = g_machine_def.table_position;
+    const double* centre2 = g_machine_def.table_offset;
+    shift_pair(1, p, centre1, -1.0);
+    shift_pair(2, p, centre2, -1.0);
+    turn_pair(2, p, theta[1]);
+    shift_pair(2, p, centre2, 1.0);
+    turn_pair(1, p, theta[0]);
+    shift_pair(1, p, centre1, 1.0);
     double* e = g_work_offsets[a.pp];
     e[0] = p[0];
     e[1] = p[1];

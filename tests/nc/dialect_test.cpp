@@ -384,6 +384,23 @@ TEST(NcOsp, WorkOffsetThroughTheRotaryAxes)
             EXPECT_NEAR(machine[i], g_nc_target[i] + g_work_offset[i], 1e-12);
         EXPECT_EQ(0, g_nc_warning_count);
     }
+    // With centres: the table position comes off rotary 1's axes (Y, Z) only, the table
+    // offset off rotary 2's (X, Y) only.
+    const Case centred[] = {{"CALL OO88 PH=1 PP=2 PC=90", -3.0, 1.0, 5.0},
+                            {"CALL OO88 PH=1 PP=2 PA=90", 10.0, 4.0, 5.0}};
+    for (const Case& c : centred) {
+        SCOPED_TRACE(c.block);
+        start("OSP", osp_table_machine);
+        const double position[3] = {1.0, 2.0, 3.0}, offset[3] = {4.0, 5.0, 6.0};
+        std::memcpy(g_machine_def.table_position, position, sizeof position);
+        std::memcpy(g_machine_def.table_offset, offset, sizeof offset);
+        exec(c.block);
+        EXPECT_NEAR(c.x, g_work_offsets[2][0], 1e-12);
+        EXPECT_NEAR(c.y, g_work_offsets[2][1], 1e-12);
+        EXPECT_NEAR(c.z, g_work_offsets[2][2], 1e-12);
+        std::memset(g_machine_def.table_position, 0, sizeof position);
+        std::memset(g_machine_def.table_offset, 0, sizeof offset);
+    }
     start("OSP", osp_table_machine);
     exec("CALL OO88 PP=2 PC=90");
     EXPECT_EQ(1, g_nc_warning_count);
