@@ -250,14 +250,16 @@ bool over_stroke()
     return true;
 }
 
-// The block-end handshake and the interference lines of a block that recorded findings.
+// The block-end handshake and the interference lines of a block that recorded findings. A
+// radius-offset alarm raises the handshake too, so that the window sees it in every run mode
+// and halts before the next block when the controller asks to stop on it.
 void block_end()
 {
-    if (g_alarm_block_count == 1) {
+    bool findings = g_alarm_block_count == 1;
+    if (findings)
         rep_write_interference();
-        if (!g_alarm_log_only)
-            sim_redraw_handshake();
-    }
+    if ((findings || g_offset_alarm) && !g_alarm_log_only)
+        sim_redraw_handshake();
 }
 
 // Step i of n at the position just set: machine axes, stroke, cut, cutting limit and the

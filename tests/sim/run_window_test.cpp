@@ -169,3 +169,33 @@ TEST_F(AttendedRunTest, RotaryTurnStepsByTheArcAtItsRadius)
 }
 
 }  // namespace
+
+namespace {
+
+// "CHECK RADIUS OFFSET = STOP": offset elements that do not meet halt the run before the next
+// block in every run mode, not only where each step is redrawn.
+TEST_F(AttendedRunTest, RadiusOffsetStopHaltsInEveryRunMode)
+{
+    const char program[] = "G0 X-10. Y0 Z5.\nG41 D1 G1 X0 F100\nX20.\nY2.\nX40.\nG40 Y-10.\nM30\n";
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        SimDefs d;
+        d.ctl += "CHECK RADIUS OFFSET = STOP\nMEMORY D01= 5.0\n";
+        load(d);
+        put("main.nc", program);
+        std::snprintf(g_nc_path, RUN_PATH_SIZE, "%s", path("main.nc").c_str());
+        ASSERT_EQ(run_command(mode), 1);
+        int halts = 0;
+        while (run_tick()) {
+            if (g_run_paused && g_run_pause_state) {
+                halts++;
+                run_resume();
+            }
+            tick();
+        }
+        EXPECT_EQ(run_last_outcome().kind, RUN_END_FINISHED);
+        EXPECT_EQ(halts, 1);
+    }
+}
+
+}  // namespace
