@@ -43,6 +43,12 @@ bool is_straight(int code)
 // Deep-hole pecking with a return to the R level between pecks.
 bool is_deep_peck(int code) { return code == 83 || code == 200 || code == 203; }
 
+// Cycles with no cutting part of their own: the tool only feeds back out to the R level.
+bool cuts_nothing(int code)
+{
+    return code == 75 || (code >= 77 && code <= 80) || code == 204 || code == 205 || code == 208;
+}
+
 bool feeds_back(int code)
 {
     return !(code == 73 || code == 76 || code == 81 || code == 82 || code == 83 || code == 86 ||
@@ -130,7 +136,7 @@ void cyc_expand(int mode, const NcCycleArgs* a, int cap, int* count, int* codes,
             cur = bottom;
         }
         bool hole_done = false;
-        if (feeds_back(a->code) && is_straight(a->code)) {
+        if (feeds_back(a->code) && (is_straight(a->code) || cuts_nothing(a->code))) {
             list.add(1, r_level);
             cur = r_level;
             hole_done = a->return_mode == 0;

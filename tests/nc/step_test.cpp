@@ -13,10 +13,13 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "defs/ctl.h"
 #include "defs/log.h"
 #include "defs/mach.h"
+#include "nc/nc_cycle.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
 #include "nc/nc_reader.h"
@@ -270,6 +273,47 @@ TEST(NcStep, UnservedSubProgramCallsAreSkippedAndLogged)
         EXPECT_NE(std::string::npos, log.find(line)) << line << log;
     nc_test_defaults();
     fs::remove_all(dir);
+}
+
+// Cycles without a cutting part still feed back out to the R level; under G99 that ends the
+// hole, under G98 a rapid to the initial level follows.
+TEST(NcStep, CyclesWithoutACuttingPartFeedBackToR)
+{
+    nc_test_defaults();
+    struct Case { int code, return_mode; double clearance; std::vector<std::pair<int, double>> entries; };
+    const Case cases[] = {
+        {75, 1, 0.0, {{0, 10.0}, {0, 2.0}, {1, 2.0}, {0, 10.0}}},
+        {79, 0, 0.5, {{0, 10.0}, {0, 2.0}, {0, 1.5}, {1, 2.0}}},
+        {205, 1, 0.0, {{0, 10.0}, {0, 2.0}, {1, 2.0}, {0, 10.0}}},
+        {208, 0, 0.0, {{0, 10.0}, {0, 2.0}, {1, 2.0}}},
+        {81, 0, 0.0, {{0, 10.0}, {0, 2.0}, {1, -4.0}, {0, 2.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        g_cycle_clearance[c.code < 200 ? c.code - 70 : 0] = c.clearance;
+        NcCycleArgs a{};
+        a.code = c.code;
+        a.start[2] = 10.0;
+        a.hole[0] = 5.0;
+        a.hole[2] = 10.0;
+        a.bottom = -4.0;
+        a.r = 2.0;
+        a.repeat = 1;
+        a.return_mode = c.return_mode;
+        a.initial = 10.0;
+        a.axis1 = 0;
+        a.axis2 = 1;
+        int codes[16], count = 0;
+        double values[16], xyz[16][3];
+        cyc_expand(1, &a, 16, &count, codes, values, xyz);
+        ASSERT_EQ(static_cast<int>(c.entries.size()), count);
+        for (int i = 0; i < count; i++) {
+            EXPECT_EQ(c.entries[static_cast<size_t>(i)].first, codes[i]) << i;
+            EXPECT_DOUBLE_EQ(c.entries[static_cast<size_t>(i)].second, values[i]) << i;
+            EXPECT_DOUBLE_EQ(5.0, xyz[i][0]) << i;
+        }
+        g_cycle_clearance[c.code < 200 ? c.code - 70 : 0] = 0.0;
+    }
 }
 
 TEST(NcStep, CycleOfTheLastBlockIsHandedOutWhole)
