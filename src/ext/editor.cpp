@@ -213,6 +213,18 @@ void editor_step_line(int32_t kind, int32_t line)
     }
 }
 
+void editor_follow_step(int32_t line)
+{
+    if (g_editor_follow)
+        editor_step_line(g_editor_kind, line);
+}
+
+void editor_follow_jump(int32_t line, int32_t offset)
+{
+    if (g_editor_follow && g_editor_can_jump)
+        editor_jump_to_line(g_editor_kind, line, offset);
+}
+
 void editor_exit(int32_t kind)
 {
     (void)kind;

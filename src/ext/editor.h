@@ -42,6 +42,10 @@ void editor_open_nc(int32_t picked_line);
 void editor_jump_to_line(int32_t kind, int32_t line, int32_t offset);
 // Line 1 moves the editor to the top, any other line one step on.
 void editor_step_line(int32_t kind, int32_t line);
+// The editor following a run, called by the interpreter for each line it reads: only while
+// the editor was found (g_editor_follow); a jump also needs a way to jump (g_editor_can_jump).
+void editor_follow_step(int32_t line);
+void editor_follow_jump(int32_t line, int32_t offset);
 // Ends the editor through the plug-in; the started process is forgotten, never killed.
 void editor_exit(int32_t kind);
 // Starts program with file as its one argument; returns the process id, or -1 when it

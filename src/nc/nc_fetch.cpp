@@ -1,5 +1,7 @@
 #include "nc/nc_fetch.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "defs/ctl.h"
@@ -11,6 +13,17 @@
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
 #include "plat/sandbox.h"
+
+void (*g_nc_editor_step)(int32_t line) = nullptr;
+void (*g_nc_editor_jump)(int32_t line, int32_t offset) = nullptr;
+
+// Start of the line last read per level (0 the main program).
+static int32_t s_line_start[NC_SUBPROG_LEVELS + 1];
+
+int32_t nc_line_start_offset(int depth)
+{
+    return depth >= 0 && depth <= NC_SUBPROG_LEVELS ? s_line_start[depth] : 0;
+}
 
 // Reads one whole line (its line feed included) into buf; a line longer than
 // NC_MAX_LINE characters is consumed whole and reported through *too_long, so that its
@@ -105,14 +118,18 @@ static int read_level_line(bool* too_long, bool* from_memory)
     if (depth == 0) {
         if (!g_nc_file)
             return -1;
+        long at = std::ftell(g_nc_file);
         int len = read_line(g_nc_file, g_block_text, too_long);
         if (len < 0)
             return -1;
+        s_line_start[0] = at >= 0 && at <= INT32_MAX ? static_cast<int32_t>(at) : 0;
         g_line_no++;
         if (g_comp_state == 0)
             g_block_line_no = g_line_no;
         g_shown_line_no = g_line_no;
         g_line_len = len;
+        if (g_run_mode > 0 && g_nc_editor_step)
+            g_nc_editor_step(g_line_no);
         return 1;
     }
     int lv = depth - 1;
@@ -130,9 +147,11 @@ static int read_level_line(bool* too_long, bool* from_memory)
             nc_return_from_sub();
             return 0;
         }
-        const char* p = g_prog_index.text.data() + start + g_subprog_read_pos[lv];
+        const uint32_t read_pos = g_subprog_read_pos[lv];
+        const char* p = g_prog_index.text.data() + start + read_pos;
         size_t len = std::strlen(p);
         g_subprog_read_pos[lv] += static_cast<uint32_t>(len) + 1;
+        s_line_start[depth] = static_cast<int32_t>(start + read_pos);
         if (len > static_cast<size_t>(NC_MAX_LINE)) {
             *too_long = true;
             len = NC_MAX_LINE;
@@ -147,10 +166,18 @@ static int read_level_line(bool* too_long, bool* from_memory)
         g_shown_line_no = g_subprog_line_no[lv];
         if (g_comp_state == 0)
             g_block_line_no = g_subprog_line_no[lv];
+        // The editor shows the whole file: it jumps to the program's first line, then steps.
+        if (g_run_mode > 0) {
+            if (read_pos == 0 && g_nc_editor_jump)
+                g_nc_editor_jump(g_subprog_line_no[lv], s_line_start[depth]);
+            else if (read_pos != 0 && g_nc_editor_step)
+                g_nc_editor_step(g_subprog_line_no[lv]);
+        }
         *from_memory = true;
         return 1;
     }
     FILE* f = g_subprog_files[lv];
+    long at = f ? std::ftell(f) : -1;
     int len = f ? read_line(f, g_block_text, too_long) : -1;
     if (len < 0) {
         if (f)
@@ -166,6 +193,7 @@ static int read_level_line(bool* too_long, bool* from_memory)
     }
     if (depth == 1 && g_nc_inner_add)
         g_nc_inner_add(int64_t(len) + 1);
+    s_line_start[depth] = at >= 0 && at <= INT32_MAX ? static_cast<int32_t>(at) : 0;
     g_subprog_line_no[lv]++;
     g_shown_line_no = g_subprog_line_no[lv];
     if (g_comp_state == 0)

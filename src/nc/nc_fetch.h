@@ -6,7 +6,14 @@
 // by the step driver once per block.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// The external editor following a run, set by the editor's layer (null: none); called only while
+// a run is active, the editor side decides whether it follows: one line on to the given line, or
+// a jump to a line (offset: where the line starts in the NC text).
+extern void (*g_nc_editor_step)(int32_t line);
+extern void (*g_nc_editor_jump)(int32_t line, int32_t offset);
 
 // 1 = a block is ready in g_block_text; 0 = no block this call (end of input, end of a
 // sub-program file, a code-check failure, a line passed over by the sequence search).
@@ -25,3 +32,6 @@ void nc_replace_words(std::string& line);
 bool nc_open_input(const char* path);
 // Closes the NC input and every sub-program level.
 void nc_close_input();
+
+// Where the line last read at sub-program depth d (0 = the main program) starts in its text.
+int32_t nc_line_start_offset(int depth);

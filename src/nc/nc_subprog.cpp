@@ -1,13 +1,16 @@
 // Sub-program calls and returns: M98/M198 by name, M98 P through the program index,
 // M198 P as a file, and M99. At most four levels; a call that cannot be served is
 // skipped (machine-resident macros rely on that) and reported naming the line.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "nc/nc_block.h"
+#include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
 #include "nc/nc_state.h"
+#include "defs/run_state.h"
 #include "defs/ctl.h"
 #include "plat/sandbox.h"
 
@@ -151,7 +154,8 @@ void nc_call_file_number(int p)
     open_sub_file(name, true);
 }
 
-void nc_return_from_sub()
+// Leaves the current level; follow: the editor goes back to the calling line.
+static void leave_level(bool follow)
 {
     if (g_subprog_depth < 1)
         return;
@@ -163,14 +167,21 @@ void nc_return_from_sub()
     g_subprog_names[lv][0] = 0;
     g_subprog_depth--;
     g_shown_line_no = nc_current_line_no();
+    // The editor goes back to the calling line where it can find it: in the main program or
+    // in a program of the same file.
+    int d = g_subprog_depth;
+    if (follow && g_run_mode > 0 && g_nc_editor_jump && (d == 0 || g_subprog_in_memory[d - 1]))
+        g_nc_editor_jump(g_shown_line_no, nc_line_start_offset(d));
     if (g_subprog_depth == 0 && g_nc_inner_end)
         g_nc_inner_end();
 }
 
+void nc_return_from_sub() { leave_level(true); }
+
 void nc_close_levels()
 {
     while (g_subprog_depth > 0)
-        nc_return_from_sub();
+        leave_level(false);
     for (int i = 0; i < NC_SUBPROG_LEVELS; i++) {
         if (g_subprog_files[i])
             std::fclose(g_subprog_files[i]);

@@ -19,6 +19,7 @@
 #include "defs/ctl.h"
 #include "defs/log.h"
 #include "defs/mach.h"
+#include "defs/run_state.h"
 #include "nc/nc_cycle.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
@@ -250,6 +251,35 @@ TEST(NcStep, ProgramIndexRecordsSubProgramsEndedByM99Only)
         EXPECT_EQ(c.count, g_prog_index.count);
     }
     EXPECT_EQ(0, nc_find_int(7));
+}
+
+// What the fetch tells the editor: during a run every main line steps it; a program of the same
+// file makes it jump to the program's first line, then step; the return jumps back to the
+// calling line where the editor can find it. Outside a run nothing is sent.
+std::vector<std::string> g_fetch_events;
+
+TEST(NcStep, FetchDrivesTheEditor)
+{
+    g_nc_editor_step = [](int32_t line) { g_fetch_events.push_back("step " + std::to_string(line)); };
+    g_nc_editor_jump = [](int32_t line, int32_t offset) {
+        g_fetch_events.push_back("jump " + std::to_string(line) + "@" + std::to_string(offset));
+    };
+    const std::vector<std::string> in_run = {
+        "step 1", "step 2", "jump 5@31", "step 6", "step 7", "jump 2@7", "step 3", "jump 3@14", "step 4"};
+    for (int run_mode : {1, 0}) {
+        SCOPED_TRACE(run_mode);
+        g_fetch_events.clear();
+        nc_test_defaults();
+        nc_test_config("INDEX", "ON");
+        g_run_mode = run_mode;
+        NcRunResult r = nc_test_run("G0 X1.\nM98 P7\nM98 <SUB.NC>\nM30\nO0007\nX2.\nM99\n",
+                                    {{"SUB.NC", "G0 Y1.\nM99\n"}});
+        g_run_mode = 0;
+        EXPECT_EQ(3u, r.moves.size());
+        EXPECT_EQ(run_mode > 0 ? in_run : std::vector<std::string>{}, g_fetch_events);
+    }
+    g_nc_editor_step = nullptr;
+    g_nc_editor_jump = nullptr;
 }
 
 TEST(NcStep, UnservedSubProgramCallsAreSkippedAndLogged)
