@@ -5,10 +5,12 @@
 
 #include "defs/ctl.h"
 #include "defs/run_state.h"
+#include "defs/tool.h"
 #include "nc/nc_block.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_reader.h"
 #include "nc/nc_state.h"
+#include "nc/nc_time.h"
 
 int g_save_work_each_proc = 0;
 char g_snap_base[NC_SNAP_BASE_SIZE] = {};
@@ -89,6 +91,8 @@ static void nc_comment_save_work()
 {
     g_process_index = 0;
     std::memset(g_process_cut, 0, sizeof g_process_cut);
+    std::memset(g_path_totals.proc_tools, 0, sizeof g_path_totals.proc_tools);
+    g_path_totals.proc_tools[0] = g_cur_tool_no;
     g_save_work_each_proc = 1;
     std::strncpy(g_snap_base, g_nc_path, NC_SNAP_BASE_SIZE - 1);
     g_snap_base[NC_SNAP_BASE_SIZE - 1] = 0;

@@ -10,6 +10,7 @@
 #include "nc/nc_fetch.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
+#include "nc/nc_time.h"
 #include "nc_harness.h"
 
 namespace {
@@ -135,10 +136,19 @@ TEST(NcText, CommentDirectiveOnlyDuringARun)
 
     g_run_mode = 1;
     g_process_cut[3] = 1;
+    g_process_index = 3;
+    g_path_totals.proc_tools[0] = 7;
+    g_path_totals.proc_tools[3] = 9;
+    g_cur_tool_no = 4;
     nc_comment_directive(" VELMOR:SAVE ZEV AT EACH PROCESS");
     EXPECT_EQ(1, g_save_work_each_proc);
     EXPECT_STREQ("/tmp/a.b/prog", g_snap_base);
     EXPECT_EQ(0, g_process_cut[3]);
+    // The stretches start again with the tool in the spindle.
+    EXPECT_EQ(0, g_process_index);
+    EXPECT_EQ(4, g_path_totals.proc_tools[0]);
+    EXPECT_EQ(0, g_path_totals.proc_tools[3]);
+    g_cur_tool_no = 0;
 
     std::strcpy(g_nc_path, "/tmp/a.b/prog");
     nc_comment_directive("VELMOR:SAVE WORK AT EACH PROCESS");
