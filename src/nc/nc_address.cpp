@@ -692,6 +692,14 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         }
         return true;
     case 'F':
+        if (g_product == 1 && g_dwell_block) {
+            // OSP G04 F: the dwell time, never a feed.
+            (*cur)++;
+            nc_read_value_1000b(cur, t, &g_dwell);
+            while (!nc_is_value_end(t[*cur]))
+                (*cur)++;
+            return true;
+        }
         if (!nc_heid_f_word(b, cur))
             nc_feed_word(b, cur);
         return true;

@@ -460,3 +460,19 @@ TEST(NcHeidenhain, IncrementalPolarWordsAndPole)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NcOsp, DwellGivenWithF)
+{
+    start("OSP");
+    exec("G1 X1. F100");
+    exec("G4 F2.");
+    EXPECT_DOUBLE_EQ(2.0, g_dwell);
+    exec("G4 F500");
+    EXPECT_DOUBLE_EQ(0.5, g_dwell);
+    EXPECT_DOUBLE_EQ(100.0, g_modal_feed);
+    EXPECT_DOUBLE_EQ(1.0, g_nc_target[0]);
+}
+
+}  // namespace
