@@ -171,6 +171,13 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
         g_heid_pole[axis] = v;
         return;
     }
+    if (axis == 2 && g_product == 1 && g_osp_g71) {
+        // OSP G71 Z: the level the cycles return to under M53; nothing moves.
+        nc_scale_value(axis, &v);
+        g_osp_return_level = v;
+        g_osp_g71 = 0;
+        return;
+    }
     if (axis >= 3 && g_is_siemens && (g_tcp_mode == 2 || g_sie_angles_on)) {
         // A rotary word ends the orientation by vector or angles.
         g_tcp_mode = 1;

@@ -561,6 +561,10 @@ static void g_word(NcBlockCursor* b, int* cur)
         break;
     case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 79:
     case 80: case 81: case 82: case 83: case 84: case 85: case 86: case 87: case 88: case 89:
+        if (osp() && code == 71) {
+            g_osp_g71 = 1;
+            break;
+        }
         if (heidenhain()) {
             g_heid_cycle = code;
             break;

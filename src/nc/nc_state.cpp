@@ -98,6 +98,8 @@ int g_tilt_rot_words = 0;
 int g_polar_state = 0;
 int g_cyl_state = 0;
 int g_osp_g138 = 0;
+int g_osp_g71 = 0;
+double g_osp_return_level = 0.0;
 int g_wire_cut_state = 0;
 int g_lathe_flags[2] = {};
 int g_rot_locked[2] = {};
@@ -275,6 +277,8 @@ static void clear_working_fields()
     g_wire_cut_state = 0;
     g_polar_state = g_cyl_state = 0;
     g_osp_g138 = 0;
+    g_osp_g71 = 0;
+    g_osp_return_level = 0.0;
     g_polar_on = g_cyl_on = 0;
     g_tilt_plane_on = g_tilt_plane_tool_axis = g_tilt_plane_angle_mode = 0;
     g_tilt_plane_m = g_tilt_rot_words = g_tilt_plane_q = 0;

@@ -164,7 +164,7 @@ static bool expand_cycle()
     a.incremental = g_incremental;
     a.return_mode = g_cycle_return;
     a.initial = g_cycle_initial;
-    a.osp_level = g_cycle_initial;
+    a.osp_level = g_osp_return_level;
     a.axis1 = g_plane_axis1;
     a.axis2 = g_plane_axis2;
     a.peck_d = g_peck_d;
