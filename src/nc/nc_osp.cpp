@@ -137,12 +137,15 @@ bool nc_osp_phrase(NcBlockCursor* b, int* cur)
         nc_exec_osp_call(cur, t);
         return true;
     }
-    // The name runs to the next blank (arguments and comments after it are not read).
+    // The name is the rest of the line, blanks included, up to a comment; trailing blanks do
+    // not count.
     char name[NC_BLOCK_SIZE];
     int n = 0;
-    while (*cur + n < b->end + 1 && t[*cur + n] && t[*cur + n] != ' ' && t[*cur + n] != '\t' &&
-           t[*cur + n] != '\n' && t[*cur + n] != '\r' && t[*cur + n] != '(')
+    while (*cur + n < b->end + 1 && t[*cur + n] && t[*cur + n] != '\n' && t[*cur + n] != '\r' &&
+           t[*cur + n] != '(')
         n++;
+    while (n > 0 && (t[*cur + n - 1] == ' ' || t[*cur + n - 1] == '\t'))
+        n--;
     std::memcpy(name, t + *cur, static_cast<size_t>(n));
     name[n] = 0;
     if (n == 0) {
