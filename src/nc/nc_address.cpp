@@ -113,6 +113,13 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
             g_local_shifts[e][axis] = inc ? g_local_shifts[e][axis] + v : v;
         return;
     }
+    if (axis < 3 && g_product == 1 && g_osp_g11_state == 1) {
+        // OSP G11: the centre of the rotation, kept as the selected entry's local shift.
+        int e = g_work_offset_index;
+        if (e >= 0 && e < NC_WORK_OFFSET_ENTRIES)
+            g_local_shifts[e][axis] = v;
+        return;
+    }
     if (g_block_mach_coord) {
         double target = v - g_work_offset[axis];
         g_nc_last_abs[axis] = target;
@@ -383,6 +390,12 @@ static void p_word(NcBlockCursor* b, int* cur)
                 (*cur)++;
         }
         g_scale_common = 1;
+        return;
+    }
+    if (g_product == 1 && g_osp_g11_state == 1) {
+        double angle = 0.0;
+        nc_read_value(cur, t, &angle);
+        nc_exact_cos_sin(angle, &g_osp_g11_cos, &g_osp_g11_sin);
         return;
     }
     if (g_g10_data || g_g10_l == 2 || g_g10_l == 20) {

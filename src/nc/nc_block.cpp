@@ -410,6 +410,17 @@ static void g_word(NcBlockCursor* b, int* cur)
     case 10:
         if (fanuc() && g_offset_memory_type >= 1)
             g_g10_data = 1;
+        if (osp() && g_osp_g11_state >= 1)
+            g_osp_g11_state = 3;
+        break;
+    case 11:
+        if (osp()) {
+            // The centre comes with the axis words, the angle with P.
+            g_osp_g11_axes[0] = g_plane_axis1;
+            g_osp_g11_axes[1] = g_plane_axis2;
+            g_osp_g11_axes[2] = g_plane_axis3;
+            g_osp_g11_state = 1;
+        }
         break;
     case 132:
         if (osp() && g_rot_state >= 1)
@@ -788,6 +799,8 @@ static void start_block()
     g_arc_form = 0;
     g_feed = g_modal_feed;
     g_block_t_seen = 0;
+    if (g_osp_g11_state == 1)
+        g_osp_g11_state = 2;
     g_alarm_block_count = 0;
     g_offset_alarm = 0;
     g_block_len_comp = 0;

@@ -143,6 +143,46 @@ void nc_length_term(double term[5])
         term[g_len_axis] = g_len_offset;
 }
 
+// OSP G11: the program speaks in the rotated frame about the selected entry's local shift.
+// The defining block takes the rotation off the target (the tool stays); in force it turns
+// the commanded position; the cancelling block turns the target back, the commanded position
+// with it, so the tool stays where it is.
+static void osp_g11_rotation()
+{
+    const int* axes = g_osp_g11_axes;
+    int e = g_work_offset_index;
+    if (e < 0 || e >= NC_WORK_OFFSET_ENTRIES)
+        return;
+    double* centre = g_local_shifts[e];
+    const double c = g_osp_g11_cos, s = g_osp_g11_sin;
+    if (g_osp_g11_state == 1) {
+        nc_unrotate_point(g_nc_target, axes, c, s, centre);
+    } else if (g_osp_g11_state == 2) {
+        nc_rotate_point(g_nc_cmd_pos, axes, c, s, centre);
+        if (is_arc()) {
+            nc_rotate_point(g_arc_centre_cmd, axes, c, s, centre);
+            if (s != 0.0) {
+                for (double* v : {g_arc_start_dir, g_arc_end_dir}) {
+                    double va = v[axes[0]], vb = v[axes[1]];
+                    v[axes[0]] = va * c - vb * s;
+                    v[axes[1]] = va * s + vb * c;
+                }
+            }
+        }
+        return;
+    } else {
+        nc_rotate_point(g_nc_target, axes, c, s, centre);
+        nc_rotate_point(g_nc_cmd_pos, axes, c, s, centre);
+        g_osp_g11_cos = 1.0;
+        g_osp_g11_sin = 0.0;
+        for (int i = 0; i < 5; i++)
+            centre[i] = 0.0;
+        g_osp_g11_state = 0;
+    }
+    for (int i = 0; i < 3; i++)
+        g_nc_last_abs[i] = g_nc_target[i];
+}
+
 void nc_post_block()
 {
     for (int i = 0; i < 5; i++)
@@ -167,6 +207,9 @@ void nc_post_block()
             if (is_arc())
                 g_arc_centre_cmd[g_len_axis] += g_len_offset;
         }
+
+        if (g_osp_g11_state >= 1)
+            osp_g11_rotation();
 
         if (g_rot_state == 2 && g_gcode_special != 68) {
             for (int k = g_rot_stack_count - 1; k >= 0; k--) {

@@ -128,6 +128,9 @@ extern int g_tilt_rot_words;     // rotary words of a G68.2 block
 extern int g_polar_state;        // 1 polar interpolation started, 2 ended (G12.1 / G13.1)
 extern int g_cyl_state;          // 1 cylindrical interpolation with a radius, 2 ended (G7.1 C)
 extern int g_osp_g138;           // OSP G138 given (G136 clears it); G133 needs it
+extern int g_osp_g11_state;      // OSP G11 rotation: 1 defined in this block, 2 in force, 3 cancelled (G10)
+extern int g_osp_g11_axes[3];    // its plane axes (first, second, normal)
+extern double g_osp_g11_cos, g_osp_g11_sin;
 extern int g_osp_g71;            // OSP G71 given: the next Z word is the cycles' return level
 extern double g_osp_return_level; // OSP: the level cycles return to under M53 (G71 Z)
 extern int g_wire_cut_state;
