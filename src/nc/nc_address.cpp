@@ -354,15 +354,26 @@ static void g10_tool_offset(double value)
     }
 }
 
+// The angle of the rotation level being defined (the configured angle divisor); in OSP the
+// letter also names the axis it turns about (R X, Q Y, P Z).
+static void rotation_angle(int* cur, const char* t, int osp_kind)
+{
+    NcRotLevel& lv = g_rot_levels[g_rot_new_level];
+    nc_read_value_div(cur, t, g_deg_increment > 0 ? g_deg_increment : 1000, &lv.angle);
+    while (!nc_is_value_end(t[*cur]))
+        (*cur)++;
+    if (g_product == 1)
+        lv.kind = osp_kind;
+}
+
+static bool osp_rotation_defined() { return g_product == 1 && g_rot_state == 1 && g_rot_new_level >= 0; }
+
 static void r_word(NcBlockCursor* b, int* cur)
 {
     const char* t = b->text;
     (*cur)++;
-    if (fanuc() && g_rot_state == 1 && g_rot_new_level >= 0) {
-        nc_read_value_div(cur, t, g_deg_increment > 0 ? g_deg_increment : 1000,
-                          &g_rot_levels[g_rot_new_level].angle);
-        while (!nc_is_value_end(t[*cur]))
-            (*cur)++;
+    if ((fanuc() || g_product == 1) && g_rot_state == 1 && g_rot_new_level >= 0) {
+        rotation_angle(cur, t, 1);
         return;
     }
     double v;
@@ -390,6 +401,10 @@ static void p_word(NcBlockCursor* b, int* cur)
                 (*cur)++;
         }
         g_scale_common = 1;
+        return;
+    }
+    if (osp_rotation_defined()) {
+        rotation_angle(cur, t, 3);
         return;
     }
     if (g_product == 1 && g_osp_g11_state == 1) {
@@ -661,6 +676,10 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         (*cur)++;
         if (g_gcode_special == 682) {
             nc_read_word_int(cur, t, &g_tilt_plane_q);
+            return true;
+        }
+        if (osp_rotation_defined()) {
+            rotation_angle(cur, t, 2);
             return true;
         }
         nc_read_value(cur, t, &g_cycle_q);

@@ -308,6 +308,38 @@ static void define_rotation(const char* text, int cur)
         g_nc_target[i] = 0.0;
 }
 
+// OSP G69: a new level about the axis that P, Q or R names (Z, Y, X); its centre comes with
+// the axis words. Two levels in place: nothing more is defined.
+static void osp_define_rotation()
+{
+    g_gcode_special = 68;
+    g_rot_state = 1;
+    if (g_rot_stack_count > 0 && g_rot_levels[0].kind == 0)
+        g_rot_stack_count = 0;
+    if (g_rot_stack_count >= 2) {
+        g_rot_new_level = -1;
+        return;
+    }
+    g_rot_new_level = g_rot_stack_count;
+    g_rot_levels[g_rot_new_level] = NcRotLevel{0, {0, 1, 2}, 0.0, 1.0, 0.0, {0.0, 0.0, 0.0}};
+    for (int i = 0; i < 3; i++)
+        g_nc_target[i] = 0.0;
+}
+
+// OSP G68: the second level goes first; the last one is cancelled as G69 cancels elsewhere.
+static void osp_cancel_rotation()
+{
+    g_gcode_special = 69;
+    if (g_rot_stack_count == 2) {
+        g_rot_stack_count = 1;
+        return;
+    }
+    g_tilt_plane_on = -1;
+    g_tilt_plane_angle_mode = 0;
+    if (g_rot_state >= 1)
+        g_rot_state = 3;
+}
+
 static void g_word(NcBlockCursor* b, int* cur)
 {
     const char* t = b->text;
@@ -560,10 +592,14 @@ static void g_word(NcBlockCursor* b, int* cur)
                 g_tilt_plane.origin[i] = g_tilt_plane.angles[i] = 0.0;
         } else if (fanuc()) {
             define_rotation(t, *cur);
+        } else if (osp()) {
+            osp_cancel_rotation();
         }
         break;
     case 69:
-        if (fanuc()) {
+        if (osp()) {
+            osp_define_rotation();
+        } else if (fanuc()) {
             g_tilt_plane_on = -1;
             g_tilt_plane_angle_mode = 0;
             if (g_rot_state >= 1)

@@ -16,6 +16,7 @@
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
 #include "nc/nc_dialect.h"
+#include "nc/nc_post.h"
 #include "nc/nc_state.h"
 #include "nc_harness.h"
 
@@ -473,6 +474,31 @@ TEST(NcOsp, DwellGivenWithF)
     EXPECT_DOUBLE_EQ(0.5, g_dwell);
     EXPECT_DOUBLE_EQ(100.0, g_modal_feed);
     EXPECT_DOUBLE_EQ(1.0, g_nc_target[0]);
+}
+
+}  // namespace
+
+namespace {
+
+// OSP G69 defines a level per block, its letter naming the axis (R X, Q Y, P Z); a second
+// three-dimensional level replaces the first; G68 cancels.
+TEST(NcOsp, RotationLevelsByLetter)
+{
+    start("OSP");
+    exec("G69 R30.");
+    EXPECT_EQ(68, g_gcode_special);
+    EXPECT_EQ(1, g_rot_levels[0].kind);
+    EXPECT_DOUBLE_EQ(30.0, g_rot_levels[0].angle);
+    EXPECT_EQ(1, g_rot_levels[0].axes[0]);
+    exec("G69 Q45.");
+    EXPECT_EQ(1, g_rot_stack_count);
+    EXPECT_DOUBLE_EQ(45.0, g_rot_levels[0].angle);
+    EXPECT_EQ(2, g_rot_levels[0].axes[0]);
+    EXPECT_EQ(2, g_rot_state);
+    exec("G68");
+    EXPECT_EQ(69, g_gcode_special);
+    EXPECT_EQ(3, g_rot_state);
+    EXPECT_EQ(0, g_nc_warning_count);
 }
 
 }  // namespace
