@@ -119,6 +119,9 @@ static bool is_arc() { return g_motion_mode == 2 || g_motion_mode == 3; }
 void nc_add_tool_len_vector(double p[3])
 {
     const double* v = g_tool_len_vector;
+    // OSP polar interpolation (G137) positions the tool tip itself.
+    if (g_product == 1 && g_polar_on && g_ref_move_kind == 0)
+        return;
     if (g_cyl_on && g_cyl_state != 1 && g_ref_move_kind == 0) {
         p[g_plane_axis3] += v[0];
         p[2] += v[2];

@@ -502,3 +502,31 @@ TEST(NcOsp, RotationLevelsByLetter)
 }
 
 }  // namespace
+
+namespace {
+
+// The tool-length vector added to a point: nothing under OSP polar interpolation (G137), X
+// and Z otherwise; a reference move always takes it.
+TEST(NcOsp, ToolLengthVectorUnderPolarInterpolation)
+{
+    start("OSP");
+    const double v[3] = {1.0, 2.0, 3.0};
+    std::memcpy(g_tool_len_vector, v, sizeof v);
+    double p[3] = {10.0, 10.0, 10.0};
+    nc_add_tool_len_vector(p);
+    EXPECT_EQ(11.0, p[0]);
+    EXPECT_EQ(10.0, p[1]);
+    EXPECT_EQ(13.0, p[2]);
+    exec("G137");
+    double q[3] = {10.0, 10.0, 10.0};
+    nc_add_tool_len_vector(q);
+    EXPECT_EQ(10.0, q[0]);
+    EXPECT_EQ(10.0, q[2]);
+    g_ref_move_kind = 1;
+    nc_add_tool_len_vector(q);
+    EXPECT_EQ(11.0, q[0]);
+    g_ref_move_kind = 0;
+    std::memset(g_tool_len_vector, 0, sizeof v);
+}
+
+}  // namespace
