@@ -709,15 +709,28 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         if (nc_heid_d_word(b, cur))
             return true;
         (*cur)++;
-        g_d_code = offset_number(cur, t, 'D');
-        if (nc_value_was_empty())
-            return true;
+        if (g_product == 1 && t[*cur] == 'A') {
+            // OSP DA: the radius offset of the tool in the spindle.
+            (*cur)++;
+            g_d_code = g_cur_tool_no >= 0 && g_cur_tool_no <= 999 ? g_cur_tool_no : 0;
+        } else {
+            g_d_code = offset_number(cur, t, 'D');
+            if (nc_value_was_empty())
+                return true;
+        }
         g_radius_offset = static_cast<float>(nc_rad_value(g_d_code)) * static_cast<float>(g_comp_side);
         return true;
     case 'H':
         (*cur)++;
         if (g_product == 1 && g_osp_h_mode > 0) {
             osp_work_offset(cur, t);
+            return true;
+        }
+        if (g_product == 1 && t[*cur] == 'A' && g_gcode_special == 56) {
+            // OSP G56 HA: the length offset of the tool in the spindle.
+            (*cur)++;
+            g_h_code = g_cur_tool_no >= 0 && g_cur_tool_no <= 999 ? g_cur_tool_no : 0;
+            g_len_offset = nc_len_value(g_h_code);
             return true;
         }
         g_h_code = offset_number(cur, t, 'H');

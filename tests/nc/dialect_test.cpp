@@ -10,6 +10,7 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "defs/tool.h"
 #include "defs/tool_select.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_stroke.h"
@@ -527,6 +528,29 @@ TEST(NcOsp, ToolLengthVectorUnderPolarInterpolation)
     EXPECT_EQ(11.0, q[0]);
     g_ref_move_kind = 0;
     std::memset(g_tool_len_vector, 0, sizeof v);
+}
+
+}  // namespace
+
+namespace {
+
+// OSP DA and G56 HA name the offsets of the tool in the spindle.
+TEST(NcOsp, OffsetsOfTheToolInTheSpindle)
+{
+    start("OSP", [] {
+        nc_test_config("D3", "4");
+        nc_test_config("H3", "50");
+    });
+    g_cur_tool_no = 3;
+    exec("G41 DA");
+    EXPECT_EQ(3, g_d_code);
+    EXPECT_DOUBLE_EQ(4.0, std::fabs(g_radius_offset));
+    exec("G56 HA");
+    EXPECT_EQ(3, g_h_code);
+    EXPECT_DOUBLE_EQ(50.0, g_len_offset);
+    EXPECT_EQ(1, g_len_comp_dir);
+    g_cur_tool_no = 0;
+    EXPECT_EQ(0, g_nc_warning_count);
 }
 
 }  // namespace
