@@ -795,6 +795,11 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         return true;
     case 'N':
         (*cur)++;
+        if (g_product == 1 && nc_phrase_at(t, *cur, "CYL")) {
+            *cur += 3;
+            g_osp_cyl_option = 1;
+            return true;
+        }
         if (g_product == 1 && ((t[*cur] >= 'A' && t[*cur] <= 'Z') || (t[*cur] >= 'a' && t[*cur] <= 'z'))) {
             // An OSP label: the block's words follow it.
             while ((t[*cur] >= 'A' && t[*cur] <= 'Z') || (t[*cur] >= 'a' && t[*cur] <= 'z') ||

@@ -466,6 +466,15 @@ static void g_word(NcBlockCursor* b, int* cur)
         if (osp())
             osp_polar_cylinder_end();
         break;
+    case 119:
+        if (osp()) {
+            g_cyl_on = 1;
+            g_cyl_state = 1;
+            g_plane = g_osp_cyl_option ? 18 : 19;
+            g_cyl_axis = g_osp_cyl_option ? 0 : 1;
+            nc_set_plane();
+        }
+        break;
     case 137:
         if (osp()) {
             g_polar_on = 1;
