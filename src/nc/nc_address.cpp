@@ -824,6 +824,16 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
     default:
         break;
     }
+    if (c == 'B' && g_product == 1 && g_gcode_special == 127) {
+        // OSP G127 B: the angle of a rotation level the block defines.
+        (*cur)++;
+        nc_define_rotation(t, *cur);
+        double angle = 0.0;
+        nc_read_value(cur, t, &angle);
+        if (g_rot_new_level >= 0)
+            g_rot_levels[g_rot_new_level].angle = angle;
+        return true;
+    }
     if (g_rot_type != 0) {
         if (c == 'C' && g_rot_letters[1] == 'C' && (g_polar_on || g_cyl_on)) {
             c_word_polar_cylinder(b, cur);

@@ -285,7 +285,7 @@ static void select_work_offset(NcBlockCursor* b, int* cur, int code)
 }
 
 // G68: a new rotation level; its centre and angle come with the axis words and R.
-static void define_rotation(const char* text, int cur)
+void nc_define_rotation(const char* text, int cur)
 {
     g_rot_state = 1;
     if (g_rot_stack_count > 0 && g_rot_levels[0].kind == 0)
@@ -600,7 +600,7 @@ static void g_word(NcBlockCursor* b, int* cur)
             for (int i = 0; i < 3; i++)
                 g_tilt_plane.origin[i] = g_tilt_plane.angles[i] = 0.0;
         } else if (fanuc()) {
-            define_rotation(t, *cur);
+            nc_define_rotation(t, *cur);
         } else if (osp()) {
             osp_cancel_rotation();
         }

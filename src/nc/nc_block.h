@@ -59,3 +59,6 @@ bool nc_phrase_at(const char* text, int cur, const char* phrase);
 // Puts a new active work offset in force; the program position (start, target, commanded
 // and last absolute values) moves by the difference, so that the machine point stays.
 void nc_apply_work_offset(const double offset[5]);
+// Starts a coordinate rotation level (G68; OSP G127 at its B word): about the plane normal
+// when the rest of the block from cur names no I, J or K, else a three-dimensional level.
+void nc_define_rotation(const char* text, int cur);
