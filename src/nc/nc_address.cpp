@@ -612,6 +612,23 @@ static bool siemens_assignment(NcBlockCursor* b, int* cur)
     return true;
 }
 
+// OSP cycle words: K of G83 and G73 is the peck depth; K of the other cycles and I, J of
+// G76, G83 and G87 belong to the cycle, never to an arc centre.
+static bool osp_cycle_word(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    char c = t[*cur];
+    bool ij = (c == 'I' || c == 'J') && (g_cycle_code == 76 || g_cycle_code == 83 || g_cycle_code == 87);
+    if (c != 'K' && !ij)
+        return false;
+    (*cur)++;
+    double v = 0.0;
+    nc_read_value(cur, t, &v);
+    if (c == 'K' && (g_cycle_code == 83 || g_cycle_code == 73))
+        g_cycle_q = v;
+    return true;
+}
+
 bool nc_address_word(NcBlockCursor* b, int* cur)
 {
     const char* t = b->text;
@@ -636,6 +653,8 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         g_cycle_repeat = g_product == 11 ? 1 : k;
         return true;
     }
+    if (g_product == 1 && cycle_active() && g_tcp_mode == 0 && osp_cycle_word(b, cur))
+        return true;
     if (g_product == 11 && c == 'I' && heid_i_word(b, cur))
         return true;
     for (int i = 0; i < 3; i++)
