@@ -143,3 +143,10 @@ void util_thousands_commas(char* digits)
     work[o] = '\0';
     std::memcpy(digits, work, o + 1);
 }
+
+int util_trim_right(int len, const char* text)
+{
+    while (len > 0 && (text[len - 1] == ' ' || text[len - 1] == '\t'))
+        len--;
+    return len;
+}

@@ -40,6 +40,11 @@ char* util_locate_file(const char* folder, const char* name, char* out);
 // bytes; else 1.
 int util_long_path(const char* path, char* out, int out_size);
 
+// Texts.
+
+// The length of text's first len characters without the blanks and tabs they end in.
+int util_trim_right(int len, const char* text);
+
 // Number texts.
 
 // Inserts ',' between groups of three digits, counted from the right, in place: "1234567"

@@ -78,6 +78,17 @@ static void set_target(int axis, double v)
 }
 
 // X, Y, Z and the rotary letters (axis 3, 4): the value and its destination.
+// X is written as a diameter: always under Mazak's diameter mode; elsewhere only with the
+// diameter option, and not in an OSP block with polar interpolation or after G138.
+static bool diameter_rule()
+{
+    if (!g_diameter_mode)
+        return false;
+    if (g_is_mazak)
+        return true;
+    return g_diameter_option && !(g_product == 1 && (g_polar_on || g_osp_g138));
+}
+
 static void axis_word(NcBlockCursor* b, int* cur, int axis)
 {
     const char* t = b->text;
@@ -194,6 +205,8 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
     if (inc && g_gcode_special != 92)
         v += g_nc_last_abs[axis];
     g_nc_last_abs[axis] = v;
+    if (axis == 0 && diameter_rule())
+        v *= 0.5;
     if (axis < 3)
         nc_scale_value(axis, &v);
     set_target(axis, v);
@@ -711,6 +724,12 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
             return true;
         }
         (*cur)++;
+        if (g_product == 1 && g_diameter_option && (g_motion_mode == 2 || g_motion_mode == 3)) {
+            // OSP with diameter values: L is the arc radius.
+            nc_read_value(cur, t, &g_arc_radius);
+            g_arc_form = 2;
+            return true;
+        }
         nc_read_word_int(cur, t, &v);
         if (g_g10_data || g_gcode_special == 10) {
             g_g10_l = v;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/util.h"
 #include "defs/mach.h"
 #include "defs/tool_select.h"
 #include "nc/kin_chain.h"
@@ -91,9 +92,7 @@ static bool on_off_code(const char* text, int* cur)
 // back over; 0 when there is none.
 static int decimal_suffix(const char* text, int cur)
 {
-    int k = cur;
-    while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t'))
-        k--;
+    int k = util_trim_right(cur, text);
     if (k >= 2 && text[k - 2] == '.' && text[k - 1] >= '1' && text[k - 1] <= '9')
         return text[k - 1] - '0';
     return 0;
@@ -440,6 +439,19 @@ static void g_word(NcBlockCursor* b, int* cur)
         }
         break;
     case 10:
+        if (g_is_mazak && suffix == 9) {
+            // Mazak G10.9 X1 / X0: diameter or radius values for X.
+            while (t[*cur] == ' ' || t[*cur] == '\t')
+                (*cur)++;
+            if (t[*cur] == 'X') {
+                (*cur)++;
+                nc_read_word_int(cur, t, &g_diameter_mode);
+            } else {
+                for (int i = 0; i < 2 && t[*cur] && t[*cur] != '\n'; i++)
+                    (*cur)++;
+            }
+            break;
+        }
         if (fanuc() && g_offset_memory_type >= 1)
             g_g10_data = 1;
         if (osp() && g_osp_g11_state >= 1)
@@ -465,6 +477,10 @@ static void g_word(NcBlockCursor* b, int* cur)
     case 136:
         if (osp())
             osp_polar_cylinder_end();
+        break;
+    case 122: case 123:
+        if (g_is_mazak && suffix == 1)
+            g_diameter_mode = code == 123 ? 1 : 0;
         break;
     case 119:
         if (osp()) {

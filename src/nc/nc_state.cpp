@@ -102,6 +102,8 @@ int g_osp_g11_state = 0;
 int g_osp_g11_axes[3] = {0, 1, 2};
 double g_osp_g11_cos = 1.0, g_osp_g11_sin = 0.0;
 int g_osp_cyl_option = 0;
+int g_diameter_mode = 0;
+int g_diameter_option = 0;
 int g_osp_g71 = 0;
 double g_osp_return_level = 0.0;
 int g_wire_cut_state = 0;
@@ -283,6 +285,7 @@ static void clear_working_fields()
     g_osp_g138 = 0;
     g_osp_g71 = 0;
     g_osp_return_level = 0.0;
+    g_diameter_mode = 0;
     g_osp_g11_state = 0;
     g_osp_g11_cos = 1.0;
     g_osp_g11_sin = 0.0;

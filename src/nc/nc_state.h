@@ -131,6 +131,9 @@ extern int g_osp_g138;           // OSP G138 given (G136 clears it); G133 needs 
 extern int g_osp_g11_state;      // OSP G11 rotation: 1 defined in this block, 2 in force, 3 cancelled (G10)
 extern int g_osp_g11_axes[3];    // its plane axes (first, second, normal)
 extern double g_osp_g11_cos, g_osp_g11_sin;
+extern int g_diameter_mode;      // X values are diameters (Mazak G10.9 X1, G123.1)
+// The machine takes X as a diameter when g_diameter_mode is on (no definition key gives it).
+extern int g_diameter_option;
 extern int g_osp_cyl_option;     // OSP: G119 works in the Z-X plane about X (set by N CYL)
 extern int g_osp_g71;            // OSP G71 given: the next Z word is the cycles' return level
 extern double g_osp_return_level; // OSP: the level cycles return to under M53 (G71 Z)

@@ -29,6 +29,7 @@ void nc_test_defaults()
     std::snprintf(g_dir_log, sizeof g_dir_log, "%s/", logs.path().string().c_str());
     g_product = 0;
     g_is_osp = g_is_mazak = g_is_siemens = g_is_heidenhain = 0;
+    g_diameter_option = 0;
     g_least_increment = 1000;
     g_scale_increment = 1000;
     g_deg_increment = 1000;
@@ -129,6 +130,7 @@ bool nc_test_config(const std::string& key, const std::string& value)
     } else if (key == "G10MODE") g_offset_memory_type = static_cast<int>(num(value));
     else if (key == "K0") g_cycle_k0_ignore = value == "IGNORE";
     else if (key == "G00MODE") g_g00_mode = static_cast<int>(num(value));
+    else if (key == "DIAMETER") g_diameter_option = value == "ON";
     else if (key == "REVARC") g_check_reverse_arc = value == "YES";
     else if (key == "ONLYG40") g_g40_mode = value == "RESET" ? 2 : 1;
     else if (key == "RADCHECK") {

@@ -163,4 +163,13 @@ TEST(ThousandsCommas, Table)
     }
 }
 
+TEST(Util, TrimRightDropsTrailingBlanksAndTabs)
+{
+    EXPECT_EQ(util_trim_right(7, "G10.9 \t"), 5);
+    EXPECT_EQ(util_trim_right(5, "G10.9 \t"), 5);   // only the first len characters count
+    EXPECT_EQ(util_trim_right(3, " \t "), 0);
+    EXPECT_EQ(util_trim_right(0, ""), 0);
+    EXPECT_EQ(util_trim_right(4, " X1 "), 3);      // leading blanks stay
+}
+
 }  // namespace
