@@ -233,6 +233,28 @@ static void change_to(int n)
     g_tool_change_active = 0;
 }
 
+// The offset of a tool in its comb holder (none outside the layout).
+static const double* layout_offset(int n)
+{
+    static const double none[3] = {0.0, 0.0, 0.0};
+    return n >= 0 && n <= TOOL_LAYOUT_MAX && g_layout_member[n] ? g_layout_offsets[n] : none;
+}
+
+void sim_tool_shift_move()
+{
+    if (g_tool_shift_pending != 1 || !g_nc_move_ready)
+        return;
+    const double* to = layout_offset(g_cur_tool_no);
+    const double* from = layout_offset(g_prev_tool_no);
+    g_motion_mode = 0;
+    for (int i = 0; i < 3; i++) {
+        double d = to[i] - from[i];
+        g_prog_pos[i] += d;
+        g_nc_prev[i] += d;
+    }
+    g_tool_shift_pending = 2;
+}
+
 void sim_tool_change()
 {
     if (g_next_tool_no < 0 || g_atc_move_legs > 0)

@@ -14,8 +14,12 @@
 #include "sim/sim_measure.h"
 
 // The tool-change move (comb holders): the current move is the change, from g_prev_tool_no.
+// 1: the next move is the change; 2: the move handed to the stepper is it (cleared after it).
 extern int g_tool_shift_pending;
 extern int g_prev_tool_no;
+// Makes the move about to be stepped the tool-change move when one is pending: a rapid whose
+// start X, Y, Z move by the new tool's offset in the comb holder minus the old tool's.
+void sim_tool_shift_move();
 // The measurement report of the run, or null, and its path.
 extern FILE* g_report_file;
 extern std::string g_report_path;

@@ -149,11 +149,15 @@ int sim_thread()
             continue;
         if (g_next_tool_no >= 0 && (g_block_t_seen || g_mcode == 6) && g_atc_move_legs == 0)
             sim_tool_change();
+        sim_tool_shift_move();
         int r = sim_move();
         if (r == SIM_MOVE_END_RUN) {
             g_sim_worker_end = g_run_stop_req ? SIM_WORKER_STOPPED : SIM_WORKER_ALARM;
             break;
         }
+        // The tool-change move is over; an alarm during it keeps the flag for its text.
+        if (g_tool_shift_pending == 2)
+            g_tool_shift_pending = 0;
         if (r == SIM_MOVE_END_AT_BLOCK && !queue_active() && g_cycle_points == 0) {
             g_sim_worker_end = SIM_WORKER_ALARM;
             break;

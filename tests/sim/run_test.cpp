@@ -514,3 +514,37 @@ TEST_F(SimRunTest, HugeCoordinatesAnglesAndFeedsEndPromptly)
         TearDown();
     }
 }
+
+namespace {
+
+// A change between tools of a comb holder: the next move is a rapid that starts where the new
+// tool stands (its offset in the holder minus the old tool's), so T2, 20 mm along X from T1,
+// sweeps through the block at X 12-15 on its way to X5, while T1 alone would stop short of it.
+TEST_F(SimRunTest, ToolChangeInACombHolderStartsFromTheNewToolsOffset)
+{
+    for (bool comb : {false, true}) {
+        SCOPED_TRACE(comb);
+        SetUp();
+        SimDefs d;
+        d.define = "INTERFERENCE=YES\n";
+        d.ttl = comb ? "MAGAZINE 1 FLAT 10, 40 LAYOUT1 0, 0, 0\nLENGTH 100\n"
+                       "MAGAZINE 2 FLAT 10, 40 LAYOUT1 20, 0, 0\nLENGTH 100\n"
+                     : "MAGAZINE 1 FLAT 10, 40\nLENGTH 100\nMAGAZINE 2 FLAT 10, 40\nLENGTH 100\n";
+        load(d);
+        box(12, -10, -50, 15, 10, 50);
+        RunOutcome r = run("T1 M6\nG00 X0 Y0 Z0\nT2 M6\nG00 X5.\nG00 Z60.\nM30\n");
+        if (comb) {
+            EXPECT_EQ(r.kind, RUN_END_ALARM);
+            EXPECT_EQ(r.alarm_code, 1);
+            // The alarm fell in the tool-change move: its text names the change.
+            EXPECT_EQ(g_tool_shift_pending, 2);
+            EXPECT_EQ(g_prev_tool_no, 1);
+        } else {
+            EXPECT_EQ(r.kind, RUN_END_FINISHED);
+            EXPECT_EQ(g_tool_shift_pending, 0);
+        }
+        TearDown();
+    }
+}
+
+}  // namespace
