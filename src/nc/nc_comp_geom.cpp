@@ -66,6 +66,13 @@ void nc_offset_block_ends(int mode)
     }
     if (g_arc_radius > 0.0)
         e.length = std::fabs(e.r_start + e.r_end) * g_arc_length / g_arc_radius / 2.0;
+    // Inside a concave arc the tool centre runs a shorter arc: the element keeps the feed that
+    // gives the contour its programmed feed ("CONCAVE-ARC FEED" other than KEEP). The moves
+    // handed out carry the block's feed.
+    double inner = std::fabs(g_arc_radius + r);
+    double increment = g_least_increment > 0 ? 1.0 / g_least_increment : 0.0;
+    if (r < 0.0 && inner > increment && g_concave_feed && g_arc_radius > 0.0)
+        e.feed = std::fmax(0.0, inner * g_feed / g_arc_radius);
     if (nc_round_increment(e.r_start) < 0 || nc_round_increment(e.r_end) < 0) {
         if (g_check_reverse_arc)
             g_nc_end = 6;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -214,6 +215,39 @@ TEST(NcComp, MixedProgramsTerminate)
         for (const std::string& m : r.moves)
             EXPECT_TRUE(m.find("nan") == std::string::npos && m.find("inf") == std::string::npos) << m;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The offset element of a concave arc keeps the feed scaled to the tool centre's radius
+// (radius 10, offset 2 inside: 8 / 10 of F100); a convex arc, "KEEP", lines and a tool
+// centre on the arc centre keep F.
+TEST(NcComp, ConcaveArcElementFeed)
+{
+    struct Case { int motion; double offset; int concave_feed; double want; };
+    const Case cases[] = {{3, 2.0, 1, 80.0}, {2, 2.0, 1, 100.0}, {3, 2.0, 0, 100.0},
+                          {2, -2.0, 1, 80.0}, {1, 2.0, 1, 100.0}, {3, 10.0, 1, 100.0},
+                          {3, 12.0, 1, 20.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion * 100 + c.offset * 10 + c.concave_feed);
+        nc_test_defaults();
+        g_concave_feed = c.concave_feed;
+        g_motion_mode = c.motion;
+        g_feed = 100.0;
+        g_radius_offset = c.offset;
+        const double prev[5] = {10.0, 0.0, 0.0, 0.0, 0.0}, target[5] = {0.0, 10.0, 0.0, 0.0, 0.0};
+        std::memcpy(g_nc_prev, prev, sizeof prev);
+        std::memcpy(g_nc_target, target, sizeof target);
+        std::memset(g_arc_centre, 0, sizeof g_arc_centre);
+        if (c.motion != 1)
+            nc_arc_from_centre();
+        nc_offset_block_ends(1);
+        EXPECT_DOUBLE_EQ(c.want, g_comp_element.feed);
+    }
+    g_concave_feed = 1;
+    nc_test_defaults();
 }
 
 }  // namespace
