@@ -23,6 +23,8 @@
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
 #include "nc/nc_time.h"
+#include "plat/enc.h"
+#include "work/loop_hooks.h"
 #include "work/roots.h"
 
 NcCheckMinMax g_check_minmax;
@@ -301,6 +303,7 @@ void check_loop()
         nc_post_block();
         if (g_motion_mode == 132)
             nc_mirror_points();
+        work_loop_prog_update(0);
         for (int i = 0; i < 5; i++)
             g_prog_pos[i] = g_nc_cmd_pos[i];
         kin_to_machine();
@@ -335,6 +338,10 @@ void nc_data_check()
     seed(g_check_minmax.prog_feed);
     seed(g_check_minmax.mach_all);
     seed(g_check_minmax.mach_feed);
+    if (g_check_mode == 1)
+        work_loop_prog_begin(0, 0, g_nc_path, 1.0, "Check Data", enc_sjis("データチェック"));
+    else
+        work_loop_prog_begin(0, 0, g_nc_path, 1.0, "Check Min-Max", enc_sjis("最大最小チェック"));
     if (g_check_mode == 1) {
         nc_time_reset(g_cur_tool_no);
         g_check_max_feed = g_check_max_cut_feed = g_check_max_spindle = -k_seed;
@@ -377,6 +384,7 @@ void nc_data_check()
     g_nc_end = end;
     std::memcpy(g_prog_pos, saved_pos, sizeof saved_pos);
     std::memcpy(g_work_offset, saved_offset, sizeof saved_offset);
+    work_loop_prog_end();
     nc_show_alarm_file();
     g_check_running = 0;
 }

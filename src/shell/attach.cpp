@@ -1,7 +1,9 @@
 #include "shell/attach.h"
 
 #include "defs/cfg_hooks.h"
+#include "ext/editor.h"
 #include "nc/kin_chain.h"
+#include "nc/nc_fetch.h"
 #include "nc/nc_hooks.h"
 #include "shell/pane_hooks.h"
 #include "view/view_nav.h"
@@ -14,4 +16,7 @@ void shell_attach_hooks()
     view_attach_hooks();
     work_attach_hooks();
     g_cfg_pane_build_columns = pane_build_columns;
+    // The external editor follows the lines a run reads.
+    g_nc_editor_step = editor_follow_step;
+    g_nc_editor_jump = editor_follow_jump;
 }

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
@@ -17,6 +19,9 @@
 #include "nc/nc_state.h"
 #include "nc/nc_time.h"
 #include "nc_harness.h"
+#include "sim/prog.h"
+#include "sim/run_control.h"
+#include "work/loop_hooks.h"
 
 namespace {
 
@@ -148,3 +153,37 @@ TEST(NcCheck, ACommentDefinedToolStaysCurrentAfterTheCheck)
     g_nc_comment_tool_hook = nullptr;
     g_comment_tool_current = 0;
 }
+
+namespace {
+
+std::vector<std::string> g_check_captions;
+
+// The check shows its progress under the caption of its mode.
+TEST(NcCheck, ProgressCaptionsByMode)
+{
+    const int attended = g_exit_when_done;
+    const auto begin = g_work_prog_begin;
+    const auto update = g_work_prog_update;
+    const auto end = g_work_prog_end;
+    prog_attach_work_loops();   // as the programs wire it at start-up
+    g_exit_when_done = 1;
+    g_english_ui = 1;
+    g_prog_caption_sink = [](const char* text) { g_check_captions.push_back(text); };
+    const std::string program = "G0 X1.\nG1 X2. F100\nM30\n";
+    for (int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        nc_test_defaults();
+        g_check_captions.clear();
+        check_program(program, mode);
+        ASSERT_FALSE(g_check_captions.empty());
+        EXPECT_EQ(mode == 1 ? "Check Data:" : "Check Min-Max:",
+                  g_check_captions.front().substr(0, mode == 1 ? 11 : 14));
+    }
+    g_prog_caption_sink = nullptr;
+    g_work_prog_begin = begin;
+    g_work_prog_update = update;
+    g_work_prog_end = end;
+    g_exit_when_done = attended;
+}
+
+}  // namespace

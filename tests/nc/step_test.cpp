@@ -260,6 +260,8 @@ std::vector<std::string> g_fetch_events;
 
 TEST(NcStep, FetchDrivesTheEditor)
 {
+    const auto step = g_nc_editor_step;
+    const auto jump = g_nc_editor_jump;
     g_nc_editor_step = [](int32_t line) { g_fetch_events.push_back("step " + std::to_string(line)); };
     g_nc_editor_jump = [](int32_t line, int32_t offset) {
         g_fetch_events.push_back("jump " + std::to_string(line) + "@" + std::to_string(offset));
@@ -278,8 +280,8 @@ TEST(NcStep, FetchDrivesTheEditor)
         EXPECT_EQ(3u, r.moves.size());
         EXPECT_EQ(run_mode > 0 ? in_run : std::vector<std::string>{}, g_fetch_events);
     }
-    g_nc_editor_step = nullptr;
-    g_nc_editor_jump = nullptr;
+    g_nc_editor_step = step;
+    g_nc_editor_jump = jump;
 }
 
 TEST(NcStep, UnservedSubProgramCallsAreSkippedAndLogged)
