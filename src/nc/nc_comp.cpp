@@ -21,6 +21,7 @@ NcOffsetElement g_comp_element;
 int g_comp_corner = 0;
 int g_corner_arc_req = 0;
 char g_alarm_dir[256] = "";
+void (*g_nc_open_alarm_file)(const char* path) = nullptr;
 
 namespace {
 
@@ -472,7 +473,13 @@ void nc_comp_reset()
 void nc_show_alarm_file()
 {
     g_offset_alarm = 0;
-    if (g_alarm_file)
-        std::fclose(g_alarm_file);
+    if (!g_alarm_file)
+        return;
+    std::fclose(g_alarm_file);
     g_alarm_file = nullptr;
+    if (g_radius_check_list != 2 || !g_nc_open_alarm_file)
+        return;
+    char path[UTIL_PATH_SIZE];
+    util_path_join(g_alarm_dir, "alarm.txt", path);
+    g_nc_open_alarm_file(path);
 }

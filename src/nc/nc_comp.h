@@ -115,5 +115,9 @@ void nc_comp_before_block();
 void nc_comp_after_block();
 // Empties the queues and the history (run start).
 void nc_comp_reset();
-// Closes "alarm.txt" at the run end and clears the alarm flag.
+// Shows a closed result list with the program the system associates with it; set by the shell
+// (null: never shown).
+extern void (*g_nc_open_alarm_file)(const char* path);
+// At the end of a run: clears the alarm flag and closes "alarm.txt" when it was written; with
+// "CHECK RADIUS OFFSET" = "OPEN" the closed list is then shown.
 void nc_show_alarm_file();

@@ -3,9 +3,11 @@
 #include "defs/cfg_hooks.h"
 #include "ext/editor.h"
 #include "nc/kin_chain.h"
+#include "nc/nc_comp.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_hooks.h"
 #include "shell/pane_hooks.h"
+#include "shell/run_window.h"
 #include "view/view_nav.h"
 #include "work/work_hooks.h"
 
@@ -19,4 +21,5 @@ void shell_attach_hooks()
     // The external editor follows the lines a run reads.
     g_nc_editor_step = editor_follow_step;
     g_nc_editor_jump = editor_follow_jump;
+    g_nc_open_alarm_file = run_open_result;
 }

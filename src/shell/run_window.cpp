@@ -14,6 +14,7 @@
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
 #include "nc/kin_chain.h"
+#include "nc/nc_comp.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "sim/alarm.h"
@@ -49,11 +50,6 @@ void restore_start_positions()
     kin_to_machine();
 }
 
-void open_result(const std::string& path)
-{
-    if (!path.empty() && g_run_open_result && !g_batch_quiet)
-        g_run_open_result(path.c_str());
-}
 
 // What every end does: the tool-length line, the report files closed (and shown when they got
 // lines), the run mode back to idle.
@@ -62,16 +58,17 @@ void close_run_files()
     rep_put_tool_length_info();
     std::string report = g_report_path;
     if (sim_close_measure_report() && !g_alarm_log_only)
-        open_result(report);
+        run_open_result(report.c_str());
     g_run_mode = 0;
     // The profile of a measuring run was split for the measurement; back to the plain one.
     if (g_check_switches.arbor_check_mode == 1)
         tool_profile_build();
-    open_result(rep_close_limit_log());
-    open_result(rep_close_warning_file());
+    run_open_result(rep_close_limit_log().c_str());
+    run_open_result(rep_close_warning_file().c_str());
+    nc_show_alarm_file();
     bool interf2 = g_interf2_wanted != 0;
     if (nc_show_interference_file())
-        open_result(interf2 ? "interference2.txt" : "interference.txt");
+        run_open_result(interf2 ? "interference2.txt" : "interference.txt");
 }
 
 RunOutcome run_finish()
@@ -183,6 +180,12 @@ void run_request_stop()
     g_run_stop_req = 1;
     g_run_paused = 0;
     g_run_stop_blink = 0;
+}
+
+void run_open_result(const char* path)
+{
+    if (path && path[0] && g_run_open_result && !g_batch_quiet)
+        g_run_open_result(path);
 }
 
 RunOutcome run_last_outcome() { return s_outcome; }

@@ -32,8 +32,11 @@ extern void (*g_run_redraw_hook)();
 
 // Opens a result file with the program the desktop associates with it; set by the GUI front
 // end. The end of a run hands it, in this order, the measurement report, the limit log, the
-// warning file and the interference report that received lines; never in a quiet batch run.
+// warning file, "alarm.txt" (when asked to open it) and the interference report that received
+// lines; never in a quiet batch run.
 extern void (*g_run_open_result)(const char* path);
+// Opens a result file of the run with g_run_open_result (never in a quiet batch run).
+void run_open_result(const char* path);
 
 // The headless run: runs the NC file at path in the cut mode (1-3) to its end, unattended, and
 // returns how it ended. logged: the run's alarm goes to the run log as "(line) - text" after a

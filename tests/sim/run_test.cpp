@@ -548,3 +548,36 @@ TEST_F(SimRunTest, ToolChangeInACombHolderStartsFromTheNewToolsOffset)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> g_opened;
+
+// "alarm.txt" is closed at the end of a run; with "OPEN" it is then shown, with "LIST" not.
+TEST_F(SimRunTest, RadiusOffsetAlarmListIsClosedAndShownAtTheRunEnd)
+{
+    const auto saved = g_run_open_result;
+    g_run_open_result = [](const char* path) { g_opened.push_back(path); };
+    for (const char* mode : {"OPEN", "LIST"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        g_batch_quiet = 0;
+        g_opened.clear();
+        SimDefs d;
+        d.ctl += std::string("CHECK RADIUS OFFSET = ") + mode + "\nMEMORY D01= 5.0\n";
+        load(d);
+        box(0, 0, -50, 100, 100, -40);
+        RunOutcome r = run("G0 X-10. Y0 Z5.\nG41 D1 G1 X0 F100\nX20.\nY2.\nX40.\nG40 Y-10.\nM30\n", 0);
+        EXPECT_EQ(r.kind, RUN_END_FINISHED);
+        EXPECT_EQ(g_alarm_file, nullptr);
+        EXPECT_EQ(get("alarm.txt"), "<<< ALARM INFORMATION >>>\n--------------"
+                                    "\nINTERFERENCE IN RADIUS(5.000) OFFSET\n4:Y2.\n");
+        EXPECT_EQ(g_opened, std::string(mode) == "OPEN" ? std::vector<std::string>{"alarm.txt"}
+                                                         : std::vector<std::string>{});
+        g_batch_quiet = 1;
+        TearDown();
+    }
+    g_run_open_result = saved;
+}
+
+}  // namespace
