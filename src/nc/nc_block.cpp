@@ -283,6 +283,20 @@ static void select_work_offset(NcBlockCursor* b, int* cur, int code)
     nc_apply_work_offset(new_offset);
 }
 
+// A three-dimensional rotation level after those in place, with the target and the centre at
+// 0; with two levels in place nothing more is defined.
+static void new_3d_level()
+{
+    if (g_rot_stack_count >= 2) {
+        g_rot_new_level = -1;
+        return;
+    }
+    g_rot_new_level = g_rot_stack_count;
+    g_rot_levels[g_rot_new_level] = NcRotLevel{0, {0, 1, 2}, 0.0, 1.0, 0.0, {0.0, 0.0, 0.0}};
+    for (int i = 0; i < 3; i++)
+        g_nc_target[i] = 0.0;
+}
+
 // G68: a new rotation level; its centre and angle come with the axis words and R.
 void nc_define_rotation(const char* text, int cur)
 {
@@ -297,32 +311,27 @@ void nc_define_rotation(const char* text, int cur)
         lv = NcRotLevel{0, {0, 1, 2}, 0.0, 1.0, 0.0, {g_nc_target[0], g_nc_target[1], g_nc_target[2]}};
         return;
     }
-    if (g_rot_stack_count >= 2) {
-        g_rot_new_level = -1;
-        return;
-    }
-    g_rot_new_level = g_rot_stack_count;
-    g_rot_levels[g_rot_new_level] = NcRotLevel{0, {0, 1, 2}, 0.0, 1.0, 0.0, {0.0, 0.0, 0.0}};
-    for (int i = 0; i < 3; i++)
-        g_nc_target[i] = 0.0;
+    new_3d_level();
 }
 
 // OSP G69: a new level about the axis that P, Q or R names (Z, Y, X); its centre comes with
-// the axis words. Two levels in place: nothing more is defined.
+// the axis words.
 static void osp_define_rotation()
 {
     g_gcode_special = 68;
     g_rot_state = 1;
     if (g_rot_stack_count > 0 && g_rot_levels[0].kind == 0)
         g_rot_stack_count = 0;
-    if (g_rot_stack_count >= 2) {
-        g_rot_new_level = -1;
-        return;
-    }
-    g_rot_new_level = g_rot_stack_count;
-    g_rot_levels[g_rot_new_level] = NcRotLevel{0, {0, 1, 2}, 0.0, 1.0, 0.0, {0.0, 0.0, 0.0}};
-    for (int i = 0; i < 3; i++)
-        g_nc_target[i] = 0.0;
+    new_3d_level();
+}
+
+// The rotation-cancel rule (Fanuc G69, OSP G68 with one level).
+static void rotation_cancel_rule()
+{
+    g_tilt_plane_on = -1;
+    g_tilt_plane_angle_mode = 0;
+    if (g_rot_state >= 1)
+        g_rot_state = 3;
 }
 
 // OSP G68: the second level goes first; the last one is cancelled as G69 cancels elsewhere.
@@ -333,10 +342,7 @@ static void osp_cancel_rotation()
         g_rot_stack_count = 1;
         return;
     }
-    g_tilt_plane_on = -1;
-    g_tilt_plane_angle_mode = 0;
-    if (g_rot_state >= 1)
-        g_rot_state = 3;
+    rotation_cancel_rule();
 }
 
 static void g_word(NcBlockCursor* b, int* cur)
@@ -625,10 +631,7 @@ static void g_word(NcBlockCursor* b, int* cur)
         if (osp()) {
             osp_define_rotation();
         } else if (fanuc()) {
-            g_tilt_plane_on = -1;
-            g_tilt_plane_angle_mode = 0;
-            if (g_rot_state >= 1)
-                g_rot_state = 3;
+            rotation_cancel_rule();
         }
         break;
     case 70: case 71: case 72: case 73: case 74: case 75: case 76: case 77: case 78: case 79:
