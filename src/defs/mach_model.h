@@ -82,6 +82,17 @@ struct MachineModels {
 extern MachineModels g_machine_models;
 extern int g_vice_kept;                   // a vice chosen from the main window holds the only vice
 
+// A turn that the drawing of part model files applies to every vertex (stl_draw_file,
+// models/stl.h): about `centre` on the axis of `axis` (0 X, 1 Y, any other value Z) by the angle
+// whose cosine and sine are kept. Off unless something turns a part while it is drawn.
+struct MachPartRotation {
+    int32_t on;
+    double centre[3];
+    int32_t axis;
+    double cos, sin;
+};
+extern MachPartRotation g_part_rotation;
+
 // Names and offsets, as mtl_read meets their lines.
 void mach_reset_def(int full);
 // Takes the file name of a "... MODEL" line (value text after blanks and "=").

@@ -36,6 +36,7 @@ int g_axis_count = 5;
 
 MachineModels g_machine_models = {};
 int g_vice_kept = 0;
+MachPartRotation g_part_rotation = {0, {0, 0, 0}, 2, 1.0, 0.0};
 
 int g_mtl_state = 0;
 int64_t g_mtl_time = 0;

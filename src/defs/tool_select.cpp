@@ -123,3 +123,11 @@ void tool_select(int32_t n, double clearance) {
     if (g_cur_tool.type == TOOL_STL) tool_model_load(g_cur_tool.name, g_cur_tool.import_offset, true);
     g_tool_redraw = 1;
 }
+
+void tool_select_for_look(int32_t n, double clearance) {
+    const int32_t plugin_tool = g_plugin_tool_flag;
+    const int comment_tool = g_comment_tool_current;
+    tool_select(n, clearance);
+    g_plugin_tool_flag = plugin_tool;
+    g_comment_tool_current = comment_tool;
+}

@@ -91,6 +91,10 @@ constexpr float TOOL_SHIFT_RESET_MARKER = -0.0123f;
 // "no tool": the previous shape stays, the gauge length becomes the holder offset.
 // The caller sets g_cur_tool_no.
 void tool_select(int32_t n, double clearance);
+// Makes tool n current only to look at it (the tool pane's pots, the gang layout's drawing), to
+// be followed by tool_select of the real current tool: as tool_select, except that a tool 0
+// defined by a plug-in or by NC comments keeps its mark, which that selection alone would lose.
+void tool_select_for_look(int32_t n, double clearance);
 
 // Parts of the selection, in the order tool_select runs them.
 // Derives g_cur_tool_state (and g_cur_tool_radius) from the copies of tool n; a

@@ -18,6 +18,11 @@
 // Reads the tool table.
 void ttl_read();
 
+// How the tool display pane pictures the current tool: 0 whole with its holder, 1 without the
+// holder, 2 the tip only. A click on the picture steps it; every read of the tool table starts
+// it again at 0.
+extern int32_t g_tool_pane_zoom;
+
 // Per-line readers used by ttl_read; cur is the index just after the matched word and
 // comes back where the scan goes on.
 struct TtlContext {

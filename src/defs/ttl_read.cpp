@@ -16,6 +16,8 @@
 #include "defs/util.h"
 #include "plat/textio.h"
 
+int32_t g_tool_pane_zoom = 0;
+
 namespace {
 
 constexpr int TTL_LINE_SIZE = 1024;
@@ -184,6 +186,7 @@ void end_processing() {
     apply_base_point();
     if (g_cmdline_tool_no > 0) g_cur_tool_no = g_next_tool_no = g_cmdline_tool_no;
     tool_select(g_cur_tool_no, g_work_pitch);
+    g_tool_pane_zoom = 0;
     // The STL tool cut collects its crossings in the depth-only line set of the work.
     cfg_call(g_cfg_work_remake_line_set);
 }

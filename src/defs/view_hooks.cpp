@@ -1,6 +1,6 @@
 #include "defs/view_hooks.h"
 
-uint8_t g_origin_axes_redraw = 1;
+std::atomic<uint8_t> g_origin_axes_redraw{1};
 uint8_t g_basic_redraw = 1;
 uint8_t g_parts_redraw = 1;
 

@@ -6,10 +6,12 @@
 // line, the sines and cosines after the settings set the angles.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
-// Request to rebuild the display list of the coordinate axes; the view clears it.
-extern uint8_t g_origin_axes_redraw;
+// Request to rebuild the display list of the coordinate axes; the view clears it. The
+// interpreter raises it on the worker when a coordinate rotation comes into force or ends.
+extern std::atomic<uint8_t> g_origin_axes_redraw;
 // Requests to rebuild the lists of the basic models (list 3) and of the other machine parts
 // (lists 11 to 27). Both start set; reading the machine definition and the colour dialogs set
 // them again; the view clears them.

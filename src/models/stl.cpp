@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "defs/mach.h"
+#include "defs/mach_model.h"
 #include "defs/tool_profile.h"
 #include "defs/util.h"
 #include "plat/textio.h"
@@ -227,6 +228,80 @@ int read_facets(StlType type, int count, const char* path, const double offset[3
     return n;
 }
 
+// The vertices of a facet to draw, in mm: offset added, turned while the part rotation is on.
+void place_drawn(StlDrawnFacet& fc, const double offset[3]) {
+    for (int v = 0; v < 3; ++v) {
+        double* p = fc.tri + 3 * v;
+        for (int a = 0; a < 3; ++a) p[a] += offset[a];
+        if (g_part_rotation.on) stl_rotate_about_centre(p);
+    }
+}
+
+int draw_binary(FILE* f, bool swapped, const double offset[3], StlDrawnSink sink, void* ctx) {
+    unsigned char header[BINARY_HEADER];
+    if (std::fread(header, 1, sizeof header, f) != sizeof header) return 0;
+    uint32_t n = read_le32(header + 80);
+    if (swapped) n = swap32(n);
+    int done = 0;
+    for (uint32_t k = 0; k < n && done < 0x7FFFFFFF; ++k) {
+        unsigned char rec[BINARY_FACET];
+        if (std::fread(rec, 1, sizeof rec, f) != sizeof rec) break;
+        StlDrawnFacet fc = {};
+        fc.binary = 1;
+        float vals[12];
+        bool finite = true;
+        for (int i = 0; i < 12; ++i) {
+            uint32_t bits = read_le32(rec + 4 * i);
+            vals[i] = float_of(swapped ? swap32(bits) : bits);
+            finite = finite && std::isfinite(vals[i]);
+        }
+        if (!finite) break;
+        for (int i = 0; i < 3; ++i) fc.normal_f[i] = vals[i];
+        for (int i = 0; i < 9; ++i) {
+            double x = double(vals[3 + i]);
+            fc.tri[i] = std::fabs(x) < 1e-14 ? 0.0 : x;
+        }
+        place_drawn(fc, offset);
+        sink(fc, ctx);
+        ++done;
+    }
+    return done;
+}
+
+int draw_ascii(FILE* f, const double offset[3], StlDrawnSink sink, void* ctx) {
+    char line[ASCII_LINE_SIZE];
+    StlDrawnFacet fc = {};
+    int vertices = 0;
+    int done = 0;
+    while (plat_read_line(f, line, sizeof line, nullptr)) {
+        work_loop_pump();
+        const char* after = nullptr;
+        AsciiKey key = ascii_keyword(line, &after);
+        if (key == KEY_ENDSOLID) break;
+        double v[3];
+        if (key == KEY_FACET) {
+            ascii_numbers(*after ? after + 1 : after, v);  // six characters on
+            if (!finite3(v)) break;
+            std::memcpy(fc.normal_d, v, sizeof v);
+        } else if (key == KEY_OUTER) {
+            vertices = 0;
+        } else if (key == KEY_VERTEX) {
+            ascii_numbers(after, v);
+            if (!finite3(v)) break;
+            if (vertices < 3) std::memcpy(fc.tri + 3 * vertices, v, sizeof v);
+            ++vertices;
+        } else if (key == KEY_ENDLOOP) {
+            if (vertices < 3) break;
+            StlDrawnFacet placed = fc;
+            place_drawn(placed, offset);
+            sink(placed, ctx);
+            ++done;
+            vertices = 0;
+        }
+    }
+    return done;
+}
+
 }  // namespace
 
 void stl_widen_box(const double* tri, double min[3], double max[3]) {
@@ -237,6 +312,56 @@ void stl_widen_box(const double* tri, double min[3], double max[3]) {
             if (x > max[a]) max[a] = x;
         }
     }
+}
+
+int stl_read_drawn(StlType type, const char* path, const double offset[3], StlDrawnSink sink,
+                   void* context) {
+    if (type != STL_ASCII && type != STL_BINARY && type != STL_BINARY_SWAPPED) return 0;
+    if (!path || !path[0] || !sink) return 0;
+    File f(util_fopen(path, type == STL_ASCII ? "r" : "rb"));
+    if (!f) return 0;
+    return type == STL_ASCII ? draw_ascii(f.get(), offset, sink, context)
+                             : draw_binary(f.get(), type == STL_BINARY_SWAPPED, offset, sink, context);
+}
+
+int stl_rotate_axis(double v[3]) {
+    const double c = g_part_rotation.cos, s = g_part_rotation.sin;
+    const double x = v[0], y = v[1], z = v[2];
+    switch (g_part_rotation.axis) {
+    case 0:
+        v[1] = y * c - z * s;
+        v[2] = y * s + z * c;
+        return 0;
+    case 1:
+        v[0] = x * c + z * s;
+        v[2] = z * c - x * s;
+        return 1;
+    default:
+        v[0] = x * c - y * s;
+        v[1] = x * s + y * c;
+        return 2;
+    }
+}
+
+void stl_rotate_about_centre(double point[3]) {
+    for (int a = 0; a < 3; ++a) point[a] -= g_part_rotation.centre[a];
+    stl_rotate_axis(point);
+    for (int a = 0; a < 3; ++a) point[a] += g_part_rotation.centre[a];
+}
+
+void stl_direction_snap(const double v[3], double out[3]) {
+    if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0) return;
+    for (int zero = 0; zero < 3; ++zero) {
+        const int a = (zero + 1) % 3, b = (zero + 2) % 3;
+        if (v[zero] == 0.0 && std::fabs(v[a]) == std::fabs(v[b])) {
+            out[zero] = 0.0;
+            out[a] = v[a] > 0.0 ? 1.0 : -1.0;
+            out[b] = v[b] > 0.0 ? 1.0 : -1.0;
+            return;
+        }
+    }
+    const double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    for (int a = 0; a < 3; ++a) out[a] = v[a] / len;
 }
 
 void stl_swap32(uint32_t* values, int n) {

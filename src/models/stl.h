@@ -53,3 +53,34 @@ void stl_sort_chunk(int count, StlFacet* facets, StlFacetRec* records);
 
 // Reverses the byte order of n 32-bit values in place (also used by the STL writers).
 void stl_swap32(uint32_t* values, int n);
+
+// Drawing part model files straight from the file (the machine part display lists).
+// A facet as the drawing takes it: the normal as the file stores it (binary: its floats, never
+// computed or snapped; ASCII: the parsed numbers) and the three vertices in mm with offset added
+// and, while the part rotation of defs/mach_model.h is on, turned about its centre. Binary
+// coordinates below 1e-14 in size read 0.
+struct StlDrawnFacet {
+    int32_t binary;
+    float normal_f[3];
+    double normal_d[3];
+    double tri[9];
+};
+using StlDrawnSink = void (*)(const StlDrawnFacet& facet, void* context);
+// Hands every facet of the file to sink in file order (an ASCII facet at its "endloop" line with
+// three vertices); the first malformed facet or non-finite number ends the file. Calls the busy
+// pump after every ASCII line. Returns the facets handed over.
+int stl_read_drawn(StlType type, const char* path, const double offset[3], StlDrawnSink sink,
+                   void* context);
+// Emits each facet as a GL_POLYGON with its normal and its vertices divided by g_view_scale, with
+// the current GL state (inside a display-list build, with the context current).
+void stl_draw_file(StlType type, const char* path, const double offset[3]);
+
+// The part rotation (g_part_rotation): v turned about the rotation's axis by its angle, the
+// axis index used returned (0 X, 1 Y, 2 Z); a point turned about the rotation's centre.
+int stl_rotate_axis(double v[3]);
+void stl_rotate_about_centre(double point[3]);
+
+// A direction of the oriented cast: a zero vector leaves out as it is; a vector with one zero
+// component whose other two are equal or opposite becomes 0 there and +-1 in the other two by
+// their signs (not normalised); any other vector becomes its unit vector.
+void stl_direction_snap(const double v[3], double out[3]);

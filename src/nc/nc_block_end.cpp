@@ -17,6 +17,7 @@
 #include "nc/nc_dialect.h"
 #include "nc/kin_display.h"
 #include "nc/nc_post.h"
+#include "defs/view_hooks.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "nc/nc_words.h"
@@ -98,6 +99,7 @@ static void complete_rotation()
     }
     if (g_rot_reproject && g_rot_stack_count > 0)
         reproject_target();
+    g_origin_axes_redraw = 1;
 }
 
 // Start and end "in the same place" on the plane axes, to the least input increment.

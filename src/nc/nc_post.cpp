@@ -7,6 +7,7 @@
 #include "nc/kin_chain.h"
 #include "nc/nc_nurbs.h"
 #include "nc/nc_state.h"
+#include "defs/view_hooks.h"
 
 static bool scaling_applies() { return g_scaling_on && g_gcode_special != 92; }
 
@@ -112,6 +113,22 @@ static void rotate_vector(double v[3], const NcRotLevel& lv)
     double va = v[a], vb = v[b];
     v[a] = va * lv.cos_a - vb * lv.sin_a;
     v[b] = va * lv.sin_a + vb * lv.cos_a;
+}
+
+int nc_rotation_axes(double axes[9], double centre[3])
+{
+    if (g_rot_state != 2 || g_rot_stack_count <= 0)
+        return 0;
+    for (int r = 0; r < 3; r++) {
+        double* v = axes + 3 * r;
+        v[0] = v[1] = v[2] = 0.0;
+        v[r] = 1.0;
+        for (int k = 0; k < g_rot_stack_count && k < 2; k++)
+            rotate_vector(v, g_rot_levels[k]);
+    }
+    for (int i = 0; i < 3; i++)
+        centre[i] = g_rot_levels[0].centre[i];
+    return 1;
 }
 
 static bool is_arc() { return g_motion_mode == 2 || g_motion_mode == 3; }
@@ -265,6 +282,7 @@ void nc_post_block()
     g_rot_stack_count = 0;
     g_rot_state = 0;
     g_rot_levels[0].kind = 0;
+    g_origin_axes_redraw = 1;
 }
 
 void nc_arc_from_centre()

@@ -22,6 +22,10 @@ void nc_unrotate_point(double p[3], const int axes[3], double cos_a, double sin_
 // about the centre in the plane and its third axis is kept.
 void nc_rotate_point2(double p[3], const int axes[3], double cos_a, double sin_a, const double centre[3]);
 void nc_unrotate_point2(double p[3], const int axes[3], double cos_a, double sin_a, const double centre[3]);
+// The coordinate rotation in force (g_rot_state 2 with a level): 1 with the unit X, Y and Z axes
+// turned by every level in turn (rows of axes) and the first level's centre (per coordinate);
+// 0 without one.
+int nc_rotation_axes(double axes[9], double centre[3]);
 // Cosine and sine of an angle in degrees, exact at 0, +-90, +-180, +-270 and +-360.
 void nc_exact_cos_sin(double deg, double* cos_a, double* sin_a);
 

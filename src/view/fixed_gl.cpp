@@ -8,6 +8,8 @@
 #include "defs/view_hooks.h"
 #include "nc/kin_display.h"
 #include "nc/kin_pose.h"
+#include "nc/nc_post.h"
+#include "nc/nc_state.h"
 #include "plat/gl_offscreen.h"
 #include "view/parts_gl.h"
 #include "view/path_gl.h"
@@ -57,6 +59,14 @@ void line(const float colour[3], const double a[3], const double b[3])
     glColor3fv(colour);
     glVertex3dv(a);
     glVertex3dv(b);
+}
+
+// A point or direction turned by the work placement's rotation (rows: images of the unit axes).
+void place_turn(const double v[3], double out[3])
+{
+    const double* m = g_work_place_matrix;
+    for (int a = 0; a < 3; ++a)
+        out[a] = v[0] * m[a] + v[1] * m[3 + a] + v[2] * m[6 + a];
 }
 
 void triad_letter(int axis, double lx, double ly, double a, double b, double c, double d)
@@ -255,6 +265,29 @@ void gl_build_list_02()
         for (int a = 0; a < 3; ++a) {
             double e[3] = {p[0], p[1], p[2]};
             e[a] += 0.05;
+            line(light[a], p, e);
+        }
+    }
+    double rot_axes[9], rot_centre[3];
+    if (nc_rotation_axes(rot_axes, rot_centre)) {
+        double p[3];
+        if (g_work_place_rotated) {
+            place_turn(rot_centre, p);
+            for (int a = 0; a < 3; ++a)
+                p[a] += g_work_place_offset[a];
+        } else {
+            for (int a = 0; a < 3; ++a)
+                p[a] = rot_centre[a] + g_work_offset[a];
+        }
+        for (int a = 0; a < 3; ++a)
+            p[a] /= s;
+        for (int a = 0; a < 3; ++a) {
+            double d[3] = {rot_axes[3 * a], rot_axes[3 * a + 1], rot_axes[3 * a + 2]};
+            if (g_work_place_rotated) {
+                const double v[3] = {d[0], d[1], d[2]};
+                place_turn(v, d);
+            }
+            const double e[3] = {p[0] + 0.1 * d[0], p[1] + 0.1 * d[1], p[2] + 0.1 * d[2]};
             line(light[a], p, e);
         }
     }

@@ -13,7 +13,6 @@
 #include "work/work.h"
 
 #include <algorithm>
-#include <vector>
 
 double g_builtin_table_size = 80.0;
 
@@ -34,9 +33,16 @@ void part_material(uint32_t colour)
     glMaterialfv(GL_FRONT, GL_AMBIENT, rgba);
 }
 
+// A named part model file, by its own STL type; an empty name draws nothing.
+void draw_model(const char* path, const double offset[3])
+{
+    if (path && path[0])
+        stl_draw_file(stl_get_type(path), path, offset);
+}
+
 bool named(MachSlot slot) { return g_machine_models.names[slot][0] != '\0'; }
 
-void draw_slot(MachSlot slot) { view_draw_stl_file(g_machine_models.names[slot], g_machine_models.offsets[slot]); }
+void draw_slot(MachSlot slot) { draw_model(g_machine_models.names[slot], g_machine_models.offsets[slot]); }
 
 // A part list holding its named model, or nothing.
 void slot_list(uint32_t name, uint32_t colour, MachSlot slot)
@@ -150,31 +156,6 @@ void builtin_table(uint32_t list)
 
 } // namespace
 
-int view_draw_stl_file(const char* path, const double offset[3])
-{
-    if (!path || !path[0])
-        return 0;
-    StlType type = stl_get_type(path);
-    if (type == 0)
-        return 0;
-    const int count = stl_count_facets(type, path);
-    if (count <= 0)
-        return 0;
-    std::vector<StlFacet> facets((size_t)count);
-    double mn[3], mx[3];
-    const int read = stl_read_facets(type, count, path, offset, mn, mx, facets.data());
-    const double s = g_view_scale;
-    for (int f = 0; f < read; ++f) {
-        const StlFacet& t = facets[(size_t)f];
-        glBegin(GL_POLYGON);
-        glNormal3dv(t.normal);
-        for (int v = 0; v < 3; ++v)
-            glVertex3d(t.tri[3 * v] / s, t.tri[3 * v + 1] / s, t.tri[3 * v + 2] / s);
-        glEnd();
-    }
-    return read > 0 ? read : 0;
-}
-
 void gl_build_list_03()
 {
     g_basic_redraw = 0;
@@ -187,7 +168,7 @@ void gl_build_list_03()
     open_list(GL_LIST_BASIC);
     part_material(g_colors.basic);
     for (int k = 0; k < std::min(mm.basic_count, (int)MACH_MAX_BASIC); ++k)
-        view_draw_stl_file(mm.basic_names[k], mm.basic_offset);
+        draw_model(mm.basic_names[k], mm.basic_offset);
     glEndList();
 }
 
@@ -203,7 +184,7 @@ void gl_build_list_27()
     part_material(g_colors.vice);
     for (int k = 0; k < std::min(mm.vice_count, (int)MACH_MAX_VICE); ++k) {
         const int o = std::min(k, std::max(mm.vice_offset_count - 1, 0));
-        view_draw_stl_file(mm.vice_names[k], mm.vice_offsets[std::min(o, MACH_MAX_VICE_OFFSETS - 1)]);
+        draw_model(mm.vice_names[k], mm.vice_offsets[std::min(o, MACH_MAX_VICE_OFFSETS - 1)]);
     }
     glEndList();
 }

@@ -12,10 +12,6 @@
 // Edge of the built-in table shapes, millimetres.
 extern double g_builtin_table_size;
 
-// Draws the facets of an STL file (any STL type) with offset added, as GL_POLYGON triangles in
-// display units. An empty name or an unreadable file draws nothing; returns the facets drawn.
-int view_draw_stl_file(const char* path, const double offset[3]);
-
 void gl_build_list_03();
 void gl_build_list_27();
 void gl_build_lists_11_17();

@@ -20,10 +20,20 @@ struct ToolDrawing {
     double radius;        // selects the colouring scheme (0: band colour at the flute end)
 };
 
-// Rebuilds list 4 when a request is pending or the cutting state changed since the last build.
+// Rebuilds list 4 when a request is pending or the cutting state changed since the last build:
+// the layout variant while gl_tool_layout_wanted, else the plain one.
 void gl_update_tool_list();
 // Builds list 4 from the current tool now.
 void gl_build_list_04();
+// Some tool of the table carries a "LAYOUT1" offset and the current tool is 0 or one of them.
+bool gl_tool_layout_wanted();
+// Builds list 4 as the gang layout: every tool of the layout at its "LAYOUT1" offset less its
+// arbor shift along the default tool axis, from the head (rotary type HEAD: the second head
+// axis's centre and the head offset) and the current tool's length; the current tool's pen
+// colour for all, or, without pen colours, the tool colour for the current tool and the shank
+// colour for the others. Tools other than the current one are selected for their rings only
+// while no run is active; during a run they keep the rings of their last build.
+void gl_build_layout_tools();
 // The drawing list 4 was last built from.
 const ToolDrawing& gl_tool_drawing();
 // Radius of the last ring of the tool drawn last (0 without a tool); sizes the built-in head

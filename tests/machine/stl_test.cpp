@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "defs/mach.h"
+#include "defs/mach_model.h"
 #include "machine_fixture.h"
 #include "models/stl.h"
 
@@ -309,6 +310,119 @@ TEST(StlSort, KeysBelowAnyStartValueAreNotLost) {
     for (int k = 0; k < n; ++k) ++seen[size_t(f[k].tri[0])];
     for (int k = 0; k < n; ++k) ASSERT_EQ(seen[size_t(k)], 1) << k;
     EXPECT_TRUE(std::isnan(r[n - 1].max[2]));
+}
+
+std::vector<StlDrawnFacet> drawn(const std::string& path, const double offset[3]) {
+    std::vector<StlDrawnFacet> out;
+    stl_read_drawn(stl_get_type(path.c_str()), path.c_str(), offset,
+                   [](const StlDrawnFacet& f, void* ctx) {
+                       static_cast<std::vector<StlDrawnFacet>*>(ctx)->push_back(f);
+                   },
+                   &out);
+    return out;
+}
+
+TEST(StlDraw, FacetsKeepTheirStoredNormals) {
+    ScratchDir dir;
+    const double offset[3] = {10, 20, 30};
+    for (bool swap : {false, true}) {
+        std::vector<StlDrawnFacet> f = drawn(dir.write("d.stl", binary(FACETS, swap, 3)), offset);
+        ASSERT_EQ(f.size(), 3u) << swap;
+        EXPECT_EQ(f[0].binary, 1);
+        // Drawing computes no normal and snaps none: the floats as stored.
+        EXPECT_EQ(f[0].normal_f[0], 0.0f);
+        EXPECT_EQ(f[0].normal_f[2], 0.0f);
+        EXPECT_EQ(f[1].normal_f[0], 0.6f);
+        EXPECT_EQ(f[1].normal_f[2], 0.2f);
+        EXPECT_EQ(f[2].tri[0], 10.0);  // 1e-20 read as 0, then the offset
+        EXPECT_EQ(f[1].tri[8], 37.0);
+    }
+    std::vector<StlDrawnFacet> a = drawn(dir.write("a.stl", ascii_of(FACETS)), offset);
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[1].binary, 0);
+    EXPECT_DOUBLE_EQ(a[1].normal_d[0], 0.600000024);  // as written: %.9g of the float
+    EXPECT_DOUBLE_EQ(a[1].normal_d[1], -1.0);
+    EXPECT_EQ(a[2].tri[4], 23.0);
+}
+
+TEST(StlDraw, MalformedFacetsEndTheFile) {
+    ScratchDir dir;
+    const double zero[3] = {0, 0, 0};
+    std::vector<Tri> bad = FACETS;
+    bad[1][7] = INFINITY;
+    EXPECT_EQ(drawn(dir.write("inf.stl", binary(bad, false, 3)), zero).size(), 1u);
+    // A count that promises more facets than the bytes hold: what is there is drawn.
+    std::string cut = binary(FACETS, false, 3);
+    cut.resize(cut.size() - 1);
+    int n = stl_read_drawn(STL_BINARY, dir.write("cut.stl", cut).c_str(), zero,
+                           [](const StlDrawnFacet&, void*) {}, nullptr);
+    EXPECT_EQ(n, 2);
+    // An ASCII loop of two vertices ends the drawing at its "endloop".
+    const std::string two = "solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                            "endloop\nendfacet\nendsolid\n";
+    EXPECT_EQ(drawn(dir.write("two.stl", two), zero).size(), 0u);
+    EXPECT_EQ(stl_read_drawn(STL_BINARY, dir.file("missing.stl").c_str(), zero,
+                             [](const StlDrawnFacet&, void*) {}, nullptr),
+              0);
+}
+
+TEST(StlDraw, ThePartRotationTurnsAboutItsCentre) {
+    ScratchDir dir;
+    const std::string path = dir.write("r.stl", binary({{0, 0, 1, 11, 2, 3, 10, 2, 3, 10, 3, 3}}, false, 1));
+    const double offset[3] = {0, 0, 0};
+    const MachPartRotation saved = g_part_rotation;
+    // A quarter turn about Z through (10, 2, 0): (11, 2, 3) goes to (10, 3, 3).
+    g_part_rotation = {1, {10, 2, 0}, 2, 0.0, 1.0};
+    std::vector<StlDrawnFacet> f = drawn(path, offset);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_DOUBLE_EQ(f[0].tri[0], 10.0);
+    EXPECT_DOUBLE_EQ(f[0].tri[1], 3.0);
+    EXPECT_DOUBLE_EQ(f[0].tri[2], 3.0);
+    EXPECT_DOUBLE_EQ(f[0].tri[6], 9.0);  // (10, 3) goes to (9, 2)
+    EXPECT_DOUBLE_EQ(f[0].tri[7], 2.0);
+    g_part_rotation.on = 0;
+    EXPECT_DOUBLE_EQ(drawn(path, offset)[0].tri[0], 11.0);
+    // The three planes of the axis code.
+    struct Case {
+        int axis;
+        double in[3], out[3];
+    } const cases[] = {
+        {0, {1, 2, 3}, {1, -3, 2}},
+        {1, {1, 2, 3}, {3, 2, -1}},
+        {2, {1, 2, 3}, {-2, 1, 3}},
+        {7, {1, 2, 3}, {-2, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        g_part_rotation = {1, {0, 0, 0}, c.axis, 0.0, 1.0};
+        double v[3] = {c.in[0], c.in[1], c.in[2]};
+        EXPECT_EQ(stl_rotate_axis(v), c.axis > 2 ? 2 : c.axis);
+        for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(v[a], c.out[a]) << c.axis << " " << a;
+    }
+    g_part_rotation = saved;
+}
+
+TEST(StlDirection, SnapsDiagonalsAndNormalisesTheRest) {
+    struct Case {
+        double in[3], out[3];
+    } const cases[] = {
+        {{2, 0, 2}, {1, 0, 1}},
+        {{-3, 0, 3}, {-1, 0, 1}},
+        {{0, 5, -5}, {0, 1, -1}},
+        {{4, -4, 0}, {1, -1, 0}},
+        {{0, 0, 5}, {0, 0, 1}},
+        {{3, 4, 0}, {0.6, 0.8, 0}},
+        {{1, 2, 2}, {1.0 / 3, 2.0 / 3, 2.0 / 3}},
+    };
+    for (const Case& c : cases) {
+        double out[3] = {9, 9, 9};
+        stl_direction_snap(c.in, out);
+        for (int a = 0; a < 3; ++a) EXPECT_DOUBLE_EQ(out[a], c.out[a]) << c.in[0] << c.in[1] << c.in[2];
+    }
+    const double zero[3] = {0, 0, 0};
+    double out[3] = {7, 8, 9};
+    stl_direction_snap(zero, out);
+    EXPECT_EQ(out[0], 7.0);
+    EXPECT_EQ(out[2], 9.0);
 }
 
 }  // namespace

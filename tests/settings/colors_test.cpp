@@ -5,8 +5,15 @@
 
 #include "defs/colors.h"
 #include "defs/define.h"
+#include "defs/shell_state.h"
+#include "defs/tool_select.h"
 #include "defs/ui_colors.h"
+#include "defs/view_hooks.h"
 #include "settings_fixture.h"
+#include "shell/colors_apply.h"
+#include "view/fixed_gl.h"
+#include "view/path_gl.h"
+#include "view/view_scene.h"
 
 namespace {
 
@@ -145,4 +152,66 @@ TEST_F(SettingsTest, CommandLineColourFileIsAppliedAtTheEnd)
     expect_rgb(g_colors.background, {1, 1, 1}, "background");
     expect_rgb(g_colors.head, {2, 2, 2}, "head");
     expect_rgb(g_colors.head1, {3, 3, 3}, "head1 from the settings");
+}
+
+// Applying the edited colours: only what changed is taken over, and only the displays that
+// show a changed colour are marked.
+TEST(ColorsApply, MarksOnlyChangedAndShownDisplays)
+{
+    const ColorSet saved = g_colors;
+    const int saved_tool = g_tool_display, saved_machine = g_machine_display;
+    const int32_t saved_path = g_path_display, saved_norot = g_path_display_norot;
+    g_tool_redraw = 0;
+    g_parts_redraw = 0;
+    g_basic_redraw = 0;
+    g_target_redraw = 0;
+    g_path_list_rebuild[0] = g_path_list_rebuild[1] = 0;
+
+    ui_colors_store();
+    EXPECT_EQ(ui_colors_apply(), 0) << "the same colours again change nothing";
+    EXPECT_EQ(g_tool_redraw.load(), 0);
+
+    // The tool colour while the tool is hidden: taken over, nothing marked.
+    g_tool_display = 0;
+    g_colors_edited.tool_top = color_rgb(1, 2, 3);
+    EXPECT_EQ(ui_colors_apply(), 0);
+    EXPECT_EQ(g_colors.tool_top, color_rgb(1, 2, 3));
+    EXPECT_EQ(g_tool_redraw.load(), 0);
+    g_tool_display = 1;
+    g_colors_edited.arbor = color_rgb(4, 5, 6);
+    EXPECT_EQ(ui_colors_apply(), UI_COLORS_TOOL);
+    EXPECT_EQ(g_tool_redraw.load(), 1);
+
+    // A pen's second switch marks the shown path list only.
+    g_path_display = 1;
+    g_path_display_norot = 0;
+    g_colors_edited.pen_flag2[3] = !g_colors.pen_flag2[3];
+    EXPECT_EQ(ui_colors_apply(), UI_COLORS_PATH);
+    EXPECT_EQ(g_path_list_rebuild[0], 1);
+    EXPECT_EQ(g_path_list_rebuild[1], 0);
+
+    // A pen colour marks the work, the base its model, a vice the machine parts when shown.
+    g_machine_display = 1;
+    g_colors_edited.pen[7] = color_rgb(9, 9, 9);
+    g_colors_edited.base = color_rgb(8, 8, 8);
+    g_colors_edited.vice = color_rgb(7, 7, 7);
+    g_colors_edited.background = color_rgb(6, 6, 6);
+    EXPECT_EQ(ui_colors_apply(),
+              UI_COLORS_WORK | UI_COLORS_BASE | UI_COLORS_MACHINE | UI_COLORS_BACKGROUND);
+    EXPECT_EQ(g_target_redraw, 1);
+    EXPECT_EQ(g_parts_redraw, 1);
+    EXPECT_EQ(g_basic_redraw, 0);
+    EXPECT_EQ(g_colors.background, color_rgb(6, 6, 6));
+
+    float rgba[4];
+    view_colour_rgba(0x0000FF, 0.5f, rgba);
+    EXPECT_EQ(rgba[0], 1.0f);
+    EXPECT_EQ(rgba[1], 0.0f);
+    EXPECT_EQ(rgba[2], 0.0f);
+    EXPECT_EQ(rgba[3], 0.5f);
+
+    g_colors = saved;
+    g_tool_display = saved_tool, g_machine_display = saved_machine;
+    g_path_display = saved_path, g_path_display_norot = saved_norot;
+    g_path_list_rebuild[0] = g_path_list_rebuild[1] = 0;
 }

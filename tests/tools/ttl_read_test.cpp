@@ -191,6 +191,12 @@ TEST_F(TtlRead, SingleLayoutLineLeavesNoLayout) {
     EXPECT_EQ(g_layout_member[1], 0);
 }
 
+TEST_F(TtlRead, EveryReadShowsTheWholeToolInThePane) {
+    g_tool_pane_zoom = 2;
+    read_text("MAGAZINE 1 FLAT 10, 30\n");
+    EXPECT_EQ(g_tool_pane_zoom, 0);
+}
+
 TEST_F(TtlRead, HostileLines) {
     // Tool 250 lies beyond the layout arrays; the same tool repeated is listed once.
     tool_table_free();

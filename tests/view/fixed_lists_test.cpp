@@ -1,11 +1,14 @@
 // Fixed display lists in offscreen frames: the triad geometry, the tool hanging from the head,
 // the coordinate axes, and list names apart from the work's.
 #include "defs/colors.h"
+#include "defs/ctl.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_profile.h"
 #include "defs/tool_select.h"
 #include "defs/view_hooks.h"
+#include "defs/ttl.h"
+#include "defs/run_state.h"
 #include "nc/nc_state.h"
 #include "plat/gl_offscreen.h"
 #include "view/fixed_gl.h"
@@ -19,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <vector>
 
@@ -222,6 +227,106 @@ TEST_F(FixedLists, CoordinateAxesStartAtTheOriginInTheirColours)
     g_settings.basic_axis = 0;
     rgb = render();
     EXPECT_TRUE(is_rgb(px(rgb, 48, 32), false, false, false));
+}
+
+TEST_F(FixedLists, CoordinateRotationDrawsItsTurnedAxesAtItsCentre)
+{
+    g_settings.basic_axis = 1;
+    g_view_tilt = 0.0;  // looking down Z: 32 pixels a display unit
+    view_update_angle_trig();
+    g_view_centre[2] = 0.0;
+    // A quarter turn about Z centred at (-10, -10) mm: the turned X points up, the turned Y left.
+    g_rot_state = 2;
+    g_rot_stack_count = 1;
+    g_rot_levels[0] = NcRotLevel{0, {0, 1, 2}, 90.0, 0.0, 1.0, {-10.0, -10.0, 0.0}};
+    g_origin_axes_redraw = 1;
+    auto rgb = render();
+    // The centre lies at pixel (16, 16); the axes are 0.1 units (3 pixels) long.
+    auto light_red = [&](int x, int y) {
+        const uint8_t* p = px(rgb, x, y);
+        return p[0] > 200 && p[1] > 90 && p[1] < 160 && p[2] > 90 && p[2] < 160;
+    };
+    auto light_green = [&](int x, int y) {
+        const uint8_t* p = px(rgb, x, y);
+        return p[1] > 200 && p[0] > 90 && p[0] < 160 && p[2] > 90 && p[2] < 160;
+    };
+    EXPECT_TRUE(light_red(16, 18) || light_red(15, 18));
+    EXPECT_TRUE(light_green(14, 16) || light_green(14, 15));
+    EXPECT_FALSE(light_red(18, 16) || light_red(18, 15));
+    // Moved by the active work offset.
+    g_work_offset[0] = 20.0;
+    g_origin_axes_redraw = 1;
+    rgb = render();
+    EXPECT_TRUE(light_red(48, 18) || light_red(47, 18));
+    EXPECT_FALSE(light_red(16, 18) || light_red(15, 18));
+    g_work_offset[0] = 0.0;
+    // Cancelled: the interpreter's end of the rotation asks for the list again.
+    g_rot_state = 0;
+    g_rot_stack_count = 0;
+    g_origin_axes_redraw = 1;
+    rgb = render();
+    EXPECT_FALSE(light_red(16, 18) || light_red(15, 18));
+}
+
+TEST_F(FixedLists, GangLayoutDrawsEveryToolAtItsOffset)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "velmor_layout_view_test";
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "layout.ttl";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("MAGAZINE 1 FLAT 10, 30 LAYOUT1 0, 0, 0\n"
+                   "MAGAZINE 2 FLAT 10, 30 LAYOUT1 -15, 0, 0\n"
+                   "MAGAZINE 3 FLAT 10, 30\n", f);
+        std::fclose(f);
+    }
+    g_max_tool = 20;
+    ASSERT_TRUE(tool_table_alloc());
+    ASSERT_TRUE(g_profile_mesh || tool_profile_alloc());
+    std::snprintf(g_ttl_path, sizeof g_ttl_path, "%s", path.c_str());
+    g_work_pitch = 1.0;
+    ttl_read();
+    ASSERT_EQ(g_layout_count, 2);
+    g_cur_tool_no = 1;
+    tool_select(1, 1.0);
+    g_settings.tool_top_color_mode = 1;
+    g_colors.tool_top = color_rgb(0, 255, 0);
+    g_colors.tool_side = color_rgb(0, 255, 0);
+    g_colors.arbor = color_rgb(255, 0, 0);
+    g_alpha_settings.tool = 1.0f;
+    g_cut_on = 1;
+    g_mach_pos[2] = g_tool_gauge_length;  // the tip at 0
+    g_tool_redraw = 1;
+    ASSERT_TRUE(gl_tool_layout_wanted());
+    auto rgb = render();
+    // Tool 1 at x 0 in the tool colour, tool 2 15 mm (24 pixels) left of it in the shank
+    // colour, nothing between them; the tips at row 16.
+    EXPECT_TRUE(px(rgb, 32, 20)[1] > 100 && px(rgb, 32, 20)[0] < 100);
+    EXPECT_TRUE(px(rgb, 8, 20)[0] > 100 && px(rgb, 8, 20)[1] < 100);
+    EXPECT_TRUE(is_rgb(px(rgb, 20, 20), false, false, false));
+    EXPECT_TRUE(is_rgb(px(rgb, 8, 12), false, false, false));
+    EXPECT_EQ(g_cur_tool_no, 1);
+    EXPECT_EQ(g_tool_redraw.load(), 0);  // the look at tool 2 asks for no further build
+
+    // During a run the other tools are not selected again: a mark on the current tool's
+    // records survives the build, and tool 2 keeps the rings of its last build.
+    g_run_mode = 1;
+    g_cur_tool.diameter = 99.0f;
+    g_tool_redraw = 1;
+    rgb = render();
+    g_run_mode = 0;
+    EXPECT_EQ(g_cur_tool.diameter, 99.0f);
+    EXPECT_TRUE(px(rgb, 8, 20)[0] > 100 && px(rgb, 8, 20)[1] < 100);
+
+    // A tool outside the layout is drawn alone.
+    g_cur_tool_no = 3;
+    tool_select(3, 1.0);
+    EXPECT_FALSE(gl_tool_layout_wanted());
+    rgb = render();
+    EXPECT_TRUE(is_rgb(px(rgb, 8, 20), false, false, false));
+    tool_table_free();
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(FixedLists, FixedNamesNeverMeetTheWorkListNames)
