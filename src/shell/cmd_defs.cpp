@@ -2,6 +2,7 @@
 // definition. The readers show no message; a file that did not open is reported here.
 #include "defs/ctl.h"
 #include "defs/lang.h"
+#include "defs/mach_model.h"
 #include "defs/mtl.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
@@ -13,6 +14,10 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
+#include "defs/view_hooks.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -49,4 +54,21 @@ int cmd_load_definitions(int id)
     }
     g_auto_path_given = 0;
     return ok ? CMD_DONE : CMD_FAILED;
+}
+
+int cmd_load_vice_model(const char* path)
+{
+    if (!path || !path[0] || std::strlen(path) >= size_t(MACH_MODEL_NAME_SIZE))
+        return CMD_FAILED;
+    MachineModels& m = g_machine_models;
+    // The chosen vice is the machine's only vice until a full read of the machine definition.
+    std::snprintf(m.vice_names[0], sizeof m.vice_names[0], "%s", path);
+    m.vice_count = 1;
+    if (m.vice_offset_count < 1)
+        m.vice_offset_count = 1;
+    g_vice_kept = 1;
+    mach_free_extra_models();
+    mach_load_part_models2();
+    g_parts_redraw = 1;
+    return CMD_DONE;
 }

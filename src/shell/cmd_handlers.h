@@ -16,10 +16,20 @@ int cmd_nccom_toggle();
 
 // Definition files (32781 tool table, 32782 controller, 32783 machine).
 int cmd_load_definitions(int id);
+// 32904: the vice model (an STL file) chosen in the window becomes the machine's only vice,
+// loaded for the checks and drawn; a later full read of the machine definition drops it.
+int cmd_load_vice_model(const char* path);
 
 // Work.
 int cmd_work_load();
 int cmd_work_save(intptr_t lparam);
+// 32786 from the save dialog: the chosen filter decides what is written to path, whatever its
+// name: 1 the stock file, 2 STL text, 3 binary STL, 4 byte-swapped binary STL, 5 and above the
+// saver plug-in of slot index - 5 (its SAVEPARAMETER entry alone).
+int cmd_work_save_as(const char* path, int32_t index);
+// 32820 after the pen dialog: pen 16 clears every pen colour, else each pen whose flag is set
+// (pens[0] is pen 1) is stripped in ascending order.
+int cmd_work_strip_pens(int32_t selection, const uint8_t pens[15]);
 // Replaces the current work by a box (corners: minimum x, y, z then maximum, which become the
 // pending box "INITIAL SIZE") or a cylinder (base, axis 0 X 1 Y 2 Z, length, outer and inner
 // radius) with the pitch chosen for the pending box; follow_table: the work was given in work

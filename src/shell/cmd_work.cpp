@@ -8,6 +8,8 @@
 #include "defs/tool_select.h"
 #include "defs/util.h"
 #include "ext/cmdline.h"
+#include "ext/plugin.h"
+#include "ext/plugin_state.h"
 #include "ext/script_state.h"
 #include "models/dmez.h"
 #include "models/place.h"
@@ -150,6 +152,15 @@ int locate_stock(const char* name, char* out)
         return 1;
     }
     return 0;
+}
+
+// The stock-loading plug-in slot (0-2) whose suffixes end the name, first in slot order; -1 none.
+int32_t loader_plugin_for(const char* path)
+{
+    for (int32_t i = 0; i < PLUGIN_SLOTS; i++)
+        if (plugin_suffix_match(g_plugin_load[i].handle, path, g_plugin_load[i].suffix))
+            return i;
+    return -1;
 }
 
 bool batch_operation_pending()
@@ -301,16 +312,81 @@ int cmd_work_load()
     }
     g_auto_path_given = 0;
     // ".DMFZ" counts as a height field too: its content is a compressed ".DMF".
+    const int32_t loader = loader_plugin_for(path);
     if (ends_with_ci(path, ".DMF") || ends_with_ci(path, ".DMFZ"))
         g_load_kind = 1;
+    else if (loader >= 0)
+        g_load_kind = 6 + loader;
     else if (!ends_with_ci(path, ".ZEV") && !ends_with_ci(path, ".DMEZ"))
         g_load_kind = 2;
     else
         g_load_kind = 101;
-    int rc = load_stock_file(path);
+    // A stock-loading plug-in's file is recognised, but no entry of the plug-in reads it: the
+    // work stays as it is.
+    int rc = g_load_kind >= 6 && g_load_kind <= 8 ? CMD_DONE : load_stock_file(path);
     if (rc == CMD_DONE)
         std::snprintf(g_work_path, sizeof g_work_path, "%s", path);
     return rc;
+}
+
+namespace {
+
+// The export transform of a save: "EXPORT COORDINATE", or the command line's letter for this
+// save only.
+int save_relocation()
+{
+    int relocate = g_settings.export_coordinate;
+    if (g_save_coord_letter)
+        relocate = g_save_coord_letter == 'W' ? 1 : 0;
+    g_save_coord_letter = 0;
+    return relocate;
+}
+
+// A saver plug-in's SAVEPARAMETER (slot index - 5); a slot without it answers 1 itself.
+int save_through_plugin(int32_t index)
+{
+    int32_t result = 0;
+    if (!plugin_save_parameter(int(index - 5), &result))
+        result = 1;
+    return CMD_DONE;
+}
+
+bool work_to_save(const char* path)
+{
+    if (g_work_defined && current_work()->nx > 0)
+        return true;
+    job_fail(path, text("No work exists: nothing was written.", "被切削材がないので保存しません"));
+    return false;
+}
+
+int write_result(int rc, const char* path)
+{
+    if (rc == ZEV_WRITE_NOT_A_STOCK_NAME) {
+        job_fail(path, text("Only .ZEV, .DMEZ and .STL files can be written.",
+                            "書き込めるのは .ZEV .DMEZ .STL だけです"));
+        return CMD_FAILED;
+    }
+    if (rc != ZEV_WRITE_OK) {
+        job_fail(path, text("The work could not be written.", "被切削材を書き込めません"));
+        return CMD_FAILED;
+    }
+    return CMD_DONE;
+}
+
+}  // namespace
+
+int cmd_work_save_as(const char* path, int32_t index)
+{
+    const int relocate = save_relocation();
+    g_save_filter_index = index;
+    if (index >= 5)
+        return save_through_plugin(index);
+    if (!work_to_save(path))
+        return CMD_FAILED;
+    const int rotate = g_work_place_rotated ? 1 : 0;
+    return write_result(zev_write(current_work(), path, int(index - 2), relocate, rotate,
+                                  g_work_save_matrix, g_work_place_offset),
+                        path);
 }
 
 int cmd_work_save(intptr_t lparam)
@@ -319,10 +395,7 @@ int cmd_work_save(intptr_t lparam)
         job_needs_window(ID_WORK_SAVE);
         return CMD_REFUSED;
     }
-    int relocate = g_settings.export_coordinate;
-    if (g_save_coord_letter)
-        relocate = g_save_coord_letter == 'W' ? 1 : 0;
-    g_save_coord_letter = 0;
+    const int relocate = save_relocation();
     char path[UTIL_PATH_SIZE];
     if (plat_first_separator(g_save_path) == nullptr)
         util_path_join(g_dir_zev, g_save_path, path);
@@ -332,42 +405,29 @@ int cmd_work_save(intptr_t lparam)
         g_job_failed++;
         return CMD_FAILED;
     }
-    if (!g_work_defined || current_work()->nx <= 0) {
-        job_fail(path, text("No work exists: nothing was written.", "被切削材がないので保存しません"));
+    if (lparam > 4 && !ends_with_ci(path, ".STL"))
+        return save_through_plugin(int32_t(lparam));
+    if (!work_to_save(path))
         return CMD_FAILED;
-    }
     const WorkModel* w = current_work();
     int rotate = g_work_place_rotated ? 1 : 0;
-    int rc;
     if (ends_with_ci(path, ".STL")) {
         if (lparam < 2 || lparam > 4)
             lparam = 2;
         g_save_filter_index = int32_t(lparam);
-        rc = zev_write(w, path, int(lparam - 2), relocate, rotate, g_work_save_matrix,
-                       g_work_place_offset) == ZEV_WRITE_OK;
-    } else if (lparam > 4) {
-        job_fail(path, text("Saving through a plug-in is not available.",
-                            "プラグインによる保存は使えません"));
-        return CMD_FAILED;
-    } else if (ends_with_ci(path, ".DMEZ")) {
+        return write_result(zev_write(w, path, int(lparam - 2), relocate, rotate,
+                                      g_work_save_matrix, g_work_place_offset),
+                            path);
+    }
+    if (ends_with_ci(path, ".DMEZ")) {
         int r = dmez_write(w, path, relocate, rotate, g_work_save_matrix, g_work_place_offset);
         if (r == DMEZ_NO_CODEC) {
             job_fail("Please run on Windows 8 or later.", "Compressed ZEV?");
             return CMD_FAILED;
         }
-        rc = r == DMEZ_OK;
-    } else {
-        int r = zev_write(w, path, 0, relocate, rotate, g_work_save_matrix, g_work_place_offset);
-        if (r == ZEV_WRITE_NOT_A_STOCK_NAME) {
-            job_fail(path, text("Only .ZEV, .DMEZ and .STL files can be written.",
-                                "書き込めるのは .ZEV .DMEZ .STL だけです"));
-            return CMD_FAILED;
-        }
-        rc = r == ZEV_WRITE_OK;
+        return write_result(r == DMEZ_OK ? ZEV_WRITE_OK : ZEV_WRITE_FAILED, path);
     }
-    if (!rc) {
-        job_fail(path, text("The work could not be written.", "被切削材を書き込めません"));
-        return CMD_FAILED;
-    }
-    return CMD_DONE;
+    return write_result(zev_write(w, path, 0, relocate, rotate, g_work_save_matrix,
+                                  g_work_place_offset),
+                        path);
 }

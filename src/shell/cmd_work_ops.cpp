@@ -385,6 +385,22 @@ int cmd_work_xyz_cut(const double box_min[3], const double box_max[3])
     return CMD_DONE;
 }
 
+int cmd_work_strip_pens(int32_t selection, const uint8_t pens[15])
+{
+    WorkModel* w = current_work_if_any();
+    if (!w)
+        return CMD_DONE;
+    if (selection == 16) {
+        work_clear_pen_colours(w);
+    } else {
+        for (int32_t pen = 1; pen <= 15; pen++)
+            if (pens[pen - 1])
+                work_peel_pen_colour(w, pen);
+    }
+    work_mark_all_blocks(w);
+    return CMD_DONE;
+}
+
 void cmd_drop_basic_model(bool message)
 {
     if (g_target_work.nx <= 0)

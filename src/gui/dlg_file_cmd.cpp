@@ -1,0 +1,131 @@
+// The work commands whose manual road starts in a file dialog: 32784 load the work, 32786 save
+// it, 32851 choose the basic model, 32904 load a vice model. The chosen name then takes the road
+// a script's name takes (shell/cmd_handlers.h), so both end in the same handler; a script's
+// request (a name already given) passes straight to the shared dispatcher.
+#include "gui/dlg_file.h"
+
+#include "defs/settings.h"
+#include "defs/cmdline_state.h"
+#include "ext/plugin_state.h"
+#include "ext/script_state.h"
+#include "gui/gui_cmd.h"
+#include "gui/gui_frame.h"
+#include "plat/path.h"
+#include "shell/cmd.h"
+#include "shell/cmd_handlers.h"
+#include "shell/cmd_state.h"
+
+#include <wx/utils.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The name with the suffix of the chosen save filter when it has none of its own.
+std::string with_suffix(const char* path, int index)
+{
+    std::string p = path;
+    const char* sep = plat_last_separator(path);
+    const char* title = sep ? sep + 1 : path;
+    if (std::strchr(title, '.'))
+        return p;
+    if (index == 1)
+        return p + ".ZEV";
+    if (index >= 2 && index <= 4)
+        return p + ".STL";
+    const int slot = index - 5;
+    if (slot >= 0 && slot < PLUGIN_SLOTS) {
+        // The saver's first suffix.
+        std::string list = g_plugin_save[slot].suffix;
+        return p + list.substr(0, list.find(';'));
+    }
+    return p;
+}
+
+int load_work(int, intptr_t)
+{
+    if (g_auto_path_given || g_auto_load_work)
+        return 0;
+    char name[DLG_PATH_SIZE];
+    std::snprintf(name, sizeof name, "%s", g_work_path);
+    const int chosen = dlg_open_file(gui_main_window(), DLG_OPEN_WORK, g_dir_zev, name);
+    gui_frame_redraw_view();
+    if (!chosen)
+        return 1;
+    std::snprintf(g_stock_path, sizeof g_stock_path, "%s", name);
+    g_auto_path_given = 1;
+    {
+        wxBusyCursor wait;
+        cmd_dispatch(ID_WORK_LOAD, 0);
+    }
+    g_auto_path_given = 0;
+    gui_frame_redraw_view();
+    return 1;
+}
+
+int save_work(int, intptr_t arg)
+{
+    if (arg > 0)
+        return 0;
+    // The proposed name is the loaded file's title without its extension.
+    std::string title = g_work_path;
+    if (const char* sep = plat_last_separator(g_work_path))
+        title = sep + 1;
+    const size_t dot = title.rfind('.');
+    if (dot != std::string::npos)
+        title.erase(dot);
+    char name[DLG_PATH_SIZE];
+    std::snprintf(name, sizeof name, "%s", title.c_str());
+    if (!dlg_save_file(gui_main_window(), DLG_SAVE_WORK, g_dir_zev, name))
+        return 1;
+    const std::string path = with_suffix(name, g_save_filter_index);
+    std::snprintf(g_save_path, sizeof g_save_path, "%s", path.c_str());
+    wxBusyCursor wait;
+    cmd_work_save_as(g_save_path, g_save_filter_index);
+    return 1;
+}
+
+int basic_model(int, intptr_t)
+{
+    if (g_auto_path_given)
+        return 0;
+    g_basic_model_pick = 1;
+    char name[DLG_PATH_SIZE];
+    std::snprintf(name, sizeof name, "%s", g_basic_model_path);
+    const int chosen = dlg_open_file(gui_main_window(), DLG_OPEN_BASIC, g_dir_zev, name);
+    g_basic_model_pick = 0;
+    if (!chosen)
+        return 1;
+    std::snprintf(g_basic_model_path, sizeof g_basic_model_path, "%s", name);
+    g_auto_path_given = 1;
+    {
+        wxBusyCursor wait;
+        cmd_dispatch(ID_BASIC_MODEL, 0);
+    }
+    g_auto_path_given = 0;
+    gui_frame_update_status();
+    return 1;
+}
+
+int vice_model(int, intptr_t)
+{
+    char name[DLG_PATH_SIZE] = "";
+    if (!dlg_open_file(gui_main_window(), DLG_OPEN_VICE, g_dir_zev, name))
+        return 1;
+    {
+        wxBusyCursor wait;
+        cmd_load_vice_model(name);
+    }
+    gui_frame_update_caption();
+    gui_frame_redraw_view();
+    return 1;
+}
+
+const int registered = gui_cmd_register(ID_WORK_LOAD, load_work) +
+                       gui_cmd_register(ID_WORK_SAVE, save_work) +
+                       gui_cmd_register(ID_BASIC_MODEL, basic_model) +
+                       gui_cmd_register(ID_VICE_MODEL, vice_model);
+
+}  // namespace
