@@ -1,0 +1,69 @@
+// The tool display pane (dialog 214): the magazine as eleven pots around the ready pot, a side
+// view of the current tool with its holder, the tool's dimensions and a caption naming the tool,
+// the tool table and the move pitch. Command 32816 shows and hides it; the run and the commands
+// ask it to repaint through the window's refresh (plat/ui.h).
+//
+// The pictures are drawn from a look at each tool (its records and its profile, defs/
+// tool_profile.h). Looking at a tool other than the current one means selecting it for a while,
+// which only happens while no run is active: the worker reads the current tool between its
+// cutting steps. During a run the pots show the looks taken before, and the current tool is
+// copied while the tool is held (work/cut_step.h), so a tool change of the worker is never seen
+// half done. GUI thread only.
+#pragma once
+
+#include "defs/tool.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class wxDC;
+class wxRect;
+class wxWindow;
+
+// One tool as the pane draws it.
+struct ToolLook {
+    int32_t number = 0;
+    bool defined = false;
+    ToolDef def{};            // its pointers are not kept: kind and outline size are copied
+    std::string kind;         // the kind name in the current language (cp932)
+    ToolLength length{};
+    ArborDef arbor{};
+    float shift = 0.0f;       // arbor shift
+    int32_t pen = 0;
+    std::vector<double> r, z; // the profile, tip upwards
+    int cut_count = 0;        // points of the cutting part
+    int tool_count = 0;       // points up to the end of the tool
+};
+
+// The current tool as it stands (the caller keeps it from changing meanwhile).
+ToolLook pane_look_current();
+
+// Pane state shared with the tests.
+extern int32_t g_tool_pane_enlarged;
+// The tool number last drawn in the ready pot, -1 before the first paint.
+extern int32_t g_pane_ready_drawn;
+
+// The ready pot of the magazine (1..g_magazine_top): the tool a T word called, else the tool
+// in the spindle.
+int32_t pane_ready_pot();
+// Turns the magazine to pot n (wrapping at both ends), which a following M6 then loads.
+void pane_set_ready_pot(int32_t n);
+// The tool in pot i (0-10) of the chain: the upper row from the right (0-4), the ready pot (5),
+// the lower row from the left (6-10).
+int32_t pane_pot_tool(int i);
+
+// Drawing (on the pane's device context; scale > 1 while the pane is enlarged).
+// One tool scaled into a rectangle (the picture or a pot); zoom 0 whole, 1 without holder, 2 tip.
+void pane_draw_tool(wxDC& dc, const wxRect& rect, const ToolLook& tool, int zoom, double scale,
+                    bool plugin_tool);
+// The dimension column(s) right of the picture; returns the pane's caption (UTF-8).
+std::string ui_show_tool_description(wxDC& dc, const wxRect& picture, const ToolLook& tool,
+                                     double scale, bool plugin_tool);
+// Draws label and "=%6.2f" of value in the cell one row below *cell, which moves there.
+void pane_draw_dim_item(wxDC& dc, int label, wxRect* cell, double value);
+// The dimension label of an index (0-24) in the current language (UTF-8).
+std::string pane_dim_label(int index);
+
+// The pane window while it exists (null otherwise).
+wxWindow* pane_tool_window();

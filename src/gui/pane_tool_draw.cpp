@@ -1,0 +1,337 @@
+// The tool pane's pictures and texts: a tool drawn from its profile into a rectangle, and the
+// column of its dimensions.
+#include "gui/pane_tool.h"
+
+#include "defs/colors.h"
+#include "defs/mach.h"
+#include "defs/settings.h"
+#include "defs/tool_profile.h"
+#include "defs/tool_select.h"
+#include "defs/ttl.h"
+#include "ext/plugin_state.h"
+#include "gui/panel_cell.h"
+#include "plat/enc.h"
+#include "shell/lang.h"
+#include "shell/pane_hooks.h"
+
+#include <wx/dc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Labels by index, Japanese first; the English twins where the language changes them.
+struct DimLabel {
+    const char* japanese;
+    const char* english;
+};
+const DimLabel k_labels[25] = {
+    {"直径", "Dia "}, {"角Ｒ", "C-r "}, {"Ｅ幅", "E-w "}, {"Ｆ高", "F-h "}, {"底角", "BotA"},
+    {"側角", "SidA"}, {"有効", " H  "}, {"突出", "Len "}, {"TopR", "TopR"}, {"Cp-w", "Cp-w"},
+    {"首下", " Lu "}, {"Tp-L", " Lt "}, {"Ｓ径", " Ds "}, {"ARad", "ARad"}, {"BRad", "BRad"},
+    {"Aang", "Aang"}, {"Bang", "Bang"}, {"内高", " Hi "}, {"上径", " Du "}, {"    ", "    "},
+    {"厚み", " Th "}, {"下Ｒ", "Crl "}, {"上Ｒ", "Cru "}, {"軸径", " Ra "}, {"    ", "    "},
+};
+enum {
+    L_DIA, L_CR, L_EW, L_FH, L_BOT, L_SIDE, L_EFF, L_LEN, L_TOPR, L_CPW, L_NECK, L_TPL, L_SDIA,
+    L_ARAD, L_BRAD, L_AANG, L_BANG, L_INNER, L_UPPER, L_BLANK, L_THICK, L_LOWR, L_UPR, L_SHAFT,
+};
+
+wxColour colour_of(uint32_t c)
+{
+    return wxColour(color_red(c), color_green(c), color_blue(c));
+}
+
+int pixel(double v)
+{
+    return int(v + 0.5);
+}
+
+std::string fmt(const char* format, double v)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, format, v);
+    return buf;
+}
+
+double max_radius(const ToolLook& t, int from, int to)
+{
+    double m = 0.0;
+    for (int i = std::max(from, 0); i < std::min(to, int(t.r.size())); i++)
+        m = std::max(m, t.r[size_t(i)]);
+    return m;
+}
+
+// The height and width (mm) the picture must hold, by zoom.
+void extent(const ToolLook& t, int zoom, double* width, double* height)
+{
+    const int n = int(t.r.size());
+    const double top = t.tool_count > 0 && t.tool_count <= n ? t.z[size_t(t.tool_count - 1)] : 0.0;
+    double w = 2.0 * std::max(max_radius(t, 0, t.cut_count), max_radius(t, t.cut_count, t.tool_count));
+    double h;
+    const bool has_length = t.length.kind != TOOL_LEN_NONE;
+    if (zoom == 2) {
+        h = w;
+    } else if (zoom == 1) {
+        h = has_length ? std::max(top, w) : 3.0 * w;
+    } else if (t.def.type == TOOL_OUTLINE && !has_length) {
+        w = 2.0 * t.def.outline_box[0];
+        h = t.def.outline_box[1];
+    } else if (!has_length) {
+        h = 3.0 * w;
+    } else if (t.arbor.present && n > t.tool_count) {
+        h = t.z[size_t(n - 1)];
+        w = std::max(w, 2.0 * max_radius(t, t.tool_count, n));
+    } else {
+        h = std::max(top, w);
+    }
+    *width = w > 0.0 ? w : 1.0;
+    *height = h > 0.0 ? h : 1.0;
+}
+
+}  // namespace
+
+std::string pane_dim_label(int index)
+{
+    if (index < 0 || index >= 25)
+        return "    ";
+    return g_english_ui ? k_labels[index].english : k_labels[index].japanese;
+}
+
+ToolLook pane_look_current()
+{
+    ToolLook t;
+    t.number = g_cur_tool_no;
+    t.defined = g_cur_tool.defined != 0;
+    t.def = g_cur_tool;
+    char kind[64];
+    ui_tool_kind_name(&g_cur_tool, kind);
+    t.kind = kind;
+    t.def.name = t.def.file = nullptr;
+    t.def.outline = nullptr;
+    t.length = g_cur_tool_length;
+    t.arbor = g_cur_arbor;
+    t.shift = g_cur_arbor_shift;
+    t.pen = g_cur_tool_pen;
+    const int n = std::clamp(int(g_profile_count), 0, int(TOOL_PROFILE_MAX));
+    if (t.defined) {
+        t.r.assign(g_profile_r, g_profile_r + n);
+        t.z.assign(g_profile_z, g_profile_z + n);
+        t.cut_count = std::clamp(int(g_profile_cut_count), 0, n);
+        t.tool_count = std::clamp(int(g_profile_tool_count), t.cut_count, n);
+    }
+    return t;
+}
+
+void pane_draw_tool(wxDC& dc, const wxRect& rect, const ToolLook& t, int zoom, double scale,
+                    bool plugin_tool)
+{
+    if (!t.defined || t.r.empty())
+        return;
+    double width, height;
+    extent(t, zoom, &width, &height);
+    const double k = std::min((rect.height - 10) / height, (rect.width - 10) / width);
+    if (!(k > 0.0))
+        return;
+    const int x0 = rect.x + rect.width / 2;
+    const int y0 = rect.GetBottom() - 5;
+    auto at = [&](double r, double z) { return wxPoint(x0 + pixel(r * k), y0 - pixel(z * k)); };
+
+    dc.SetClippingRegion(rect);
+    const int n = int(t.r.size());
+    const int outline_end = zoom == 0 ? n : t.tool_count;
+    // The holder: one filled step per pair of its profile points.
+    if (zoom == 0 && t.arbor.present && n > t.tool_count) {
+        dc.SetPen(wxPen(wxColour(0xBF, 0xBF, 0xBF)));
+        dc.SetBrush(*wxGREY_BRUSH);
+        for (int i = std::max(t.tool_count - 1, 0); i + 1 < n; i++) {
+            const wxPoint q[4] = {at(-t.r[size_t(i)], t.z[size_t(i)]), at(t.r[size_t(i)], t.z[size_t(i)]),
+                                  at(t.r[size_t(i + 1)], t.z[size_t(i + 1)]),
+                                  at(-t.r[size_t(i + 1)], t.z[size_t(i + 1)])};
+            dc.DrawPolygon(4, q);
+        }
+    }
+    // The cutter and its shank: the right half from the tip up, the left half mirrored.
+    if (t.def.type == TOOL_STL)
+        dc.SetPen(wxPen(wxColour(0x7F, 0x7F, 0x7F), 1, wxPENSTYLE_DOT));
+    else
+        dc.SetPen(*wxWHITE_PEN);
+    const int end = std::min(outline_end, t.tool_count > 0 ? t.tool_count : n);
+    for (int i = 0; i + 1 < end; i++) {
+        dc.DrawLine(at(t.r[size_t(i)], t.z[size_t(i)]), at(t.r[size_t(i + 1)], t.z[size_t(i + 1)]));
+        dc.DrawLine(at(-t.r[size_t(i)], t.z[size_t(i)]), at(-t.r[size_t(i + 1)], t.z[size_t(i + 1)]));
+    }
+    if (end >= 1) {
+        const double r_top = t.r[size_t(end - 1)], z_top = t.z[size_t(end - 1)];
+        dc.DrawLine(at(-r_top, z_top), at(r_top, z_top));
+    }
+    // The control point, unless it lies on the holder's top.
+    if (!(g_tool_base_point == 5 && g_machine_def.tool_holder_offset > 0)) {
+        const int pen = t.pen >= 0 && t.pen < COLOR_PEN_COUNT ? t.pen : 0;
+        dc.SetPen(wxPen(colour_of(g_colors.pen[pen])));
+        const wxPoint c = at(0.0, t.shift);
+        dc.DrawLine(c.x - 2, c.y - 2, c.x + 3, c.y + 3);
+        dc.DrawLine(c.x - 2, c.y + 2, c.x + 3, c.y - 3);
+    }
+    dc.DestroyClippingRegion();
+
+    // The diameter (a taper ball's top radius), the length and the tool number.
+    const int box_w = pixel(21 * scale), box_h = pixel(11 * scale);
+    const double dia = t.def.type == TOOL_TAPERBALL ? t.def.corner_radius : t.def.diameter;
+    dc.SetTextForeground(colour_of(g_colors.diameter_value));
+    dc.DrawLabel(fmt("%5.2f", dia), wxRect(rect.x, rect.y + 1, rect.width, box_h + 2),
+                 wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
+    dc.SetTextForeground(colour_of(g_colors.length_value));
+    dc.DrawLabel(fmt("%5.2f", t.length.value[0]),
+                 wxRect(rect.x - 10, rect.y + 1 + box_h, rect.width + 20, box_h + 2),
+                 wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
+    if (!plugin_tool) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%02d", t.number);
+        dc.SetTextForeground(colour_of(g_colors.magazine_number));
+        dc.DrawLabel(number, wxRect(rect.GetRight() - box_w, rect.GetBottom() - box_h, box_w, box_h),
+                     wxALIGN_RIGHT | wxALIGN_BOTTOM);
+    }
+}
+
+void pane_draw_dim_item(wxDC& dc, int label, wxRect* cell, double value)
+{
+    cell->y += cell->height;
+    panel_cell_draw_utf8(dc, *cell, pane_dim_label(label) + fmt("=%6.2f", value), CELL_SUNKEN);
+}
+
+std::string ui_show_tool_description(wxDC& dc, const wxRect& picture, const ToolLook& t,
+                                     double scale, bool plugin_tool)
+{
+    const int cell_w = pixel(80 * scale), cell_h = pixel(15 * scale);
+    const wxRect clear(picture.GetRight() + 4, picture.y - 1, pixel(150 * scale) + 2,
+                       picture.height + 3);
+    panel_cell_draw_utf8(dc, clear, "", CELL_FLAT);
+    wxRect cell(picture.GetRight() + 5, 5 - cell_h, cell_w, cell_h);
+    int rows = 0;
+    auto item = [&](int label, double value) {
+        pane_draw_dim_item(dc, label, &cell, value);
+        rows++;
+    };
+    auto text = [&](const std::string& s) {
+        cell.y += cell.height;
+        panel_cell_draw_utf8(dc, cell, s, CELL_SUNKEN);
+        rows++;
+    };
+    if (t.defined) {
+        const ToolDef& d = t.def;
+        if (d.type != TOOL_TAPERBALL && d.type != TOOL_OUTLINE)
+            item(L_DIA, d.diameter);
+        switch (d.type) {
+        case TOOL_BALL: case TOOL_FLAT: case TOOL_KEGAKI: case TOOL_STL:
+            item(L_EFF, d.flute_length);
+            break;
+        case TOOL_BULL:
+            item(L_CR, d.corner_radius);
+            item(L_EFF, d.flute_length);
+            break;
+        case TOOL_TAPERBALL:
+            item(L_TOPR, d.corner_radius);
+            item(L_SIDE, d.side_angle);
+            if (d.upper_diameter != 0)
+                item(L_UPPER, d.upper_diameter);
+            item(L_EFF, d.flute_length);
+            break;
+        case TOOL_VERTICAL:
+            item(L_CPW, d.vertical_height);
+            item(L_EFF, d.flute_length);
+            break;
+        case TOOL_OVAL:
+            item(L_ARAD, d.arc_radius);
+            item(L_BRAD, d.flat_radius);
+            if (d.flat_radius > d.diameter / 2.0f)
+                item(L_CR, d.corner_radius);
+            item(L_EFF, d.flute_length);
+            break;
+        case TOOL_TTHROW:
+            if (d.upper_diameter != 0 && d.upper_diameter != d.diameter)
+                item(L_UPPER, d.upper_diameter);
+            item(L_THICK, d.disc_width);
+            item(L_LOWR, d.corner_radius);
+            item(L_UPR, d.upper_corner_radius);
+            item(L_SHAFT, d.shaft_diameter);
+            break;
+        case TOOL_RADIUS:
+            item(L_CR, d.corner_radius);
+            item(L_INNER, d.arc_radius);
+            break;
+        case TOOL_OUTLINE:
+            text("Import Dxf");
+            item(L_DIA, d.diameter);
+            item(L_EFF, d.flute_length);
+            if (t.length.kind == TOOL_LEN_NONE) {
+                item(L_SDIA, t.length.value[5]);
+                item(L_LEN, t.length.value[0]);
+                if (t.arbor.diameter[0] > 0) {
+                    text(fmt("D=%6.2f", t.arbor.diameter[0]));
+                    text(fmt("H=%6.2f", t.arbor.length[0]));
+                }
+            }
+            break;
+        default:
+            if (d.corner_radius != 0) {
+                item(L_CR, d.corner_radius);
+                if (d.corner_radius < 0 && d.arc_radius > 0)
+                    item(L_FH, d.arc_radius);
+            }
+            if (d.bottom_angle > 0)
+                item(L_BOT, d.bottom_angle);
+            if (d.side_angle > 0) {
+                item(L_SIDE, d.side_angle);
+                if (d.upper_diameter != 0)
+                    item(L_UPPER, d.upper_diameter);
+            }
+            item(L_EFF, d.flute_length);
+            break;
+        }
+        // The length record, each line only while the kind's lines leave room.
+        const uint32_t k = t.length.kind;
+        if (k > 0 && d.type != TOOL_OUTLINE) {
+            const int used = rows;
+            if (k > 1) {
+                if (used <= 5)
+                    item(L_NECK, t.length.value[1]);
+                if (used <= 4)
+                    item(L_TPL, t.length.value[2]);
+                if (k == 3 && used <= 2)
+                    item(L_AANG, t.length.value[3]);
+                if (k == 3 && used <= 1)
+                    item(L_BANG, t.length.value[4]);
+                if (used <= 3)
+                    item(L_SDIA, t.length.value[5]);
+            }
+            if (used <= 6)
+                item(L_LEN, t.length.value[0]);
+        }
+        // The holder's steps beside.
+        if (t.arbor.present) {
+            wxRect col(cell.x + cell_w, 5 - cell_h, pixel(70 * scale), cell_h);
+            for (int i = 0; i < std::min(int(t.arbor.count), 4); i++) {
+                if (i > 0 && !(t.arbor.diameter[i] > 0))
+                    continue;
+                col.y += col.height;
+                panel_cell_draw_utf8(dc, col, fmt(("D" + std::to_string(i + 1) + "=%6.2f").c_str(),
+                                                  t.arbor.diameter[i]), CELL_SUNKEN);
+                col.y += col.height;
+                panel_cell_draw_utf8(dc, col, fmt(("H" + std::to_string(i + 1) + "=%6.2f").c_str(),
+                                                  t.arbor.length[i]), CELL_SUNKEN);
+            }
+        }
+    }
+    std::string caption = enc_to_utf8(t.kind.c_str());
+    caption += g_english_ui ? (t.arbor.present ? "(Arbor Exists)" : "(None Arbor)")
+                            : (t.arbor.present ? "(保持具定義有り)" : "(保持具定義無し)");
+    if (!plugin_tool)
+        caption += " in " + enc_to_utf8(g_ttl_path);
+    caption += fmt(g_english_ui ? " Move Pitch=%2.2f" : " 移動ピッチ=%2.2f", g_move_pitch);
+    if (g_plugin_nccom.handle)
+        caption += " *";
+    return caption;
+}

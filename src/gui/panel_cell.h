@@ -1,0 +1,16 @@
+// A cell with the status-bar look, as the information panel and the tool pane draw their texts:
+// sunken, raised (a button) or without a border, the text centred after one leading tab and
+// right-aligned after two. GUI thread only.
+#pragma once
+
+#include <string>
+
+class wxDC;
+class wxRect;
+
+enum { CELL_SUNKEN = 0, CELL_FLAT = 0x100, CELL_RAISED = 0x200 };
+
+// text is cp932; a tab at its end is not drawn.
+void panel_cell_draw(wxDC& dc, const wxRect& r, const char* text, int style);
+// The same for a text that is UTF-8 already.
+void panel_cell_draw_utf8(wxDC& dc, const wxRect& r, const std::string& text, int style);
