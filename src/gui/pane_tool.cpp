@@ -7,7 +7,7 @@
 #include "defs/settings.h"
 #include "defs/tool_select.h"
 #include "defs/ttl.h"
-#include "ext/cmdline_state.h"
+#include "defs/cmdline_state.h"
 #include "ext/editor.h"
 #include "ext/plugin_state.h"
 #include "gui/dlg_common.h"
@@ -19,9 +19,9 @@
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "shell/cmd.h"
-#include "shell/lang.h"
-#include "shell/shell_state.h"
-#include "sim/run_state.h"
+#include "defs/lang.h"
+#include "defs/shell_state.h"
+#include "defs/run_state.h"
 #include "work/cut_step.h"
 
 #include <wx/button.h>

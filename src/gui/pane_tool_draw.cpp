@@ -11,7 +11,7 @@
 #include "ext/plugin_state.h"
 #include "gui/panel_cell.h"
 #include "plat/enc.h"
-#include "shell/lang.h"
+#include "defs/lang.h"
 #include "shell/pane_hooks.h"
 
 #include <wx/dc.h>

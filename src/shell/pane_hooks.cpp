@@ -3,7 +3,6 @@
 int g_panel_nc_state = 0;
 char g_panel_picked_text[PANEL_PICKED_TEXT_SIZE] = "";
 
-void pane_build_columns() {}
 void pane_draw_measured_point() {}
 void pane_draw_measure() {}
 void pane_draw_nc_line() {}

@@ -10,8 +10,9 @@
 #include "gui_dlg/fixture.h"
 #include "plat/gl_offscreen.h"
 #include "shell/cmd.h"
-#include "shell/lang.h"
-#include "shell/ui_colors.h"
+#include "defs/lang.h"
+#include "defs/ui_colors.h"
+#include "shell/colors_apply.h"
 #include "view/view_nav.h"
 #include "view/view_scene.h"
 

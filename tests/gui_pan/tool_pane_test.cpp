@@ -12,9 +12,9 @@
 #include "gui_env.h"
 #include "nc/nc_state.h"
 #include "shell/cmd.h"
-#include "shell/lang.h"
-#include "shell/shell_state.h"
-#include "sim/run_state.h"
+#include "defs/lang.h"
+#include "defs/shell_state.h"
+#include "defs/run_state.h"
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
