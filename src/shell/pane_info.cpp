@@ -3,13 +3,13 @@
 #include "defs/ctl.h"
 #include "defs/mach.h"
 #include "defs/settings.h"
-#include "ext/plugin_state.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "defs/lang.h"
 #include "shell/pane_hooks.h"
 #include "defs/panel_cells.h"
+#include "shell/pane_sync.h"
 #include "sim/run_control.h"
 #include "defs/run_state.h"
 #include "view/pick.h"
@@ -180,12 +180,10 @@ void pane_cells_buttons(PaneCells& out)
     add(out, 12, text("\tD-Code", "\t径補正値"), PANE_CELL_RAISED);
     add(out, 13, text("\tH-Code", "\t長補正値"), PANE_CELL_RAISED);
     add(out, 14, text("\tWorkpiece", "\tﾜｰｸ座標"), PANE_CELL_RAISED);
-    if (g_sync_flag == 1 && g_plugin_sync.handle) {
-        if (g_plugin_sync.get)
-            add(out, 15, "\tGET", PANE_CELL_RAISED);
-        if (g_plugin_sync.put)
-            add(out, 16, "\tPUT", PANE_CELL_RAISED);
-    }
+    if (pane_sync_can_get())
+        add(out, 15, "\tGET", PANE_CELL_RAISED);
+    if (pane_sync_can_put())
+        add(out, 16, "\tPUT", PANE_CELL_RAISED);
 }
 
 void pane_cells_stop_mode(PaneCells& out)

@@ -3,7 +3,7 @@
 #include "defs/ctl.h"
 #include "nc/nc_state.h"
 #include "shell/pane_info.h"
-#include "shell/panel_cells.h"
+#include "defs/panel_cells.h"
 #include "sim/sim_move.h"
 
 namespace {

@@ -22,6 +22,8 @@ vl_test_plugin(full vlsim test_other.c VL_SIM VL_TAG="A")
 vl_test_plugin(full vlsim1 test_other.c VL_SIM VL_TAG="B")
 vl_test_plugin(full vlsave test_other.c VL_SAVE)
 vl_test_plugin(full zudivir test_other.c VL_NCCOM)
+# A synchroniser with GET and PUT.
+vl_test_plugin(sync vlsync test_other.c VL_SYNC VL_SYNC_PUT)
 # Only "_" names.
 vl_test_plugin(under vlread test_reader.c VL_UNDERSCORE VL_TAG="U")
 # Modules that are dropped or declined, and one that is not a library at all.

@@ -20,7 +20,24 @@ void VL_ENTRY(VLSAVEPARAMETER)(int* result) { *result = 7; }
 
 #ifdef VL_SYNC
 void VL_ENTRY(VLSYNCINIT)(int* ok) { *ok = 1; }
-void VL_ENTRY(VLSYNCGET)(float* d, float* h, float* w, int* ok) { (void)d; (void)h; (void)w; *ok = 1; }
+/* GET hands back D1 = 1.5 with wear 0.25, H2 = 100.5 and the X of work offset 1 (G54) = 12.5;
+   VL_SYNC_FAIL in the environment makes it fail after writing them. PUT logs what it was given. */
+void VL_ENTRY(VLSYNCGET)(float* d, float* h, float* w, int* ok)
+{
+    d[1] = 1.5f;
+    d[1000 + 1] = 0.25f;
+    h[2] = 100.5f;
+    w[5] = 12.5f;
+    *ok = getenv("VL_SYNC_FAIL") ? 0 : 1;
+    vl_log("GET");
+}
+#ifdef VL_SYNC_PUT
+void VL_ENTRY(VLSYNCPUT)(float* d, float* h, float* w, int* ok)
+{
+    vl_log("PUT D1=%g/%g H2=%g G54X=%g", d[1], d[1000 + 1], h[2], w[5]);
+    *ok = 1;
+}
+#endif
 void VL_ENTRY(VLSYNCGETNAME)(const char* name, int* flag) { vl_log("GETNAME %s %d", name, *flag); }
 void VL_ENTRY(VLSYNCFREE)(void) { vl_log("SYNCFREE"); }
 #endif
