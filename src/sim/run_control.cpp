@@ -1,5 +1,6 @@
 #include "sim/run_control.h"
 
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -26,19 +27,22 @@ namespace {
 std::mutex s_shown_lock;
 int s_shown_line = 0;
 char s_shown_text[RUN_SHOWN_TEXT_SIZE] = {};
+char s_shown_name[RUN_SHOWN_NAME_SIZE] = {};
 }  // namespace
 
-void run_publish_line(int line_no, const char* text)
+void run_publish_line(int line_no, const char* text, const char* sub_name)
 {
     std::lock_guard<std::mutex> guard(s_shown_lock);
     s_shown_line = line_no;
-    std::strncpy(s_shown_text, text ? text : "", RUN_SHOWN_TEXT_SIZE - 1);
-    s_shown_text[RUN_SHOWN_TEXT_SIZE - 1] = 0;
+    std::snprintf(s_shown_text, sizeof s_shown_text, "%s", text ? text : "");
+    std::snprintf(s_shown_name, sizeof s_shown_name, "%s", sub_name ? sub_name : "");
 }
 
-void run_copy_shown_line(int* line_no, char text[RUN_SHOWN_TEXT_SIZE])
+void run_copy_shown_line(int* line_no, char text[RUN_SHOWN_TEXT_SIZE], char sub_name[RUN_SHOWN_NAME_SIZE])
 {
     std::lock_guard<std::mutex> guard(s_shown_lock);
     *line_no = s_shown_line;
     std::memcpy(text, s_shown_text, RUN_SHOWN_TEXT_SIZE);
+    if (sub_name)
+        std::memcpy(sub_name, s_shown_name, RUN_SHOWN_NAME_SIZE);
 }

@@ -49,8 +49,10 @@ struct RunOutcome {
     int alarm_code;        // the alarm shown, 0 when none
 };
 
-// The line and block text the panel shows, published by the worker and copied by the window.
-// The text is at most 255 characters and always terminated.
-enum { RUN_SHOWN_TEXT_SIZE = 256 };
-void run_publish_line(int line_no, const char* text);
-void run_copy_shown_line(int* line_no, char text[RUN_SHOWN_TEXT_SIZE]);
+// The line and block text the panel shows, published by the worker and copied by the window,
+// with the name of the innermost open sub-program ("" in the main program) the line belongs to.
+// The text is at most 255 characters, the name at most 31, both always terminated.
+enum { RUN_SHOWN_TEXT_SIZE = 256, RUN_SHOWN_NAME_SIZE = 32 };
+void run_publish_line(int line_no, const char* text, const char* sub_name = "");
+void run_copy_shown_line(int* line_no, char text[RUN_SHOWN_TEXT_SIZE],
+                         char sub_name[RUN_SHOWN_NAME_SIZE] = nullptr);

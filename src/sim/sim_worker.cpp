@@ -39,7 +39,8 @@ bool queue_active()
 
 void publish_current_line()
 {
-    run_publish_line(nc_current_line_no(), g_block_text);
+    const int depth = g_subprog_depth;
+    run_publish_line(nc_current_line_no(), g_block_text, depth > 0 ? g_subprog_names[depth - 1] : "");
 }
 
 // Waits at a held block until the window continues; false when a stop was requested. An

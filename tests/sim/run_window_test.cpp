@@ -199,3 +199,23 @@ TEST_F(AttendedRunTest, RadiusOffsetStopHaltsInEveryRunMode)
 }
 
 }  // namespace
+
+TEST(RunShownLine, TheSubProgramNameGoesWithTheLineAndIsCutAt31Characters)
+{
+    run_publish_line(12, "G01 X1.\n", "O1234");
+    int line = 0;
+    char text[RUN_SHOWN_TEXT_SIZE];
+    char name[RUN_SHOWN_NAME_SIZE];
+    run_copy_shown_line(&line, text, name);
+    EXPECT_EQ(12, line);
+    EXPECT_STREQ("G01 X1.\n", text);
+    EXPECT_STREQ("O1234", name);
+    const std::string long_name(40, 'N');
+    run_publish_line(3, std::string(300, 'X').c_str(), long_name.c_str());
+    run_copy_shown_line(&line, text, name);
+    EXPECT_EQ(std::string(255, 'X'), text);
+    EXPECT_EQ(std::string(31, 'N'), name);
+    run_publish_line(4, "M30\n");
+    run_copy_shown_line(&line, text, name);
+    EXPECT_STREQ("", name);
+}
