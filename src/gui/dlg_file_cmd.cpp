@@ -114,12 +114,15 @@ int vice_model(int, intptr_t)
     char name[DLG_PATH_SIZE] = "";
     if (!dlg_open_file(gui_main_window(), DLG_OPEN_VICE, g_dir_zev, name))
         return 1;
+    int done;
     {
         wxBusyCursor wait;
-        cmd_load_vice_model(name);
+        done = cmd_load_vice_model(name);
     }
     gui_frame_update_caption();
     gui_frame_redraw_view();
+    if (done == CMD_DONE)
+        gui_frame_play_sound("workset.wav");
     return 1;
 }
 
