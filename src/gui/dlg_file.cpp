@@ -8,6 +8,7 @@
 #include "gui/dlg.h"
 #include "gui/dlg_common.h"
 #include "gui/gui_frame.h"
+#include "models/place.h"
 #include "plat/enc.h"
 #include "plat/path.h"
 #include "plat/ui.h"

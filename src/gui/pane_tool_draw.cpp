@@ -12,7 +12,7 @@
 #include "gui/panel_cell.h"
 #include "plat/enc.h"
 #include "defs/lang.h"
-#include "shell/pane_hooks.h"
+#include "sim/sim_tool.h"
 
 #include <wx/dc.h>
 

@@ -274,7 +274,6 @@ int draw_ascii(FILE* f, const double offset[3], StlDrawnSink sink, void* ctx) {
     int vertices = 0;
     int done = 0;
     while (plat_read_line(f, line, sizeof line, nullptr)) {
-        work_loop_pump();
         const char* after = nullptr;
         AsciiKey key = ascii_keyword(line, &after);
         if (key == KEY_ENDSOLID) break;

@@ -71,9 +71,6 @@ using StlDrawnSink = void (*)(const StlDrawnFacet& facet, void* context);
 // pump after every ASCII line. Returns the facets handed over.
 int stl_read_drawn(StlType type, const char* path, const double offset[3], StlDrawnSink sink,
                    void* context);
-// Emits each facet as a GL_POLYGON with its normal and its vertices divided by g_view_scale, with
-// the current GL state (inside a display-list build, with the context current).
-void stl_draw_file(StlType type, const char* path, const double offset[3]);
 
 // The part rotation (g_part_rotation): v turned about the rotation's axis by its angle, the
 // axis index used returned (0 X, 1 Y, 2 Z); a point turned about the rotation's centre.

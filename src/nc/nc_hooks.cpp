@@ -4,7 +4,9 @@
 #include "nc/kin_chain.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_index.h"
+#include "nc/nc_post.h"
 #include "nc/nc_state.h"
+#include "view/fixed_gl.h"
 
 namespace {
 
@@ -28,4 +30,5 @@ void nc_attach_hooks()
     g_cfg_nc_auto_length_offset = nc_auto_length_offset;
     g_cfg_nc_free_subprog_index = free_subprog_index;
     g_kin_warn = warn;
+    g_fixed_rotation_axes = nc_rotation_axes;
 }

@@ -8,8 +8,6 @@
 #include "defs/view_hooks.h"
 #include "nc/kin_display.h"
 #include "nc/kin_pose.h"
-#include "nc/nc_post.h"
-#include "nc/nc_state.h"
 #include "plat/gl_offscreen.h"
 #include "view/parts_gl.h"
 #include "view/path_gl.h"
@@ -25,6 +23,8 @@
 uint8_t g_triad_redraw = 1;
 uint8_t g_target_redraw = 0;
 int g_points_option = 0;
+
+int (*g_fixed_rotation_axes)(double axes[9], double centre[3]) = nullptr;
 
 namespace {
 
@@ -269,7 +269,7 @@ void gl_build_list_02()
         }
     }
     double rot_axes[9], rot_centre[3];
-    if (nc_rotation_axes(rot_axes, rot_centre)) {
+    if (g_fixed_rotation_axes && g_fixed_rotation_axes(rot_axes, rot_centre)) {
         double p[3];
         if (g_work_place_rotated) {
             place_turn(rot_centre, p);

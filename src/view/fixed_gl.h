@@ -10,6 +10,11 @@
 
 #include <cstdint>
 
+// The coordinate rotation in force: 1 with its turned X, Y and Z axes (rows) and its centre in
+// program coordinates, 0 without one. Set by the program wiring to the interpreter's answer
+// (nc_rotation_axes); null draws no rotated axes.
+extern int (*g_fixed_rotation_axes)(double axes[9], double centre[3]);
+
 enum : uint32_t {
     GL_LIST_TRIAD = 1,      // orientation triad, overlay in device coordinates
     GL_LIST_AXES = 2,       // coordinate axes

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "defs/view_hooks.h"
+#include "models/stl.h"
 
 #include <cstdint>
 
@@ -24,3 +25,8 @@ void gl_build_list_26();
 // Frame: list 3 when requested; lists 11 to 27 when requested.
 void gl_update_part_lists_basic();
 void gl_update_part_lists();
+
+// A part model file drawn straight from the file: each facet a GL_POLYGON with its normal and its
+// vertices divided by g_view_scale, with the current GL state (inside a display-list build, with
+// the context current).
+void stl_draw_file(StlType type, const char* path, const double offset[3]);

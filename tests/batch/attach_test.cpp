@@ -4,8 +4,10 @@
 #include "nc/kin_chain.h"
 #include "nc/kin_display.h"
 #include "nc/nc_auto_length.h"
+#include "nc/nc_post.h"
 #include "shell/attach.h"
 #include "shell/pane_hooks.h"
+#include "view/fixed_gl.h"
 #include "view/view_nav.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +33,7 @@ TEST(Attach, EveryHookOfTheLayersBelowTheShellIsSet)
         *h.hook = nullptr;
     g_cfg_kin_tool_length_vector = nullptr;
     g_kin_warn = nullptr;
+    g_fixed_rotation_axes = nullptr;
 
     shell_attach_hooks();
 
@@ -41,4 +44,5 @@ TEST(Attach, EveryHookOfTheLayersBelowTheShellIsSet)
     }
     EXPECT_EQ(g_cfg_kin_tool_length_vector, kin_tool_length_vector);
     EXPECT_NE(g_kin_warn, nullptr);
+    EXPECT_EQ(g_fixed_rotation_axes, nc_rotation_axes);
 }

@@ -6,6 +6,7 @@
 #include "defs/cmdline_state.h"
 #include "ext/script_state.h"
 #include "gui/dlg_file.h"
+#include "models/place.h"
 #include "gui/gui_cmd.h"
 #include "gui_dlg/driver.h"
 #include "gui_dlg/fixture.h"

@@ -1,5 +1,5 @@
 // Part model files drawn into the current GL list in display units.
-#include "models/stl.h"
+#include "view/parts_gl.h"
 
 #include "plat/gl_offscreen.h"
 #include "view/view_nav.h"
