@@ -44,6 +44,17 @@ std::string with_suffix(const char* path, int index)
     return p;
 }
 
+// The chosen file goes to the shared handler as a script's name does.
+void dispatch_chosen(int id)
+{
+    g_auto_path_given = 1;
+    {
+        wxBusyCursor wait;
+        cmd_dispatch(id, 0);
+    }
+    g_auto_path_given = 0;
+}
+
 int load_work(int, intptr_t)
 {
     if (g_auto_path_given || g_auto_load_work)
@@ -55,12 +66,7 @@ int load_work(int, intptr_t)
     if (!chosen)
         return 1;
     std::snprintf(g_stock_path, sizeof g_stock_path, "%s", name);
-    g_auto_path_given = 1;
-    {
-        wxBusyCursor wait;
-        cmd_dispatch(ID_WORK_LOAD, 0);
-    }
-    g_auto_path_given = 0;
+    dispatch_chosen(ID_WORK_LOAD);
     gui_frame_redraw_view();
     return 1;
 }
@@ -99,12 +105,7 @@ int basic_model(int, intptr_t)
     if (!chosen)
         return 1;
     std::snprintf(g_basic_model_path, sizeof g_basic_model_path, "%s", name);
-    g_auto_path_given = 1;
-    {
-        wxBusyCursor wait;
-        cmd_dispatch(ID_BASIC_MODEL, 0);
-    }
-    g_auto_path_given = 0;
+    dispatch_chosen(ID_BASIC_MODEL);
     gui_frame_update_status();
     return 1;
 }
