@@ -46,3 +46,7 @@ vl_test_plugin(overlong vlread test_reader.c VL_OVERLONG)
 
 add_dependencies(test_ext ${VL_TEST_PLUGINS})
 add_dependencies(test_sim ${VL_TEST_PLUGINS})
+# The window's tests load them too (the sync plug-in).
+if(TARGET test_gui_pan)
+  add_dependencies(test_gui_pan ${VL_TEST_PLUGINS})
+endif()
