@@ -127,6 +127,26 @@ int vice_model(int, intptr_t)
     return 1;
 }
 
+// The menus' definition and NC choices (the frame's file-dialog hook): each kind opens in the
+// folder its files were last taken from, and the NC dialog starts on the user's pattern.
+int menu_open_file(int kind, char* path)
+{
+    char name[DLG_PATH_SIZE] = "";
+    if (kind < 0) {
+        std::snprintf(name, sizeof name, "%s", g_settings.nc_file_pattern);
+        if (!dlg_open_nc_file(gui_main_window(), g_dir_nc, name))
+            return 0;
+    } else {
+        char* folder = kind == DLG_OPEN_TTL ? g_dir_ttl : kind == DLG_OPEN_CTL ? g_dir_ctl : g_dir_mtl;
+        if (dlg_open_file(gui_main_window(), kind, folder, name) != 1)
+            return 0;
+    }
+    std::snprintf(path, DLG_PATH_SIZE, "%s", name);
+    return 1;
+}
+
+const int hooked = (g_gui_open_file = menu_open_file, 1);
+
 const int registered = gui_cmd_register(ID_WORK_LOAD, load_work) +
                        gui_cmd_register(ID_WORK_SAVE, save_work) +
                        gui_cmd_register(ID_BASIC_MODEL, basic_model) +

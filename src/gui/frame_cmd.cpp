@@ -19,7 +19,6 @@
 #include "gui/gui_panel.h"
 #include "gui/view_window.h"
 #include "nc/nc_reader.h"
-#include "plat/enc.h"
 #include "plat/proc.h"
 #include "plat/ui.h"
 #include "shell/cmd.h"
@@ -30,7 +29,6 @@
 #include "view/work_gl.h"
 #include "work/work.h"
 
-#include <wx/filedlg.h>
 #include <wx/menu.h>
 
 #include <cstdio>
@@ -54,34 +52,9 @@ void open_document(const char* path)
         proc_open_with_default(path);
 }
 
-// The plain open-file dialog that stands in for the file dialogs of the menus.
-int plain_open_file(int kind, char* path)
-{
-    const char* filters[] = {"*.TTL;*.ttl", "*.CTL;*.ctl", "", "", "*.MTL;*.mtl"};
-    wxString pattern = kind < 0 ? wxString::FromUTF8(g_settings.nc_file_pattern) + "|" +
-                                      wxString::FromUTF8(g_settings.nc_file_pattern) + ";*.nc|*|*"
-                       : kind >= 0 && kind <= 4 && filters[kind][0]
-                           ? wxString(filters[kind]) + "|" + filters[kind] + "|*|*"
-                           : wxString("*|*");
-    const char* folder = kind < 0 ? g_dir_nc : kind == 0 ? g_dir_ttl : kind == 1 ? g_dir_ctl
-                                                                                  : g_dir_mtl;
-    wxFileDialog dialog(gui_main_window(), wxEmptyString, wxString::FromUTF8(folder),
-                        wxEmptyString, pattern, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() != wxID_OK)
-        return 0;
-    std::string chosen = dialog.GetPath().utf8_string();
-    std::string cp932;
-    if (enc_utf8_to_sjis(chosen.c_str(), &cp932))
-        chosen = cp932;
-    if (chosen.size() >= 256)
-        return 0;
-    std::strcpy(path, chosen.c_str());
-    return 1;
-}
-
 int ask_file(int kind, char* path)
 {
-    return (g_gui_open_file ? g_gui_open_file : plain_open_file)(kind, path);
+    return g_gui_open_file ? g_gui_open_file(kind, path) : 0;
 }
 
 // A file chosen in the dialog goes to the shared handler as a script's name does.

@@ -41,7 +41,7 @@ void gui_frame_set_pane(int which, wxWindow* pane);
 
 // The open-file dialogs of the menu commands: kind -1 the NC program (32771, 32772), 0 the tool
 // table (32781), 1 the controller (32782), 4 the machine definition (32783). The file-dialog
-// module sets it; until then the frame asks with a plain open-file dialog. Returns 1 with the
+// module sets it at start-up (without it nothing is chosen). Returns 1 with the
 // chosen path in path (256 bytes, cp932) when the dialog was confirmed.
 extern int (*g_gui_open_file)(int kind, char* path);
 // 0 keeps documents (reports, help, the web page) from being opened with the desktop's

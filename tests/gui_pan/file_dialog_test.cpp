@@ -229,6 +229,24 @@ TEST_F(FileDialogs, EveryKindOpensWithItsFiltersTitleAndFirstFilter)
     }
 }
 
+// The menus' definition and NC items ask through the same dialogs, with their titles and filters.
+TEST_F(FileDialogs, DefinitionAndNcMenuItemsOpenTheFileDialogsOfTheirKinds)
+{
+    g_english_ui = 1;
+    std::snprintf(g_settings.nc_file_pattern, sizeof g_settings.nc_file_pattern, "*.NC");
+    const struct {
+        int id;
+        const char* title;
+    } items[] = {{ID_LOAD_TTL, "TTL"}, {ID_LOAD_CTL, "CTL"}, {ID_LOAD_MTL, "MTL"},
+                 {ID_NC_SELECT, "NC DATA FILE"}};
+    for (const auto& item : items) {
+        Seen seen;
+        expect_dialogs(file_dialog(look(&seen)));
+        EXPECT_EQ(gui_cmd_run(item.id, 0), 1);
+        EXPECT_EQ(seen.title, item.title) << item.id;
+    }
+}
+
 TEST_F(FileDialogs, WorkLoadAndSaveTakeTheChosenFilesAndRememberTheFilter)
 {
     const double box[6] = {0, 0, -10, 20, 10, 0};
