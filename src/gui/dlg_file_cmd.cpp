@@ -1,5 +1,6 @@
 // The work commands whose manual road starts in a file dialog: 32784 load the work, 32786 save
-// it, 32851 choose the basic model, 32904 load a vice model. The chosen name then takes the road
+// it, 32851 choose the basic model, 32904 load a vice model, and the menus' opening of NC programs
+// and definition files. The chosen name then takes the road
 // a script's name takes (shell/cmd_handlers.h), so both end in the same handler; a script's
 // request (a name already given) passes straight to the shared dispatcher.
 #include "gui/dlg_file.h"

@@ -1,6 +1,8 @@
 // The main window: its creation, layout, painting, activation, keys, wheel, timers, close and
 // destruction. Menu commands go to frame_command; the run's timers to frame_run.cpp.
 #include "gui/frame.h"
+#include "gui/gui_cmd.h"
+#include "gui/plugin_menu.h"
 #include "gui/gui_frame.h"
 #include "gui/gui_panel.h"
 
@@ -304,8 +306,10 @@ MainFrame* frame_create(int show_command)
         frame->SetMenuBar(menu);
     }
     plugin_init_all(g_english_ui);
-    if (frame->GetMenuBar())
+    if (frame->GetMenuBar()) {
+        gui_plugin_menu_insert(frame->GetMenuBar());
         menu_update_checks(frame->GetMenuBar());
+    }
     wxAcceleratorEntry keys[] = {wxAcceleratorEntry(wxACCEL_ALT, '?', 104),
                                  wxAcceleratorEntry(wxACCEL_ALT, '/', 104)};
     frame->SetAcceleratorTable(wxAcceleratorTable(2, keys));
@@ -452,6 +456,13 @@ MainFrame* frame_create(int show_command)
             frame->Maximize(true);
         else if (show == 2 || show == 6 || show == 7)
             frame->Iconize(true);
+    }
+    // The docked panes that the settings show from the start.
+    if (!g_batch_quiet) {
+        if (g_cmd_menu_shown)
+            gui_cmd_run(ID_COMMAND_MENU, 0);
+        if (g_tool_pane_shown)
+            gui_cmd_run(ID_TOOL_PANE, 0);
     }
     frame_layout();
     frame->client->SetFocus();

@@ -183,8 +183,8 @@ private:
         SetTitle(wxString::FromUTF8(ui_show_tool_description(dc, picture, m_current, scale, plugin_tool())));
         draw_pots(dc);
         draw_chain(dc);
-        panel_cell_draw(dc, arrows[0], "\t>>\t", hold == 1 ? CELL_SUNKEN : CELL_RAISED);
-        panel_cell_draw(dc, arrows[1], "\t<<\t", hold == -1 ? CELL_SUNKEN : CELL_RAISED);
+        panel_cell_draw(dc, arrows[0], "\t>>\t", hold == 1 ? PANE_SUNKEN : PANE_RAISED);
+        panel_cell_draw(dc, arrows[1], "\t<<\t", hold == -1 ? PANE_SUNKEN : PANE_RAISED);
     }
 
     void draw_pots(wxDC& dc)
@@ -436,14 +436,17 @@ ToolPane* s_pane = nullptr;
 ToolPane::~ToolPane()
 {
     // The window goes some time after the command closed it; a new pane may exist by then.
-    if (s_pane == this)
+    if (s_pane == this) {
         s_pane = nullptr;
+        gui_frame_set_pane(GUI_PANE_TOOL, nullptr);
+    }
 }
 
 // 32816: shows the pane at the lower right of the main window, or closes it.
 int pane_command(int, intptr_t)
 {
     if (s_pane) {
+        gui_frame_set_pane(GUI_PANE_TOOL, nullptr);
         s_pane->Destroy();
         s_pane = nullptr;
         g_tool_pane_shown = 0;
@@ -457,6 +460,7 @@ int pane_command(int, intptr_t)
     }
     s_pane->Show();
     g_tool_pane_shown = 1;
+    gui_frame_set_pane(GUI_PANE_TOOL, s_pane);
     return 1;
 }
 

@@ -1,6 +1,7 @@
 // The tool pane's pictures and texts: a tool drawn from its profile into a rectangle, and the
 // column of its dimensions.
 #include "gui/pane_tool.h"
+#include "shell/menu_msg.h"
 
 #include "defs/colors.h"
 #include "defs/mach.h"
@@ -22,17 +23,11 @@
 
 namespace {
 
-// Labels by index, Japanese first; the English twins where the language changes them.
-struct DimLabel {
-    const char* japanese;
-    const char* english;
-};
-const DimLabel k_labels[25] = {
-    {"直径", "Dia "}, {"角Ｒ", "C-r "}, {"Ｅ幅", "E-w "}, {"Ｆ高", "F-h "}, {"底角", "BotA"},
-    {"側角", "SidA"}, {"有効", " H  "}, {"突出", "Len "}, {"TopR", "TopR"}, {"Cp-w", "Cp-w"},
-    {"首下", " Lu "}, {"Tp-L", " Lt "}, {"Ｓ径", " Ds "}, {"ARad", "ARad"}, {"BRad", "BRad"},
-    {"Aang", "Aang"}, {"Bang", "Bang"}, {"内高", " Hi "}, {"上径", " Du "}, {"    ", "    "},
-    {"厚み", " Th "}, {"下Ｒ", "Crl "}, {"上Ｒ", "Cru "}, {"軸径", " Ra "}, {"    ", "    "},
+// Labels by index as the tool table's kinds use them; the message file's module gives their
+// English twins.
+const char* const k_labels[25] = {
+    "直径", "角Ｒ", "Ｅ幅", "Ｆ高", "底角", "側角", "有効", "突出", "TopR", "Cp-w", "首下", "Tp-L", "Ｓ径",
+    "ARad", "BRad", "Aang", "Bang", "内高", "上径", "    ", "厚み", "下Ｒ", "上Ｒ", "軸径", "    ",
 };
 enum {
     L_DIA, L_CR, L_EW, L_FH, L_BOT, L_SIDE, L_EFF, L_LEN, L_TOPR, L_CPW, L_NECK, L_TPL, L_SDIA,
@@ -97,7 +92,7 @@ std::string pane_dim_label(int index)
 {
     if (index < 0 || index >= 25)
         return "    ";
-    return g_english_ui ? k_labels[index].english : k_labels[index].japanese;
+    return enc_to_utf8(menu_tool_dim_label(enc_sjis(k_labels[index])));
 }
 
 ToolLook pane_look_current()
@@ -199,7 +194,7 @@ void pane_draw_tool(wxDC& dc, const wxRect& rect, const ToolLook& t, int zoom, d
 void pane_draw_dim_item(wxDC& dc, int label, wxRect* cell, double value)
 {
     cell->y += cell->height;
-    panel_cell_draw_utf8(dc, *cell, pane_dim_label(label) + fmt("=%6.2f", value), CELL_SUNKEN);
+    panel_cell_draw_utf8(dc, *cell, pane_dim_label(label) + fmt("=%6.2f", value), PANE_SUNKEN);
 }
 
 std::string ui_show_tool_description(wxDC& dc, const wxRect& picture, const ToolLook& t,
@@ -208,7 +203,7 @@ std::string ui_show_tool_description(wxDC& dc, const wxRect& picture, const Tool
     const int cell_w = pixel(80 * scale), cell_h = pixel(15 * scale);
     const wxRect clear(picture.GetRight() + 4, picture.y - 1, pixel(150 * scale) + 2,
                        picture.height + 3);
-    panel_cell_draw_utf8(dc, clear, "", CELL_FLAT);
+    panel_cell_draw_utf8(dc, clear, "", PANE_FLAT);
     wxRect cell(picture.GetRight() + 5, 5 - cell_h, cell_w, cell_h);
     int rows = 0;
     auto item = [&](int label, double value) {
@@ -217,7 +212,7 @@ std::string ui_show_tool_description(wxDC& dc, const wxRect& picture, const Tool
     };
     auto text = [&](const std::string& s) {
         cell.y += cell.height;
-        panel_cell_draw_utf8(dc, cell, s, CELL_SUNKEN);
+        panel_cell_draw_utf8(dc, cell, s, PANE_SUNKEN);
         rows++;
     };
     if (t.defined) {
@@ -318,10 +313,10 @@ std::string ui_show_tool_description(wxDC& dc, const wxRect& picture, const Tool
                     continue;
                 col.y += col.height;
                 panel_cell_draw_utf8(dc, col, fmt(("D" + std::to_string(i + 1) + "=%6.2f").c_str(),
-                                                  t.arbor.diameter[i]), CELL_SUNKEN);
+                                                  t.arbor.diameter[i]), PANE_SUNKEN);
                 col.y += col.height;
                 panel_cell_draw_utf8(dc, col, fmt(("H" + std::to_string(i + 1) + "=%6.2f").c_str(),
-                                                  t.arbor.length[i]), CELL_SUNKEN);
+                                                  t.arbor.length[i]), PANE_SUNKEN);
             }
         }
     }

@@ -12,8 +12,8 @@ void panel_cell_draw_utf8(wxDC& dc, const wxRect& r, const std::string& text, in
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
     dc.DrawRectangle(r);
-    if (style != CELL_FLAT) {
-        const bool raised = style == CELL_RAISED;
+    if (style != PANE_FLAT) {
+        const bool raised = style == PANE_RAISED;
         const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
         const wxColour dark = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
         dc.SetPen(wxPen(raised ? light : dark));

@@ -3,13 +3,14 @@
 // right-aligned after two. GUI thread only.
 #pragma once
 
+#include "plat/ui.h"
+
 #include <string>
 
 class wxDC;
 class wxRect;
 
-enum { CELL_SUNKEN = 0, CELL_FLAT = 0x100, CELL_RAISED = 0x200 };
-
+// style: PANE_SUNKEN, PANE_FLAT or PANE_RAISED.
 // text is cp932; a tab at its end is not drawn.
 void panel_cell_draw(wxDC& dc, const wxRect& r, const char* text, int style);
 // The same for a text that is UTF-8 already.

@@ -130,14 +130,14 @@ void pane_cells_coord_mode(PaneCells& out)
     const char* t = g_coord_disp_mode == 1   ? text("\tMachine(Ctrl-Pt)", "\t機械座標(指令位置)")
                     : g_coord_disp_mode == 2 ? text("\tMachine(Tool-Pt)", "\t機械座標(工具先端)")
                                              : text("\tControl Point", "\t制御点座標値");
-    add(out, 5, t, PANE_CELL_RAISED);
+    add(out, 5, t, PANE_RAISED);
 }
 
 void pane_cells_jog(PaneCells& out)
 {
     for (int i = 0; i < pane_axis_rows(); ++i) {
-        add(out, 17 + i, "\t+", PANE_CELL_RAISED);
-        add(out, 22 + i, "\t-", PANE_CELL_RAISED);
+        add(out, 17 + i, "\t+", PANE_RAISED);
+        add(out, 22 + i, "\t-", PANE_RAISED);
     }
 }
 
@@ -145,7 +145,7 @@ void pane_cells_axis_values(PaneCells& out)
 {
     const int row = pane_axis_label_row();
     for (int i = 0; i < pane_axis_rows(); ++i)
-        add(out, 27 + i, g_axis_label_rows[row][i], PANE_CELL_SUNKEN);
+        add(out, 27 + i, g_axis_label_rows[row][i], PANE_SUNKEN);
 }
 
 void pane_cells_positions(int all, PaneCells& out)
@@ -171,35 +171,35 @@ void pane_cells_positions(int all, PaneCells& out)
             else if (i == 4)
                 shown = "\t\t" + formatted(f, g_cyl_divisor * 180.0 / M_PI);
         }
-        add(out, 32 + i, shown.empty() ? pane_format_length(value) : shown, PANE_CELL_SUNKEN);
+        add(out, 32 + i, shown.empty() ? pane_format_length(value) : shown, PANE_SUNKEN);
     }
 }
 
 void pane_cells_buttons(PaneCells& out)
 {
-    add(out, 12, text("\tD-Code", "\t径補正値"), PANE_CELL_RAISED);
-    add(out, 13, text("\tH-Code", "\t長補正値"), PANE_CELL_RAISED);
-    add(out, 14, text("\tWorkpiece", "\tﾜｰｸ座標"), PANE_CELL_RAISED);
+    add(out, 12, text("\tD-Code", "\t径補正値"), PANE_RAISED);
+    add(out, 13, text("\tH-Code", "\t長補正値"), PANE_RAISED);
+    add(out, 14, text("\tWorkpiece", "\tﾜｰｸ座標"), PANE_RAISED);
     if (pane_sync_can_get())
-        add(out, 15, "\tGET", PANE_CELL_RAISED);
+        add(out, 15, "\tGET", PANE_RAISED);
     if (pane_sync_can_put())
-        add(out, 16, "\tPUT", PANE_CELL_RAISED);
+        add(out, 16, "\tPUT", PANE_RAISED);
 }
 
 void pane_cells_stop_mode(PaneCells& out)
 {
     const int mode = g_stop_mode;
-    auto pressed_if = [](bool on) { return on ? PANE_CELL_SUNKEN : PANE_CELL_RAISED; };
+    auto pressed_if = [](bool on) { return on ? PANE_SUNKEN : PANE_RAISED; };
     add(out, 6, "\tM01", pressed_if(mode == 2));
     add(out, 7, text("\tSingle", "\tｼﾝｸﾞﾙ"), pressed_if(mode == 3));
     add(out, 8, text("\tDefine", "\t指定"), pressed_if(mode == 4));
     add(out, 9, text("\tNone", "\tﾉﾝｽﾄｯﾌﾟ"), pressed_if(mode == 0));
     if (g_run_mode.load() > 0 && g_run_halted) {
         const bool on = g_run_stop_blink.load() != 0;
-        add(out, 10, on ? "\tGO" : "\t", PANE_CELL_RAISED);
-        add(out, 11, on ? "\tESC" : "\t", PANE_CELL_RAISED);
+        add(out, 10, on ? "\tGO" : "\t", PANE_RAISED);
+        add(out, 11, on ? "\tESC" : "\t", PANE_RAISED);
     } else {
-        const int style = g_run_mode.load() > 0 ? PANE_CELL_RAISED : PANE_CELL_SUNKEN;
+        const int style = g_run_mode.load() > 0 ? PANE_RAISED : PANE_SUNKEN;
         add(out, 10, "\tSTOP", style);
         add(out, 11, "\tESC", style);
     }
@@ -210,22 +210,22 @@ void pane_cells_axis_letters(PaneCells& out)
     for (int i = 0; i < 3; ++i) {
         char label[8];
         std::snprintf(label, sizeof label, "\t%c%c", g_axis_letters[i], g_measure_in_work ? 'w' : 'm');
-        add(out, 39 + i, label, PANE_CELL_SUNKEN);
+        add(out, 39 + i, label, PANE_SUNKEN);
     }
 }
 
 void pane_cells_measure_labels(PaneCells& out)
 {
-    add(out, 37, text("\tMeasured Data", "\t計測位置のデータ"), PANE_CELL_FLAT);
-    add(out, 38, text("\tCount", "\t点数"), PANE_CELL_SUNKEN);
-    add(out, 42, text("\tDelta-X", "\tX増分"), PANE_CELL_SUNKEN);
-    add(out, 43, text("\tDelta-Y", "\tY増分"), PANE_CELL_SUNKEN);
-    add(out, 44, text("\tDelta-Z", "\tZ増分"), PANE_CELL_SUNKEN);
-    add(out, 45, text("\tDis", "\t距離"), PANE_CELL_SUNKEN);
-    add(out, 46, "\tR(2D-X)", PANE_CELL_SUNKEN);
-    add(out, 47, "\tR(2D-Y)", PANE_CELL_SUNKEN);
-    add(out, 48, "\tR(2D-Z)", PANE_CELL_SUNKEN);
-    add(out, 49, "\tR(3D)", PANE_CELL_SUNKEN);
+    add(out, 37, text("\tMeasured Data", "\t計測位置のデータ"), PANE_FLAT);
+    add(out, 38, text("\tCount", "\t点数"), PANE_SUNKEN);
+    add(out, 42, text("\tDelta-X", "\tX増分"), PANE_SUNKEN);
+    add(out, 43, text("\tDelta-Y", "\tY増分"), PANE_SUNKEN);
+    add(out, 44, text("\tDelta-Z", "\tZ増分"), PANE_SUNKEN);
+    add(out, 45, text("\tDis", "\t距離"), PANE_SUNKEN);
+    add(out, 46, "\tR(2D-X)", PANE_SUNKEN);
+    add(out, 47, "\tR(2D-Y)", PANE_SUNKEN);
+    add(out, 48, "\tR(2D-Z)", PANE_SUNKEN);
+    add(out, 49, "\tR(3D)", PANE_SUNKEN);
 }
 
 void pane_cells_measured_point(PaneCells& out)
@@ -233,17 +233,17 @@ void pane_cells_measured_point(PaneCells& out)
     const int count = g_measure_count;
     char buf[32];
     std::snprintf(buf, sizeof buf, "\t\t%5d", count);
-    add(out, 51, buf, PANE_CELL_SUNKEN);
+    add(out, 51, buf, PANE_SUNKEN);
     if (count < 1 || count > VIEW_MEASURE_MAX) {
         for (int i = 0; i < 3; ++i)
-            add(out, 52 + i, "\t-", PANE_CELL_SUNKEN);
+            add(out, 52 + i, "\t-", PANE_SUNKEN);
         return;
     }
     const double* p = g_measure_points[count - 1];
     for (int i = 0; i < 3; ++i) {
         const double v = g_measure_in_work ? p[i] - g_work_offset[i] : p[i];
         const std::string shown = pane_format_length(v);
-        add(out, 52 + i, g_pick_axis_filter[i] ? "*" + shown : shown, PANE_CELL_SUNKEN);
+        add(out, 52 + i, g_pick_axis_filter[i] ? "*" + shown : shown, PANE_SUNKEN);
     }
 }
 
@@ -251,26 +251,26 @@ void pane_cells_measure(PaneCells& out)
 {
     if (g_measure_count < 1) {
         for (int cell = 55; cell <= 62; ++cell)
-            add(out, cell, "\t-", PANE_CELL_SUNKEN);
+            add(out, cell, "\t-", PANE_SUNKEN);
         return;
     }
     const double* r = g_measure_results;
     for (int i = 0; i < 4; ++i)
-        add(out, 55 + i, pane_format_length(r[i]), PANE_CELL_SUNKEN);
+        add(out, 55 + i, pane_format_length(r[i]), PANE_SUNKEN);
     for (int i = 4; i < 7; ++i)
         add(out, 55 + i, std::fabs(r[i]) >= 10000.0 ? "\t*PLANE*" : pane_format_length(r[i]),
-            PANE_CELL_SUNKEN);
+            PANE_SUNKEN);
     const double r3 = r[7];
     add(out, 62, std::fabs(r3) >= 10000.0 ? "\t*LINE*" : r3 == 0.0 ? "\t-" : pane_format_length(r3),
-        PANE_CELL_SUNKEN);
+        PANE_SUNKEN);
 }
 
 void pane_cells_work_heading(PaneCells& out)
 {
-    add(out, 63, text("\tWork\t", "\t被切削材\t"), PANE_CELL_RAISED);
+    add(out, 63, text("\tWork\t", "\t被切削材\t"), PANE_RAISED);
     char pitch[258];
     std::snprintf(pitch, sizeof pitch, text("\tPitch:%5.3f\t", "\t精度:%5.3f\t"), g_work_pitch);
-    add(out, 70, pitch, PANE_CELL_RAISED);
+    add(out, 70, pitch, PANE_RAISED);
 }
 
 void pane_cells_extent_labels(PaneCells& out)
@@ -278,14 +278,14 @@ void pane_cells_extent_labels(PaneCells& out)
     static const char* const names[6] = {"MaxX", "MaxY", "MaxZ", "MinX", "MinY", "MinZ"};
     for (int i = 0; i < 6; ++i)
         add(out, 64 + i, std::string("\t") + names[i] + (g_extents_in_work ? "w" : "m"),
-            PANE_CELL_SUNKEN);
+            PANE_SUNKEN);
 }
 
 void pane_cells_work_extents(PaneCells& out)
 {
     if (!g_work_defined || g_cur_work < 0 || g_cur_work >= WORK_MAX) {
         for (int i = 0; i < 6; ++i)
-            add(out, 71 + i, "\tundefined", PANE_CELL_SUNKEN);
+            add(out, 71 + i, "\tundefined", PANE_SUNKEN);
         return;
     }
     double lo[3], hi[3];
@@ -296,7 +296,7 @@ void pane_cells_work_extents(PaneCells& out)
             hi[i] -= g_work_offset[i];
         }
     for (int i = 0; i < 3; ++i) {
-        add(out, 71 + i, pane_format_length(hi[i]), PANE_CELL_SUNKEN);
-        add(out, 74 + i, pane_format_length(lo[i]), PANE_CELL_SUNKEN);
+        add(out, 71 + i, pane_format_length(hi[i]), PANE_SUNKEN);
+        add(out, 74 + i, pane_format_length(lo[i]), PANE_SUNKEN);
     }
 }

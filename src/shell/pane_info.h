@@ -6,17 +6,16 @@
 // the same order.
 #pragma once
 
+#include "plat/ui.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// The look of a cell, as the status-bar text styles: sunken, without a border, raised.
-enum { PANE_CELL_SUNKEN = 0, PANE_CELL_FLAT = 0x100, PANE_CELL_RAISED = 0x200 };
-
 struct PaneCellText {
     int cell;
     std::string text;
-    int style;
+    int style;  // PANE_SUNKEN, PANE_FLAT or PANE_RAISED (plat/ui.h)
 };
 typedef std::vector<PaneCellText> PaneCells;
 

@@ -1,5 +1,7 @@
 #include "sim/sim_worker.h"
 
+#include "plat/ui.h"
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -41,6 +43,8 @@ void publish_current_line()
 {
     const int depth = g_subprog_depth;
     run_publish_line(nc_current_line_no(), g_block_text, depth > 0 ? g_subprog_names[depth - 1] : "");
+    if (!g_exit_when_done)
+        ui_panel_draw_group(PANE_NC_LINE);
 }
 
 // Waits at a held block until the window continues; false when a stop was requested. An

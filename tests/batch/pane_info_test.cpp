@@ -130,7 +130,7 @@ TEST_F(PaneInfoTest, TheFirstModeThatAppliesChoosesTheLabelRow)
     auto c = cells([](PaneCells& o) { pane_cells_axis_values(o); });
     ASSERT_EQ(5u, c.size());
     EXPECT_EQ("\tZm", c[29].text);
-    EXPECT_EQ(PANE_CELL_SUNKEN, c[29].style);
+    EXPECT_EQ(PANE_SUNKEN, c[29].style);
 }
 
 TEST_F(PaneInfoTest, LengthsFollowTheLeastIncrement)
@@ -202,19 +202,19 @@ TEST_F(PaneInfoTest, StopModesPressTheActiveOneAndTheRunDecidesStopAndEsc)
     auto stop = [] { return cells([](PaneCells& o) { pane_cells_stop_mode(o); }); };
     auto c = stop();  // mode 1 (at M00): none of the four pressed
     for (int cell = 6; cell <= 9; ++cell)
-        EXPECT_EQ(PANE_CELL_RAISED, c[cell].style) << cell;
+        EXPECT_EQ(PANE_RAISED, c[cell].style) << cell;
     EXPECT_EQ("\tSTOP", c[10].text);
-    EXPECT_EQ(PANE_CELL_SUNKEN, c[10].style);
+    EXPECT_EQ(PANE_SUNKEN, c[10].style);
     const int pressed[4][2] = {{0, 9}, {2, 6}, {3, 7}, {4, 8}};
     for (int k = 0; k < 4; ++k) {
         g_stop_mode = pressed[k][0];
         c = stop();
         for (int cell = 6; cell <= 9; ++cell)
-            EXPECT_EQ(cell == pressed[k][1] ? PANE_CELL_SUNKEN : PANE_CELL_RAISED, c[cell].style);
+            EXPECT_EQ(cell == pressed[k][1] ? PANE_SUNKEN : PANE_RAISED, c[cell].style);
     }
     g_run_mode = 1;
     c = stop();
-    EXPECT_EQ(PANE_CELL_RAISED, c[11].style);
+    EXPECT_EQ(PANE_RAISED, c[11].style);
     EXPECT_EQ("\tESC", c[11].text);
     g_run_halted = 1;
     g_run_stop_blink = 0;
@@ -295,11 +295,11 @@ TEST_F(PaneInfoTest, FixedTextsInBothLanguages)
     EXPECT_EQ("\tWorkpiece", c[14].text);
     EXPECT_EQ(0u, c.count(15));  // no sync plug-in: no GET, no PUT
     EXPECT_EQ("\tMeasured Data", c[37].text);
-    EXPECT_EQ(PANE_CELL_FLAT, c[37].style);
+    EXPECT_EQ(PANE_FLAT, c[37].style);
     EXPECT_EQ("\tR(3D)", c[49].text);
     EXPECT_EQ("\tWork\t", c[63].text);
     EXPECT_EQ("\tPitch:0.500\t", c[70].text);
-    EXPECT_EQ(PANE_CELL_RAISED, c[70].style);
+    EXPECT_EQ(PANE_RAISED, c[70].style);
     EXPECT_EQ("\tControl Point", c[5].text);
     EXPECT_EQ("\tMaxXm", c[64].text);
     EXPECT_EQ("\tMinZm", c[69].text);

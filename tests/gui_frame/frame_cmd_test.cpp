@@ -44,11 +44,12 @@ TEST_F(FrameTest, SoundSwitchAndItemsWithoutTheirDialogs)
     EXPECT_EQ(frame_sound_requests("toolchg.wav"), before + 1);
     frame_command(ID_SOUND, 0);
     EXPECT_EQ(g_sound_on, 0);
-    // The command menu's pane comes with the window's panels: nothing opens yet, and no message
-    // says so. The tool pane opens and closes again (the colour dialog has tests of its own).
-    EXPECT_EQ(frame_command(ID_COMMAND_MENU, 0), CMD_REFUSED);
-    EXPECT_NE(frame_command(ID_TOOL_PANE, 0), CMD_REFUSED);
-    EXPECT_NE(frame_command(ID_TOOL_PANE, 0), CMD_REFUSED);
+    // The panes of these items open and close again, without a message (the colour dialog has
+    // tests of its own).
+    for (int id : {ID_COMMAND_MENU, ID_TOOL_PANE}) {
+        EXPECT_NE(frame_command(id, 0), CMD_REFUSED) << id;
+        EXPECT_NE(frame_command(id, 0), CMD_REFUSED) << id;
+    }
     EXPECT_EQ(frame_command(32951, 0), CMD_DONE);
     gui_pump(50);
     EXPECT_TRUE(take_boxes().empty());

@@ -1,0 +1,98 @@
+// The command menu pad and the plug-ins' menu items in the main window.
+#include "gui_frame/frame_fixture.h"
+#include "gui_panel/picture.h"
+#include "gui_pan/plugin_fixture.h"
+
+#include "ext/plugin_state.h"
+#include "gui/pane_cmd_menu.h"
+#include "gui/plugin_menu.h"
+#include "defs/shell_state.h"
+
+#include <wx/button.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+class MenusTest : public FrameTest {
+protected:
+    // A picture of the window kept in the build folder's gui_pan_shots.
+    void keep_picture(wxWindow* window, const std::string& name)
+    {
+        const fs::path shots = saved_cwd_ / "gui_pan_shots";
+        fs::create_directories(shots);
+        EXPECT_TRUE(window_picture(window).SaveFile(wxString::FromUTF8((shots / (name + ".png")).string()),
+                                                   wxBITMAP_TYPE_PNG));
+    }
+};
+
+std::string label_of(wxMenu* menu, size_t pos)
+{
+    return menu->FindItemByPosition(pos)->GetItemLabel().utf8_string();
+}
+
+}  // namespace
+
+TEST_F(MenusTest, TheCommandMenuSendsTheViewItsKeys)
+{
+    start();
+    ASSERT_NE(g_main_frame->view, nullptr);
+    std::vector<std::pair<int, int>> keys;
+    g_main_frame->view->Bind(wxEVT_KEY_DOWN, [&keys](wxKeyEvent& e) {
+        keys.emplace_back(e.GetKeyCode(), g_key_from_cmd_menu);
+    });
+    if (!cmd_menu_window())
+        frame_command(ID_COMMAND_MENU, 0);
+    wxWindow* pad = cmd_menu_window();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(1, g_cmd_menu_shown);
+    EXPECT_EQ("メニュー", pad->GetLabel().utf8_string());
+    EXPECT_EQ(21u, pad->GetChildren().GetCount());
+    for (int id : {165, 186, 220, 221}) {
+        auto* b = dynamic_cast<wxButton*>(pad->FindWindow(id));
+        ASSERT_NE(b, nullptr) << id;
+        wxCommandEvent click(wxEVT_BUTTON, id);
+        click.SetEventObject(b);
+        b->GetEventHandler()->ProcessEvent(click);
+    }
+    const std::vector<std::pair<int, int>> want = {{'R', 1}, {64, 1}, {'B', 0}, {'C', 0}};
+    EXPECT_EQ(want, keys);
+    EXPECT_EQ("初期(&R)", dynamic_cast<wxButton*>(pad->FindWindow(165))->GetLabel().utf8_string());
+    keep_picture(pad, "command_menu_ja");
+    frame_command(ID_COMMAND_MENU, 0);
+    EXPECT_EQ(nullptr, cmd_menu_window());
+    EXPECT_EQ(0, g_cmd_menu_shown);
+}
+
+TEST_F(MenusTest, TheCommandMenuInEnglish)
+{
+    start({}, true);
+    if (!cmd_menu_window())
+        frame_command(ID_COMMAND_MENU, 0);
+    wxWindow* pad = cmd_menu_window();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ("Menu", pad->GetLabel().utf8_string());
+    keep_picture(pad, "command_menu_en");
+    frame_command(ID_COMMAND_MENU, 0);
+}
+
+TEST_F(MenusTest, PlugInsInsertTheirItemsGreyedAtTheirPlaces)
+{
+    start({}, true);
+    PluginCalls plugins;
+    plugins.load_set("full");
+    plugin_init_all(1);
+    wxMenuBar* bar = g_main_frame->GetMenuBar();
+    const size_t run_items = bar->GetMenu(2)->GetMenuItemCount();
+    gui_plugin_menu_insert(bar);
+    wxMenu* run = bar->GetMenu(2);
+    EXPECT_EQ(run_items + 2, run->GetMenuItemCount());
+    EXPECT_EQ("Sim A or F8", label_of(run, 6));
+    EXPECT_EQ("Sim B or F9", label_of(run, 7));
+    EXPECT_FALSE(run->FindItemByPosition(6)->IsEnabled());
+    EXPECT_EQ(menu_wx_id(32901), run->FindItemByPosition(6)->GetId());
+    wxMenu* fourth = bar->GetMenu(3);
+    EXPECT_EQ("Disable zudivir.dll", fourth->FindItemByPosition(0)->GetItemLabelText().utf8_string());
+    EXPECT_TRUE(fourth->FindItemByPosition(0)->IsEnabled());
+}
