@@ -217,6 +217,12 @@ void flush()
 void enqueue(Request r)
 {
     std::lock_guard<std::mutex> guard(s_lock);
+    // A group is drawn from the state at paint time, so one waiting request serves them all: a
+    // fast run asks for the NC line after every block.
+    if (r.group >= 0)
+        for (const Request& waiting : s_queue)
+            if (waiting.group == r.group)
+                return;
     s_queue.push_back(std::move(r));
     if (!s_posted) {
         s_posted = true;

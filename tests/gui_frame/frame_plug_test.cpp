@@ -132,10 +132,13 @@ TEST_F(FrameTest, PanelModuleDrawsRequestsOfAnyThreadOnTheGuiThreadAndTakesTheCl
     // The first picture of the panel is all of it.
     EXPECT_EQ(calls().front(), "group " + std::to_string(PANE_INFO));
     forget_calls();
+    // A fast run asks for the NC line after every block: the requests waiting for one paint
+    // draw it once.
     std::thread worker([] {
         ui_panel_draw_group(PANE_POSITIONS);
         ui_panel_draw_cell(10, "\tSTOP", PANE_RAISED);
-        ui_panel_draw_group(PANE_NC_LINE);
+        for (int block = 0; block < 1000; block++)
+            ui_panel_draw_group(PANE_NC_LINE);
     });
     worker.join();
     ASSERT_TRUE(gui_wait_for([] { return calls().size() >= 3; }, 2000));
@@ -143,6 +146,7 @@ TEST_F(FrameTest, PanelModuleDrawsRequestsOfAnyThreadOnTheGuiThreadAndTakesTheCl
         "group " + std::to_string(PANE_POSITIONS),
         "cell 10 \tSTOP " + std::to_string(PANE_RAISED),
         "group " + std::to_string(PANE_NC_LINE)};
+    gui_pump(50);
     EXPECT_EQ(calls(), expected);
     EXPECT_FALSE(s_record.off_gui_thread);
 
