@@ -38,8 +38,8 @@ add_library(velmor_fuzz_support STATIC ${CMAKE_SOURCE_DIR}/fuzz/fuzz_support.cpp
 target_link_libraries(velmor_fuzz_support PUBLIC velmor_core)
 add_custom_target(fuzz_all)
 
-foreach(spec IN LISTS VELMOR_FUZZ_TARGETS)
-  string(REPLACE ":" ";" parts "${spec}")
+foreach(entry IN LISTS VELMOR_FUZZ_TARGETS)
+  string(REPLACE ":" ";" parts "${entry}")
   list(GET parts 0 name)
   list(GET parts 1 source)
   list(GET parts 2 definition)

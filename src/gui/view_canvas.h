@@ -82,7 +82,7 @@ private:
     int outer_;
 };
 
-// Milliseconds of a steady clock (the spec's tick count).
+// Milliseconds of a steady clock, the tick count the timers compare.
 uint32_t view_tick_now();
 
 // Cursors (view_cursors.cpp): the cursor of a resource number, loaded once; the arrow for 0 and
