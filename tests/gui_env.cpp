@@ -1,5 +1,9 @@
 #include "gui_env.h"
 
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -74,4 +78,28 @@ bool gui_wait_for(const std::function<bool()>& done, int timeout_ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// Last: the X headers define names (None, Status) that clash with what comes above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+wxImage gui_read_screen(const wxRect& r)
+{
+    wxImage image(r.width, r.height);
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return image;
+    XImage* x = XGetImage(display, DefaultRootWindow(display), r.x, r.y, unsigned(r.width),
+                          unsigned(r.height), AllPlanes, ZPixmap);
+    if (x) {
+        for (int y = 0; y < r.height; y++)
+            for (int col = 0; col < r.width; col++) {
+                const unsigned long p = XGetPixel(x, col, y);
+                image.SetRGB(col, y, (p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff);
+            }
+        XDestroyImage(x);
+    }
+    XCloseDisplay(display);
+    return image;
 }

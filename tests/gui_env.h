@@ -4,7 +4,14 @@
 
 #include <functional>
 
+class wxImage;
+class wxRect;
+
 // Processes pending toolkit events for about ms milliseconds.
 void gui_pump(int ms);
 // Processes events until done() holds or timeout_ms passes; returns done()'s last value.
 bool gui_wait_for(const std::function<bool()>& done, int timeout_ms);
+// What the display shows in a rectangle of the screen, read from the X server over a connection
+// of its own (the virtual display has no window manager and no compositor, so the screen holds
+// exactly what the windows drew); empty pixels when no display answers.
+wxImage gui_read_screen(const wxRect& r);
