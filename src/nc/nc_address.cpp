@@ -13,6 +13,7 @@
 #include "nc/kin_chain.h"
 #include "nc/kin_display.h"
 #include "nc/nc_block.h"
+#include "nc/nc_comp3d.h"
 #include "nc/nc_dialect.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
@@ -250,6 +251,22 @@ static void inc_axis_word(NcBlockCursor* b, int* cur, int axis)
     set_target(axis, v);
 }
 
+// The I (0), J (1) or K (2) value v, negated with its axis: scaled, or the axis of a G68
+// level being defined.
+static void centre_value(int i, double v)
+{
+    bool defining_rotation = fanuc() && g_rot_state == 1 && g_rot_new_level >= 0;
+    if (!defining_rotation) {
+        if (g_scaling_on && g_scale_effect[i] && g_gcode_special != 51)
+            v *= g_scale_common ? g_scale_common_factor : g_scale_factor[i];
+        g_ijk_given = 1;
+        g_arc_form = 1;
+    } else if (v != 0.0 || v != v) {
+        g_rot_levels[g_rot_new_level].kind = i + 1;
+    }
+    g_ijk[i] = v;
+}
+
 static void centre_word(NcBlockCursor* b, int* cur, int i)
 {
     const char* t = b->text;
@@ -267,16 +284,28 @@ static void centre_word(NcBlockCursor* b, int* cur, int i)
         return;
     }
     v = nc_negate_axis(i, v);
-    bool defining_rotation = fanuc() && g_rot_state == 1 && g_rot_new_level >= 0;
-    if (!defining_rotation) {
-        if (g_scaling_on && g_scale_effect[i] && g_gcode_special != 51)
-            v *= g_scale_common ? g_scale_common_factor : g_scale_factor[i];
+    if (i < 2 && g_3d_comp_on && g_motion_mode > 1 && g_tcp_mode == 2) {
+        // Under compensation I J K of a line are the normal: an arc's centre goes apart.
+        g_3d_alt_centre[i] = v;
         g_ijk_given = 1;
         g_arc_form = 1;
-    } else if (v != 0.0 || v != v) {
-        g_rot_levels[g_rot_new_level].kind = i + 1;
+        return;
     }
-    g_ijk[i] = v;
+    if (nc_comp3d_feeds_sum(i))
+        g_3d_inc_sum[i] = v;
+    centre_value(i, v);
+}
+
+// An incremental I, J or K word: the sum of the words so far gives the value.
+static void inc_centre_word(NcBlockCursor* b, int* cur, int i)
+{
+    const char* t = b->text;
+    (*cur)++;
+    double v;
+    nc_read_value(cur, t, &v);
+    if (nc_value_was_empty())
+        return;
+    centre_value(i, nc_comp3d_inc_word(i, nc_negate_axis(i, v)));
 }
 
 // Heidenhain I words: IX, IY, IZ incremental axis words (on a CC line the pole, from the
@@ -687,7 +716,7 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
                 else
                     (*cur)++;
             } else {
-                centre_word(b, cur, k - 5);
+                inc_centre_word(b, cur, k - 5);
             }
             return true;
         }
@@ -703,6 +732,8 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
             p_word(b, cur);
         return true;
     case 'Q':
+        if (g_tcp_mode == 2 && g_gcode_special != 682 && !osp_rotation_defined() && nc_comp3d_q_word(cur, t))
+            return true;
         if (nc_heid_q_word(b, cur))
             return true;
         (*cur)++;
@@ -861,6 +892,10 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         return false;
     default:
         break;
+    }
+    if (c == 'A' && g_3d_comp_on) {
+        nc_comp3d_angle_word(cur, t);
+        return true;
     }
     if (c == 'B' && g_product == 1 && g_gcode_special == 127) {
         // OSP G127 B: the angle of a rotation level the block defines.

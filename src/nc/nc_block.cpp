@@ -11,6 +11,7 @@
 #include "nc/kin_display.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_comp.h"
+#include "nc/nc_comp3d.h"
 #include "nc/nc_dialect.h"
 #include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
@@ -523,6 +524,7 @@ static void g_word(NcBlockCursor* b, int* cur)
     case 30: g_ref_move_kind = 1; g_ref_point_index = 1; break;
     case 39: g_corner_arc_req = 1; break;
     case 40:
+        nc_comp3d_cancel(g_comp_side);
         g_comp_side = 0;
         if (g_comp_state == 1)
             g_comp_state = 2;
@@ -545,6 +547,8 @@ static void g_word(NcBlockCursor* b, int* cur)
         } else if (g_rot_type != 0 && suffix == 5) {
             nc_tcp_on(2);
             length_value_rule(false);
+            for (int i = 0; i < 3; i++)
+                g_tcp_saved_axis[i] = g_tool_axis[i];
         } else {
             length_value_rule(true);
         }
@@ -861,6 +865,7 @@ static void start_block()
         g_ijk[i] = 0.0;
     g_ijk_given = 0;
     g_arc_form = 0;
+    nc_comp3d_block_start();
     g_feed = g_modal_feed;
     g_block_t_seen = 0;
     if (g_osp_g11_state == 1)

@@ -14,6 +14,7 @@
 #include "work/geom.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
+#include "nc/nc_comp3d.h"
 #include "nc/nc_dialect.h"
 #include "nc/kin_display.h"
 #include "nc/nc_post.h"
@@ -121,10 +122,11 @@ static void arc_geometry()
     if (nc_heid_arc_vectors(sv, ev)) {
         // About the pole; the end vector is already known.
     } else if (g_arc_form == 1 && g_ijk_given) {
-        g_arc_centre[a] = sa + g_ijk[a];
-        g_arc_centre[b] = sb + g_ijk[b];
-        sv[a] = -g_ijk[a];
-        sv[b] = -g_ijk[b];
+        const double* off = g_3d_comp_on && g_tcp_mode == 2 ? g_3d_alt_centre : g_ijk;
+        g_arc_centre[a] = sa + off[a];
+        g_arc_centre[b] = sb + off[b];
+        sv[a] = -off[a];
+        sv[b] = -off[b];
     } else {
         if (same_place(sa, sb, ea, eb)) {
             g_arc_angle = 0.0;
@@ -297,8 +299,18 @@ static void tool_orientation()
     if (g_is_siemens) {
         // By the vector A3= B3= C3=, or by the angles A2= B2= C2= of this block.
         double* v = g_sie_tool_vec;
+        if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0 && !g_sie_angles_on) {
+            // No vector yet: with I J K as the tool axis, the axis saved at the switch.
+            if (g_ijk_tool_axis)
+                for (int i = 0; i < 3; i++)
+                    v[i] = g_ijk[i] = g_tcp_saved_axis[i];
+            return;
+        }
         if (g_sie_angles_on && g_sie_angles_given)
             nc_tool_axis_from_orientation(g_sie_angles, v);
+        if (g_ijk_tool_axis)
+            for (int i = 0; i < 3; i++)
+                g_ijk[i] = v[i];
         if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0)
             return;
         double len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -331,6 +343,7 @@ void nc_block_end()
     }
     complete_rotation();
     tool_orientation();
+    nc_comp3d_block_end();
     if (g_product == 11)
         nc_heid_block_end();
     if ((g_motion_mode == 2 || g_motion_mode == 3) && g_cycle_code == 80) {

@@ -12,6 +12,7 @@
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
 #include "nc/nc_comp.h"
+#include "nc/nc_comp3d.h"
 #include "nc/nc_dialect.h"
 #include "nc/nc_post.h"
 #include "nc/nc_reader.h"
@@ -400,6 +401,7 @@ void nc_reset()
 
     clear_working_fields();
     nc_dialect_reset();
+    nc_comp3d_reset();
 
     std::memset(g_local_shifts, 0, sizeof g_local_shifts);
 

@@ -18,6 +18,7 @@
 #include "nc/kin_axes.h"
 #include "nc/kin_solve.h"
 #include "nc/kin_stroke.h"
+#include "nc/nc_comp3d.h"
 #include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
@@ -584,7 +585,8 @@ bool sim_move_route(double start[5], double end[5], double delta[5], bool* mach_
         if (g_rot_shortest[j])
             delta[3 + j] = kin_rotary_delta(start[3 + j], end[3 + j]);
     *mach_move = g_block_mach_coord || g_pos_input_mode == 2 || tool_axis_code();
-    bool moves = *mach_move;
+    // A change of the compensation normal turns the tool even where no axis moves.
+    bool moves = *mach_move || nc_comp3d_vector_given();
     for (int i = 0; i < 5; i++)
         moves = moves || delta[i] != 0.0;
     return is_arc() ? g_arc_angle > 0.0 : moves;
@@ -631,7 +633,8 @@ void sim_machine_step(const double start[5], const double end[5], const double d
 
 bool sim_move_stepped(double len, bool mach_move)
 {
-    return len >= g_unit_tolerance || mach_move || g_tilt_plane_on == 1 || g_tilt_plane_tool_axis;
+    return len >= g_unit_tolerance || mach_move || g_tilt_plane_on == 1 || g_tilt_plane_tool_axis ||
+           nc_comp3d_vector_given();
 }
 
 double sim_move_length(const double d[5], bool mach_move, const double r0[2], const double r1[2])

@@ -39,8 +39,8 @@ void sim_move_reset_run();
 int sim_move();
 // Preparing the current move, shared by the run and the path display.
 // The program route from g_prog_pos to g_nc_cmd_pos (rotary parts the short way where the
-// controller asks for it); false when the move goes nowhere (no axis changes, an arc without
-// sweep). *mach_move: the move is given in machine axes (G53, the legs of a reference return).
+// controller asks for it); false when the move goes nowhere (no axis changes and no change of
+// the 3D-compensation normal, an arc without sweep). *mach_move: the move is given in machine axes (G53, the legs of a reference return).
 bool sim_move_route(double start[5], double end[5], double delta[5], bool* mach_move);
 // The machine end and delta of a move given in machine axes from mach_start; false when it
 // changes no axis.
@@ -51,7 +51,7 @@ bool sim_machine_move_end(const double mach_start[5], double mach_end[5], double
 void sim_machine_step(const double start[5], const double end[5], const double delta[5], const double tip[3],
                       int i, int n, double out[5]);
 // Whether a move of length len is stepped: at least the minimum move length, or given in
-// machine axes, or under a tilted plane.
+// machine axes, or under a tilted plane, or changing the 3D-compensation normal.
 bool sim_move_stepped(double len, bool mach_move);
 // Path length of a move with deltas d: rotary turns count as arcs at the mean radius (r0, r1:
 // the radii about both rotary axes at the move's ends); arcs by their length and helix.

@@ -13,7 +13,10 @@
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/tool.h"
+#include "nc/kin_chain.h"
+#include "nc/kin_interp.h"
 #include "nc/nc_comp.h"
+#include "nc/nc_comp3d.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
 #include "nc/nc_nurbs.h"
@@ -96,6 +99,9 @@ void nc_test_defaults()
     std::memset(g_ref_point_set, 0, sizeof g_ref_point_set);
     g_work_offset_index = 1;
     g_rot_type = 0;
+    g_3d_comp_on = g_ijk_tool_axis = 0;
+    g_tool_axis[0] = g_tool_axis[1] = 0.0;
+    g_tool_axis[2] = 1.0;
     g_machine_def = MachineDef{};
     g_machine_def.atc_type = 2;
     g_max_tool = -1;
@@ -141,6 +147,14 @@ bool nc_test_config(const std::string& key, const std::string& value)
     else if (key == "PLANE") { g_initial_plane = static_cast<int>(num(value)); g_plane = g_initial_plane; }
     else if (key == "LENTYPE") g_length_offset_type = static_cast<int>(num(value));
     else if (key == "ROTANGLE") g_rotation_angle = num(value);
+    else if (key == "ROTTYPE") g_rot_type = static_cast<int>(num(value));
+    else if (key == "COMP3D") g_3d_comp_on = value == "ON";
+    else if (key == "IJKAXIS") g_ijk_tool_axis = value == "ON";
+    else if (key == "INC") {
+        for (size_t i = 0; i < 8; i++)
+            g_ctl_inc_chars[i] = i < value.size() && value[i] != '.' ? value[i] : 0;
+        g_inc_chars_set = 1;
+    }
     else if (key.rfind("CLEARANCE", 0) == 0) g_cycle_clearance[std::atoi(key.c_str() + 9) - 70] = num(value);
     else if (key[0] == 'H') g_len_offsets[std::atoi(key.c_str() + 1)] = static_cast<float>(num(value));
     else if (key[0] == 'D') g_rad_offsets[std::atoi(key.c_str() + 1)] = static_cast<float>(num(value));
@@ -215,6 +229,9 @@ std::string nc_test_move_line()
         s += " #" + std::to_string(g_cycle_entry);
     if (g_cycle_retract)
         s += " up";
+    if (g_3d_comp_on || g_ijk_tool_axis)
+        s += " TILT" + nc_test_num(g_tilt_angle_start) + "/" + nc_test_num(g_tilt_angle_end) + "S" +
+             std::to_string(g_tilt_side) + " N" + xyz(g_3d_normal) + " DN" + xyz(g_3d_normal_delta);
     return s;
 }
 
