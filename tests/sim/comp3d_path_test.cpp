@@ -3,6 +3,10 @@
 // than the minimum move length or moves no axis.
 #include "path_fixture.h"
 
+#include <cmath>
+
+#include "defs/nc_modal.h"
+#include "nc/kin_interp.h"
 #include "nc/nc_comp3d.h"
 #include "nc/nc_state.h"
 #include "sim/sim_move.h"
@@ -16,6 +20,9 @@ protected:
         g_3d_comp_on = 0;
         for (double& d : g_3d_normal_delta)
             d = 0.0;
+        g_tilt_angle_start = g_tilt_angle_end = 0.0;
+        g_tilt_side = 0;
+        g_tcp_mode = 0;
         PathRunTest::TearDown();
     }
     const PathPrim* strip_of(int line) const
@@ -68,4 +75,36 @@ TEST_F(Comp3dPathTest, MoveWithoutAxisChangeCountsWhenTheNormalChanges)
     // The length stays 0: one step at the place the tool stands.
     const double r[2] = {1.0, 1.0};
     EXPECT_EQ(0.0, sim_move_length(delta, false, r, r));
+}
+
+TEST_F(Comp3dPathTest, TiltLeansTheToolStepByStepToTheSideOfThePath)
+{
+    // Head C (outer) and B about Y; a line along +X with the axis (0,0,1) and a tilt growing
+    // from 0 to 10 degrees to the right (side R, -Y for a move along +X) in 4 steps: step 2
+    // leans the axis by 5 degrees, (0, -sin 5, cos 5); the end is the programmed pose.
+    SimDefs d;
+    d.ctl += "ROTARY1 CHAR = C\nROTARY2 CHAR = B\n";
+    d.mtl += "ROTARY TYPE = HEAD\nROTARY AXIS1 = C\nROTARY AXIS2 = B\nHEAD POSITION = 0,0,150\n"
+             "HEAD OFFSET = 0,0,50\n";
+    load(d);
+    g_tcp_mode = 2;
+    g_tilt_angle_start = 0.0;
+    g_tilt_angle_end = 10.0 * M_PI / 180.0;
+    g_tilt_side = 1;
+    const double start[5] = {0, 0, 0, 0, 0}, end[5] = {10, 0, 0, 0, 0}, delta[5] = {10, 0, 0, 0, 0};
+    const double mach_start[5] = {0, 0, 200, 0, 0};
+    const double axis_end[3] = {0.0, 0.0, 1.0};
+    ASSERT_TRUE(sim_tool_axis_move(start, end, mach_start, axis_end, 4));
+    const double s5 = std::sin(5.0 * M_PI / 180.0), c5 = std::cos(5.0 * M_PI / 180.0);
+    double out[5], mach[5], tip[3], axis[3];
+    sim_step_position(start, end, delta, 2, 4, out);
+    EXPECT_NEAR(out[0], 5.0, 1e-12);
+    EXPECT_NEAR(std::fabs(out[4]), 5.0, 1e-9);
+    kin_path_point2(out, mach, tip, axis);
+    EXPECT_NEAR(axis[0], 0.0, 1e-9);
+    EXPECT_NEAR(axis[1], -s5, 1e-9);
+    EXPECT_NEAR(axis[2], c5, 1e-9);
+    sim_step_position(start, end, delta, 4, 4, out);
+    for (int k = 0; k < 5; k++)
+        EXPECT_EQ(end[k], out[k]) << k;
 }
