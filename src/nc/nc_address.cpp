@@ -213,14 +213,19 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
     set_target(axis, v);
 }
 
+// Steps past the letter and reads its value; false when the word has no number.
+static bool letter_value(NcBlockCursor* b, int* cur, double* v)
+{
+    (*cur)++;
+    nc_read_value(cur, b->text, v);
+    return !nc_value_was_empty();
+}
+
 // The incremental letters (INC-X ... INC-ROTARY2): always incremental.
 static void inc_axis_word(NcBlockCursor* b, int* cur, int axis)
 {
-    const char* t = b->text;
-    (*cur)++;
     double v;
-    nc_read_value(cur, t, &v);
-    if (nc_value_was_empty())
+    if (!letter_value(b, cur, &v))
         return;
     if (axis < 3 && g_gcode_special == 52 && fanuc()) {
         int e = g_work_offset_index;
@@ -299,13 +304,9 @@ static void centre_word(NcBlockCursor* b, int* cur, int i)
 // An incremental I, J or K word: the sum of the words so far gives the value.
 static void inc_centre_word(NcBlockCursor* b, int* cur, int i)
 {
-    const char* t = b->text;
-    (*cur)++;
     double v;
-    nc_read_value(cur, t, &v);
-    if (nc_value_was_empty())
-        return;
-    centre_value(i, nc_comp3d_inc_word(i, nc_negate_axis(i, v)));
+    if (letter_value(b, cur, &v))
+        centre_value(i, nc_comp3d_inc_word(i, nc_negate_axis(i, v)));
 }
 
 // Heidenhain I words: IX, IY, IZ incremental axis words (on a CC line the pole, from the

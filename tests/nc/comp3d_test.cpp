@@ -55,13 +55,7 @@ void exec(const char* block)
 
 TEST(NcComp3d, TiltWordsGiveAngleAndSide)
 {
-    struct Case {
-        const char* block;
-        int tcp_mode;
-        double angle_deg;
-        int side;
-        double cycle_q;
-    };
+    struct Case { const char* block; int tcp_mode; double angle_deg; int side; double cycle_q; };
     const Case cases[] = {
         {"G1 X1. A10.", 2, 10.0, 1, 0.0},
         {"G1 X1. QR3.", 2, 3.0, 1, 0.0},
