@@ -133,6 +133,8 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
         return;
     }
     if (g_block_mach_coord) {
+        if (g_mach_coord_code == 92 && g_m92_shift_on)
+            v += g_m92_shift[axis];
         double target = v - g_work_offset[axis];
         g_nc_last_abs[axis] = target;
         set_target(axis, target);
@@ -219,6 +221,18 @@ static bool letter_value(NcBlockCursor* b, int* cur, double* v)
     (*cur)++;
     nc_read_value(cur, b->text, v);
     return !nc_value_was_empty();
+}
+
+static void extra_axis_word(NcBlockCursor* b, int* cur)
+{
+    double v;
+    if (!letter_value(b, cur, &v)) {
+        nc_warn("%c word without a number is ignored", g_extra_axis_letter);
+        return;
+    }
+    if (g_incremental && g_gcode_special != 92)
+        v += g_extra_axis_value;
+    g_extra_axis_value = v;
 }
 
 // The incremental letters (INC-X ... INC-ROTARY2): always incremental.
@@ -683,6 +697,10 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
             axis_word(b, cur, i);
             return true;
         }
+    if (letter_set(g_extra_axis_letter) && c == g_extra_axis_letter) {
+        extra_axis_word(b, cur);
+        return true;
+    }
     if (c == 'K' && cycle_active() && g_tcp_mode == 0 && g_product != 1) {
         (*cur)++;
         int k = 0;

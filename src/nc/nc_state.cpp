@@ -77,6 +77,10 @@ int g_tcp_event = 0;
 int g_tcp_end_state = 0;
 int g_tcp_cancel_code = 0;
 int g_tcp_mode_fixed = 0;
+int g_m92_shift_on = 0;
+double g_m92_shift[5] = {};
+char g_extra_axis_letter = 0;
+double g_extra_axis_value = 0.0;
 int g_block_len_comp = 0;
 int g_comp_side = 0;
 int g_comp_state = 0;
@@ -271,6 +275,7 @@ static void clear_working_fields()
     g_spindle_dir = g_spindle_speed = 0;
     g_spindle_speed_d = 0.0;
     g_tcp_event = g_tcp_end_state = 0;
+    g_extra_axis_value = 0.0;
     g_len_comp_dir = g_block_len_comp = 0;
     g_comp_side = g_comp_state = 0;
     g_rigid_tap = 0;

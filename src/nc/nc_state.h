@@ -106,6 +106,13 @@ extern int g_tcp_end_state;
 // codes that switch it leave it alone).
 extern int g_tcp_cancel_code;
 extern int g_tcp_mode_fixed;
+// Options no definition key gives either: the shifts an M92 line adds to its machine
+// positions (X, Y, Z, R1, R2; used only while the switch is on) and the letter of an extra
+// linear axis (0 or blank: none) with the value its words give.
+extern int g_m92_shift_on;
+extern double g_m92_shift[5];
+extern char g_extra_axis_letter;
+extern double g_extra_axis_value;
 extern int g_block_len_comp;     // plain G43/G44 in this block
 extern int g_comp_side;
 extern int g_comp_state;         // 0 off, 1 on, 2 a cancelling block has been read

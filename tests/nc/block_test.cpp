@@ -483,3 +483,57 @@ TEST(NcBlock, ArborTopBasePointAddsTheToolHolderOffsetToTheLengthOffset)
 }
 
 }  // namespace
+
+namespace {
+
+// An M92 line adds the configured shift to its machine positions, only while the switch is
+// on; an M91 line never does.
+TEST(NcBlock, MachineLinesOfM92TakeTheConfiguredShift)
+{
+    struct Case { const char* block; int shift_on; double x, y, z; };
+    const Case cases[] = {
+        {"L X10. Y20. Z30. M92", 1, 11.0 - 100.0, 22.0, 33.0},
+        {"L X10. Y20. Z30. M92", 0, 10.0 - 100.0, 20.0, 30.0},
+        {"L X10. Y20. Z30. M91", 1, 10.0 - 100.0, 20.0, 30.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.block) + " shift " + std::to_string(c.shift_on));
+        start([] {
+            nc_test_config("PRODUCT", "HEIDENHAIN");
+            nc_test_config("WORK1", "100,0,0,0,0");
+        });
+        g_m92_shift_on = c.shift_on;
+        g_m92_shift[0] = 1.0;
+        g_m92_shift[1] = 2.0;
+        g_m92_shift[2] = 3.0;
+        exec(c.block);
+        EXPECT_DOUBLE_EQ(c.x, g_nc_target[0]);
+        EXPECT_DOUBLE_EQ(c.y, g_nc_target[1]);
+        EXPECT_DOUBLE_EQ(c.z, g_nc_target[2]);
+        g_m92_shift_on = 0;
+        for (double& s : g_m92_shift)
+            s = 0.0;
+    }
+}
+
+// The extra linear axis keeps its own value: absolute, incremental, and G92 that sets it
+// even in incremental mode; the other axes do not move.
+TEST(NcBlock, ExtraLinearAxisWords)
+{
+    start();
+    g_extra_axis_letter = 'U';
+    exec("G1 U5. F100");
+    EXPECT_DOUBLE_EQ(5.0, g_extra_axis_value);
+    EXPECT_EQ(0, g_nc_moved);
+    exec("G91 U2.");
+    EXPECT_DOUBLE_EQ(7.0, g_extra_axis_value);
+    exec("G92 U1.");
+    EXPECT_DOUBLE_EQ(1.0, g_extra_axis_value);
+    exec("U");
+    EXPECT_DOUBLE_EQ(1.0, g_extra_axis_value);
+    g_extra_axis_letter = 0;
+    start();
+    EXPECT_DOUBLE_EQ(0.0, g_extra_axis_value);
+}
+
+}  // namespace
