@@ -199,6 +199,21 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
         g_osp_g71 = 0;
         return;
     }
+    if (g_cyl_on && (axis == 0 || axis == 2)) {
+        // In cylindrical mode the X slot of the plane holds the unrolled angle: X is the
+        // radial position, kept in the normal axis of the plane.
+        int slot = axis == 0 ? g_plane_axis3 : 2;
+        if (g_axis_reverse[2])
+            v = -v;
+        if (inc)
+            v += g_nc_last_abs[slot];
+        g_nc_last_abs[slot] = v;
+        if (g_diameter_mode)
+            v *= 0.5;
+        set_target(slot, v);
+        g_axis_moved[axis] = 1;
+        return;
+    }
     if (axis >= 3 && g_is_siemens && (g_tcp_mode == 2 || g_sie_angles_on)) {
         // A rotary word ends the orientation by vector or angles.
         g_tcp_mode = 1;

@@ -536,4 +536,30 @@ TEST(NcBlock, ExtraLinearAxisWords)
     EXPECT_DOUBLE_EQ(0.0, g_extra_axis_value);
 }
 
+// In cylindrical mode the X word is the radial position: it goes to the plane's normal axis
+// (Y in G18, X in G19, where the unrolled angle takes Y), halved in diameter mode; Z stays Z.
+TEST(NcBlock, CylindricalModeSendsXToTheNormalAxis)
+{
+    start([] { g_rot_type = 2; });
+    exec("G18 G7.1 C10.");
+    ASSERT_EQ(1, g_cyl_on);
+    exec("G1 X30. Z5. C90. F100");
+    EXPECT_DOUBLE_EQ(30.0, g_nc_target[1]);
+    EXPECT_DOUBLE_EQ(90.0 * 10.0 * M_PI / 180.0, g_nc_target[0]);
+    EXPECT_DOUBLE_EQ(5.0, g_nc_target[2]);
+    EXPECT_EQ(1, g_axis_moved[0]);
+    exec("G91 X2.");
+    EXPECT_DOUBLE_EQ(32.0, g_nc_target[1]);
+    exec("G90");
+    g_diameter_mode = 1;
+    exec("X40.");
+    EXPECT_DOUBLE_EQ(20.0, g_nc_target[1]);
+    g_diameter_mode = 0;
+
+    start([] { g_rot_type = 2; });
+    exec("G19 G7.1 C10.");
+    exec("G1 X30. F100");
+    EXPECT_DOUBLE_EQ(30.0, g_nc_target[0]);
+}
+
 }  // namespace
