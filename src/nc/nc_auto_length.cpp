@@ -24,9 +24,8 @@ bool r_height_applies() { return g_cur_tool.corner_radius > 0 && g_cur_tool.bott
 
 }  // namespace
 
-void nc_auto_length_offset() {
-    int t = g_cur_tool_no;
-    double geometry = 0, wear = 0;
+double nc_auto_length_geometry(double* wear) {
+    double geometry = 0, dl_wear = 0;
     switch (g_tool_base_point) {
     case BASE_BALL_CENTER:
         if (ball_like()) geometry = g_cur_tool.corner_radius;
@@ -50,7 +49,7 @@ void nc_auto_length_offset() {
     if (top_based) {
         switch (g_auto_length_base) {
         case 0:
-            wear = g_tool_call_dl;
+            dl_wear = g_tool_call_dl;
             break;
         case 1:
             if (ball_like()) geometry -= g_cur_tool.corner_radius;
@@ -65,6 +64,14 @@ void nc_auto_length_offset() {
             break;
         }
     }
+    if (wear) *wear = dl_wear;
+    return geometry;
+}
+
+void nc_auto_length_offset() {
+    int t = g_cur_tool_no;
+    double wear = 0;
+    double geometry = nc_auto_length_geometry(&wear);
     g_h_code = t;
     if (t >= 0 && t < CTL_OFFSET_ENTRIES) {
         g_len_offsets[t] = static_cast<float>(geometry);

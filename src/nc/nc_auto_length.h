@@ -19,6 +19,9 @@ extern double g_check_len_shift;
 // outside the H table leaves the table alone and still sets g_len_offset and
 // g_check_len_shift.
 void nc_auto_length_offset();
+// The length geometry of the current tool by the tool base point and "AUTO LENGTH POSITION";
+// wear (may be null) receives the TOOL CALL DL where that position makes it the wear part.
+double nc_auto_length_geometry(double* wear);
 
 // The text behind "TOOL CALL" and the tool number: DL and DR (0 unless given), S the
 // spindle speed.

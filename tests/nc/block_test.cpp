@@ -562,4 +562,69 @@ TEST(NcBlock, CylindricalModeSendsXToTheNormalAxis)
     EXPECT_DOUBLE_EQ(30.0, g_nc_target[0]);
 }
 
+// "D-CODE VALUE AUTO" gives the D entry half the diameter of the tool in the spindle;
+// "H-CODE VALUE AUTO" gives the H entry of that tool its length geometry, and leaves an
+// entry of another number alone.
+TEST(NcBlock, AutomaticOffsetGeometryFromTheToolInTheSpindle)
+{
+    struct Case { int d_auto, h_auto; const char* block; float d7, h3, h5; double len; };
+    const Case cases[] = {
+        {1, 0, "D7", 10.0f, 1.0f, 50.0f, 0.0},
+        {0, 0, "D7", 2.0f, 1.0f, 50.0f, 0.0},
+        {0, 1, "G43 H3", 2.0f, 80.0f, 50.0f, 80.0},
+        {0, 0, "G43 H3", 2.0f, 1.0f, 50.0f, 1.0},
+        {0, 1, "G43 H5", 2.0f, 1.0f, 50.0f, 50.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.block) + " auto " + std::to_string(c.d_auto) + std::to_string(c.h_auto));
+        start();
+        g_rad_offsets[7] = 2.0f;
+        g_len_offsets[3] = 1.0f;
+        g_len_offsets[5] = 50.0f;
+        g_cur_tool_no = 3;
+        g_cur_tool.defined = 1;
+        g_cur_tool.diameter = 20.0f;
+        g_cur_tool_length.value[0] = 80;
+        g_tool_base_point = BASE_LENGTH_TOP;
+        g_d_code_auto = c.d_auto;
+        g_h_code_auto = c.h_auto;
+        exec(c.block);
+        EXPECT_EQ(c.d7, g_rad_offsets[7]);
+        EXPECT_EQ(c.h3, g_len_offsets[3]);
+        EXPECT_EQ(c.h5, g_len_offsets[5]);
+        EXPECT_DOUBLE_EQ(c.len, g_len_offset);
+        g_d_code_auto = g_h_code_auto = 0;
+        g_tool_base_point = 0;
+        g_cur_tool = ToolDef{};
+        g_cur_tool_length.value[0] = 0;
+        g_cur_tool_no = 0;
+        g_rad_offsets[7] = g_len_offsets[3] = g_len_offsets[5] = 0.0f;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// OSP G56 HA takes the entry of the tool in the spindle, with the tool holder offset when the
+// tool base point is ARBOR-TOP, as a numbered H does.
+TEST(NcBlock, OspHaTakesTheToolHolderOffsetAtTheArborTop)
+{
+    for (int base_point : {5, 0}) {
+        SCOPED_TRACE(base_point);
+        start([] { nc_test_config("PRODUCT", "OSP"); });
+        g_len_offsets[1] = 100.0f;
+        g_cur_tool_no = 1;
+        g_tool_base_point = base_point;
+        g_machine_def.tool_holder_offset = 7.0;
+        exec("G56 HA");
+        EXPECT_EQ(1, g_h_code);
+        EXPECT_DOUBLE_EQ(base_point == 5 ? 107.0 : 100.0, g_len_offset);
+        g_tool_base_point = 0;
+        g_machine_def.tool_holder_offset = 0.0;
+        g_len_offsets[1] = 0.0f;
+        g_cur_tool_no = 0;
+    }
+}
+
 }  // namespace
