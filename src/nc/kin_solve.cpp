@@ -99,13 +99,16 @@ static int plain_candidates(const double u[3], const double ref[2], bool nc, Kin
             t[0] = quotient_angle(-u[p], u[q]);
         } else if (af == 2 && ao == 1) {
             t[0] = quotient_angle(u[q], u[p]);
+        } else if (a_first && af == 1 && ao == 2) {
+            // The inner axis turns about the tool, so the outer one alone must bring the tool
+            // into its own plane: the turn back has to clear u[q], not u[p].
+            t[0] = quotient_angle(u[q], u[p]);
         } else if (af == 1 && ao == 0) {
             if (u[q] == 0.0 && u[p] != 0.0)
                 t[0] = u[p] > 0.0 ? 0.0 : KIN_PI;
             else
                 t[0] = quotient_angle(u[q], u[p]);
-        } else if ((a_first && af == 0 && ao != 0) || (a_first && af == 1 && ao == 2) ||
-                   (!a_first && af == 0 && ao == 1)) {
+        } else if ((a_first && af == 0 && ao != 0) || (!a_first && af == 0 && ao == 1)) {
             if (u[q] == 0.0)
                 t[0] = u[p] > 0.0 ? KIN_PI / 2 : (u[p] < 0.0 ? -KIN_PI / 2 : 0.0);
             else if (u[p] == 0.0)

@@ -106,6 +106,21 @@ TEST(KinSolveRotary, SecondCandidateOfAHeadWithAxisOneAboutY) {
     EXPECT_NEAR(out[1], 160.0, 1e-9);
 }
 
+// A B-then-C head reaches every tool axis in the X-Z plane with B alone (C turns about the
+// tool): B is solved from that plane, half a turn away when the tool points downwards.
+TEST(KinSolveRotary, HeadWithBThenCReachesWithBAlone) {
+    kin_test_machine(1, 1, 2);
+    const double ref[2] = {0.0, 0.0};
+    for (double b : {30.0, -45.0, 90.0, 150.0, -120.0}) {
+        double u[3], out[2];
+        axis_of(b, 0.0, u);
+        solve(u, ref, out);
+        EXPECT_NEAR(out[0], b, 1e-9) << b;
+        EXPECT_NEAR(out[1], 0.0, 1e-9) << b;
+        EXPECT_EQ(g_rot_solution_count, 1) << b;
+    }
+}
+
 TEST(KinSolveRotary, ReverseSignsBeforeTheRange) {
     kin_test_machine(1, 2, 0);
     double u[3];
