@@ -17,6 +17,7 @@ namespace {
 // The interpolation modes the last prepared move left, to see them switch.
 int s_polar_on = 0;
 int s_cyl_on = 0;
+bool s_axis_cells_changed = false;
 
 bool osp_code(int code) { return g_is_osp && g_gcode_special == code; }
 
@@ -201,8 +202,11 @@ void sim_prep_reset_run()
     s_cyl_on = g_cyl_on;
 }
 
+bool sim_prep_axis_cells_changed() { return s_axis_cells_changed; }
+
 int sim_move_prepare()
 {
+    s_axis_cells_changed = false;
     if (g_gcode_special == 92) {
         kin_to_machine();
         return SIM_PREP_RESYNC;
@@ -234,22 +238,26 @@ int sim_move_prepare()
     }
     if (plane_end_code() && !rotated && plain_chain()) {
         resync_from_machine();
+        s_axis_cells_changed = true;
         return SIM_PREP_RESYNC;
     }
     if (g_tcp_event == 1) {
         g_tcp_event = 0;
+        s_axis_cells_changed = true;
         tcp_switch_on();
         kin_to_machine();
         if (!block_moves())
             return SIM_PREP_RESYNC;
     } else if (g_tcp_event == 2) {
         g_tcp_event = 0;
+        s_axis_cells_changed = true;
         clear_tcp_frame();
     }
     if (g_polar_on != s_polar_on || g_cyl_on != s_cyl_on) {
         convert_interpolation_form();
         s_polar_on = g_polar_on;
         s_cyl_on = g_cyl_on;
+        s_axis_cells_changed = true;
         return SIM_PREP_RESYNC;
     }
     if (g_gcode_special == 682 || g_gcode_special == 254)

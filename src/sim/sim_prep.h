@@ -20,3 +20,6 @@ void sim_prep_reset_run();
 // Prepares the current move (the move fields of the interpreter after nc_step); runs the
 // post-block transform.
 int sim_move_prepare();
+// Whether the last prepared move changed what the axis cells of the panel show (a resync,
+// tool-centre-point control switched, polar or cylindrical interpolation switched).
+bool sim_prep_axis_cells_changed();

@@ -156,6 +156,10 @@ int sim_thread()
             sim_tool_change();
         sim_tool_shift_move();
         int r = sim_move();
+        if (sim_prep_axis_cells_changed() && !g_exit_when_done) {
+            ui_panel_draw_group(PANE_AXIS_VALUES);
+            ui_panel_draw_group(PANE_POSITIONS_ALL);
+        }
         if (r == SIM_MOVE_END_RUN) {
             g_sim_worker_end = g_run_stop_req ? SIM_WORKER_STOPPED : SIM_WORKER_ALARM;
             break;

@@ -10,8 +10,13 @@
 #include <vector>
 
 #include "nc/kin_chain.h"
+#include "nc/nc_fetch.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_state.h"
+#include "nc/nc_step.h"
 #include "sim/sim_move.h"
+#include "sim/sim_prep.h"
+#include "sim/sim_tool.h"
 
 namespace {
 
@@ -180,6 +185,44 @@ TEST_F(MovePrepTest, SwitchesOfPlanesAndInterpolationFormsMoveNothing)
             expect_same(first(j[0]), last(j[1]), "no jump");
         }
     }
+}
+
+// The panel's axis cells follow the blocks that change what they show: tool-centre-point
+// control switched on and off, the resync of G69 and polar interpolation switched on and off;
+// the moves between them leave the cells to the ordinary position updates.
+TEST_F(MovePrepTest, AxisCellsChangeAtTheSwitchesAndResyncs)
+{
+    load_machine(k_machines[1]);
+    put("main.nc",
+        "T1 M6\n"
+        "G0 X10. Y20. Z30. A30. C45.\n"
+        "G43.4 H2\n"
+        "G1 X15. F100.\n"
+        "G49\n"
+        "G1 X25.\n"
+        "G69\n"
+        "G12.1\n"
+        "G1 X10. Y10.\n"
+        "G13.1\n"
+        "M30\n");
+    ASSERT_TRUE(nc_open_input(path("main.nc").c_str()));
+    nc_reset();
+    sim_prep_reset_run();
+    kin_to_machine();
+    std::vector<int> lines;
+    while (g_nc_eof < 2 && g_nc_end == 0) {
+        nc_step();
+        if (!g_in_data || g_eor_block)
+            continue;
+        if (g_next_tool_no >= 0 && (g_block_t_seen || g_mcode == 6) && g_atc_move_legs == 0)
+            sim_tool_change();
+        sim_move_prepare();
+        if (sim_prep_axis_cells_changed())
+            lines.push_back(nc_current_line_no());
+    }
+    nc_input_close();
+    EXPECT_EQ(g_nc_end, 0);
+    EXPECT_EQ(lines, (std::vector<int>{3, 5, 7, 8, 10}));
 }
 
 TEST_F(MovePrepTest, ToolAxisVectorModeTurnsTheAxisAsAVectorStepByStep)
