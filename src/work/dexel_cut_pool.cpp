@@ -138,9 +138,18 @@ void drain(void* ctx, int32_t, int32_t)
 
 } // namespace
 
+int32_t g_team_cpus = 0;
+
+int32_t dexel_team_size(int32_t setting, int32_t cpus)
+{
+    return std::clamp<int32_t>(std::min(setting, cpus), 1, DEXEL_TEAM_MAX);
+}
+
 int32_t dexel_pool_cores()
 {
-    return std::clamp<int32_t>(g_settings.thread_count, 1, DEXEL_TEAM_MAX);
+    // Asked once: the cut asks at every pose, and the mask does not change during a run.
+    static const int32_t machine = plat_cpu_usable();
+    return dexel_team_size(g_settings.thread_count, g_team_cpus > 0 ? g_team_cpus : machine);
 }
 
 void dexel_team_run(int32_t n, void (*fn)(void* ctx, int32_t w, int32_t n), void* ctx)

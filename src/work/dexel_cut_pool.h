@@ -1,8 +1,10 @@
 // The team of worker threads that cuts and runs the whole-work loops. The threads are started on
 // first use and live until the program ends; between jobs they spin for a short while, so the
 // batches of a run reach them in a few microseconds, then sleep. The team's size is "MULTI
-// THREAD" (g_settings.thread_count). Jobs from different threads are serialised; a job must
-// not start another.
+// THREAD" (g_settings.thread_count), but never more than the processors the process may run on:
+// threads beyond them would only take turns on the same cores, and a thread that loses its core
+// in the middle of a row holds up the end of every job. Jobs from different threads are
+// serialised; a job must not start another.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,15 @@
 // Most threads a team takes, whatever "MULTI THREAD" says.
 enum { DEXEL_TEAM_MAX = 64 };
 
-// Threads of the team: "MULTI THREAD", 1 to DEXEL_TEAM_MAX.
+// Processors the team counts on: 0 (the default) asks the machine (plat_cpu_usable); tests set
+// it to try large teams on small machines.
+extern int32_t g_team_cpus;
+
+// Team size for a "MULTI THREAD" of `setting` on `cpus` processors: the smaller, 1 to
+// DEXEL_TEAM_MAX.
+int32_t dexel_team_size(int32_t setting, int32_t cpus);
+
+// Threads of the team: dexel_team_size of "MULTI THREAD" and the processors counted on.
 int32_t dexel_pool_cores();
 
 // Runs fn(ctx, w, n) on the calling thread as worker 0 and on those of the workers w = 1 .. n-1

@@ -18,6 +18,7 @@
 #include "work/cut_state.h"
 #include "work/dexel.h"
 #include "work/dexel_cut.h"
+#include "work/dexel_cut_pool.h"
 #include "work/dexel_view.h"
 #include "work/work.h"
 
@@ -43,6 +44,8 @@ protected:
         g_chk_cut_done = 0;
         g_step_volume = 0.0;
         saved_threads_ = g_settings.thread_count;
+        // Teams as large as the tests ask, whatever the machine running them gives.
+        g_team_cpus = DEXEL_TEAM_MAX;
     }
     void TearDown() override
     {
@@ -58,6 +61,7 @@ protected:
         g_chk_cut_flags = {};
         g_chk_cut_done = 0;
         g_settings.thread_count = saved_threads_;
+        g_team_cpus = 0;
         g_cut_plain = 0;
         g_need_shank_length = g_need_neck_length = g_need_arbor_length = 0.0;
     }

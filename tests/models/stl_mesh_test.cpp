@@ -3,6 +3,7 @@
 #include "models/stl_write.h"
 #include "models/zev.h"
 #include "work/dexel.h"
+#include "work/dexel_cut_pool.h"
 #include "work/geom.h"
 #include "work/work.h"
 #include "mesh_check.h"
@@ -263,6 +264,7 @@ TEST(MeshBuild, EveryThreadCountGivesTheBytesOfOneThread)
     const double turn[9] = {0, -1, 0, 1, 0, 0, 0, 0, 1};
     const double origin[3] = {5, -3, 1};
     const int32_t saved = g_settings.thread_count;
+    g_team_cpus = DEXEL_TEAM_MAX;   // teams of 8 on small machines too
     struct Out {
         std::vector<uint8_t> binary, swapped, text;
         MeshList list;
@@ -297,5 +299,6 @@ TEST(MeshBuild, EveryThreadCountGivesTheBytesOfOneThread)
         EXPECT_TRUE(o.list.colours == one.list.colours);
     }
     g_settings.thread_count = saved;
+    g_team_cpus = 0;
     fixture_free(&w);
 }
