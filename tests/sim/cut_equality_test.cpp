@@ -2,7 +2,7 @@
 // two and eight cutting threads, and along the plain per-line path, leave stock files that are
 // equal byte for byte, and equal to the files this code has always written for them (their
 // fingerprints are kept below); their STL files, whose surface is walked on as many threads,
-// are equal byte for byte too (one thread against eight).
+// are equal byte for byte too (one thread against eight) and to the files kept by fingerprint.
 #include "sim_fixture.h"
 
 #include "models/zev.h"
@@ -58,6 +58,7 @@ struct Program {
     std::string ctl, mtl;   // extra controller and machine lines
     std::string nc;
     uint64_t saved;         // fingerprint of the stock file this program has always left
+    uint64_t stl_saved;     // and of its STL file
 };
 
 class CutEquality : public SimRunTest {
@@ -107,30 +108,30 @@ protected:
 
 TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
 {
-    const uint64_t uncut = fingerprint(stock_after({"nothing", "", "", "M30\n", 0}, "1", false));
+    const uint64_t uncut = fingerprint(stock_after({"nothing", "", "", "M30\n", 0, 0}, "1", false));
     const Program programs[] = {
         {"ball raster", "", "",
          "T1 M6\nS8000 M3\n" + raster(-2, 42, 2, 28, 3.0, 1.0, 0.0) + "M30\n",
-         0x640d6e9f527e11eeull},
+         0x640d6e9f527e11eeull, 0x139d0208a6d389e5ull},
         {"flat pocket and plunges", "", "",
          "T2 M6\nS6000 M3\nG00 X10. Y10. Z5.\nG01 Z-4. F300.\nG01 X30. F900.\n"
          "G02 X30. Y20. R5.\nG01 X10.\nG03 X10. Y10. R5.\nG00 Z5.\n"
          "G00 X20. Y15.\nG01 Z-8.5 F200.\nG00 Z5.\nG00 X35. Y25.\nG01 Z-6.\nG01 X5. Y5. Z-7.\n"
          "G00 Z5.\nM30\n",
-         0x57aad98ff73726afull},
+         0x57aad98ff73726afull, 0x2ae4a3614839619aull},
         {"bull raster", "", "",
          "T3 M6\nS8000 M3\n" + raster(-3, 43, 1, 29, 4.0, 1.15, -0.7) + "M30\n",
-         0x54f9be85fe1ed4c7ull},
+         0x54f9be85fe1ed4c7ull, 0x1b3bb6de03b14b06ull},
         {"vertical contour", "", "",
          "T4 M6\nS8000 M3\nG00 X-2. Y-2. Z5.\nG01 Z-7. F500.\nG01 X42.\nG01 Y32.\nG01 X-2.\n"
          "G01 Y-2.\nG00 Z5.\nM30\n",
-         0xd5f2cc1006f2190dull},
+         0xd5f2cc1006f2190dull, 0xf94e4246b03c2782ull},
         {"tilted ball on a rotary table",
          "ROTARY1 CHAR = A\nROTARY2 CHAR = C\n",
          "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n",
          "T1 M6\nS8000 M3\nG00 Z20.\nG01 X5. Y15. A20. C10. F3000.\nG01 Z-2. F600.\n"
          "G01 X35. Y12. Z-3. A-15. C25.\nG01 X20. Y5. Z-1. A25. C-20.\nG01 Z20. F3000.\nM30\n",
-         0x37bfe28981831b2eull},
+         0x37bfe28981831b2eull, 0xeedb0dcf557519a5ull},
     };
     for (const Program& p : programs) {
         SCOPED_TRACE(p.name);
@@ -143,6 +144,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
         EXPECT_GT(stl_one.size(), 84u + 50u * 1000u);
         EXPECT_TRUE(stl_one == stl_eight);
         EXPECT_EQ(fingerprint(one), p.saved);
+        EXPECT_EQ(fingerprint(stl_one), p.stl_saved);
     }
 }
 
