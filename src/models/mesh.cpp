@@ -378,8 +378,12 @@ void mesh_grid_edge_flags(const Walk* wk, const int32_t c[3], bool flags[6])
 // Where the material of a region's Y lines lies along Y, per Z grid coordinate of the region,
 // and that of its Z lines along Z, per Y grid coordinate: a row of cells beyond both (air above
 // a floor, say) holds nothing and is passed over at once.
+// Alongside, where every Y line of a layer k (every Z line of a row j) is one interval: the
+// largest first end and the smallest last end of those intervals (+inf and -inf when a line of
+// them is empty or holds more).
 struct RowSpans {
     std::vector<double> y_first, y_last, z_first, z_last;
+    std::vector<double> y_in_first, y_in_last, z_in_first, z_in_last;
 };
 
 RowSpans row_spans(const Walk* wk, const MeshRegion& r)
@@ -387,7 +391,13 @@ RowSpans row_spans(const Walk* wk, const MeshRegion& r)
     const WorkModel* w = wk->w;
     const size_t nk = (size_t)(r.hi[2] - r.lo[2] + 1), nj = (size_t)(r.hi[1] - r.lo[1] + 1);
     RowSpans s{std::vector<double>(nk, HUGE_VAL), std::vector<double>(nk, -HUGE_VAL),
-               std::vector<double>(nj, HUGE_VAL), std::vector<double>(nj, -HUGE_VAL)};
+               std::vector<double>(nj, HUGE_VAL), std::vector<double>(nj, -HUGE_VAL),
+               std::vector<double>(nk, -HUGE_VAL), std::vector<double>(nk, HUGE_VAL),
+               std::vector<double>(nj, -HUGE_VAL), std::vector<double>(nj, HUGE_VAL)};
+    auto inner = [](int32_t count, double first, double last, double* in_first, double* in_last) {
+        *in_first = count == 2 ? std::max(*in_first, first) : HUGE_VAL;
+        *in_last = count == 2 ? std::min(*in_last, last) : -HUGE_VAL;
+    };
     for (int32_t i = r.lo[0]; i <= r.hi[0]; ++i) {
         for (size_t d = 0; d < nk; ++d) {
             const int32_t idx[3] = {i, 0, r.lo[2] + (int32_t)d};
@@ -396,6 +406,8 @@ RowSpans row_spans(const Walk* wk, const MeshRegion& r)
                 s.y_first[d] = std::min(s.y_first[d], wk->ext[1].first[line]);
                 s.y_last[d] = std::max(s.y_last[d], wk->ext[1].last[line]);
             }
+            inner(w->y_counts[line], wk->ext[1].first[line], wk->ext[1].last[line], &s.y_in_first[d],
+                  &s.y_in_last[d]);
         }
         for (size_t d = 0; d < nj; ++d) {
             const int32_t idx[3] = {i, r.lo[1] + (int32_t)d, 0};
@@ -404,6 +416,8 @@ RowSpans row_spans(const Walk* wk, const MeshRegion& r)
                 s.z_first[d] = std::min(s.z_first[d], wk->ext[2].first[line]);
                 s.z_last[d] = std::max(s.z_last[d], wk->ext[2].last[line]);
             }
+            inner(w->z_counts[line], wk->ext[2].first[line], wk->ext[2].last[line], &s.z_in_first[d],
+                  &s.z_in_last[d]);
         }
     }
     return s;
@@ -420,6 +434,32 @@ bool row_may_hold_material(const Walk* wk, const RowSpans& s, const MeshRegion& 
             return true;
     }
     return false;
+}
+
+// Whether every edge of row (j, k) lies in material from end to end, as one interval of its line
+// reaching past both of the edge's ends (the edge record's state 1), given the row's four X
+// lines. Then no cell of the row holds a piece of the surface, but for the cells on an outer face
+// of the grid; rows on the faces of Y and Z are not asked about.
+bool row_inside(const Walk* wk, const RowSpans& s, const MeshRegion& r, int32_t j, int32_t k,
+                const DexelLine xl[2][2])
+{
+    const WorkModel* w = wk->w;
+    if (j == 0 || j == w->ny - 2 || k == 0 || k == w->nz - 2)
+        return false;
+    const double xlo = w->coord_x[r.lo[0]], xhi = w->coord_x[r.hi[0]];
+    for (int p = 0; p < 2; ++p)
+        for (int d = 0; d < 2; ++d) {
+            const DexelLine& l = xl[p][d];
+            if (!(l.count == 2 && l.depths[0] < xlo && l.depths[1] > xhi))
+                return false;
+        }
+    const double ylo = w->coord_y[j], yhi = w->coord_y[j + 1], zlo = w->coord_z[k], zhi = w->coord_z[k + 1];
+    for (int d = 0; d < 2; ++d) {
+        const size_t yk = (size_t)(k + d - r.lo[2]), zj = (size_t)(j + d - r.lo[1]);
+        if (!(s.y_in_first[yk] < ylo && s.y_in_last[yk] > yhi && s.z_in_first[zj] < zlo && s.z_in_last[zj] > zhi))
+            return false;
+    }
+    return true;
 }
 
 // How an edge meets the surface: 0 no material on it (a touch at one end at most), 1 material
@@ -491,19 +531,19 @@ void walk_row(Walk* wk, const RowSpans& spans, const MeshRegion& r, int32_t j, i
         return;
     const double ylo = w->coord_y[j], yhi = w->coord_y[j + 1];
     const double zlo = w->coord_z[k], zhi = w->coord_z[k + 1];
-    for (int32_t q = 0; q <= ni; ++q)
+    auto edges_at = [&](int32_t q) {
+        bool met = false;
         for (int d = 0; d < 2; ++d) {
             const int32_t yi[3] = {i0 + q, j, k + d}, zi[3] = {i0 + q, j + d, k};
             MeshEdge& y = s->ye[2 * (size_t)q + d];
             MeshEdge& z = s->ze[2 * (size_t)q + d];
             y = edge_record_at(wk, 1, yi, ylo, yhi);
             z = edge_record_at(wk, 2, zi, zlo, zhi);
-            any = any || edge_kind(y) != 0 || edge_kind(z) != 0;
+            met = met || edge_kind(y) != 0 || edge_kind(z) != 0;
         }
-    // No material on any edge of the row: no cell of it holds a piece of the surface.
-    if (!any)
-        return;
-    for (int32_t q = 0; q < ni; ++q) {
+        return met;
+    };
+    auto cell = [&](int32_t q) {
         const int32_t i = i0 + q;
         MeshEdge edges[3][2][2];
         for (int p = 0; p < 2; ++p)
@@ -514,7 +554,32 @@ void walk_row(Walk* wk, const RowSpans& spans, const MeshRegion& r, int32_t j, i
             }
         const int32_t c[3] = {i, j, k};
         walk_cell(wk, c, edges, &s->segs);
+    };
+    // A row wholly in material, as the lower layers of a stock mostly are: only its cells on the
+    // X faces of the grid show anything; the others are counted as their walk counts them. The
+    // X lines of such a row are one interval, so their cursors stay at the start.
+    if (ni > 0 && row_inside(wk, spans, r, j, k, xl)) {
+        const int32_t ends[2] = {0, ni - 1};
+        int32_t walked = 0;
+        for (int e = 0; e < (ni > 1 ? 2 : 1); ++e) {
+            const int32_t q = ends[e], i = i0 + q;
+            if (i != 0 && i != w->nx - 2)
+                continue;
+            edges_at(q);
+            edges_at(q + 1);
+            cell(q);
+            ++walked;
+        }
+        wk->material_cells += ni - walked;
+        return;
     }
+    for (int32_t q = 0; q <= ni; ++q)
+        any = edges_at(q) || any;
+    // No material on any edge of the row: no cell of it holds a piece of the surface.
+    if (!any)
+        return;
+    for (int32_t q = 0; q < ni; ++q)
+        cell(q);
 }
 
 // Sinks for a walk of the cells on several threads: the cells are cut into pieces (a stretch of
