@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,7 @@ struct Job {
     int32_t row_lo[3], rows[3];     // rows of each view that some pose's box holds
     Segment* segments;              // per view, row and pose
     int64_t segment_base[3];
+    alignas(64) std::atomic<int64_t> first_idle{0};  // when a worker first found no row left
     alignas(64) std::atomic<int32_t> next_fold{0};
     alignas(64) std::atomic<int32_t> rows_done[3];
 };
@@ -93,6 +95,13 @@ void queue_row(const Job& job, int32_t o, int32_t t, int32_t* v, int32_t* j)
         ++*v;
     }
     *j = q.first[*v] + t * job.workers;
+}
+
+int64_t clock_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 // Cuts are serialised: the records of a job are reused from job to job.
@@ -211,6 +220,8 @@ void worker(void* ctx, int32_t w, int32_t)
             job.rows_done[v].fetch_add(1, std::memory_order_release);
         }
     }
+    int64_t none = 0;
+    job.first_idle.compare_exchange_strong(none, clock_ns());
     for (int32_t t = job.next_fold.fetch_add(1); t < job.count * 3; t = job.next_fold.fetch_add(1)) {
         const int32_t v = t / job.count, p = t % job.count;
         wait_rows(job, v);
@@ -334,7 +345,13 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
         for (int32_t w = 0; w < threads; w++)
             for (int32_t pv = 0; pv < count * 3; pv++)
                 g_out[w].sums[pv].log = &g_out[w].logs[pv % 3];
+        const int64_t start = clock_ns();
         dexel_team_run(threads, worker, &job);
+        // A team larger than the machine now gives loses more waiting for a thread that lost
+        // its core than its threads win.
+        const int64_t idle = job.first_idle.load();
+        if (dexel_team_job_stalled(idle - start, clock_ns() - idle))
+            dexel_team_stalled(threads);
     }
     for (int32_t w = 0; w < threads; w++)
         for (int32_t pv = 0; pv < count * 3; pv++) {

@@ -139,17 +139,61 @@ void drain(void* ctx, int32_t, int32_t)
 } // namespace
 
 int32_t g_team_cpus = 0;
+int32_t g_team_probe_ms = 200;
 
 int32_t dexel_team_size(int32_t setting, int32_t cpus)
 {
     return std::clamp<int32_t>(std::min(setting, cpus), 1, DEXEL_TEAM_MAX);
 }
 
+namespace {
+
+// The largest team the machine has lately given, and when that limit last changed.
+std::atomic<int32_t> g_given{DEXEL_TEAM_MAX};
+std::atomic<int64_t> g_given_at{0};
+
+int64_t now_ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
 int32_t dexel_pool_cores()
 {
     // Asked once: the cut asks at every pose, and the mask does not change during a run.
     static const int32_t machine = plat_cpu_usable();
-    return dexel_team_size(g_settings.thread_count, g_team_cpus > 0 ? g_team_cpus : machine);
+    if (g_team_cpus > 0)
+        return dexel_team_size(g_settings.thread_count, g_team_cpus);
+    const int32_t want = dexel_team_size(g_settings.thread_count, machine);
+    int32_t given = g_given.load(std::memory_order_relaxed);
+    if (given < want) {
+        const int64_t now = now_ns();
+        int64_t at = g_given_at.load(std::memory_order_relaxed);
+        if (now - at >= (int64_t)g_team_probe_ms * 1000000 && g_given_at.compare_exchange_strong(at, now))
+            given = g_given.fetch_add(1) + 1;
+    }
+    return std::clamp(given, 1, want);
+}
+
+void dexel_team_stalled(int32_t n)
+{
+    if (g_team_cpus > 0 || n <= 1)
+        return;
+    int32_t given = g_given.load();
+    while (given > n - 1 && !g_given.compare_exchange_weak(given, n - 1)) {
+    }
+    g_given_at.store(now_ns());
+}
+
+bool dexel_team_job_stalled(int64_t busy_ns, int64_t tail_ns)
+{
+    // An idle machine hands a woken thread its core within some tens of microseconds; a thread
+    // that lost its core waits for a scheduler slice, milliseconds.
+    constexpr int64_t SLICE_NS = 500000;
+    return tail_ns > busy_ns && tail_ns > SLICE_NS;
 }
 
 void dexel_team_run(int32_t n, void (*fn)(void* ctx, int32_t w, int32_t n), void* ctx)

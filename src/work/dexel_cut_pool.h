@@ -12,16 +12,29 @@
 // Most threads a team takes, whatever "MULTI THREAD" says.
 enum { DEXEL_TEAM_MAX = 64 };
 
-// Processors the team counts on: 0 (the default) asks the machine (plat_cpu_usable); tests set
-// it to try large teams on small machines.
+// Processors the team counts on: 0 (the default) asks the machine (plat_cpu_usable) and lets
+// the team shrink on a busy machine (below); tests set it to try large teams on small machines
+// at the size they ask.
 extern int32_t g_team_cpus;
 
 // Team size for a "MULTI THREAD" of `setting` on `cpus` processors: the smaller, 1 to
 // DEXEL_TEAM_MAX.
 int32_t dexel_team_size(int32_t setting, int32_t cpus);
 
-// Threads of the team: dexel_team_size of "MULTI THREAD" and the processors counted on.
+// Threads of the team: dexel_team_size of "MULTI THREAD" and the processors counted on, and no
+// more than the machine has lately given (dexel_team_stalled); every g_team_probe_ms that limit
+// is tried one thread higher again.
 int32_t dexel_pool_cores();
+extern int32_t g_team_probe_ms;   // 200
+
+// A job of n threads waited for a thread that had lost its core (other programs hold the
+// machine's processors): the team takes at most n - 1 threads until the next probe.
+void dexel_team_stalled(int32_t n);
+
+// Whether a job's end waited too long for its last thread: longer than `busy` (the time the job
+// kept every thread busy) and longer than a time slice of the system's scheduler could explain
+// by chance on an idle machine. Times in nanoseconds.
+bool dexel_team_job_stalled(int64_t busy_ns, int64_t tail_ns);
 
 // Runs fn(ctx, w, n) on the calling thread as worker 0 and on those of the workers w = 1 .. n-1
 // (n at most DEXEL_TEAM_MAX) that come in time, and returns when all that started have
