@@ -15,6 +15,7 @@
 #include "work/cut_pose.h"
 #include "work/cut_state.h"
 #include "work/dexel_cut.h"
+#include "work/dexel_cut_pool.h"
 #include "work/dexel_view.h"
 #include "work/work.h"
 
@@ -82,6 +83,7 @@ void BM_CutAlongLine(benchmark::State& state)
     g_cut_on = 1;
     g_motion_mode = 1;
     g_settings.thread_count = threads;
+    g_team_cpus = threads;   // the team named, even while the machine is busy
     g_cut_end_colours[0] = g_cut_end_colours[1] = g_cut_pen_code;
     double axis[3] = {0, 0, 1};
     if (tilted) {

@@ -3,6 +3,7 @@
 // threads ("MULTI THREAD").
 #include "defs/settings.h"
 #include "models/mesh.h"
+#include "work/dexel_cut_pool.h"
 #include "work/work.h"
 #include "../tests/models/work_fixture.h"
 
@@ -44,6 +45,7 @@ WorkModel* floor_work(int n)
 void run_list(benchmark::State& state, WorkModel* w)
 {
     g_settings.thread_count = (int32_t)state.range(1);
+    g_team_cpus = g_settings.thread_count;   // the team named, even while the machine is busy
     int64_t triangles = 0;
     for (auto _ : state) {
         MeshList list;

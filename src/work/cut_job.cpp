@@ -347,11 +347,8 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
                 g_out[w].sums[pv].log = &g_out[w].logs[pv % 3];
         const int64_t start = clock_ns();
         dexel_team_run(threads, worker, &job);
-        // A team larger than the machine now gives loses more waiting for a thread that lost
-        // its core than its threads win.
         const int64_t idle = job.first_idle.load();
-        if (dexel_team_job_stalled(idle - start, clock_ns() - idle))
-            dexel_team_stalled(threads);
+        dexel_team_job_done(threads, idle - start, clock_ns() - idle);
     }
     for (int32_t w = 0; w < threads; w++)
         for (int32_t pv = 0; pv < count * 3; pv++) {

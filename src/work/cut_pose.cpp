@@ -239,7 +239,7 @@ void work_cut_at_pose(WorkModel* work, const double tip[3], const double axis[3]
         if (g_cur_tool.type != TOOL_STL) {
             PoseCut pose;
             dexel_cut_capture(&pose);
-            dexel_cut_poses(&pose, 1, dexel_pool_cores());
+            dexel_cut_poses(&pose, 1, dexel_cut_team());
             for (int i = 0; i < 3; i++)
                 v[i] = pose.views[i];
             step_volume(v, &g_step_volume, &g_chk_cut_done);
@@ -281,7 +281,7 @@ void work_cut_at_poses(WorkModel* work, PoseStep* steps, int32_t count)
             for (DexelView& view : poses[i].views)
                 view.box_a_hi = view.box_a_lo - 1;
     }
-    dexel_cut_poses(poses.data(), count, dexel_pool_cores());
+    dexel_cut_poses(poses.data(), count, dexel_cut_team());
     for (int32_t i = 0; i < count; i++)
         if (hit[i])
             step_volume(poses[i].views, &steps[i].step_volume, &steps[i].cut_done);

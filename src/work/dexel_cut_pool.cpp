@@ -148,9 +148,20 @@ int32_t dexel_team_size(int32_t setting, int32_t cpus)
 
 namespace {
 
-// The largest team the machine has lately given, and when that limit last changed.
-std::atomic<int32_t> g_given{DEXEL_TEAM_MAX};
-std::atomic<int64_t> g_given_at{0};
+// The largest cutting team the machine has lately given, when that limit last changed, and the
+// jobs of the team's present size so far (under `lock`).
+struct Gauge {
+    std::atomic<int32_t> given{DEXEL_TEAM_MAX};
+    std::atomic<int64_t> changed_at{0};
+    std::mutex lock;
+    int32_t n = 0, jobs = 0;
+    int64_t busy_ns = 0, tail_ns = 0;
+};
+Gauge g_gauge;
+
+// Jobs weighed together before the team size changes: one thread losing its core now and
+// then does not make a team too large.
+constexpr int32_t GAUGE_JOBS = 32;
 
 int64_t now_ns()
 {
@@ -165,35 +176,56 @@ int32_t dexel_pool_cores()
 {
     // Asked once: the cut asks at every pose, and the mask does not change during a run.
     static const int32_t machine = plat_cpu_usable();
+    return dexel_team_size(g_settings.thread_count, g_team_cpus > 0 ? g_team_cpus : machine);
+}
+
+int32_t dexel_cut_team()
+{
+    const int32_t want = dexel_pool_cores();
     if (g_team_cpus > 0)
-        return dexel_team_size(g_settings.thread_count, g_team_cpus);
-    const int32_t want = dexel_team_size(g_settings.thread_count, machine);
-    int32_t given = g_given.load(std::memory_order_relaxed);
+        return want;
+    int32_t given = g_gauge.given.load(std::memory_order_relaxed);
     if (given < want) {
         const int64_t now = now_ns();
-        int64_t at = g_given_at.load(std::memory_order_relaxed);
-        if (now - at >= (int64_t)g_team_probe_ms * 1000000 && g_given_at.compare_exchange_strong(at, now))
-            given = g_given.fetch_add(1) + 1;
+        int64_t at = g_gauge.changed_at.load(std::memory_order_relaxed);
+        if (now - at >= (int64_t)g_team_probe_ms * 1000000 &&
+            g_gauge.changed_at.compare_exchange_strong(at, now))
+            given = g_gauge.given.fetch_add(1) + 1;
     }
     return std::clamp(given, 1, want);
 }
 
-void dexel_team_stalled(int32_t n)
-{
-    if (g_team_cpus > 0 || n <= 1)
-        return;
-    int32_t given = g_given.load();
-    while (given > n - 1 && !g_given.compare_exchange_weak(given, n - 1)) {
-    }
-    g_given_at.store(now_ns());
-}
-
-bool dexel_team_job_stalled(int64_t busy_ns, int64_t tail_ns)
+bool dexel_team_too_large(int64_t busy_ns, int64_t tail_ns)
 {
     // An idle machine hands a woken thread its core within some tens of microseconds; a thread
     // that lost its core waits for a scheduler slice, milliseconds.
-    constexpr int64_t SLICE_NS = 500000;
-    return tail_ns > busy_ns && tail_ns > SLICE_NS;
+    constexpr int64_t SLICE_NS = 2000000;
+    return 2 * tail_ns > busy_ns && tail_ns > SLICE_NS;
+}
+
+void dexel_team_job_done(int32_t n, int64_t busy_ns, int64_t tail_ns)
+{
+    if (g_team_cpus > 0 || n <= 1)
+        return;
+    std::lock_guard<std::mutex> lock(g_gauge.lock);
+    if (g_gauge.n != n) {
+        g_gauge.n = n;
+        g_gauge.jobs = 0;
+        g_gauge.busy_ns = g_gauge.tail_ns = 0;
+    }
+    g_gauge.jobs++;
+    g_gauge.busy_ns += busy_ns;
+    g_gauge.tail_ns += tail_ns;
+    if (g_gauge.jobs < GAUGE_JOBS)
+        return;
+    if (dexel_team_too_large(g_gauge.busy_ns, g_gauge.tail_ns)) {
+        int32_t given = g_gauge.given.load();
+        while (given > n - 1 && !g_gauge.given.compare_exchange_weak(given, n - 1)) {
+        }
+        g_gauge.changed_at.store(now_ns());
+    }
+    g_gauge.jobs = 0;
+    g_gauge.busy_ns = g_gauge.tail_ns = 0;
 }
 
 void dexel_team_run(int32_t n, void (*fn)(void* ctx, int32_t w, int32_t n), void* ctx)

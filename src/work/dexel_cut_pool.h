@@ -21,20 +21,25 @@ extern int32_t g_team_cpus;
 // DEXEL_TEAM_MAX.
 int32_t dexel_team_size(int32_t setting, int32_t cpus);
 
-// Threads of the team: dexel_team_size of "MULTI THREAD" and the processors counted on, and no
-// more than the machine has lately given (dexel_team_stalled); every g_team_probe_ms that limit
-// is tried one thread higher again.
+// Threads of the team: dexel_team_size of "MULTI THREAD" and the processors counted on.
 int32_t dexel_pool_cores();
+
+// Threads for a cut: dexel_pool_cores, but no more than the machine has lately given
+// (dexel_team_job_done); every g_team_probe_ms that limit is tried one thread higher again. A
+// cut hands its rows to threads in turn, so a thread that loses its core to another program in
+// the middle of a row holds up the end of the job.
+int32_t dexel_cut_team();
 extern int32_t g_team_probe_ms;   // 200
 
-// A job of n threads waited for a thread that had lost its core (other programs hold the
-// machine's processors): the team takes at most n - 1 threads until the next probe.
-void dexel_team_stalled(int32_t n);
+// Reports a cutting job of n threads: `busy` the time it kept every thread busy, `tail` the
+// time its end then waited for the last threads (nanoseconds). Over a few dozen jobs of one
+// size, a waiting that outweighs the work lowers the limit to n - 1.
+void dexel_team_job_done(int32_t n, int64_t busy_ns, int64_t tail_ns);
 
-// Whether a job's end waited too long for its last thread: longer than `busy` (the time the job
-// kept every thread busy) and longer than a time slice of the system's scheduler could explain
-// by chance on an idle machine. Times in nanoseconds.
-bool dexel_team_job_stalled(int64_t busy_ns, int64_t tail_ns);
+// Whether jobs that kept the team busy for `busy` and waited `tail` for their last threads
+// would have gone faster with a thread fewer: the waiting is longer than half the work and
+// longer than a scheduler slice, not the few microseconds an idle machine takes.
+bool dexel_team_too_large(int64_t busy_ns, int64_t tail_ns);
 
 // Runs fn(ctx, w, n) on the calling thread as worker 0 and on those of the workers w = 1 .. n-1
 // (n at most DEXEL_TEAM_MAX) that come in time, and returns when all that started have

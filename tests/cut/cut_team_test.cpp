@@ -19,7 +19,7 @@ void grow_back()
     const int32_t saved = g_team_probe_ms;
     g_team_probe_ms = 0;
     for (int i = 0; i < DEXEL_TEAM_MAX; i++)
-        dexel_pool_cores();
+        dexel_cut_team();
     g_team_probe_ms = saved;
 }
 
@@ -48,26 +48,27 @@ TEST(CutTeam, PoolTakesTheProcessorsCountedOn)
     g_team_cpus = 0;
     grow_back();
     EXPECT_EQ(dexel_pool_cores(), std::min<int32_t>(plat_cpu_usable(), DEXEL_TEAM_MAX));
+    EXPECT_EQ(dexel_cut_team(), dexel_pool_cores());
     g_settings.thread_count = saved;
 }
 
-TEST(CutTeam, JobStalledWhenItsEndWaitedLongerThanItsWork)
+TEST(CutTeam, TooLargeWhenWaitingOutweighsTheWork)
 {
     struct {
         int64_t busy_ns, tail_ns;
         bool want;
     } cases[] = {
-        {3000000, 20000, false},     // the last rows end a little after the queues ran dry
-        {3000000, 2900000, false},   // long, but not longer than the work
-        {200000, 4000000, true},     // a thread lost its core for a slice
-        {100000, 300000, false},     // longer than the work, yet as an idle machine wakes
-        {0, 600000, true},
+        {96000000, 600000, false},    // the last rows end a little after the rows ran out
+        {96000000, 47000000, false},  // long, but less than half the work
+        {6400000, 60000000, true},    // threads lost their cores for scheduler slices
+        {1000000, 1900000, false},    // more than the work, yet as an idle machine wakes threads
+        {0, 2100000, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(dexel_team_job_stalled(c.busy_ns, c.tail_ns), c.want) << c.busy_ns << " " << c.tail_ns;
+        EXPECT_EQ(dexel_team_too_large(c.busy_ns, c.tail_ns), c.want) << c.busy_ns << " " << c.tail_ns;
 }
 
-TEST(CutTeam, StalledJobsShrinkTheTeamUntilTheProbe)
+TEST(CutTeam, JobsThatWaitShrinkTheCutTeamUntilTheProbe)
 {
     if (plat_cpu_usable() < 3)
         GTEST_SKIP() << "needs 3 processors";
@@ -76,20 +77,30 @@ TEST(CutTeam, StalledJobsShrinkTheTeamUntilTheProbe)
     g_team_cpus = 0;
     grow_back();
     g_team_probe_ms = 3600 * 1000;
-    dexel_team_stalled(3);
-    EXPECT_EQ(dexel_pool_cores(), 2);
-    dexel_team_stalled(2);
-    EXPECT_EQ(dexel_pool_cores(), 1);
-    dexel_team_stalled(1);   // one thread never waits for another
-    EXPECT_EQ(dexel_pool_cores(), 1);
-    g_team_cpus = 3;         // a size fixed by a test is not shrunk
-    dexel_team_stalled(3);
-    EXPECT_EQ(dexel_pool_cores(), 3);
+    auto jobs = [](int32_t n, int32_t count, int64_t busy, int64_t tail) {
+        for (int32_t i = 0; i < count; i++)
+            dexel_team_job_done(n, busy, tail);
+    };
+    jobs(3, 100, 3000000, 20000);     // an idle machine
+    EXPECT_EQ(dexel_cut_team(), 3);
+    jobs(3, 1, 100000, 9000000);      // one job held up among many
+    jobs(3, 100, 3000000, 20000);
+    EXPECT_EQ(dexel_cut_team(), 3);
+    jobs(3, 100, 100000, 9000000);    // a busy machine
+    EXPECT_EQ(dexel_cut_team(), 2);
+    EXPECT_EQ(dexel_pool_cores(), 3); // whole-work loops keep the processors' count
+    jobs(2, 100, 100000, 9000000);
+    EXPECT_EQ(dexel_cut_team(), 1);
+    jobs(1, 100, 100000, 9000000);    // one thread never waits for another
+    EXPECT_EQ(dexel_cut_team(), 1);
+    g_team_cpus = 3;                  // a size fixed by a test is not shrunk
+    jobs(3, 100, 100000, 9000000);
+    EXPECT_EQ(dexel_cut_team(), 3);
     g_team_cpus = 0;
-    g_team_probe_ms = 0;     // every call probes one thread higher, up to the setting
-    EXPECT_EQ(dexel_pool_cores(), 2);
-    EXPECT_EQ(dexel_pool_cores(), 3);
-    EXPECT_EQ(dexel_pool_cores(), 3);
+    g_team_probe_ms = 0;              // every call probes one thread higher, up to the setting
+    EXPECT_EQ(dexel_cut_team(), 2);
+    EXPECT_EQ(dexel_cut_team(), 3);
+    EXPECT_EQ(dexel_cut_team(), 3);
     g_team_probe_ms = saved_probe;
     g_settings.thread_count = saved;
     grow_back();
