@@ -50,7 +50,9 @@ struct Job {
     int32_t row_lo[3], rows[3];     // rows of each view that some pose's box holds
     Segment* segments;              // per view, row and pose
     int64_t segment_base[3];
-    alignas(64) std::atomic<int64_t> first_idle{0};  // when a worker first found no row left
+    // When the first and the last of the workers that cut rows found no row left.
+    alignas(64) std::atomic<int64_t> first_idle{INT64_MAX};
+    std::atomic<int64_t> last_idle{0};
     alignas(64) std::atomic<int32_t> next_fold{0};
     alignas(64) std::atomic<int32_t> rows_done[3];
 };
@@ -210,6 +212,7 @@ void worker(void* ctx, int32_t w, int32_t)
     Job& job = *(Job*)ctx;
     WorkerOut& o = g_out[w];
     CutMarks marks{o.marks.data(), false};
+    bool cut = false;
     for (int32_t k = 0; k < job.workers; k++) {
         const int32_t owner = (w + k) % job.workers;
         RowQueue& q = g_queues[owner];
@@ -218,10 +221,17 @@ void worker(void* ctx, int32_t w, int32_t)
             queue_row(job, owner, t, &v, &j);
             row_task(job, w, v, j, &marks);
             job.rows_done[v].fetch_add(1, std::memory_order_release);
+            cut = true;
         }
     }
-    int64_t none = 0;
-    job.first_idle.compare_exchange_strong(none, clock_ns());
+    if (cut) {
+        const int64_t now = clock_ns();
+        int64_t first = job.first_idle.load(), last = job.last_idle.load();
+        while (now < first && !job.first_idle.compare_exchange_weak(first, now)) {
+        }
+        while (now > last && !job.last_idle.compare_exchange_weak(last, now)) {
+        }
+    }
     for (int32_t t = job.next_fold.fetch_add(1); t < job.count * 3; t = job.next_fold.fetch_add(1)) {
         const int32_t v = t / job.count, p = t % job.count;
         wait_rows(job, v);
@@ -347,8 +357,11 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
                 g_out[w].sums[pv].log = &g_out[w].logs[pv % 3];
         const int64_t start = clock_ns();
         dexel_team_run(threads, worker, &job);
-        const int64_t idle = job.first_idle.load();
-        dexel_team_job_done(threads, idle - start, clock_ns() - idle);
+        // The rows' share of the job: while every thread had rows to take, then while the last
+        // rows were still being cut.
+        const int64_t first = job.first_idle.load();
+        if (first != INT64_MAX)
+            dexel_team_job_done(threads, first - start, job.last_idle.load() - first);
     }
     for (int32_t w = 0; w < threads; w++)
         for (int32_t pv = 0; pv < count * 3; pv++) {
