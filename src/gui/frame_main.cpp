@@ -457,8 +457,9 @@ MainFrame* frame_create(int show_command)
         else if (show == 2 || show == 6 || show == 7)
             frame->Iconize(true);
     }
-    // The docked panes that the settings show from the start.
-    if (!g_batch_quiet) {
+    // The docked panes that the settings show from the start; a window without its menu has
+    // no way to close them.
+    if (!g_batch_quiet && !g_no_menu) {
         if (g_cmd_menu_shown)
             gui_cmd_run(ID_COMMAND_MENU, 0);
         if (g_tool_pane_shown)

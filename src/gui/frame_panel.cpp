@@ -11,6 +11,7 @@
 #include "defs/panel_cells.h"
 #include "defs/run_state.h"
 #include "gui/frame_post.h"
+#include "gui/panel_cell.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/path.h"
@@ -19,7 +20,6 @@
 
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/renderer.h>
 #include <wx/settings.h>
 
 #include <cstdio>
@@ -40,42 +40,9 @@ wxRect cell_rect(int cell)
     return wxRect(c.left, c.top, c.right - c.left, c.bottom - c.top);
 }
 
-// One cell with the status-bar look: sunken, raised or flat, the text centred after one tab
-// and right-aligned after two.
 void draw_cell(wxDC& dc, int cell, const char* cp932, int style)
 {
-    const wxRect r = cell_rect(cell);
-    if (r.width <= 0 || r.height <= 0)
-        return;
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE)));
-    dc.DrawRectangle(r);
-    if (style != PANE_FLAT) {
-        const wxColour light = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT);
-        const wxColour dark = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW);
-        const bool raised = style == PANE_RAISED;
-        dc.SetPen(wxPen(raised ? light : dark));
-        dc.DrawLine(r.GetLeft(), r.GetBottom(), r.GetLeft(), r.GetTop());
-        dc.DrawLine(r.GetLeft(), r.GetTop(), r.GetRight(), r.GetTop());
-        dc.SetPen(wxPen(raised ? dark : light));
-        dc.DrawLine(r.GetRight(), r.GetTop(), r.GetRight(), r.GetBottom());
-        dc.DrawLine(r.GetRight(), r.GetBottom(), r.GetLeft() - 1, r.GetBottom());
-    }
-    const char* t = cp932 ? cp932 : "";
-    int align = wxALIGN_LEFT;
-    if (t[0] == '\t' && t[1] == '\t') {
-        align = wxALIGN_RIGHT;
-        t += 2;
-    } else if (t[0] == '\t') {
-        align = wxALIGN_CENTRE_HORIZONTAL;
-        t++;
-    }
-    std::string shown = t;
-    if (!shown.empty() && shown.back() == '\t')
-        shown.pop_back();
-    dc.SetTextForeground(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-    dc.DrawLabel(wxString::FromUTF8(enc_to_utf8(shown.c_str())), r.Deflate(3, 0),
-                 align | wxALIGN_CENTRE_VERTICAL);
+    panel_cell_draw(dc, cell_rect(cell), cp932, style);
 }
 
 // Cells 0 and 1: the label and the file, or the line the run shows.

@@ -5,6 +5,7 @@
 
 #include "ext/plugin_state.h"
 #include "gui/pane_cmd_menu.h"
+#include "gui/pane_tool.h"
 #include "gui/plugin_menu.h"
 #include "defs/shell_state.h"
 
@@ -95,4 +96,38 @@ TEST_F(MenusTest, PlugInsInsertTheirItemsGreyedAtTheirPlaces)
     wxMenu* fourth = bar->GetMenu(3);
     EXPECT_EQ("Disable zudivir.dll", fourth->FindItemByPosition(0)->GetItemLabelText().utf8_string());
     EXPECT_TRUE(fourth->FindItemByPosition(0)->IsEnabled());
+}
+
+// The settings' VIEW_P and VIEW_T open the command menu and the tool pane with the window; a
+// window started without its menu (-N) opens neither.
+TEST_F(MenusTest, TheSettingsOpenThePanesAtStartUp)
+{
+    put("velmor.ini", get("velmor.ini") + "\n[Save]\nVIEW_P=1\nVIEW_T=1\n");
+    struct Case {
+        std::vector<std::string> args;
+        bool shown;
+    };
+    for (const Case& c : {Case{{}, true}, Case{{"-N"}, false}}) {
+        start(c.args);
+        gui_pump(200);
+        EXPECT_EQ(c.shown, cmd_menu_window() != nullptr && cmd_menu_window()->IsShown());
+        EXPECT_EQ(c.shown, pane_tool_window() != nullptr && pane_tool_window()->IsShown());
+        if (c.shown) {
+            EXPECT_TRUE(checked(ID_COMMAND_MENU));
+            EXPECT_TRUE(checked(ID_TOOL_PANE));
+            // The panes lie over the main window: the screen as a person sees it.
+            if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+                wxImage::AddHandler(new wxPNGHandler);
+            g_main_frame->Update();
+            // No window manager here keeps the owned panes above their owner.
+            cmd_menu_window()->Raise();
+            pane_tool_window()->Raise();
+            gui_pump(200);
+            const fs::path file = saved_cwd_ / "gui_pan_shots" / "panes_at_start.png";
+            fs::create_directories(file.parent_path());
+            EXPECT_TRUE(gui_read_screen(g_main_frame->GetScreenRect())
+                            .SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG));
+        }
+        close_window();
+    }
 }
