@@ -221,6 +221,50 @@ void plugin_read_close()
         r->close();
 }
 
+namespace {
+
+// The reader's VLREADOPEN alone, on a copy of the path.
+void open_input(ReaderPlugin& r)
+{
+    s_data_word = 0;
+    char path[RUN_PATH_SIZE];
+    std::memcpy(path, g_nc_path, sizeof path);
+    path[sizeof path - 1] = 0;
+    if (r.open)
+        r.open(path);
+}
+
+}  // namespace
+
+bool plugin_read_find_line(int32_t line, bool run_open, int32_t run_moves, PluginMove* out)
+{
+    ReaderPlugin* r = plugin_read_selected();
+    if (!r || (!r->path && !r->path_ijk))
+        return false;
+    const int32_t run_word = s_data_word;
+    if (run_open && r->close)
+        r->close();
+    open_input(*r);
+    bool found = false;
+    PluginMove m;
+    for (int32_t current = 0; !found && plugin_read_move(&m);) {
+        current = m.line != 0 ? m.line : current + 1;
+        found = current == line;
+    }
+    if (found)
+        *out = m;
+    if (r->close)
+        r->close();
+    if (run_open) {
+        open_input(*r);
+        for (int32_t i = 0; i < run_moves; ++i)
+            if (!plugin_read_move(&m))
+                break;
+        s_data_word = run_word;
+    }
+    return found;
+}
+
 void plugin_complete_tool_shape(ToolDef* t)
 {
     const double d = t->diameter, r = t->corner_radius, r2 = t->arc_radius;

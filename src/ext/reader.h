@@ -29,6 +29,13 @@ int plugin_read_move(PluginMove* out);
 bool plugin_read_total_blocks(const char* file, int32_t* total);
 // VLREADCLOSE of the selected reader, when present.
 void plugin_read_close();
+// The move of the selected reader's data at line (the line the run counts: the reader's own
+// number, or the one before plus 1 where it gives none), read through the reader from its
+// start. A run halted on the reader's data (run_open) has its input closed for the look-up and
+// opened and advanced again past the run_moves moves it had taken, so it goes on where it stood;
+// the reader's tool and start point are not taken over again. False when no reader is selected
+// or the line is not in the data.
+bool plugin_read_find_line(int32_t line, bool run_open, int32_t run_moves, PluginMove* out);
 
 // A module's tool text (terminated here at its last byte) becomes the record's name, a heap
 // copy; an empty text leaves the record without one.

@@ -18,6 +18,7 @@
 #include "shell/cmd.h"
 #include "shell/cmd_state.h"
 #include "defs/lang.h"
+#include "shell/pane_hooks.h"
 #include "shell/pane_info.h"
 #include "shell/pane_jog.h"
 #include "shell/pane_sync.h"
@@ -89,11 +90,34 @@ void draw_name_plate(wxDC& dc)
     dc.DrawLabel(wxString::FromUTF8(enc_to_utf8(name.c_str())), cell_rect(4), wxALIGN_CENTRE);
 }
 
-// Cells 0 and 1: the file, or the line the run shows with its sub-program.
+// Cells 0 and 1 after a pick in the view (states 3-6): not cut, no line, the picked line
+// blanked, or its number (red in the main program, yellow in a sub-program) and its text.
+void draw_picked_line(wxDC& dc, int state)
+{
+    draw_cell(dc, 0, "", PANE_SUNKEN);
+    const char* value = state == 3 ? text("Not Cut", "そこは選択中のNCデータで切削されていません")
+                        : state == 4 ? "-"
+                        : state == 6 ? g_panel_picked_text
+                                     : "";
+    draw_cell(dc, 1, value, PANE_SUNKEN);
+    if (state != 6)
+        return;
+    const int32_t id = g_picked_line_no;
+    char number[24];
+    std::snprintf(number, sizeof number, "%ld: ", long(id < 0 ? -int64_t(id) : id));
+    dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
+    dc.SetTextForeground(id > 0 ? wxColour(255, 0, 0) : wxColour(255, 255, 0));
+    dc.DrawLabel(number, cell_rect(0), wxALIGN_RIGHT | wxALIGN_CENTRE_VERTICAL);
+}
+
+// Cells 0 and 1: the file, or the line the run shows with its sub-program, or a picked line.
 void draw_nc_line(wxDC& dc)
 {
     const char* label = text("\tNcdata\t", "\tNCﾃﾞｰﾀ\t");
     g_panel_cells[0].right = g_panel_cells[1].left = 220;
+    const int state = g_panel_nc_state.load();
+    if (g_nc_selected && state >= 3 && state <= 6)
+        return draw_picked_line(dc, state);
     if (!g_nc_selected) {
         draw_cell(dc, 0, label, PANE_SUNKEN);
         draw_cell(dc, 1, text("- Not Selected -", "- 未選択 -"), PANE_SUNKEN);

@@ -11,6 +11,7 @@
 #include "defs/settings.h"
 #include "ext/editor.h"
 #include "ext/plugin_state.h"
+#include "ext/reader.h"
 #include "nc/nc_reader.h"
 #include "plat/enc.h"
 #include "plat/file.h"
@@ -19,6 +20,7 @@
 #include "shell/cmd_state.h"
 #include "shell/pane_hooks.h"
 #include "sim/prog.h"
+#include "sim/run_control.h"
 #include "view/fixed_gl.h"
 #include "view/pick.h"
 #include "view/view_input.h"
@@ -126,10 +128,18 @@ void view_tool_nc_line(int x, int y)
     const int32_t line = std::abs(id);
     const bool in_subprogram = id < 0;
     int32_t offset = 0;
-    // A reader plug-in would have to be opened again beside the run's own input: the line is
-    // shown by its number only.
-    if (g_reader_plugin >= 0 || !read_nc_line(g_nc_path, line, g_panel_picked_text, &offset))
-        std::snprintf(g_panel_picked_text, PANEL_PICKED_TEXT_SIZE, "%d:", line);
+    // The label shows the number; beside it the move the reader gives for that line, or the
+    // line's text. A run that is moving owns the reader: only a halted one lends it.
+    g_panel_picked_text[0] = 0;
+    const bool run_open = g_run_mode.load() > 0;
+    if (g_reader_plugin >= 0) {
+        PluginMove move;
+        if ((!run_open || g_run_paused.load()) &&
+            plugin_read_find_line(line, run_open, g_plugin_blocks, &move))
+            nc_reader_picked_text(move, g_panel_picked_text, PANEL_PICKED_TEXT_SIZE);
+    } else {
+        read_nc_line(g_nc_path, line, g_panel_picked_text, &offset);
+    }
     // The cell blinks: shown, blank, shown; a line of the main program once more.
     for (int round = 0; round < (in_subprogram ? 1 : 2); ++round) {
         g_panel_nc_state = 6;

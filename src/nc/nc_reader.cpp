@@ -10,6 +10,8 @@
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
 
+#include <cstdio>
+
 NcReaderHooks g_nc_reader = {};
 PluginMove g_plugin_move = {};
 int g_plugin_blocks = 0;
@@ -115,4 +117,35 @@ void nc_plugin_block()
     g_feed = g_modal_feed = m.feed;
     if (m.gives_arcs && (m.motion == 2 || m.motion == 3))
         plugin_arc(m);
+}
+
+void nc_reader_move_text(const PluginMove& m, char* out, size_t size)
+{
+    const double* p = m.move;
+    const double* v = m.axis;
+    if (m.motion == 0) {
+        if (m.gives_ijk)
+            std::snprintf(out, size, "RAPID:%9.3f,%9.3f,%9.3f IJK:%.3f,%.3f,%.3f", p[0], p[1], p[2],
+                          v[0], v[1], v[2]);
+        else
+            std::snprintf(out, size, "RAPID:%9.3f,%9.3f,%9.3f", p[0], p[1], p[2]);
+        return;
+    }
+    if (m.motion == 1 && m.gives_ijk) {
+        std::snprintf(out, size, "LINE:%9.3f,%9.3f,%9.3f IJK:%.3f,%.3f,%.3f FEED=%9.3f", p[0], p[1],
+                      p[2], v[0], v[1], v[2], m.feed);
+        return;
+    }
+    const char* kind = m.motion == 1 ? "LINE" : m.motion == 2 ? "ARC(CW)" : m.motion == 3 ? "ARC(CCW)" : "OTHER";
+    std::snprintf(out, size, "%s:%9.3f,%9.3f,%9.3f , FEED=%9.3f", kind, p[0], p[1], p[2], m.feed);
+}
+
+void nc_reader_picked_text(const PluginMove& m, char* out, size_t size)
+{
+    const char* kind = m.motion == 0   ? "RAPID    "
+                       : m.motion == 1 ? "LINE     "
+                       : m.motion == 2 ? "ARC(CW)  "
+                       : m.motion == 3 ? "ARC(CCW) "
+                                       : "OTHER    ";
+    std::snprintf(out, size, "%s%9.3f,%9.3f,%9.3f", kind, m.move[0], m.move[1], m.move[2]);
 }

@@ -4,6 +4,7 @@
 // values instead of words, and the run drivers open and close the input through it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum { NC_READER_TEXT_SIZE = 1024 };  // the reader's own output buffer: one block's text
@@ -50,6 +51,12 @@ bool nc_reader_total_blocks(const char* file, int32_t* total);
 // the NC file itself is opened by nc_open_input); nc_input_close closes whichever is open.
 void nc_reader_open();
 void nc_input_close();
+
+// What the panel's NC line shows of a reader's move (motion 0 rapid, 1 line, 2 and 3 arcs,
+// any other code "OTHER"; end point in program coordinates): the run's current move with its
+// feed and, from readers that give them, its I J K tool vector; and a picked line's move.
+void nc_reader_move_text(const PluginMove& m, char* out, size_t size);
+void nc_reader_picked_text(const PluginMove& m, char* out, size_t size);
 
 // End of the block for a reader's move (the block interpreter's last step): tool change,
 // or target, motion, rotaries, plane, arc and feed from g_plugin_move.

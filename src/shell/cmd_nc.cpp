@@ -20,6 +20,7 @@
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
+#include "shell/pane_hooks.h"
 #include "shell/run_window.h"
 #include "sim/alarm.h"
 #include "sim/rep_verify.h"
@@ -163,6 +164,7 @@ int cmd_nc_select(int id)
     g_nc_end = 0;
     g_auto_path_given = 0;
     g_nc_selected = g_nc_selected ? 2 : 1;
+    g_panel_nc_state = 1;
     if (id == ID_NC_SELECT_FIT && !g_auto_load_work)
         return define_best_fit_work() ? CMD_DONE : CMD_FAILED;
     return CMD_DONE;

@@ -9,6 +9,7 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
+#include "shell/pane_hooks.h"
 #include "sim/path_run.h"
 #include "view/path_gl.h"
 #include "view/view_image.h"
@@ -124,6 +125,7 @@ int cmd_path_display(int id)
     int32_t& shown = norot ? g_path_display_norot : g_path_display;
     shown = !shown;
     if (shown) {
+        g_panel_nc_state = 2;
         // No Shift key is held in the batch program: rapid moves are drawn.
         g_path_hide_rapids = 0;
         g_path_list_rebuild[norot] = 1;

@@ -1,5 +1,6 @@
 #include "shell/run_window.h"
 
+#include "shell/pane_hooks.h"
 #include "shell/run_wait.h"
 
 #include <chrono>
@@ -109,6 +110,7 @@ int run_command(int mode)
     g_run_mode = mode;
     if (old > 0)
         return 0;
+    g_panel_nc_state = 2;
     if (g_auto_cut_mode > 4) {
         log_open();
         log_write_line(g_nc_path);

@@ -42,7 +42,13 @@ bool queue_active()
 void publish_current_line()
 {
     const int depth = g_subprog_depth;
-    run_publish_line(nc_current_line_no(), g_block_text, depth > 0 ? g_subprog_names[depth - 1] : "");
+    // A reader's own output text is its business: the line shows the move it handed over.
+    char move[RUN_SHOWN_TEXT_SIZE];
+    const bool reader = nc_reader_active();
+    if (reader)
+        nc_reader_move_text(g_plugin_move, move, sizeof move);
+    run_publish_line(nc_current_line_no(), reader ? move : g_block_text,
+                     depth > 0 ? g_subprog_names[depth - 1] : "");
     if (!g_exit_when_done)
         ui_panel_draw_group(PANE_NC_LINE);
 }

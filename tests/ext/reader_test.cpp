@@ -207,3 +207,67 @@ TEST_F(ReaderTest, OverlongTextsAreCutAtTheirBuffers)
     ASSERT_EQ(plugin_read_move(&m), 1);
     EXPECT_EQ(std::strlen(m.text), size_t(PLUGIN_MOVE_TEXT_SIZE - 1));
 }
+
+// A picked line's move is read from the reader's start; a run halted after its first move gets
+// its input back where it stood, and the reader's tool is not taken again.
+TEST_F(ReaderTest, APickedLineIsFoundThroughTheReaderAndAHaltedRunGoesOn)
+{
+    open_with("full", 0);
+    PluginMove m;
+    ASSERT_EQ(plugin_read_move(&m), 1);
+    g_cur_tool_no = 7;
+    PluginMove found;
+    ASSERT_TRUE(plugin_read_find_line(20, true, 1, &found));
+    EXPECT_EQ(found.motion, 1);
+    EXPECT_EQ(found.move[0], 10.0);
+    EXPECT_EQ(g_cur_tool_no, 7);
+    // The run's next move is its second one, with the data word it had.
+    ASSERT_EQ(plugin_read_move(&m), 1);
+    EXPECT_EQ(m.line, 20);
+    EXPECT_STREQ(m.text, "N20 word 2");
+    EXPECT_FALSE(plugin_read_find_line(25, false, 0, &found));
+    g_reader_plugin = -1;
+    EXPECT_FALSE(plugin_read_find_line(10, false, 0, &found));
+}
+
+// What the panel's NC line shows of a reader's move, as the run goes and for a picked line.
+TEST(ReaderMoveText, EachMotionHasItsText)
+{
+    struct Case {
+        int motion;
+        int ijk;
+        const char* run;
+        const char* picked;
+    };
+    const Case cases[] = {
+        {0, 0, "RAPID:    1.500,   -2.000,   30.000", "RAPID        1.500,   -2.000,   30.000"},
+        {0, 1, "RAPID:    1.500,   -2.000,   30.000 IJK:0.000,0.600,0.800",
+         "RAPID        1.500,   -2.000,   30.000"},
+        {1, 0, "LINE:    1.500,   -2.000,   30.000 , FEED=  400.000",
+         "LINE         1.500,   -2.000,   30.000"},
+        {1, 1, "LINE:    1.500,   -2.000,   30.000 IJK:0.000,0.600,0.800 FEED=  400.000",
+         "LINE         1.500,   -2.000,   30.000"},
+        {2, 0, "ARC(CW):    1.500,   -2.000,   30.000 , FEED=  400.000",
+         "ARC(CW)      1.500,   -2.000,   30.000"},
+        {3, 1, "ARC(CCW):    1.500,   -2.000,   30.000 , FEED=  400.000",
+         "ARC(CCW)     1.500,   -2.000,   30.000"},
+        {1002, 0, "OTHER:    1.500,   -2.000,   30.000 , FEED=  400.000",
+         "OTHER        1.500,   -2.000,   30.000"},
+    };
+    for (const Case& c : cases) {
+        PluginMove m{};
+        m.motion = c.motion;
+        m.gives_ijk = c.ijk;
+        m.move[0] = 1.5;
+        m.move[1] = -2.0;
+        m.move[2] = 30.0;
+        m.axis[1] = 0.6;
+        m.axis[2] = 0.8;
+        m.feed = 400.0;
+        char out[160];
+        nc_reader_move_text(m, out, sizeof out);
+        EXPECT_STREQ(c.run, out) << c.motion;
+        nc_reader_picked_text(m, out, sizeof out);
+        EXPECT_STREQ(c.picked, out) << c.motion;
+    }
+}

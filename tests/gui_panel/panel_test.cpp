@@ -11,6 +11,7 @@
 #include "nc/nc_state.h"
 #include "shell/pane_info.h"
 #include "defs/panel_cells.h"
+#include "shell/pane_hooks.h"
 #include "view/pick.h"
 
 namespace {
@@ -189,4 +190,50 @@ TEST_F(PanelTest, PicturesOfThePanelDuringAFiveAxisRun)
         close_window();
         fs::remove(dir_ / "velmor5000.mes");
     }
+}
+
+// A pick in the view names the line that cut the point: its number in red (main program) or
+// yellow (sub-program) beside its text; "not cut" and "no line" in their own words; selecting
+// the program again shows the file.
+TEST_F(PanelTest, TheNcLineFollowsThePickedPoint)
+{
+    start({}, true);
+    select_nc("part.nc");
+    gui_pump(100);
+    const PanelCell& label = g_panel_cells[0];
+    auto count = [&label](const wxImage& image, bool yellow) {
+        int n = 0;
+        for (int y = label.top; y < label.bottom; ++y)
+            for (int x = label.left; x < label.right; ++x) {
+                const bool red_high = image.GetRed(x, y) > 200 && image.GetBlue(x, y) < 80;
+                if (red_high && (image.GetGreen(x, y) > 200) == yellow)
+                    ++n;
+            }
+        return n;
+    };
+    struct Case {
+        int state;
+        int32_t line;
+        int red, yellow;  // 1: some pixels of the colour, 0: none
+    };
+    std::snprintf(g_panel_picked_text, PANEL_PICKED_TEXT_SIZE, "%s", "G01 X10. Y20.");
+    for (const Case& c : {Case{6, 12, 1, 0}, Case{6, -12, 0, 1}, Case{6, 0, 0, 1}, Case{3, 12, 0, 0},
+                          Case{5, 12, 0, 0}}) {
+        g_picked_line_no = c.line;
+        g_panel_nc_state = c.state;
+        ui_panel_draw_group(PANE_NC_LINE);
+        gui_pump(100);
+        const wxImage image = window_picture(g_main_frame->client);
+        EXPECT_EQ(c.red, count(image, false) > 0 ? 1 : 0) << c.state << " " << c.line;
+        EXPECT_EQ(c.yellow, count(image, true) > 0 ? 1 : 0) << c.state << " " << c.line;
+        if (c.state == 6 && c.line == 12) {
+            const fs::path shots = saved_cwd_ / "gui_pan_shots";
+            fs::create_directories(shots);
+            EXPECT_TRUE(image.GetSubImage(wxRect(0, 0, 700, 40))
+                            .SaveFile(wxString::FromUTF8((shots / "nc_line_picked.png").string()),
+                                      wxBITMAP_TYPE_PNG));
+        }
+    }
+    select_nc("part.nc");
+    EXPECT_EQ(1, g_panel_nc_state.load());
 }
