@@ -74,6 +74,12 @@ void menu_enable_nc_items(wxMenuBar* menu);
 // below 0x7fff).
 int menu_wx_id(int id);
 int menu_command_id(int wx_id);
+// The menu identifier of simulation plug-in slot's item. The plug-ins' numbers 32901 + slot are
+// those of the program's Perspective and Rotary-real items: in the menus the plug-ins' items
+// take identifiers of their own, so that each item can be found, enabled and chosen apart.
+int menu_plugin_wx_id(int slot);
+// The slot whose item wx_id is, or -1.
+int menu_plugin_slot(int wx_id);
 // True when the menu holds id greyed.
 bool menu_item_greyed(wxMenuBar* menu, int id);
 

@@ -357,7 +357,9 @@ MainFrame* frame_create(int show_command)
     s_close_timer = new wxTimer(frame, TIMER_CLOSE);
 
     frame->Bind(wxEVT_MENU, [](wxCommandEvent& e) {
-        if (g_main_frame)
+        // The simulation plug-ins' items (and their keys F8 and F9) do nothing: the program
+        // never calls a simulation plug-in's run entries.
+        if (g_main_frame && menu_plugin_slot(e.GetId()) < 0)
             frame_command(menu_command_id(e.GetId()), 0);
     });
     frame->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent&) { gui_view_stop_motion(); });
@@ -515,12 +517,9 @@ void frame_key_down(int key, bool shift, bool ctrl)
             frame_command(ID_PATH_NOROT, 0);
         return;
     case WXK_F8:
-    case WXK_F9: {
-        const int slot = key == WXK_F8 ? 0 : 1;
-        if (g_plugin_sim[slot].handle && nc)
-            frame_command(ID_PERSPECTIVE + slot, 0);
+    case WXK_F9:
+        // The simulation plug-ins' keys do what their items do: nothing (see the menu events).
         return;
-    }
     case WXK_RIGHT:
         if (mode == 1)
             g_real_step_every++;

@@ -143,6 +143,8 @@ const int WORK_ITEMS[] = {ID_WORK_ENABLE, ID_WORK_SAVE, ID_WORK_ROTATE, ID_WORK_
 // The toolkit keeps menu identifiers below 0x7fff: the command identifiers from 32768 on stand
 // in the menus 30000 lower.
 constexpr int MENU_ID_SHIFT = 30000;
+// Past the shifted command identifiers (up to 33000 - MENU_ID_SHIFT).
+constexpr int MENU_PLUGIN_SIM_WX = 3100;
 
 wxString shown(const char* cp932)
 {
@@ -371,9 +373,21 @@ void menu_enable_nc_items(wxMenuBar* menu)
                    ID_PATH_NOROT})
         enable(menu, id, true);
     for (int i = 0; i < PLUGIN_SLOTS; i++) {
-        if (g_plugin_sim[i].handle)
-            enable(menu, ID_PERSPECTIVE + i, true);
+        if (g_plugin_sim[i].handle && menu->FindItem(menu_plugin_wx_id(i)))
+            menu->Enable(menu_plugin_wx_id(i), true);
     }
+}
+
+int menu_plugin_wx_id(int slot)
+{
+    return MENU_PLUGIN_SIM_WX + slot;
+}
+
+int menu_plugin_slot(int wx_id)
+{
+    return wx_id >= MENU_PLUGIN_SIM_WX && wx_id < MENU_PLUGIN_SIM_WX + PLUGIN_SLOTS
+               ? wx_id - MENU_PLUGIN_SIM_WX
+               : -1;
 }
 
 int menu_wx_id(int id)

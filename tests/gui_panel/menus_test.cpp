@@ -8,6 +8,8 @@
 #include "gui/pane_tool.h"
 #include "gui/plugin_menu.h"
 #include "defs/shell_state.h"
+#include "defs/view_hooks.h"
+#include "sim/run_control.h"
 
 #include <wx/button.h>
 
@@ -92,7 +94,7 @@ TEST_F(MenusTest, PlugInsInsertTheirItemsGreyedAtTheirPlaces)
     EXPECT_EQ("Sim A or F8", label_of(run, 6));
     EXPECT_EQ("Sim B or F9", label_of(run, 7));
     EXPECT_FALSE(run->FindItemByPosition(6)->IsEnabled());
-    EXPECT_EQ(menu_wx_id(32901), run->FindItemByPosition(6)->GetId());
+    EXPECT_EQ(menu_plugin_wx_id(0), run->FindItemByPosition(6)->GetId());
     wxMenu* fourth = bar->GetMenu(3);
     EXPECT_EQ("Disable zudivir.dll", fourth->FindItemByPosition(0)->GetItemLabelText().utf8_string());
     EXPECT_TRUE(fourth->FindItemByPosition(0)->IsEnabled());
@@ -130,4 +132,39 @@ TEST_F(MenusTest, TheSettingsOpenThePanesAtStartUp)
         }
         close_window();
     }
+}
+
+// The simulation plug-ins' items share their numbers with Perspective and Rotary-real: a
+// selected program enables the plug-ins' items, and neither they nor F8 and F9 touch the
+// program's own items or switches.
+TEST_F(MenusTest, PlugInItemsStandApartFromThePerspectiveAndRotaryItems)
+{
+    start({}, true);
+    PluginCalls plugins;
+    plugins.load_set("full");
+    plugin_init_all(1);
+    wxMenuBar* bar = g_main_frame->GetMenuBar();
+    gui_plugin_menu_insert(bar);
+    select_nc("part.nc");
+    gui_pump(100);
+    wxMenu* run = bar->GetMenu(2);
+    EXPECT_TRUE(run->FindItemByPosition(6)->IsEnabled());
+    EXPECT_TRUE(run->FindItemByPosition(7)->IsEnabled());
+    EXPECT_EQ("Perspective(&@)", bar->FindItem(menu_wx_id(ID_PERSPECTIVE))->GetItemLabel().utf8_string());
+    EXPECT_TRUE(bar->FindItem(menu_wx_id(ID_ROTARY_REAL))->IsCheckable());
+    const int perspective = g_view_perspective, rotary = g_rotary_real_cut.load();
+    for (int slot : {0, 1}) {
+        wxCommandEvent chosen(wxEVT_MENU, menu_plugin_wx_id(slot));
+        g_main_frame->GetEventHandler()->ProcessEvent(chosen);
+    }
+    key(WXK_F8);
+    key(WXK_F9);
+    gui_pump(100);
+    EXPECT_EQ(perspective, g_view_perspective);
+    EXPECT_EQ(rotary, g_rotary_real_cut.load());
+    // The program's own item still does its work.
+    wxCommandEvent chosen(wxEVT_MENU, menu_wx_id(ID_PERSPECTIVE));
+    g_main_frame->GetEventHandler()->ProcessEvent(chosen);
+    EXPECT_NE(perspective, g_view_perspective);
+    EXPECT_EQ(g_view_perspective != 0, bar->FindItem(menu_wx_id(ID_PERSPECTIVE))->IsChecked());
 }
