@@ -20,6 +20,14 @@ namespace {
 
 class MenusTest : public FrameTest {
 protected:
+    // The window in English with every kind of test plug-in initialised; its menus.
+    wxMenuBar* start_with_plugins(PluginCalls& plugins)
+    {
+        start({}, true);
+        plugins.load_set("full");
+        plugin_init_all(1);
+        return g_main_frame->GetMenuBar();
+    }
     // A picture of the window kept in the build folder's gui_pan_shots.
     void keep_picture(wxWindow* window, const std::string& name)
     {
@@ -82,11 +90,8 @@ TEST_F(MenusTest, TheCommandMenuInEnglish)
 
 TEST_F(MenusTest, PlugInsInsertTheirItemsGreyedAtTheirPlaces)
 {
-    start({}, true);
     PluginCalls plugins;
-    plugins.load_set("full");
-    plugin_init_all(1);
-    wxMenuBar* bar = g_main_frame->GetMenuBar();
+    wxMenuBar* bar = start_with_plugins(plugins);
     const size_t run_items = bar->GetMenu(2)->GetMenuItemCount();
     gui_plugin_menu_insert(bar);
     wxMenu* run = bar->GetMenu(2);
@@ -139,11 +144,8 @@ TEST_F(MenusTest, TheSettingsOpenThePanesAtStartUp)
 // program's own items or switches.
 TEST_F(MenusTest, PlugInItemsStandApartFromThePerspectiveAndRotaryItems)
 {
-    start({}, true);
     PluginCalls plugins;
-    plugins.load_set("full");
-    plugin_init_all(1);
-    wxMenuBar* bar = g_main_frame->GetMenuBar();
+    wxMenuBar* bar = start_with_plugins(plugins);
     gui_plugin_menu_insert(bar);
     select_nc("part.nc");
     gui_pump(100);
