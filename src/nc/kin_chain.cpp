@@ -12,6 +12,7 @@
 #include "nc/kin_interp.h"
 #include "nc/kin_pose.h"
 #include "nc/kin_rotary.h"
+#include "nc/nc_dialect.h"
 #include "nc/kin_solve.h"
 #include "work/geom.h"
 
@@ -393,7 +394,7 @@ void kin_tool_length_vector(double angle) {
         v[1] = len * s2 * s1;
         v[2] = len * (c2 - 1.0);
         if (arbor_top) v[2] += h;
-    } else if (g_is_mazak && g_tilt_plane_on != 1 && g_tcp_mode == 0) {
+    } else if (g_is_mazak && g_tilt_plane_on != 1 && g_tcp_mode == 0 && !g_mazak_len_vec) {
         v[0] = 0.0;
         v[1] = 0.0;
         v[2] = h;

@@ -140,6 +140,7 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
         double target = v - g_work_offset[axis];
         g_nc_last_abs[axis] = target;
         set_target(axis, target);
+        nc_mazak_rotary_word(axis, v);
         return;
     }
     if (axis < 3 && g_gcode_special == 51 && fanuc()) {
@@ -230,6 +231,7 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
     if (axis < 3)
         nc_scale_value(axis, &v);
     set_target(axis, v);
+    nc_mazak_rotary_word(axis, g_work_offset[axis] + v);
 }
 
 // Steps past the letter and reads its value; false when the word has no number.
@@ -285,6 +287,7 @@ static void inc_axis_word(NcBlockCursor* b, int* cur, int axis)
     if (axis < 3)
         nc_scale_value(axis, &v);
     set_target(axis, v);
+    nc_mazak_rotary_word(axis, g_work_offset[axis] + v);
 }
 
 // The I (0), J (1) or K (2) value v, negated with its axis: scaled, or the axis of a G68
@@ -779,7 +782,7 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
             r_word(b, cur);
         return true;
     case 'P':
-        if (!nc_heid_p_word(b, cur))
+        if (!nc_heid_p_word(b, cur) && !nc_osp_p_word(b, cur) && !nc_mazak_p_word(b, cur))
             p_word(b, cur);
         return true;
     case 'Q':
@@ -789,7 +792,7 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
             return true;
         (*cur)++;
         if (g_gcode_special == 682) {
-            nc_read_word_int(cur, t, &g_tilt_plane_q);
+            nc_read_word_int(cur, t, g_is_osp && g_osp_tilt_code ? &g_osp_tilt_code : &g_tilt_plane_q);
             return true;
         }
         if (osp_rotation_defined()) {
@@ -842,6 +845,8 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         g_radius_offset = static_cast<float>(nc_rad_value(g_d_code)) * static_cast<float>(g_comp_side);
         return true;
     case 'H':
+        if (nc_osp_h_word(b, cur))
+            return true;
         (*cur)++;
         if (g_product == 1 && g_osp_h_mode > 0) {
             osp_work_offset(cur, t);

@@ -157,7 +157,7 @@ void nc_tcp_off()
         g_tcp_mode = 0;
 }
 
-static void length_cancel_rule()
+void nc_length_cancel_rule()
 {
     nc_tcp_end_state_rule();
     g_len_comp_dir = 0;
@@ -341,6 +341,7 @@ static void osp_cancel_rotation()
     g_gcode_special = 69;
     if (g_rot_stack_count == 2) {
         g_rot_stack_count = 1;
+        g_osp_rot_keep = 0;
         return;
     }
     rotation_cancel_rule();
@@ -551,6 +552,7 @@ static void g_word(NcBlockCursor* b, int* cur)
                 g_tcp_saved_axis[i] = g_tool_axis[i];
         } else {
             length_value_rule(true);
+            nc_mazak_length_tail();
         }
         break;
     case 44:
@@ -560,10 +562,17 @@ static void g_word(NcBlockCursor* b, int* cur)
         g_len_offset = nc_len_base_offset() - nc_len_value(g_h_code);
         length_axis_by_type();
         g_block_len_comp = 1;
+        nc_mazak_length_tail();
         break;
     case 49:
-        if (fanuc())
-            length_cancel_rule();
+        if (fanuc()) {
+            nc_length_cancel_rule();
+            // After the offset is gone: a vector of the cancelled length would stay on.
+            nc_mazak_length_tail();
+        }
+        break;
+    case 169: case 170: case 353: case 354: case 468: case 469:
+        nc_osp_g_code(code);
         break;
     case 50:
         if (fanuc() && suffix == 1)

@@ -33,6 +33,9 @@ void nc_block_end();
 void nc_tcp_on(int mode);
 void nc_tcp_end_state_rule();
 void nc_tcp_off();
+// G49 and OSP G170: the end-state rule, length compensation and tool-centre control off,
+// no length offset.
+void nc_length_cancel_rule();
 // Radii, radius check, swept angle and length of an arc from g_nc_prev to g_nc_target about
 // g_arc_centre; sv is the start vector (start - centre) on the plane axes, normal 0.
 void nc_arc_sweep(double sv[3]);

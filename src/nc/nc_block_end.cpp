@@ -82,7 +82,7 @@ static void complete_rotation()
     g_rot_stack_count++;
     g_rot_state = 2;
     bool replaced = false;
-    if (g_rot_stack_count == 2 && g_rot_levels[0].kind > 0) {
+    if (g_rot_stack_count == 2 && g_rot_levels[0].kind > 0 && !g_osp_rot_keep) {
         NcRotLevel& first = g_rot_levels[0];
         const NcRotLevel& second = g_rot_levels[1];
         for (int i = 0; i < 3; i++)
@@ -236,12 +236,20 @@ static void build_tilted_plane()
         nc_exact_cos_sin(g_tilt_plane.angles[1], &cj, &sj);
         nc_exact_cos_sin(g_tilt_plane.angles[2], &ck, &sk);
         const double start[9] = {ck, sk, 0.0, -sk, ck, 0.0, 0.0, 0.0, 1.0};
+        // The OSP code 323 tilts about Y where the others tilt about X.
+        const bool about_y = g_is_osp && g_osp_tilt_code == 323;
         for (int r = 0; r < 3; r++) {
             double x = start[3 * r], y = start[3 * r + 1], z = start[3 * r + 2];
-            double y1 = y * cj - z * sj, z1 = z * cj + y * sj;
-            double x2 = x * ci - y1 * si, y2 = y1 * ci + x * si;
-            rows[3 * r] = x2;
-            rows[3 * r + 1] = y2;
+            double x1 = x, y1 = y, z1;
+            if (about_y) {
+                x1 = x * cj + z * sj;
+                z1 = z * cj - x * sj;
+            } else {
+                y1 = y * cj - z * sj;
+                z1 = z * cj + y * sj;
+            }
+            rows[3 * r] = x1 * ci - y1 * si;
+            rows[3 * r + 1] = y1 * ci + x1 * si;
             rows[3 * r + 2] = z1;
         }
     }
@@ -375,6 +383,8 @@ void nc_block_end()
         if (g_product == 0 && g_gcode_special == 52)
             local_shift_block();
         if (g_product == 0 && (g_gcode_special == 682 || g_gcode_special == 254))
+            build_tilted_plane();
+        else if (g_is_osp && g_gcode_special == 682 && (g_osp_tilt_code == 313 || g_osp_tilt_code == 323))
             build_tilted_plane();
     } else {
         g92_block();

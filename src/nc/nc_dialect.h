@@ -42,6 +42,23 @@ struct NcCycle800 {
 };
 extern NcCycle800 g_cycle800;
 
+// ---- OSP tool-centre and tilted-plane values ---------------------------------------------
+// The Euler convention of an OSP tilted plane (G469 P1): 313 turns Z, X, Z; 323 turns Z, Y, Z.
+constexpr int NC_OSP_TILT_DEFAULT = 313;
+extern int g_osp_tilt_code;
+// OSP G353 tool-tip control of a tilted head: 0 off, 1 switched on by this block's H word,
+// 2 in force (the commanded position carries the tool-length vector), 3 ended by G354.
+extern int g_osp_g353_state;
+// No controller key sets these two: they start at 0 and only tests switch them on. The keep
+// flag lets a second three-dimensional rotation stack on the first instead of replacing it;
+// the length mode adds the tool-length vector on X, Y and Z rather than on X and Z.
+extern int g_osp_rot_keep;
+extern int g_osp_tool_len_mode;
+
+// ---- Mazak values ------------------------------------------------------------------------
+// G43 P1 (and P1 with a T word): the tool length runs along the tilted B axis.
+extern int g_mazak_len_vec;
+
 // Puts the dialect values into their start state (part of nc_reset).
 void nc_dialect_reset();
 // Per-block resets of the Heidenhain flags (start of every block).
@@ -67,7 +84,8 @@ bool nc_siemens_phrase(NcBlockCursor* b, int* cur);
 bool nc_osp_phrase(NcBlockCursor* b, int* cur);
 // Datum setting: entry n of the work offsets comes into force on top of entry 0 (CYCL DEF
 // 247 with Q339, CYCL DEF 7.1 #n).
-void nc_heid_datum_number(int n);
+// The number is taken without its fraction; outside the table it is reported.
+void nc_heid_datum_number(double number);
 // A CYCL DEF 247 waits for its Q339 on a following line.
 int nc_heid_datum_pending();
 // Siemens cycle and function calls, frames and program flow that are not followed: the
@@ -82,6 +100,21 @@ void nc_heid_block_end();
 // Heidenhain arc geometry about the pole (the centre, start and end vectors); false when the
 // block is no Heidenhain arc.
 bool nc_heid_arc_vectors(double sv[3], double ev[3]);
+
+// The OSP rows G169, G170, G353, G354, G468, G469 of the G table.
+void nc_osp_g_code(int code);
+// OSP words of the tool-tip and tilted-plane codes: "AB=", "AC=", "AT=" of G353/G354 (a
+// phrase), HA or H<n> of G353, P1 of G469. False when the word is no such form.
+bool nc_osp_h_word(NcBlockCursor* b, int* cur);
+bool nc_osp_p_word(NcBlockCursor* b, int* cur);
+// Mazak tool-length vector along a B axis: the tail of G43, G44 and G49 (flag cleared,
+// vector from the machine's B), the P1 word (false when the word is no P1 of a block that
+// changes the length or the tool), a B word of the block (the machine value, or the offset
+// plus the target), and the vector taken off the start position of a run.
+void nc_mazak_length_tail();
+bool nc_mazak_p_word(NcBlockCursor* b, int* cur);
+void nc_mazak_rotary_word(int axis, double angle);
+void nc_mazak_reset_vector();
 
 // ---- Argument handlers ----------------------------------------------------------------------
 // CYCL DEF: 7.0-7.3 datum shift, 247 datum setting (Q339), 200-209 cycle selection.

@@ -38,6 +38,9 @@ void nc_dialect_reset()
     g_sie_angles_given = g_sie_angles_on = 0;
     g_cycle800 = NcCycle800{};
     s_datum_pending = 0;
+    g_osp_tilt_code = NC_OSP_TILT_DEFAULT;
+    g_osp_g353_state = 0;
+    g_mazak_len_vec = 0;
 }
 
 static void skip_blanks(const char* t, int* cur)
@@ -46,13 +49,15 @@ static void skip_blanks(const char* t, int* cur)
         (*cur)++;
 }
 
-void nc_heid_datum_number(int n)
+void nc_heid_datum_number(double number)
 {
     s_datum_pending = 0;
-    if (n < 0 || n >= NC_WORK_OFFSET_ENTRIES) {
-        nc_warn("datum %d: no such work offset", n);
+    // Checked before the conversion: a number beyond the int range has no int value.
+    if (!(number > -1.0 && number < NC_WORK_OFFSET_ENTRIES)) {
+        nc_warn("datum %g: no such work offset", number);
         return;
     }
+    const int n = static_cast<int>(number);
     g_work_offset_index = n;
     double off[5];
     for (int i = 0; i < 5; i++)

@@ -402,7 +402,7 @@ bool nc_heid_q_word(NcBlockCursor* b, int* cur)
     else if (n == 211)
         g_dwell = v;
     else if (n == 339 && nc_heid_datum_pending())
-        nc_heid_datum_number(static_cast<int>(v));
+        nc_heid_datum_number(v);
     return true;
 }
 

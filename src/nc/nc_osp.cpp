@@ -1,15 +1,25 @@
 // The OSP dialect inside the word loop: CALL of a sub-program (a file, or a program of the
 // same file through the program index), CALL OO88 (a work offset computed through the
-// rotary axes) and RTS (return).
+// rotary axes), RTS (return), and the tool-tip and tilted-plane codes (G169/G170 tool-centre
+// control, G353/G354 tool-tip control of a tilted head with its AB=/AC=/AT= and H words,
+// G468/G469 tilted plane).
 #include <cstdlib>
 #include <cstring>
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "defs/settings.h"
+#include "nc/kin_chain.h"
 #include "nc/kin_display.h"
 #include "nc/kin_pose.h"
 #include "nc/nc_dialect.h"
 #include "nc/nc_state.h"
+#include "nc/nc_words.h"
+
+int g_osp_tilt_code = NC_OSP_TILT_DEFAULT;
+int g_osp_g353_state = 0;
+int g_osp_rot_keep = 0;
+int g_osp_tool_len_mode = 0;
 
 namespace {
 
@@ -21,8 +31,9 @@ double arg_value(const char* p)
 }
 
 struct Oo88Args {
-    int ph = -1;
-    int pp;
+    bool ph_given = false;
+    double ph = 0.0;
+    double pp;
     double angle[3] = {};   // PA PB PC
     double add[3] = {};     // PCA PCB PCC
     double shift[3] = {};   // PX PY PZ
@@ -36,6 +47,9 @@ int rotary_slot(int j)
 }
 
 const int* rotary_pair(int j) { return j == 1 ? g_machine_def.rotary1_others : g_machine_def.rotary2_others; }
+
+// A work-offset entry number once its fraction is dropped (0 ... last entry).
+bool entry_number(double v) { return v > -1.0 && v < NC_WORK_OFFSET_ENTRIES; }
 
 bool pair_valid(const int* pair) { return pair[0] >= 0 && pair[0] <= 2 && pair[1] >= 0 && pair[1] <= 2; }
 
@@ -71,10 +85,11 @@ void nc_exec_osp_call(int* cur, const char* text)
     a.pp = g_work_offset_index;
     for (const char* p = std::strchr(t + *cur, 'P'); p; p = std::strchr(p + 1, 'P')) {
         const char c1 = p[1], c2 = p[2];
-        if (c1 == 'H')
-            a.ph = static_cast<int>(arg_value(p + 2));
-        else if (c1 == 'P')
-            a.pp = static_cast<int>(arg_value(p + 2));
+        if (c1 == 'H') {
+            a.ph = arg_value(p + 2);
+            a.ph_given = true;
+        } else if (c1 == 'P')
+            a.pp = arg_value(p + 2);
         else if (c1 == 'C' && c2 >= 'A' && c2 <= 'C')
             a.add[c2 - 'A'] = arg_value(p + 3);
         else if (c1 >= 'A' && c1 <= 'C')
@@ -83,18 +98,24 @@ void nc_exec_osp_call(int* cur, const char* text)
             a.shift[c1 - 'X'] = arg_value(p + 2);
     }
     *cur = static_cast<int>(std::strlen(t));
-    if (a.ph < 0 || a.ph >= NC_WORK_OFFSET_ENTRIES || a.pp < 0 || a.pp >= NC_WORK_OFFSET_ENTRIES) {
-        nc_warn(a.ph < 0 ? "CALL OO88 without PH is ignored" : "CALL OO88: PH%d or PP%d is no work offset", a.ph,
-                a.pp);
+    if (!a.ph_given) {
+        nc_warn("CALL OO88 without PH is ignored");
         return;
     }
+    // Checked as written, before any conversion: a number beyond the int range has no
+    // defined int value.
+    if (!entry_number(a.ph) || !entry_number(a.pp)) {
+        nc_warn("CALL OO88: PH%g or PP%g is no work offset", a.ph, a.pp);
+        return;
+    }
+    const int ph = static_cast<int>(a.ph), pp = static_cast<int>(a.pp);
     double theta[2] = {};
     for (int j = 0; j < 2; j++) {
         int slot = rotary_slot(j);
         if (slot >= 0)
             theta[j] = a.angle[slot] + a.add[slot];
     }
-    const double* base = g_work_offsets[a.ph];
+    const double* base = g_work_offsets[ph];
     double p[3] = {base[0] + a.shift[0], base[1] + a.shift[1], base[2] + a.shift[2]};
     // Rotary 1 turns about the table position on its own two axes, rotary 2 about the table
     // offset on its own: both centres come off first and go back in the reverse order.
@@ -106,19 +127,139 @@ void nc_exec_osp_call(int* cur, const char* text)
     shift_pair(2, p, centre2, 1.0);
     turn_pair(1, p, theta[0]);
     shift_pair(1, p, centre1, 1.0);
-    double* e = g_work_offsets[a.pp];
+    double* e = g_work_offsets[pp];
     e[0] = p[0];
     e[1] = p[1];
     e[2] = p[2];
     e[3] = base[3];
     e[4] = base[4];
-    g_work_offset_index = a.pp;
+    g_work_offset_index = pp;
     nc_apply_work_offset(e);
+}
+
+// "AB=", "AC=", "AT=" of G353/G354: the head's angles, written as the control shows them
+// (AC counted the other way round from 360); AT names a value no axis takes.
+static bool g353_angle_phrase(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    if ((g_gcode_special != 353 && g_gcode_special != 354) || t[*cur] != 'A' || t[*cur + 2] != '=')
+        return false;
+    const char which = t[*cur + 1];
+    if (which != 'B' && which != 'C' && which != 'T')
+        return false;
+    *cur += 3;
+    double v = 0.0;
+    nc_read_value_div(cur, t, 1, &v);
+    if (nc_value_was_empty()) {
+        nc_warn("A%c= without a value is ignored", which);
+    } else if (which != 'T') {
+        const int axis = which == 'B' ? 4 : 3;
+        if (which == 'C' && v > 0.0)
+            v = 360.0 - v;
+        else if (which == 'C' && v < 0.0)
+            v += 360.0;
+        g_nc_target[axis] = g_nc_last_abs[axis] = v;
+        g_axis_moved[axis] = 1;
+        g_nc_moved = 1;
+    }
+    while (t[*cur] && !(t[*cur] >= 'A' && t[*cur] <= 'Z'))
+        (*cur)++;
+    if (!t[*cur])
+        b->done = 1;
+    return true;
+}
+
+void nc_osp_g_code(int code)
+{
+    switch (code) {
+    case 169:
+        if (g_product != 1)
+            return;
+        nc_tcp_on(1);
+        g_len_offset = nc_len_value(g_h_code) + nc_len_base_offset();
+        return;
+    case 170:
+        if (g_product == 1)
+            nc_length_cancel_rule();
+        return;
+    case 354:
+        if (g_is_osp && g_osp_g353_state >= 1)
+            g_osp_g353_state = 3;
+        return;
+    case 468:
+        if (!g_is_osp)
+            return;
+        g_osp_tilt_code = NC_OSP_TILT_DEFAULT;
+        g_gcode_special = 69;
+        g_tilt_plane_on = -1;
+        g_tilt_plane_tool_axis = 0;
+        g_tilt_plane_angle_mode = 0;
+        g_offset_changed = 1;
+        return;
+    case 469:
+        if (!g_is_osp)
+            return;
+        // The tool axis follows the plane as after G53.1; P1 defines a new plane instead.
+        g_gcode_special = 531;
+        g_tilt_plane_on = 1;
+        g_tilt_plane_tool_axis = 1;
+        g_offset_changed = 1;
+        return;
+    default:
+        return;
+    }
+}
+
+bool nc_osp_h_word(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    if (!g_is_osp || g_gcode_special != 353)
+        return false;
+    int h = 0;
+    int k = *cur + 1;
+    if (t[k] == 'A') {
+        h = g_cur_tool_no >= 0 && g_cur_tool_no <= 999 ? g_cur_tool_no : 0;
+        k++;
+    } else {
+        nc_read_word_int(&k, t, &h);
+        // H0 and numbers that name no entry cancel the length as everywhere else.
+        if (nc_value_was_empty() || h <= 0 || h > 999)
+            return false;
+    }
+    *cur = k;
+    g_h_code = h;
+    if (h == 0)
+        return true;
+    g_osp_g353_state = 1;
+    g_len_offset = g_tool_base_point == BASE_ARBOR_TOP ? nc_len_value(h) + nc_len_base_offset() : 0.0;
+    kin_tool_length_vector(g_nc_target[4]);
+    return true;
+}
+
+bool nc_osp_p_word(NcBlockCursor* b, int* cur)
+{
+    const char* t = b->text;
+    if (!g_is_osp || g_gcode_special != 531)
+        return false;
+    int k = *cur + 1, p = 0;
+    nc_read_word_int(&k, t, &p);
+    if (p != 1)
+        return false;
+    *cur = k;
+    g_gcode_special = 682;
+    g_osp_tilt_code = NC_OSP_TILT_DEFAULT;
+    g_tilt_plane_angle_mode = 0;
+    g_tilt_rot_words = 0;
+    for (int i = 0; i < 3; i++)
+        g_tilt_plane.origin[i] = g_tilt_plane.angles[i] = 0.0;
+    return true;
 }
 
 bool nc_osp_phrase(NcBlockCursor* b, int* cur)
 {
     const char* t = b->text;
+    if (g_is_osp && g353_angle_phrase(b, cur))
+        return true;
     if (nc_phrase_at(t, *cur, "RTS")) {
         *cur += 3;
         b->done = 1;

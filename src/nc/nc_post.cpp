@@ -5,6 +5,7 @@
 
 #include "defs/ctl.h"
 #include "nc/kin_chain.h"
+#include "nc/nc_dialect.h"
 #include "nc/nc_nurbs.h"
 #include "nc/nc_state.h"
 #include "defs/view_hooks.h"
@@ -142,6 +143,9 @@ void nc_add_tool_len_vector(double p[3])
     if (g_cyl_on && g_cyl_state != 1 && g_ref_move_kind == 0) {
         p[g_plane_axis3] += v[0];
         p[2] += v[2];
+    } else if (g_product == 1 && g_osp_tool_len_mode) {
+        for (int i = 0; i < 3; i++)
+            p[i] += v[i];
     } else if (g_rot_state == 2 && g_len_axis >= 0 && g_len_axis < 3) {
         p[g_len_axis] += g_len_offset;
     } else {
@@ -157,10 +161,17 @@ static bool len_offset_applies()
 
 void nc_length_term(double term[5])
 {
-    if (g_auto_tool_offset)
-        nc_add_tool_len_vector(term);
-    else if (len_offset_applies())
-        term[g_len_axis] = g_len_offset;
+    // Under OSP G353 the commanded position carries the head's vector instead (from the
+    // block after the one that switched it on).
+    if (g_osp_g353_state == 2) {
+        for (int i = 0; i < 3; i++)
+            term[i] += g_tool_len_vector[i];
+    } else if (g_osp_g353_state == 0) {
+        if (g_auto_tool_offset)
+            nc_add_tool_len_vector(term);
+        else if (len_offset_applies())
+            term[g_len_axis] = g_len_offset;
+    }
 }
 
 // OSP G11: the program speaks in the rotated frame about the selected entry's local shift.
@@ -203,6 +214,32 @@ static void osp_g11_rotation()
         g_nc_last_abs[i] = g_nc_target[i];
 }
 
+// OSP G353: the block of the H word keeps the tool where it is and the target becomes the
+// tip; from then on the commanded position carries the head's vector; G354 puts the vector
+// back on the target and ends it.
+static void osp_g353_vector()
+{
+    const double* v = g_tool_len_vector;
+    if (g_osp_g353_state == 1) {
+        for (int i = 0; i < 3; i++)
+            g_nc_target[i] = g_nc_last_abs[i] = g_nc_target[i] - v[i];
+        g_osp_g353_state = 2;
+    } else if (g_osp_g353_state == 2) {
+        for (int i = 0; i < 3; i++) {
+            g_nc_cmd_pos[i] += v[i];
+            if (is_arc())
+                g_arc_centre_cmd[i] += v[i];
+        }
+    } else if (g_osp_g353_state == 3) {
+        for (int i = 0; i < 3; i++) {
+            g_nc_target[i] = g_nc_last_abs[i] = g_nc_target[i] + v[i];
+            g_nc_cmd_pos[i] = g_nc_target[i];
+            g_tool_len_vector[i] = 0.0;
+        }
+        g_osp_g353_state = 0;
+    }
+}
+
 void nc_post_block()
 {
     for (int i = 0; i < 5; i++)
@@ -218,11 +255,12 @@ void nc_post_block()
             g_arc_centre_cmd[i] = g_arc_centre[i];
             g_arc_normal_cmd[i] = i == g_plane_axis3 ? 1.0 : 0.0;
         }
-        if (g_auto_tool_offset) {
+        // Under OSP G353 the head's vector replaces the length term (below).
+        if (g_osp_g353_state == 0 && g_auto_tool_offset) {
             nc_add_tool_len_vector(g_nc_cmd_pos);
             if (is_arc())
                 nc_add_tool_len_vector(g_arc_centre_cmd);
-        } else if (len_offset_applies()) {
+        } else if (g_osp_g353_state == 0 && len_offset_applies()) {
             g_nc_cmd_pos[g_len_axis] += g_len_offset;
             if (is_arc())
                 g_arc_centre_cmd[g_len_axis] += g_len_offset;
@@ -245,6 +283,9 @@ void nc_post_block()
                 }
             }
         }
+
+        if (g_osp_g353_state != 0)
+            osp_g353_vector();
 
         if (g_mirror_on) {
             for (int i = 0; i < 3; i++) {

@@ -437,6 +437,7 @@ void nc_reset()
     g_wire_cut_state = 0;
     if (g_auto_length_offset || g_auto_tool_offset)
         nc_auto_length_offset();
+    nc_mazak_reset_vector();
 
     switch (g_length_offset_type) {
     case 0: g_len_axis = g_length_axis; break;

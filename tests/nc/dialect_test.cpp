@@ -10,7 +10,9 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "defs/settings.h"
 #include "defs/tool.h"
+#include "defs/tool_profile.h"
 #include "defs/tool_select.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_stroke.h"
@@ -551,6 +553,225 @@ TEST(NcOsp, OffsetsOfTheToolInTheSpindle)
     EXPECT_EQ(1, g_len_comp_dir);
     g_cur_tool_no = 0;
     EXPECT_EQ(0, g_nc_warning_count);
+}
+
+}  // namespace
+
+namespace {
+
+void exec_post(const char* block)
+{
+    exec(block);
+    nc_post_block();
+}
+
+// G169 switches tool-centre control on with the H entry's length; G170 switches it and the
+// length off. Only the OSP product knows them.
+TEST(NcOsp, ToolCentreControlOnAndOff)
+{
+    start("OSP", [] { nc_test_config("H2", "50"); });
+    exec("H2");
+    exec("G169");
+    EXPECT_EQ(1, g_tcp_mode);
+    EXPECT_EQ(1, g_tcp_event);
+    EXPECT_EQ(1, g_len_comp_dir);
+    EXPECT_DOUBLE_EQ(50.0, g_len_offset);
+    exec("G170");
+    EXPECT_EQ(0, g_tcp_mode);
+    EXPECT_EQ(2, g_tcp_event);
+    EXPECT_EQ(0, g_len_comp_dir);
+    EXPECT_DOUBLE_EQ(0.0, g_len_offset);
+
+    start("FANUC", [] { nc_test_config("H2", "50"); });
+    exec("H2 G169");
+    EXPECT_EQ(0, g_tcp_mode);
+    EXPECT_EQ(0, g_len_comp_dir);
+    EXPECT_EQ(0, g_nc_warning_count);
+}
+
+// G353 on a head: H1 takes the head's tool-length vector (tool 100 long, second rotary at 90:
+// (100, 0, -100)) off the target, the following moves carry it on the commanded position,
+// G354 puts it back on the target and ends the mode.
+TEST(NcOsp, HeadToolTipControl)
+{
+    start("OSP", [] { g_rot_type = 1; });
+    g_tool_gauge_length = 100.0;
+    exec_post("G0 X10. Y0 Z20.");
+    g_mach_pos[3] = 0.0;
+    g_mach_pos[4] = 90.0;
+    exec_post("G353 H1");
+    EXPECT_EQ(2, g_osp_g353_state);
+    EXPECT_DOUBLE_EQ(100.0, g_tool_len_vector[0]);
+    EXPECT_DOUBLE_EQ(-100.0, g_tool_len_vector[2]);
+    EXPECT_DOUBLE_EQ(0.0, g_len_offset);
+    EXPECT_DOUBLE_EQ(-90.0, g_nc_target[0]);
+    EXPECT_DOUBLE_EQ(120.0, g_nc_target[2]);
+    EXPECT_DOUBLE_EQ(10.0, g_nc_cmd_pos[0]);
+    EXPECT_DOUBLE_EQ(20.0, g_nc_cmd_pos[2]);
+    exec_post("G1 X0 F100.");
+    EXPECT_DOUBLE_EQ(100.0, g_nc_cmd_pos[0]);
+    EXPECT_DOUBLE_EQ(20.0, g_nc_cmd_pos[2]);
+    exec_post("G354");
+    EXPECT_EQ(0, g_osp_g353_state);
+    EXPECT_DOUBLE_EQ(100.0, g_nc_target[0]);
+    EXPECT_DOUBLE_EQ(20.0, g_nc_target[2]);
+    EXPECT_DOUBLE_EQ(100.0, g_nc_cmd_pos[0]);
+    EXPECT_DOUBLE_EQ(0.0, g_tool_len_vector[0]);
+    EXPECT_EQ(0, g_nc_warning_count);
+    g_tool_gauge_length = 0.0;
+}
+
+// AB= is the second rotary axis as written, AC= the first counted from 360, AT= is read and
+// dropped; HA names the tool in the spindle; H0 cancels the length as anywhere.
+TEST(NcOsp, HeadAnglesAndTheSpindleTool)
+{
+    struct Case {
+        const char* block;
+        double r1, r2;
+    };
+    const Case cases[] = {
+        {"G353 AB=45. AC=30.", 330.0, 45.0},
+        {"G353 AC=-30. AT=5. AB=0", 330.0, 0.0},
+        {"G354 AB=-90. AC=0", 0.0, -90.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start("OSP");
+        exec(c.block);
+        EXPECT_DOUBLE_EQ(c.r1, g_nc_target[3]);
+        EXPECT_DOUBLE_EQ(c.r2, g_nc_target[4]);
+        EXPECT_EQ(1, g_axis_moved[3]);
+        EXPECT_EQ(0, g_osp_g353_state);
+        EXPECT_EQ(0, g_nc_warning_count);
+    }
+    start("OSP", [] { nc_test_config("H3", "50"); });
+    g_cur_tool_no = 3;
+    exec("G353 HA");
+    EXPECT_EQ(3, g_h_code);
+    EXPECT_EQ(1, g_osp_g353_state);
+    exec("G56 H3");
+    EXPECT_DOUBLE_EQ(50.0, g_len_offset);
+    exec("G353 H0");
+    EXPECT_EQ(0, g_len_comp_dir);
+    EXPECT_DOUBLE_EQ(0.0, g_len_offset);
+    g_cur_tool_no = 0;
+}
+
+// G469 P1 defines a tilted plane by Euler angles: 313 turns about X by J, 323 (Q323) about Y;
+// G468 ends it and restores 313; G469 alone lets the tool axis follow the plane.
+TEST(NcOsp, TiltedPlaneCodes)
+{
+    struct Case {
+        const char* block;
+        int code;
+        double rows[9];
+    };
+    const Case cases[] = {
+        {"G469 P1 I0 J90. K0", 313, {1, 0, 0, 0, 0, 1, 0, -1, 0}},
+        {"G469 P1 I0 J90. K0 Q323", 323, {0, 0, -1, 0, 1, 0, 1, 0, 0}},
+        {"G469 P1 I90. J90. K0", 313, {0, 1, 0, 0, 0, 1, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start("OSP");
+        exec(c.block);
+        EXPECT_EQ(682, g_gcode_special);
+        EXPECT_EQ(1, g_tilt_plane_on);
+        EXPECT_EQ(c.code, g_osp_tilt_code);
+        for (int i = 0; i < 9; i++)
+            EXPECT_NEAR(c.rows[i], g_tilt_plane.axes[i], 1e-12) << i;
+        exec("G468");
+        EXPECT_EQ(69, g_gcode_special);
+        EXPECT_EQ(-1, g_tilt_plane_on);
+        EXPECT_EQ(0, g_tilt_plane_tool_axis);
+        EXPECT_EQ(313, g_osp_tilt_code);
+    }
+    start("OSP");
+    exec("G469");
+    EXPECT_EQ(531, g_gcode_special);
+    EXPECT_EQ(1, g_tilt_plane_on);
+    EXPECT_EQ(1, g_tilt_plane_tool_axis);
+    start("FANUC");
+    exec("G469 P1");
+    EXPECT_EQ(469, g_gcode_special);
+    EXPECT_EQ(0, g_tilt_plane_on);
+}
+
+// With the keep flag a second three-dimensional rotation stacks on the first; OSP G68 drops
+// the second level and clears the flag, so that the next one replaces it again.
+TEST(NcOsp, KeepFlagStacksTheSecondRotation)
+{
+    start("OSP");
+    g_osp_rot_keep = 1;
+    exec("G69 R30.");
+    exec("G69 Q45.");
+    EXPECT_EQ(2, g_rot_stack_count);
+    EXPECT_DOUBLE_EQ(30.0, g_rot_levels[0].angle);
+    EXPECT_DOUBLE_EQ(45.0, g_rot_levels[1].angle);
+    exec("G68");
+    EXPECT_EQ(1, g_rot_stack_count);
+    EXPECT_EQ(0, g_osp_rot_keep);
+    exec("G69 Q60.");
+    EXPECT_EQ(1, g_rot_stack_count);
+    EXPECT_DOUBLE_EQ(60.0, g_rot_levels[0].angle);
+}
+
+// The OSP tool-length mode puts the vector on X, Y and Z.
+TEST(NcOsp, ToolLengthModeTakesAllThreeAxes)
+{
+    start("OSP");
+    g_osp_tool_len_mode = 1;
+    const double v[3] = {1.0, 2.0, 3.0};
+    std::memcpy(g_tool_len_vector, v, sizeof v);
+    double p[3] = {10.0, 10.0, 10.0};
+    nc_add_tool_len_vector(p);
+    EXPECT_EQ(11.0, p[0]);
+    EXPECT_EQ(12.0, p[1]);
+    EXPECT_EQ(13.0, p[2]);
+    g_osp_tool_len_mode = 0;
+    std::memset(g_tool_len_vector, 0, sizeof v);
+}
+
+// OO88 and Q339 numbers are checked as written: far beyond the int range they are reported,
+// not converted.
+TEST(NcDialectNumbers, HugeWorkOffsetNumbersAreReported)
+{
+    const char* osp[] = {"CALL OO88 PH1e30", "CALL OO88 PH1 PP-1e300", "CALL OO88 PH201"};
+    for (const char* block : osp) {
+        SCOPED_TRACE(block);
+        start("OSP");
+        int before = g_work_offset_index;
+        exec(block);
+        EXPECT_EQ(1, g_nc_warning_count);
+        EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, "is no work offset"));
+        EXPECT_EQ(before, g_work_offset_index);
+    }
+    start("HEIDENHAIN");
+    int before = g_work_offset_index;
+    exec("CYCL DEF 247 DATUM SETTING Q339=+99999999999999999999");
+    EXPECT_EQ(1, g_nc_warning_count);
+    EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, "no such work offset"));
+    EXPECT_EQ(before, g_work_offset_index);
+}
+
+// Mazak with the automatic tool offset and a B axis: the run starts with the length vector
+// taken off X and Z of the target, so that the commanded position stays where the tool is.
+TEST(NcMazak, RunStartTakesTheLengthVectorOff)
+{
+    start("MAZAK", [] {
+        nc_test_config("ROTARY", "BC");
+        nc_test_config("AUTOTOOL", "YES");
+        g_tool_base_point = BASE_LENGTH_TOP;
+        g_cur_tool_length.value[0] = 100.0;
+    });
+    EXPECT_DOUBLE_EQ(100.0, g_len_offset);
+    EXPECT_DOUBLE_EQ(-100.0, g_nc_target[2]);
+    EXPECT_DOUBLE_EQ(-100.0, g_nc_prev[2]);
+    exec_post("G0 X10.");
+    EXPECT_DOUBLE_EQ(10.0, g_nc_cmd_pos[0]);
+    EXPECT_DOUBLE_EQ(0.0, g_nc_cmd_pos[2]);
+    g_tool_base_point = 0;
+    g_cur_tool_length.value[0] = 0.0;
 }
 
 }  // namespace

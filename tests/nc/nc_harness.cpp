@@ -137,6 +137,10 @@ bool nc_test_config(const std::string& key, const std::string& value)
     else if (key == "K0") g_cycle_k0_ignore = value == "IGNORE";
     else if (key == "G00MODE") g_g00_mode = static_cast<int>(num(value));
     else if (key == "DIAMETER") g_diameter_option = value == "ON";
+    else if (key == "ROTARY" && value.size() == 2) {
+        g_rot_letters[0] = value[0];
+        g_rot_letters[1] = value[1];
+    } else if (key == "AUTOTOOL") g_auto_tool_offset = value == "YES";
     else if (key == "REVARC") g_check_reverse_arc = value == "YES";
     else if (key == "ONLYG40") g_g40_mode = value == "RESET" ? 2 : 1;
     else if (key == "RADCHECK") {
