@@ -733,24 +733,33 @@ TEST(NcOsp, ToolLengthModeTakesAllThreeAxes)
 }
 
 // OO88 and Q339 numbers are checked as written: far beyond the int range they are reported,
-// not converted.
+// not converted (the Q339 of the next line is a Q word, not the cycle's own argument).
 TEST(NcDialectNumbers, HugeWorkOffsetNumbersAreReported)
 {
-    const char* osp[] = {"CALL OO88 PH1e30", "CALL OO88 PH1 PP-1e300", "CALL OO88 PH201"};
-    for (const char* block : osp) {
-        SCOPED_TRACE(block);
+    struct Case {
+        const char* block;
+        const char* message;
+    };
+    const Case osp[] = {
+        {"CALL OO88 PH1e30", "CALL OO88: PH1e+30 or PP1 is no work offset"},
+        {"CALL OO88 PH1 PP-1e300", "CALL OO88: PH1 or PP-1e+300 is no work offset"},
+        {"CALL OO88 PH201", "CALL OO88: PH201 or PP1 is no work offset"},
+    };
+    for (const Case& c : osp) {
+        SCOPED_TRACE(c.block);
         start("OSP");
-        int before = g_work_offset_index;
-        exec(block);
+        g_work_offset_index = 1;
+        exec(c.block);
         EXPECT_EQ(1, g_nc_warning_count);
-        EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, "is no work offset"));
-        EXPECT_EQ(before, g_work_offset_index);
+        EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, c.message)) << g_nc_last_warning;
+        EXPECT_EQ(1, g_work_offset_index);
     }
     start("HEIDENHAIN");
     int before = g_work_offset_index;
-    exec("CYCL DEF 247 DATUM SETTING Q339=+99999999999999999999");
+    exec("CYCL DEF 247 DATUM SETTING ~");
+    exec("  Q339=+99999999999999999999");
     EXPECT_EQ(1, g_nc_warning_count);
-    EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, "no such work offset"));
+    EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, "datum 1e+20: no such work offset")) << g_nc_last_warning;
     EXPECT_EQ(before, g_work_offset_index);
 }
 
