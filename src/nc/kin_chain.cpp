@@ -12,7 +12,6 @@
 #include "nc/kin_interp.h"
 #include "nc/kin_pose.h"
 #include "nc/kin_rotary.h"
-#include "nc/nc_dialect.h"
 #include "nc/kin_solve.h"
 #include "work/geom.h"
 
@@ -380,6 +379,8 @@ double kin_axis_order3(double default_angle) {
 }
 
 // ---- Tool-length offset vector -------------------------------------------------------------
+
+int g_mazak_len_vec = 0;
 
 void kin_tool_length_vector(double angle) {
     const double h = g_len_offset;

@@ -88,6 +88,8 @@ double kin_axis_order3(double default_angle);
 
 // Tool-length offset vector g_tool_len_vector for a rotary angle (degrees).
 void kin_tool_length_vector(double angle);
+// Mazak G43 P1 (set by the interpreter): the length runs along the tilted B axis, not along Z.
+extern int g_mazak_len_vec;
 
 // Sets the hooks through which the definition readers ask the kinematics (defs/cfg_hooks.h).
 void kin_attach_hooks();

@@ -55,10 +55,6 @@ extern int g_osp_g353_state;
 extern int g_osp_rot_keep;
 extern int g_osp_tool_len_mode;
 
-// ---- Mazak values ------------------------------------------------------------------------
-// G43 P1 (and P1 with a T word): the tool length runs along the tilted B axis.
-extern int g_mazak_len_vec;
-
 // Puts the dialect values into their start state (part of nc_reset).
 void nc_dialect_reset();
 // Per-block resets of the Heidenhain flags (start of every block).
@@ -109,8 +105,9 @@ bool nc_osp_h_word(NcBlockCursor* b, int* cur);
 bool nc_osp_p_word(NcBlockCursor* b, int* cur);
 // Mazak tool-length vector along a B axis: the tail of G43, G44 and G49 (flag cleared,
 // vector from the machine's B), the P1 word (false when the word is no P1 of a block that
-// changes the length or the tool), a B word of the block (the machine value, or the offset
-// plus the target), and the vector taken off the start position of a run.
+// changes the length or the tool), a rotary-1 word (Mazak or the first-axis diameter option;
+// the machine value, or the offset plus the target), and the vector taken off the start
+// position of a run (Mazak and lathe-type machines).
 void nc_mazak_length_tail();
 bool nc_mazak_p_word(NcBlockCursor* b, int* cur);
 void nc_mazak_rotary_word(int axis, double angle);

@@ -8,8 +8,6 @@
 #include "nc/nc_state.h"
 #include "nc/nc_words.h"
 
-int g_mazak_len_vec = 0;
-
 static bool b_axis_vector() { return g_auto_tool_offset && g_rot_letters[0] == 'B'; }
 
 void nc_mazak_length_tail()
