@@ -13,6 +13,7 @@
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/tool.h"
+#include "defs/tool_profile.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_interp.h"
 #include "nc/nc_comp.h"
@@ -35,6 +36,7 @@ void nc_test_defaults()
     g_is_osp = g_is_mazak = g_is_siemens = g_is_heidenhain = 0;
     g_diameter_option = 0;
     g_osp_rot_keep = g_osp_tool_len_mode = 0;
+    g_tool_gauge_length = 0.0;
     g_least_increment = 1000;
     g_scale_increment = 1000;
     g_deg_increment = 1000;
@@ -143,6 +145,7 @@ bool nc_test_config(const std::string& key, const std::string& value)
         g_rot_letters[0] = value[0];
         g_rot_letters[1] = value[1];
     } else if (key == "AUTOTOOL") g_auto_tool_offset = value == "YES";
+    else if (key == "GAUGE") g_tool_gauge_length = num(value);
     else if (key == "OSPKEEP") g_osp_rot_keep = value == "ON";
     else if (key == "REVARC") g_check_reverse_arc = value == "YES";
     else if (key == "ONLYG40") g_g40_mode = value == "RESET" ? 2 : 1;
