@@ -509,7 +509,7 @@ TEST(NcOsp, RotationLevelsByLetter)
 namespace {
 
 // The tool-length vector added to a point: nothing under OSP polar interpolation (G137), X
-// and Z otherwise; a reference move always takes it.
+// and Z otherwise (X, Y and Z in the OSP tool-length mode); a reference move always takes it.
 TEST(NcOsp, ToolLengthVectorUnderPolarInterpolation)
 {
     start("OSP");
@@ -529,6 +529,15 @@ TEST(NcOsp, ToolLengthVectorUnderPolarInterpolation)
     nc_add_tool_len_vector(q);
     EXPECT_EQ(11.0, q[0]);
     g_ref_move_kind = 0;
+    // The OSP tool-length mode (outside G137) puts the vector on X, Y and Z.
+    exec("G136");
+    g_osp_tool_len_mode = 1;
+    double r[3] = {10.0, 10.0, 10.0};
+    nc_add_tool_len_vector(r);
+    EXPECT_EQ(11.0, r[0]);
+    EXPECT_EQ(12.0, r[1]);
+    EXPECT_EQ(13.0, r[2]);
+    g_osp_tool_len_mode = 0;
     std::memset(g_tool_len_vector, 0, sizeof v);
 }
 
@@ -714,22 +723,6 @@ TEST(NcOsp, KeepFlagStacksTheSecondRotation)
     exec("G69 Q60.");
     EXPECT_EQ(1, g_rot_stack_count);
     EXPECT_DOUBLE_EQ(60.0, g_rot_levels[0].angle);
-}
-
-// The OSP tool-length mode puts the vector on X, Y and Z.
-TEST(NcOsp, ToolLengthModeTakesAllThreeAxes)
-{
-    start("OSP");
-    g_osp_tool_len_mode = 1;
-    const double v[3] = {1.0, 2.0, 3.0};
-    std::memcpy(g_tool_len_vector, v, sizeof v);
-    double p[3] = {10.0, 10.0, 10.0};
-    nc_add_tool_len_vector(p);
-    EXPECT_EQ(11.0, p[0]);
-    EXPECT_EQ(12.0, p[1]);
-    EXPECT_EQ(13.0, p[2]);
-    g_osp_tool_len_mode = 0;
-    std::memset(g_tool_len_vector, 0, sizeof v);
 }
 
 // OO88 and Q339 numbers are checked as written: far beyond the int range they are reported,
