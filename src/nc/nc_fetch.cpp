@@ -122,6 +122,9 @@ static int read_level_line(bool* too_long, bool* from_memory)
         int len = read_line(g_nc_file, g_block_text, too_long);
         if (len < 0)
             return -1;
+        long after = std::ftell(g_nc_file);
+        if (g_nc_main_add && at >= 0 && after > at)
+            g_nc_main_add(after - at);
         s_line_start[0] = at >= 0 && at <= INT32_MAX ? static_cast<int32_t>(at) : 0;
         g_line_no++;
         if (g_comp_state == 0)

@@ -123,6 +123,7 @@ int g_program_no = 0;
 int g_seq_no = 0;
 int g_w_code = 0;
 int g_orient_kind = 0;
+void (*g_nc_main_add)(int64_t bytes) = nullptr;
 void (*g_nc_inner_begin)(const char* file, uint64_t length) = nullptr;
 void (*g_nc_inner_add)(int64_t bytes) = nullptr;
 void (*g_nc_inner_end)() = nullptr;

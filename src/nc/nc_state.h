@@ -271,6 +271,13 @@ extern void (*g_nc_comment_tool_hook)(char* block);
 // module has said it is done with every definition kind).
 void nc_comment_tool(const char* block);
 
+// ---- Main progress ---------------------------------------------------------------------------
+// The main progress display of the run (set by the simulation's progress module): counted with
+// the bytes of every line read from the main NC file, lines passed over by the optional block
+// skip, the sequence search and the look-ahead of the radius compensation included. Called on
+// the thread that interprets. Null: no main progress from the file's lines.
+extern void (*g_nc_main_add)(int64_t bytes);
+
 // ---- Progress inside sub-programs ---------------------------------------------------------
 // The inner progress display of the run (set by the simulation's progress module): started for
 // each sub-program level entered, with its file or, for a program of the same file read

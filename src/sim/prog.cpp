@@ -57,7 +57,8 @@ uint64_t file_size(const char* file)
 }
 
 // The interpreter reports its sub-program levels here.
-const bool s_nc_hooks_set = (g_nc_inner_begin = prog_begin_program,
+const bool s_nc_hooks_set = (g_nc_main_add = [](int64_t n) { prog_add(n > 0 ? uint64_t(n) : 0); },
+                             g_nc_inner_begin = prog_begin_program,
                              g_nc_inner_add = prog_add_inner, g_nc_inner_end = prog_end_inner,
                              true);
 
@@ -116,16 +117,11 @@ void prog_add(uint64_t count) { s_done.fetch_add(count, std::memory_order_relaxe
 
 void prog_add_nc_read(ProgNcCount* counted)
 {
-    if (nc_reader_active()) {
-        if (g_plugin_blocks != counted->blocks)
-            prog_add(static_cast<uint64_t>(g_plugin_blocks - counted->blocks));
-        counted->blocks = g_plugin_blocks;
+    if (!nc_reader_active())
         return;
-    }
-    if (g_subprog_depth == 0 && g_line_no != counted->line) {
-        prog_add(static_cast<uint64_t>(g_line_len) + 1);
-        counted->line = g_line_no;
-    }
+    if (g_plugin_blocks != counted->blocks)
+        prog_add(static_cast<uint64_t>(g_plugin_blocks - counted->blocks));
+    counted->blocks = g_plugin_blocks;
 }
 
 void prog_inc() { prog_add(1); }

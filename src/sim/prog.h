@@ -27,10 +27,10 @@ void prog_begin_for_nc(const char* nc_file, const char* english_label, const cha
 
 // Counting.
 void prog_add(uint64_t count);
-// The run drivers' count of the NC input read since the last call: the bytes of each new
-// line of the main program, or the moves of a reader plug-in. Start with a zero record.
+// The run drivers' count of the moves a reader plug-in delivered since the last call (the
+// lines of an NC file are counted by the block fetch itself, g_nc_main_add). Start with a
+// zero record.
 struct ProgNcCount {
-    int line;
     int blocks;
 };
 void prog_add_nc_read(ProgNcCount* counted);

@@ -284,6 +284,33 @@ TEST(NcStep, FetchDrivesTheEditor)
     g_nc_editor_jump = jump;
 }
 
+int64_t g_main_bytes = 0;
+
+// The main progress counts every byte of the main file: lines passed over by the optional
+// block skip, a sequence search's lines and a last line without its line feed included;
+// lines of a sub-program file count only for the inner progress.
+TEST(NcStep, MainProgressCountsEveryLineOfTheMainFile)
+{
+    const auto add = g_nc_main_add;
+    g_nc_main_add = [](int64_t n) { g_main_bytes += n; };
+    struct Case { const char* skip; const char* text; };
+    const Case cases[] = {
+        {"1", "G0 X1.\r\n/X5.\r\n/1 X6.\nG0 X2."},
+        {"", "G0 X1.\nGOTO 30\nN10 X2.\nN20 X3.\nN30 X4.\nM98 <SUB.NC>\nM30\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        nc_test_defaults();
+        nc_test_config("SKIP", c.skip);
+        nc_test_config("INDEX", "ON");
+        g_main_bytes = 0;
+        NcRunResult r = nc_test_run(c.text, {{"SUB.NC", "G0 Y1.\nM99\n"}});
+        EXPECT_EQ(0, r.end);
+        EXPECT_EQ(static_cast<int64_t>(std::strlen(c.text)), g_main_bytes);
+    }
+    g_nc_main_add = add;
+}
+
 TEST(NcStep, UnservedSubProgramCallsAreSkippedAndLogged)
 {
     namespace fs = std::filesystem;
