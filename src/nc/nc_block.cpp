@@ -865,6 +865,8 @@ static bool macro_statement(const char* p)
            (std::strncmp(p, "DO", 2) == 0 && digit(p[2])) || (std::strncmp(p, "END", 3) == 0 && digit(p[3]));
 }
 
+bool nc_block_defines_rotation() { return g_gcode_special == 68 || (g_is_osp && g_gcode_special == 127); }
+
 // Per-block resets before the first word.
 static void start_block()
 {

@@ -15,6 +15,7 @@
 #include "nc/kin_interp.h"
 #include "nc/kin_stroke.h"
 #include "nc/nc_auto_length.h"
+#include "nc/nc_block.h"
 #include "nc/nc_comp.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_nurbs.h"
@@ -301,6 +302,9 @@ void check_loop()
         if (g_gcode_special == 92)
             continue;
         nc_post_block();
+        // As in the runs: the rotation centre of a defining block is no move.
+        if (nc_block_defines_rotation())
+            continue;
         if (g_motion_mode == 132)
             nc_mirror_points();
         work_loop_prog_update(0);

@@ -9,6 +9,7 @@
 #include "nc/kin_pose.h"
 #include "nc/kin_rotary.h"
 #include "nc/kin_solve.h"
+#include "nc/nc_block.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
 
@@ -217,7 +218,7 @@ int sim_move_prepare()
     // asked before.
     const bool rotated = g_rot_state != 0;
     nc_post_block();
-    if (g_gcode_special == 68 || osp_code(127))
+    if (nc_block_defines_rotation())
         return SIM_PREP_NONE;
 
     if (g_tcp_end_state == 1) {

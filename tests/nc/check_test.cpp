@@ -159,6 +159,27 @@ namespace {
 std::vector<std::string> g_check_captions;
 
 // The check shows its progress under the caption of its mode.
+// The axis words of a block that defines a rotation give its centre: the check, like the
+// runs, books no move to it (G68 here, and OSP's defining G69).
+TEST(NcCheck, RotationDefiningBlockIsNoMove)
+{
+    struct Case { const char* product; const char* text; };
+    const Case cases[] = {
+        {"FANUC", "G0 X10. Y0 Z0\nG68 X0 Y0 R90.\n"},
+        {"OSP", "G0 X10. Y0 Z0\nG69 X0 Y0 P90.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        machine();
+        nc_test_config("PRODUCT", c.product);
+        nc_test_config("DECIMAL", "NORMAL");
+        check_program(c.text, 1);
+        EXPECT_EQ(0, g_nc_end);
+        EXPECT_DOUBLE_EQ(10.0, g_path_totals.len_g00);
+        EXPECT_EQ("(10,0,0)-(10,0,0)", box(g_check_minmax.prog_all));
+    }
+}
+
 TEST(NcCheck, ProgressCaptionsByMode)
 {
     const int attended = g_exit_when_done;

@@ -16,6 +16,7 @@
 #include "defs/tool_profile.h"
 #include "nc/kin_chain.h"
 #include "nc/kin_interp.h"
+#include "nc/nc_block.h"
 #include "nc/nc_comp.h"
 #include "nc/nc_comp3d.h"
 #include "nc/nc_dialect.h"
@@ -298,6 +299,10 @@ NcRunResult nc_test_run(const std::string& text, const std::vector<std::pair<std
             if (g_mcode == 6 && g_next_tool_no >= 0)
                 g_cur_tool_no = g_next_tool_no;
             nc_post_block();
+            // The runs pass over the block that defines a rotation (its axis words give the
+            // centre): it is no move.
+            if (nc_block_defines_rotation())
+                continue;
             for (int i = 0; i < 5; i++)
                 g_prog_pos[i] = g_nc_cmd_pos[i];
             if (moved())
