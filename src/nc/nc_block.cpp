@@ -382,10 +382,16 @@ static void g_word(NcBlockCursor* b, int* cur)
             return;
         }
     }
+    if (!g_no60_bit2 && std::strncmp(t + *cur, "OTO", 3) == 0) {
+        // Jumps need the program index: the program runs on as written.
+        nc_warn("GOTO without the program index is not followed; the block is ignored");
+        b->done = 1;
+        return;
+    }
     int code = 0;
     nc_read_word_int(cur, t, &code);
     if (nc_value_was_empty()) {
-        // "GOTO" without the program index, "G" and a blank: no code at all.
+        // "G" and a blank: no code at all.
         nc_warn("G word without a number; the rest of the block is ignored");
         b->done = 1;
         return;
@@ -867,6 +873,12 @@ static bool macro_statement(const char* p)
 
 bool nc_block_defines_rotation() { return g_gcode_special == 68 || (g_is_osp && g_gcode_special == 127); }
 
+// "IF" followed by a blank or "[": the conditional jump of the OSP dialect.
+static bool osp_if_statement(const char* p)
+{
+    return p[0] == 'I' && p[1] == 'F' && (p[2] == ' ' || p[2] == '[');
+}
+
 // Per-block resets before the first word.
 static void start_block()
 {
@@ -934,6 +946,10 @@ void nc_exec_block(const char* text)
             // Macro variables and control flow are not interpreted: the block's words would
             // be guesses, and a loop body would silently run once.
             nc_warn("macro statement is not supported; the rest of the block is ignored");
+            b.done = 1;
+        } else if (osp() && osp_if_statement(text + cur)) {
+            // An OSP conditional jump ("IF [...] Nlabel"): its I and F are no address words.
+            nc_warn("IF ... is not supported; the block is ignored");
             b.done = 1;
         } else if (!nc_address_word(&b, &cur))
             cur++;

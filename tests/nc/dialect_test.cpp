@@ -479,6 +479,30 @@ TEST(NcOsp, DwellGivenWithF)
     EXPECT_DOUBLE_EQ(1.0, g_nc_target[0]);
 }
 
+// OSP conditional jumps and jumps without the program index are one finding each, naming
+// what is not followed; none of their letters is read as an address word.
+TEST(NcOsp, JumpsNotFollowedAreOneFindingEach)
+{
+    struct Case { const char* line; const char* finding; };
+    const Case cases[] = {
+        {"IF [VC1 EQ 20] NDTM8", "IF ... is not supported; the block is ignored"},
+        {"IF[FIX[VC2/7000] EQ 1] NNF80", "IF ... is not supported; the block is ignored"},
+        {"GOTO NDTM", "GOTO without the program index is not followed; the block is ignored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        start("OSP");
+        exec("G1 X1. F100");
+        int before = g_nc_warning_count;
+        exec(c.line);
+        EXPECT_EQ(before + 1, g_nc_warning_count);
+        EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, c.finding)) << g_nc_last_warning;
+        EXPECT_EQ(1, g_motion_mode);
+        EXPECT_DOUBLE_EQ(100.0, g_modal_feed);
+        EXPECT_DOUBLE_EQ(1.0, g_nc_target[0]);
+    }
+}
+
 }  // namespace
 
 namespace {
