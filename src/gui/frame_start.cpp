@@ -15,6 +15,7 @@
 #include "gui/frame.h"
 #include "gui/gui_frame.h"
 #include "nc/nc_nurbs.h"
+#include "nc/nc_state.h"
 #include "plat/locale.h"
 #include "plat/proc.h"
 #include "shell/attach.h"
@@ -46,6 +47,7 @@ void gui_app_start_up(const std::vector<std::string>& args)
     sim_attach_path_to_view();
     frame_script_road_install();
     g_run_open_result = open_result;
+    g_nc_status_refresh = ui_update_status_bar;
     g_reload_state = 0;
 
     menu_open_message_file();

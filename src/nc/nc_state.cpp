@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "defs/cfg_hooks.h"
 #include "defs/ctl.h"
 #include "defs/log.h"
 #include "defs/mach.h"
+#include "defs/run_state.h"
 #include "defs/tool_select.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_auto_length.h"
@@ -123,6 +125,7 @@ int g_program_no = 0;
 int g_seq_no = 0;
 int g_w_code = 0;
 int g_orient_kind = 0;
+void (*g_nc_status_refresh)() = nullptr;
 void (*g_nc_main_add)(int64_t bytes) = nullptr;
 void (*g_nc_inner_begin)(const char* file, uint64_t length) = nullptr;
 void (*g_nc_inner_add)(int64_t bytes) = nullptr;
@@ -451,5 +454,7 @@ void nc_reset()
     nc_point_list_reserve(NC_CYCLE_POINT_START);
     g_nc_warning_count = 0;
     g_nc_last_warning[0] = 0;
+    if (g_run_mode > 0)
+        cfg_call(g_nc_status_refresh);
 }
 

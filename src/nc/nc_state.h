@@ -271,6 +271,11 @@ extern void (*g_nc_comment_tool_hook)(char* block);
 // module has said it is done with every definition kind).
 void nc_comment_tool(const char* block);
 
+// ---- Status bar ------------------------------------------------------------------------------
+// Refreshes the window's status bar, which shows the modal state (set by the window; null: no
+// status bar). nc_reset calls it while a run is active.
+extern void (*g_nc_status_refresh)();
+
 // ---- Main progress ---------------------------------------------------------------------------
 // The main progress display of the run (set by the simulation's progress module): counted with
 // the bytes of every line read from the main NC file, lines passed over by the optional block

@@ -284,6 +284,25 @@ TEST(NcStep, FetchDrivesTheEditor)
     g_nc_editor_jump = jump;
 }
 
+int g_status_refreshes = 0;
+
+// The reset refreshes the window's status bar only while a run is active.
+TEST(NcStep, ResetRefreshesTheStatusBarDuringARun)
+{
+    const auto refresh = g_nc_status_refresh;
+    g_nc_status_refresh = [] { g_status_refreshes++; };
+    for (int run_mode : {0, 1, 2}) {
+        SCOPED_TRACE(run_mode);
+        nc_test_defaults();
+        g_status_refreshes = 0;
+        g_run_mode = run_mode;
+        nc_reset();
+        g_run_mode = 0;
+        EXPECT_EQ(run_mode > 0 ? 1 : 0, g_status_refreshes);
+    }
+    g_nc_status_refresh = refresh;
+}
+
 int64_t g_main_bytes = 0;
 
 // The main progress counts every byte of the main file: lines passed over by the optional
