@@ -34,6 +34,16 @@ struct DepthEntry {
 };
 std::vector<DepthEntry> s_depth;
 
+// A change of the auxiliary pair met during the look-ahead on a wire machine while it cuts.
+struct AuxEntry {
+    double pair[2];
+    double inc[2];
+    int line_no;
+};
+std::vector<AuxEntry> s_aux;
+// The pair before the block the look-ahead interpreted last.
+double s_pair_before[2];
+
 // After compensation ended at once, the next block is interpreted from the programmed
 // position but starts where the tool stands.
 int s_tool_pos_pending = 0;
@@ -66,6 +76,13 @@ void current_from(const NcMoveRecord& r, bool offset_ends)
     g_arc_angle = offset_ends ? e.angle : r.angle;
     g_arc_length = offset_ends ? e.length : r.length;
     g_arc_helix = g_nc_target[g_plane_axis3] - g_nc_prev[g_plane_axis3];
+    // The pair goes with its block: a move handed out after the look-ahead carries its own
+    // block's pair, not the one of the blocks read beyond it.
+    if (g_tcp_mode == 2 || g_wire_type)
+        for (int i = 0; i < 2; i++) {
+            g_aux_pair[i] = r.aux_pair[i];
+            g_aux_pair_inc[i] = r.aux_inc[i];
+        }
     if (!is_arc(r.motion)) {
         g_arc_angle = 0.0;
         g_arc_length = 0.0;
@@ -109,6 +126,23 @@ bool queue_depth()
     }
     s_depth.push_back(DepthEntry{g_nc_target[n], g_motion_mode, g_feed, nc_current_line_no()});
     g_comp_depth_count = static_cast<int>(s_depth.size());
+    return true;
+}
+
+// Queues the change of the auxiliary pair of a block that does not move in the plane; false
+// when the queue is full (reported).
+bool queue_aux()
+{
+    if (g_aux_pair[0] == s_pair_before[0] && g_aux_pair[1] == s_pair_before[1])
+        return true;
+    if (static_cast<int>(s_aux.size()) >= NC_COMP_DEPTH_MAX) {
+        nc_warn("more than %d changes of the auxiliary pair in a row under radius compensation; compensation ends",
+                NC_COMP_DEPTH_MAX);
+        return false;
+    }
+    s_aux.push_back(AuxEntry{{g_aux_pair[0], g_aux_pair[1]}, {g_aux_pair_inc[0], g_aux_pair_inc[1]},
+                             nc_current_line_no()});
+    g_comp_aux_count = static_cast<int>(s_aux.size());
     return true;
 }
 
@@ -194,6 +228,8 @@ bool read_ahead(bool restore_first)
         int index_before = g_work_offset_index;
         double offset_before[5];
         std::memcpy(offset_before, g_work_offset, sizeof offset_before);
+        s_pair_before[0] = g_aux_pair[0];
+        s_pair_before[1] = g_aux_pair[1];
         nc_exec_block(g_block_text);
         if (g_work_offset_index != index_before) {
             double d[5];
@@ -219,11 +255,22 @@ Ahead look_ahead(bool restore_first)
         first = false;
         if (nc_moves_in_plane())
             return AHEAD_PLANE;
-        if (!queue_depth())
+        // A wire machine that cuts keeps its normal axis: what changes is the pair.
+        if (!(g_wire_type && g_wire_cut_state ? queue_aux() : queue_depth()))
             return AHEAD_END;
         if (g_comp_state == 2 && g_g40_mode == 2)
             return AHEAD_END;
     }
+}
+
+// On a wire machine the start-up move also starts the taper of its block.
+void start_taper(const NcMoveRecord& r)
+{
+    if (!g_wire_type || r.taper_angle == 0.0)
+        return;
+    g_move_taper_start = 0.0;
+    g_move_taper_end = r.taper_angle;
+    g_move_taper_side = g_comp_side == 1 ? 1 : 2;
 }
 
 void end_history()
@@ -344,6 +391,11 @@ void nc_move_history_push()
     r.feed = g_feed;
     r.cut = g_cut_on;
     r.corner_arc = g_corner_arc_req;
+    for (int i = 0; i < 2; i++) {
+        r.aux_pair[i] = g_aux_pair[i];
+        r.aux_inc[i] = g_aux_pair_inc[i];
+    }
+    r.taper_angle = g_wire_taper_angle;
     r.elem = g_comp_element;
     g_corner_arc_req = 0;
     if (g_move_history_count < 2)
@@ -394,6 +446,7 @@ bool nc_comp_startup()
             radius_at(o, o.elem.end, o.elem.end_dir, &o.elem.r_end);
     }
     nc_restore_snapshot3();
+    start_taper(g_move_history[0]);
     return true;
 }
 
@@ -437,6 +490,37 @@ bool nc_comp_serve_depth()
     return true;
 }
 
+bool nc_comp_serve_aux()
+{
+    if (g_comp_aux_index >= static_cast<int>(s_aux.size()))
+        return false;
+    const AuxEntry& e = s_aux[static_cast<size_t>(g_comp_aux_index++)];
+    for (int i = 0; i < 5; i++)
+        g_nc_prev[i] = g_nc_target[i];
+    for (int i = 0; i < 2; i++) {
+        g_aux_pair[i] = e.pair[i];
+        g_aux_pair_inc[i] = e.inc[i];
+    }
+    g_block_line_no = e.line_no;
+    g_arc_angle = g_arc_length = 0.0;
+    g_nc_moved = 1;
+    if (g_comp_aux_index >= static_cast<int>(s_aux.size())) {
+        s_aux.clear();
+        g_comp_aux_count = g_comp_aux_index = 0;
+    }
+    return true;
+}
+
+void nc_comp_refresh_aux_pair()
+{
+    if (g_tcp_mode != 2 || g_move_history_count < 1)
+        return;
+    for (int i = 0; i < 2; i++) {
+        g_aux_pair[i] = g_move_history[1].aux_pair[i];
+        g_aux_pair_inc[i] = g_move_history[1].aux_inc[i];
+    }
+}
+
 void nc_comp_before_block()
 {
     if (!s_tool_pos_pending)
@@ -462,6 +546,8 @@ void nc_comp_reset()
 {
     s_depth.clear();
     g_comp_depth_count = g_comp_depth_index = 0;
+    s_aux.clear();
+    g_comp_aux_count = g_comp_aux_index = 0;
     g_move_history_count = 0;
     g_comp_corner = 0;
     g_corner_arc_req = 0;

@@ -44,6 +44,9 @@ struct NcMoveRecord {
     double feed;
     int cut;
     int corner_arc;      // the block asked for a corner arc (G39)
+    double aux_pair[2];  // the auxiliary pair and its increments after the block
+    double aux_inc[2];
+    double taper_angle;  // the wire taper angle in force at the block
     NcOffsetElement elem;
 };
 
@@ -109,6 +112,11 @@ bool nc_comp_startup();
 bool nc_comp_step();
 // The depth queue: serves its next entry; false when it is empty.
 bool nc_comp_serve_depth();
+// The auxiliary queue (wire machines while they cut): the next change of the auxiliary pair
+// met during the look-ahead, as a move that stays where it is; false when it is empty.
+bool nc_comp_serve_aux();
+// After a point list in tool-centre mode 2: the auxiliary pair of the newest saved block.
+void nc_comp_refresh_aux_pair();
 // Called before and after a block is interpreted outside compensation: the first block
 // after compensation ended at once starts where the tool stands.
 void nc_comp_before_block();

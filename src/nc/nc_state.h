@@ -144,7 +144,23 @@ extern int g_diameter_option;
 extern int g_osp_cyl_option;     // OSP: G119 works in the Z-X plane about X (set by N CYL)
 extern int g_osp_g71;            // OSP G71 given: the next Z word is the cycles' return level
 extern double g_osp_return_level; // OSP: the level cycles return to under M53 (G71 Z)
+// Wire machines ("TYPE" "WIRE") and the auxiliary pair. No word of the program sets any of
+// these: the cutting state starts at 0 with each run, the rest are 0 unless a caller sets them.
+// The auxiliary pair and its increments go with each saved block of the radius compensation
+// and, on a wire machine while it cuts, wait behind a compensated move in the auxiliary queue;
+// the start-up move of a compensated path starts the taper angle in force.
 extern int g_wire_cut_state;
+extern double g_aux_pair[2];
+extern double g_aux_pair_inc[2];
+extern double g_wire_taper_angle;
+// The taper of the move handed out: start and end angle (degrees) and side (1 with the offset
+// to the left, 2 to the right; 0 the move starts no taper).
+extern double g_move_taper_start;
+extern double g_move_taper_end;
+extern int g_move_taper_side;
+// A canned-cycle call that must not move: the cycle's moves are dropped (no word sets it; 0
+// unless a caller sets it).
+extern int g_cycle_call_no_move;
 extern int g_lathe_flags[2];     // the two further on/off code pairs
 extern int g_rot_locked[2];
 extern int g_mach_coord_code;

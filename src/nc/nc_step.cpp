@@ -61,6 +61,7 @@ static void serve_point_list()
     if (g_cycle_point_index >= g_cycle_points) {
         g_cycle_points = 0;
         g_cycle_point_index = 0;
+        nc_comp_refresh_aux_pair();
         // The program position after the cycle is where it ended.
         if (cycle)
             for (int i = 0; i < 3; i++)
@@ -187,6 +188,8 @@ static bool expand_cycle()
     cyc_expand(1, &a, cap, &count, g_cycle_codes, g_cycle_values, g_cycle_xyz);
     // Radius compensation looks back on the cycle block as on any other move.
     nc_move_history_push();
+    if (g_cycle_call_no_move)
+        count = 0;
     g_cycle_points = count;
     g_cycle_point_index = 0;
     g_point_list_source = 0;
@@ -252,6 +255,8 @@ void nc_step()
     g_nc_moved = 0;
     g_mcode = -1;
     g_cycle_repeat = 1;
+    g_move_taper_start = g_move_taper_end = 0.0;
+    g_move_taper_side = 0;
     // The flags of a reference move in progress carry over to its second leg.
     for (int i = 0; i < 5; i++) {
         g_axis_moved[i] = 0;
@@ -265,7 +270,7 @@ void nc_step()
         serve_rapid();
         return;
     }
-    if (nc_comp_serve_depth()) {
+    if (nc_comp_serve_depth() || nc_comp_serve_aux()) {
         hand_out();
         return;
     }

@@ -151,6 +151,82 @@ TEST(NcComp, ReversedOffsetArcIsReportedWhenNotChecked)
     EXPECT_NE(std::string::npos, r.last_warning.find("smaller than the radius offset")) << r.last_warning;
 }
 
+// The comments "(AUX u v)" stand for what no word gives: the cutting state of a wire
+// machine and a new auxiliary pair.
+void aux_comment(char* block)
+{
+    double u = 0.0, v = 0.0;
+    if (std::sscanf(block, "(AUX %lf %lf)", &u, &v) != 2)
+        return;
+    g_wire_cut_state = 1;
+    g_aux_pair[0] = u;
+    g_aux_pair[1] = v;
+    g_aux_pair_inc[0] = u - 1.0;
+    g_aux_pair_inc[1] = v - 1.0;
+}
+
+// The move handed out by call k of a run of text: line, plane ends and the pair.
+std::string handed_out(const char* text, int k)
+{
+    nc_test_defaults();
+    g_wire_type = 1;
+    g_rad_offsets[1] = 5.0f;
+    g_nc_comment_tools = 1;
+    g_nc_comment_tool_hook = aux_comment;
+    NcRunResult r = nc_test_run(text, {}, k);
+    g_nc_comment_tools = 0;
+    g_nc_comment_tool_hook = nullptr;
+    if (!g_nc_move_ready)
+        return "none";
+    return "L" + std::to_string(g_block_line_no) + " " + pt(g_nc_prev) + "->" + pt(g_nc_target) + " aux(" +
+           nc_test_num(g_aux_pair[0]) + "," + nc_test_num(g_aux_pair[1]) + "/" + nc_test_num(g_aux_pair_inc[0]) +
+           "," + nc_test_num(g_aux_pair_inc[1]) + ")";
+}
+
+// On a wire machine that cuts, a block that changes the auxiliary pair between two plane moves
+// waits behind the earlier move, which keeps the pair of its own block; then the change is a
+// move that stays where it is, before the corner of the two offset elements.
+TEST(NcComp, AuxiliaryPairChangesWaitBehindTheCompensatedMove)
+{
+    const char* text = "(AUX 1 1)\nG0 X-10. Y0 Z0\nG41 D1 G1 X0 Y0 F100\nY10.\n(AUX 3 4)\nX10.\nG40 Y20.\n";
+    const char* want[] = {
+        "L2 (0,0)->(-10,0) aux(1,1/0,0)",     "L3 (-10,0)->(-5,0) aux(1,1/0,0)",
+        "L4 (-5,0)->(-5,10) aux(1,1/0,0)",    "L5 (-5,10)->(-5,10) aux(3,4/2,3)",
+        "L4 (-5,10)->(-5,15) aux(3,4/2,3)",   "L4 (-5,15)->(0,15) aux(3,4/2,3)",
+    };
+    // The first call hands out the comment line, which does not move.
+    EXPECT_EQ("L1 (0,0)->(0,0) aux(1,1/0,0)", handed_out(text, 1));
+    for (int k = 0; k < 6; k++) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(want[k], handed_out(text, k + 2));
+    }
+}
+
+// A saved block keeps its auxiliary pair; in tool-centre mode 2 (and on a wire machine) a
+// restore brings it back, and the end of a point list refreshes it from the newest saved
+// block; otherwise the pair in force stays.
+TEST(NcComp, SavedBlocksKeepTheirAuxiliaryPair)
+{
+    struct Case { int tcp; int wire; double restored; double refreshed; };
+    const Case cases[] = {{2, 0, 1.0, 1.0}, {0, 1, 1.0, 5.0}, {0, 0, 5.0, 5.0}, {1, 0, 5.0, 5.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tcp * 10 + c.wire);
+        nc_test_defaults();
+        nc_reset();
+        g_tcp_mode = c.tcp;
+        g_wire_type = c.wire;
+        g_aux_pair[0] = 1.0;
+        nc_move_history_push();
+        g_aux_pair[0] = 5.0;
+        nc_restore_snapshot1();
+        EXPECT_EQ(c.restored, g_aux_pair[0]);
+        g_aux_pair[0] = 5.0;
+        nc_comp_refresh_aux_pair();
+        EXPECT_EQ(c.refreshed, g_aux_pair[0]);
+        g_tcp_mode = 0;
+    }
+}
+
 }  // namespace
 
 namespace {

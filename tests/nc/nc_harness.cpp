@@ -89,6 +89,9 @@ void nc_test_defaults()
     g_tcp_mode_initial = 0;
     g_auto_length_offset = g_auto_tool_offset = 0;
     g_lathe_type = g_wire_type = 0;
+    g_wire_taper_angle = 0.0;
+    g_cycle_call_no_move = 0;
+    g_aux_pair[0] = g_aux_pair[1] = g_aux_pair_inc[0] = g_aux_pair_inc[1] = 0.0;
     g_stop_mode = 0;
     g_check_reverse_arc = 0;
     g_g00_mode = 0;
@@ -148,6 +151,9 @@ bool nc_test_config(const std::string& key, const std::string& value)
     } else if (key == "AUTOTOOL") g_auto_tool_offset = value == "YES";
     else if (key == "GAUGE") g_tool_gauge_length = num(value);
     else if (key == "OSPKEEP") g_osp_rot_keep = value == "ON";
+    else if (key == "WIRE") g_wire_type = value == "ON";
+    else if (key == "TAPER") g_wire_taper_angle = num(value);
+    else if (key == "CYCLENOMOVE") g_cycle_call_no_move = value == "ON";
     else if (key == "REVARC") g_check_reverse_arc = value == "YES";
     else if (key == "ONLYG40") g_g40_mode = value == "RESET" ? 2 : 1;
     else if (key == "RADCHECK") {
@@ -236,6 +242,9 @@ std::string nc_test_move_line()
     if (g_motion_mode == 2 || g_motion_mode == 3)
         s += " C" + xyz(g_arc_centre) + " A" + nc_test_num(g_arc_angle) + " R" + nc_test_num(g_arc_radius) + "/" +
              nc_test_num(g_arc_end_radius) + " LEN" + nc_test_num(g_arc_length);
+    if (g_move_taper_side != 0)
+        s += " TAPER" + nc_test_num(g_move_taper_start) + "->" + nc_test_num(g_move_taper_end) + "/" +
+             std::to_string(g_move_taper_side);
     if (g_cycle_entry > 0)
         s += " #" + std::to_string(g_cycle_entry);
     if (g_cycle_retract)
