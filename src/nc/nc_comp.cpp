@@ -243,22 +243,25 @@ bool read_ahead(bool restore_first)
 
 enum Ahead { AHEAD_PLANE, AHEAD_END, AHEAD_STOP };
 
+// A cancelling block under "ONLY G40" = "RESET" ends compensation at once.
+bool cancels_at_once() { return g_comp_state == 2 && g_g40_mode == 2; }
+
 // Reads ahead to the next block that moves in the plane, queueing the normal-axis moves
-// on the way. AHEAD_END: the input ended, the queue is full, or a cancelling block ends
-// compensation at once ("ONLY G40" = "RESET").
-Ahead look_ahead(bool restore_first)
+// on the way; in_hand: the block just interpreted is the first one looked at. AHEAD_END: the
+// input ended, the queue is full, or a cancelling block ends compensation at once.
+Ahead look_ahead(bool restore_first, bool in_hand = false)
 {
     bool first = restore_first;
     for (;;) {
-        if (!read_ahead(first))
+        if (!in_hand && !read_ahead(first))
             return g_nc_end > 0 ? AHEAD_STOP : AHEAD_END;
-        first = false;
+        first = in_hand = false;
         if (nc_moves_in_plane())
             return AHEAD_PLANE;
         // A wire machine that cuts keeps its normal axis: what changes is the pair.
         if (!(g_wire_type && g_wire_cut_state ? queue_aux() : queue_depth()))
             return AHEAD_END;
-        if (g_comp_state == 2 && g_g40_mode == 2)
+        if (cancels_at_once())
             return AHEAD_END;
     }
 }
@@ -418,6 +421,18 @@ bool nc_moves_in_plane()
     return g_nc_prev[a] != g_nc_target[a] || g_nc_prev[b] != g_nc_target[b];
 }
 
+bool nc_skip_still_blocks()
+{
+    for (;;) {
+        if (!read_ahead(false))
+            return false;
+        bool still = g_nc_prev[0] == g_nc_target[0] && g_nc_prev[1] == g_nc_target[1] &&
+                     g_nc_prev[2] == g_nc_target[2];
+        if (!still || g_motion_mode >= 2 || cancels_at_once())
+            return true;
+    }
+}
+
 bool nc_comp_startup()
 {
     g_move_history_count = 0;
@@ -425,7 +440,8 @@ bool nc_comp_startup()
     if (g_nc_end > 0)
         return false;
     nc_move_history_push();
-    Ahead r = look_ahead(false);
+    // Blocks that do not move at all lie between the start-up block and what follows it.
+    Ahead r = nc_skip_still_blocks() ? look_ahead(false, true) : g_nc_end > 0 ? AHEAD_STOP : AHEAD_END;
     if (r == AHEAD_STOP)
         return false;
     if (r == AHEAD_END)

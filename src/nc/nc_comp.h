@@ -110,6 +110,12 @@ bool nc_moves_in_plane();
 bool nc_comp_startup();
 // Compensation running: reads ahead (or cancels) and hands out the next offset move.
 bool nc_comp_step();
+// Fetches and interprets blocks until one moves (in X, Y or Z, or an arc) or, under "ONLY G40"
+// = "RESET", cancels; the look-ahead's rules hold on the way: an EOR line of the main program
+// ends the input (the end of a sub-program does not end the search), and a work-offset change
+// moves the saved blocks into the new offset. True: that block is in hand; false: the input
+// ended or a stop code was set.
+bool nc_skip_still_blocks();
 // The depth queue: serves its next entry; false when it is empty.
 bool nc_comp_serve_depth();
 // The auxiliary queue (wire machines while they cut): the next change of the auxiliary pair

@@ -6,8 +6,6 @@
 #include "defs/ctl.h"
 #include "defs/run_state.h"
 #include "defs/tool.h"
-#include "nc/nc_block.h"
-#include "nc/nc_fetch.h"
 #include "nc/nc_reader.h"
 #include "nc/nc_state.h"
 #include "nc/nc_time.h"
@@ -118,19 +116,6 @@ void nc_comment_directive(const char* comment)
     if (std::strncmp(p, "SAVE WORK AT EACH PROCESS", 25) == 0 ||
         std::strncmp(p, "SAVE ZEV AT EACH PROCESS", 24) == 0)
         nc_comment_save_work();
-}
-
-void nc_skip_still_blocks()
-{
-    while (g_nc_eof == 0 && g_nc_end == 0) {
-        if (!nc_fetch_block())
-            continue;
-        nc_exec_block(g_block_text);
-        bool still = g_nc_prev[0] == g_nc_target[0] && g_nc_prev[1] == g_nc_target[1] &&
-                     g_nc_prev[2] == g_nc_target[2];
-        if (!still || g_motion_mode >= 2)
-            return;
-    }
 }
 
 void nc_comment_tool(const char* block)

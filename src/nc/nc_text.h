@@ -23,8 +23,3 @@ int nc_code_check(const char* line, int* column);
 void nc_cut_token(char* text, int max);
 // A comment's text (after "("): recognises "VELMOR:" directives during a run.
 void nc_comment_directive(const char* comment);
-
-// Fetches and executes blocks until one moves in X, Y or Z or is an arc (the radius
-// compensation's way to the next move in the plane). The end of a sub-program does not end
-// the search; the end of the input or a stop code does.
-void nc_skip_still_blocks();

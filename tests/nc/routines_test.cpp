@@ -16,6 +16,7 @@
 #include "defs/tool_select.h"
 #include "nc/kin_chain.h"
 #include "nc/nc_block.h"
+#include "nc/nc_comp.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_post.h"
 #include "nc/nc_routines.h"
@@ -259,12 +260,12 @@ TEST(NcRoutines, SkippingStillBlocksStopsAtTheFirstMove)
     std::fputs("G90\nF100\nG1 X0\nG1 X3.\nX4.\n", f);
     std::fclose(f);
     ASSERT_TRUE(nc_open_input(path.c_str()));
-    nc_skip_still_blocks();
+    EXPECT_TRUE(nc_skip_still_blocks());
     EXPECT_EQ(4, g_line_no);
     EXPECT_EQ(3.0, g_nc_target[0]);
-    nc_skip_still_blocks();
+    EXPECT_TRUE(nc_skip_still_blocks());
     EXPECT_EQ(5, g_line_no);
-    nc_skip_still_blocks();
+    EXPECT_FALSE(nc_skip_still_blocks());
     EXPECT_EQ(2, g_nc_eof);
     nc_close_input();
 }
