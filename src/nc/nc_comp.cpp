@@ -367,6 +367,31 @@ bool cancel()
     return moved;
 }
 
+// The next entry of a look-ahead queue; false when it is empty. The queue is emptied when its
+// last entry is taken.
+template <typename Entry>
+bool take_next(std::vector<Entry>& queue, int& index, int& count, Entry* out)
+{
+    if (index >= static_cast<int>(queue.size()))
+        return false;
+    *out = queue[static_cast<size_t>(index++)];
+    if (index >= static_cast<int>(queue.size())) {
+        queue.clear();
+        index = count = 0;
+    }
+    return true;
+}
+
+// A queued move starts where the last move ended and carries its block's line number.
+void start_queued_move(int line_no)
+{
+    for (int i = 0; i < 5; i++)
+        g_nc_prev[i] = g_nc_target[i];
+    g_block_line_no = line_no;
+    g_arc_angle = g_arc_length = 0.0;
+    g_nc_moved = 1;
+}
+
 }  // namespace
 
 // ---- Move history ------------------------------------------------------------------------
@@ -488,41 +513,25 @@ bool nc_comp_step()
 
 bool nc_comp_serve_depth()
 {
-    if (g_comp_depth_index >= static_cast<int>(s_depth.size()))
+    DepthEntry e;
+    if (!take_next(s_depth, g_comp_depth_index, g_comp_depth_count, &e))
         return false;
-    const DepthEntry& e = s_depth[static_cast<size_t>(g_comp_depth_index++)];
-    for (int i = 0; i < 5; i++)
-        g_nc_prev[i] = g_nc_target[i];
+    start_queued_move(e.line_no);
     g_nc_target[g_plane_axis3] = e.value;
     g_motion_mode = is_arc(e.motion) ? 1 : e.motion;
     g_feed = e.feed;
-    g_block_line_no = e.line_no;
-    g_arc_angle = g_arc_length = 0.0;
-    g_nc_moved = 1;
-    if (g_comp_depth_index >= static_cast<int>(s_depth.size())) {
-        s_depth.clear();
-        g_comp_depth_count = g_comp_depth_index = 0;
-    }
     return true;
 }
 
 bool nc_comp_serve_aux()
 {
-    if (g_comp_aux_index >= static_cast<int>(s_aux.size()))
+    AuxEntry e;
+    if (!take_next(s_aux, g_comp_aux_index, g_comp_aux_count, &e))
         return false;
-    const AuxEntry& e = s_aux[static_cast<size_t>(g_comp_aux_index++)];
-    for (int i = 0; i < 5; i++)
-        g_nc_prev[i] = g_nc_target[i];
+    start_queued_move(e.line_no);
     for (int i = 0; i < 2; i++) {
         g_aux_pair[i] = e.pair[i];
         g_aux_pair_inc[i] = e.inc[i];
-    }
-    g_block_line_no = e.line_no;
-    g_arc_angle = g_arc_length = 0.0;
-    g_nc_moved = 1;
-    if (g_comp_aux_index >= static_cast<int>(s_aux.size())) {
-        s_aux.clear();
-        g_comp_aux_count = g_comp_aux_index = 0;
     }
     return true;
 }
