@@ -469,8 +469,12 @@ bool nc_comp_startup()
     Ahead r = nc_skip_still_blocks() ? look_ahead(false, true) : g_nc_end > 0 ? AHEAD_STOP : AHEAD_END;
     if (r == AHEAD_STOP)
         return false;
-    if (r == AHEAD_END)
-        return end_at_once();
+    if (r == AHEAD_END) {
+        // The start-up block alone goes out, to its offset end: it still starts the taper.
+        end_at_once();
+        start_taper(g_move_history[1]);
+        return true;
+    }
     int mode = g_comp_state == 2 ? 2 : 1;
     nc_offset_block_ends(mode);
     if (g_nc_end > 0)
