@@ -569,19 +569,11 @@ static int offset_number(int* cur, const char* t, char letter)
     return n;
 }
 
-// "D-CODE VALUE AUTO" / "H-CODE VALUE AUTO": the entry takes its geometry from the tool in
-// the spindle. A length entry whose number is not that tool's is left alone: which tool's
-// data it would take is not known.
+// "D-CODE VALUE AUTO": the entry takes its geometry from the tool in the spindle.
 static void auto_radius_geometry(int d)
 {
     if (g_d_code_auto && d >= 1 && d < CTL_OFFSET_ENTRIES && g_cur_tool.defined)
         g_rad_offsets[d] = static_cast<float>(g_cur_tool.diameter * 0.5);
-}
-
-static void auto_length_geometry(int h)
-{
-    if (g_h_code_auto && h >= 1 && h < CTL_OFFSET_ENTRIES && h == g_cur_tool_no && g_cur_tool.defined)
-        g_len_offsets[h] = static_cast<float>(nc_auto_length_geometry(nullptr));
 }
 
 void nc_feed_word(NcBlockCursor* b, int* cur)
@@ -856,7 +848,7 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
             // OSP G56 HA: the length offset of the tool in the spindle.
             (*cur)++;
             g_h_code = g_cur_tool_no >= 0 && g_cur_tool_no <= 999 ? g_cur_tool_no : 0;
-            auto_length_geometry(g_h_code);
+            nc_auto_length_entry(g_h_code);
             g_len_offset = nc_len_value(g_h_code) + nc_len_base_offset();
             return true;
         }
@@ -864,7 +856,7 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         if (nc_value_was_empty())
             return true;
         if (g_h_code != 0) {
-            auto_length_geometry(g_h_code);
+            nc_auto_length_entry(g_h_code);
             g_len_offset = nc_len_value(g_h_code) * g_len_comp_dir + nc_len_base_offset();
         } else if (!g_g49_mode) {
             g_len_offset = 0.0;

@@ -109,3 +109,9 @@ int tool_find_by_name(const char* name, int len) {
     }
     return 0;
 }
+
+void nc_auto_length_entry(int h)
+{
+    if (g_h_code_auto && h >= 1 && h < CTL_OFFSET_ENTRIES && h == g_cur_tool_no && g_cur_tool.defined)
+        g_len_offsets[h] = static_cast<float>(nc_auto_length_geometry(nullptr));
+}

@@ -22,6 +22,9 @@ void nc_auto_length_offset();
 // The length geometry of the current tool by the tool base point and "AUTO LENGTH POSITION";
 // wear (may be null) receives the TOOL CALL DL where that position makes it the wear part.
 double nc_auto_length_geometry(double* wear);
+// "H-CODE VALUE AUTO": H entry h takes its geometry from the tool in the spindle. An entry
+// whose number is not that tool's is left alone: which tool's data it would take is not known.
+void nc_auto_length_entry(int h);
 
 // The text behind "TOOL CALL" and the tool number: DL and DR (0 unless given), S the
 // spindle speed.

@@ -12,6 +12,7 @@
 #include "nc/kin_chain.h"
 #include "nc/kin_display.h"
 #include "nc/kin_pose.h"
+#include "nc/nc_auto_length.h"
 #include "nc/nc_dialect.h"
 #include "nc/nc_state.h"
 #include "nc/nc_words.h"
@@ -231,6 +232,7 @@ bool nc_osp_h_word(NcBlockCursor* b, int* cur)
     if (h == 0)
         return true;
     g_osp_g353_state = 1;
+    nc_auto_length_entry(h);
     g_len_offset = g_tool_base_point == BASE_ARBOR_TOP ? nc_len_value(h) + nc_len_base_offset() : 0.0;
     kin_tool_length_vector(g_nc_target[4]);
     return true;

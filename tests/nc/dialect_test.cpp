@@ -690,6 +690,43 @@ TEST(NcOsp, HeadAnglesAndTheSpindleTool)
     g_cur_tool_no = 0;
 }
 
+// With automatic length geometry, G353's H words fill the entry of the tool in the spindle
+// from the tool (80 long, tool base point at the length's top) as every other H word does;
+// another tool's entry is left alone.
+TEST(NcOsp, HeadToolTipWordsTakeTheAutomaticGeometry)
+{
+    struct Case {
+        const char* block;
+        float h3, h5;
+    };
+    const Case cases[] = {
+        {"G353 HA", 80.0f, 50.0f},
+        {"G353 H3", 80.0f, 50.0f},
+        {"G353 H5", 1.0f, 50.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start("OSP");
+        g_len_offsets[3] = 1.0f;
+        g_len_offsets[5] = 50.0f;
+        g_cur_tool_no = 3;
+        g_cur_tool.defined = 1;
+        g_cur_tool_length.value[0] = 80;
+        g_tool_base_point = BASE_LENGTH_TOP;
+        g_h_code_auto = 1;
+        exec(c.block);
+        EXPECT_EQ(1, g_osp_g353_state);
+        EXPECT_EQ(c.h3, g_len_offsets[3]);
+        EXPECT_EQ(c.h5, g_len_offsets[5]);
+        g_h_code_auto = 0;
+        g_tool_base_point = 0;
+        g_cur_tool = ToolDef{};
+        g_cur_tool_length.value[0] = 0;
+        g_cur_tool_no = 0;
+        g_len_offsets[3] = g_len_offsets[5] = 0.0f;
+    }
+}
+
 // G469 P1 defines a tilted plane by Euler angles: 313 turns about X by J, 323 (Q323) about Y;
 // G468 ends it and restores 313; G469 alone lets the tool axis follow the plane.
 TEST(NcOsp, TiltedPlaneCodes)
