@@ -183,6 +183,17 @@ void flush()
 
 void enqueue(Request r)
 {
+    // On the GUI thread the panel is drawn and shown before the call returns, as a window's
+    // device context would draw it: the view's blink of a picked line sleeps between its
+    // states, and a queued request would show only the last of them. Waiting requests of
+    // other threads go first, so the cells keep the order they were asked in.
+    if (gui_on_gui_thread()) {
+        flush();
+        paint_requests({std::move(r)});
+        if (g_main_frame && g_main_frame->client && !g_batch_quiet)
+            g_main_frame->client->Update();
+        return;
+    }
     std::lock_guard<std::mutex> guard(s_lock);
     // A group is drawn from the state at paint time, so one waiting request serves them all: a
     // fast run asks for the NC line after every block.

@@ -234,6 +234,16 @@ TEST_F(PanelTest, TheNcLineFollowsThePickedPoint)
                                       wxBITMAP_TYPE_PNG));
         }
     }
+    // The blink sleeps on the GUI thread between its states: each must reach the screen
+    // without the event loop running in between.
+    for (const Case& c : {Case{6, 12, 1, 0}, Case{5, 12, 0, 0}, Case{6, 12, 1, 0}}) {
+        g_picked_line_no = c.line;
+        g_panel_nc_state = c.state;
+        ui_panel_draw_group(PANE_NC_LINE);
+        wxWindow* client = g_main_frame->client;
+        const wxImage image = gui_read_screen(wxRect(client->GetScreenPosition(), client->GetClientSize()));
+        EXPECT_EQ(c.red, count(image, false) > 0 ? 1 : 0) << "blink state " << c.state;
+    }
     select_nc("part.nc");
     EXPECT_EQ(1, g_panel_nc_state.load());
 }
