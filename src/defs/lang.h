@@ -5,3 +5,5 @@
 
 // 1 when the English texts are in use, 0 for the Japanese texts.
 extern int g_english_ui;
+// The text of the language in use; japanese_utf8 is converted to cp932 (plat/enc.h).
+const char* lang_text(const char* english, const char* japanese_utf8);

@@ -25,7 +25,7 @@ namespace {
 const char CAPTION[] = "VELMOR5000";
 
 void tell(const char* english, const char* japanese_utf8) {
-    ui_message_box(g_english_ui ? english : enc_sjis(japanese_utf8), CAPTION);
+    ui_message_box(lang_text(english, japanese_utf8), CAPTION);
 }
 
 // A file whose time cannot be read any more counts as changed: its reader then finds it

@@ -13,7 +13,6 @@
 #include "gui/frame_post.h"
 #include "gui/panel_cell.h"
 #include "nc/nc_state.h"
-#include "plat/enc.h"
 #include "plat/path.h"
 #include "shell/cmd_state.h"
 #include "sim/run_control.h"
@@ -29,20 +28,9 @@
 
 namespace {
 
-const char* text(const char* english, const char* japanese_utf8)
-{
-    return g_english_ui ? english : enc_sjis(japanese_utf8);
-}
-
-wxRect cell_rect(int cell)
-{
-    const PanelCell& c = g_panel_cells[cell];
-    return wxRect(c.left, c.top, c.right - c.left, c.bottom - c.top);
-}
-
 void draw_cell(wxDC& dc, int cell, const char* cp932, int style)
 {
-    panel_cell_draw(dc, cell_rect(cell), cp932, style);
+    panel_cell_draw(dc, panel_cell_rect(cell), cp932, style);
 }
 
 // Cells 0 and 1: the label and the file, or the line the run shows.
@@ -52,8 +40,8 @@ void draw_nc_line(wxDC& dc)
     char label[64];
     std::string value;
     if (!g_nc_selected) {
-        std::snprintf(label, sizeof label, "%s", text("\tNcdata\t", "\tNCﾃﾞｰﾀ\t"));
-        value = text("- Not Selected -", "- 未選択 -");
+        std::snprintf(label, sizeof label, "%s", lang_text("\tNcdata\t", "\tNCﾃﾞｰﾀ\t"));
+        value = lang_text("- Not Selected -", "- 未選択 -");
     } else if (shows_line) {
         int line = 0;
         char block[RUN_SHOWN_TEXT_SIZE];
@@ -63,7 +51,7 @@ void draw_nc_line(wxDC& dc)
         while (!value.empty() && (value.back() == '\n' || value.back() == '\r'))
             value.pop_back();
     } else {
-        std::snprintf(label, sizeof label, "%s", text("\tNcdata\t", "\tNCﾃﾞｰﾀ\t"));
+        std::snprintf(label, sizeof label, "%s", lang_text("\tNcdata\t", "\tNCﾃﾞｰﾀ\t"));
         const char* sep = plat_last_separator(g_nc_path);
         value = sep ? sep + 1 : g_nc_path;
     }
@@ -76,9 +64,9 @@ void draw_stop_mode(wxDC& dc)
 {
     const int mode = g_stop_mode;
     draw_cell(dc, 6, "\tM01", mode == 2 ? PANE_SUNKEN : PANE_RAISED);
-    draw_cell(dc, 7, text("\tSingle", "\tｼﾝｸﾞﾙ"), mode == 3 ? PANE_SUNKEN : PANE_RAISED);
-    draw_cell(dc, 8, text("\tDefine", "\t指定"), mode == 4 ? PANE_SUNKEN : PANE_RAISED);
-    draw_cell(dc, 9, text("\tNone", "\tﾉﾝｽﾄｯﾌﾟ"), mode == 0 ? PANE_SUNKEN : PANE_RAISED);
+    draw_cell(dc, 7, lang_text("\tSingle", "\tｼﾝｸﾞﾙ"), mode == 3 ? PANE_SUNKEN : PANE_RAISED);
+    draw_cell(dc, 8, lang_text("\tDefine", "\t指定"), mode == 4 ? PANE_SUNKEN : PANE_RAISED);
+    draw_cell(dc, 9, lang_text("\tNone", "\tﾉﾝｽﾄｯﾌﾟ"), mode == 0 ? PANE_SUNKEN : PANE_RAISED);
     if (g_run_mode.load() > 0 && g_run_halted) {
         const bool on = g_run_stop_blink.load() != 0;
         draw_cell(dc, 10, on ? "\tGO" : "\t", PANE_RAISED);

@@ -20,7 +20,6 @@
 #include "nc/nc_block.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
-#include "plat/enc.h"
 #include "plat/proc.h"
 #include "plat/ui.h"
 #include "shell/cmd.h"
@@ -55,11 +54,6 @@ std::atomic<int> s_end_busy{0};   // a run's end is being handled (scripts wait 
 int s_exit_code = 0;
 bool s_in_tick = false;
 bool s_in_blink = false;
-
-const char* text(const char* english, const char* japanese_utf8)
-{
-    return g_english_ui ? english : enc_sjis(japanese_utf8);
-}
 
 wxMenuBar* menu()
 {
@@ -240,7 +234,7 @@ int run_command_window(int id, intptr_t arg)
         return 1;
     }
     if (work_exists() && g_work_ignore == 0 && g_undo_count > 1)
-        frame_status_text(0, text("Backup(C-Key=UNDO)", "バックアップ中(C-Key=UNDO)"));
+        frame_status_text(0, lang_text("Backup(C-Key=UNDO)", "バックアップ中(C-Key=UNDO)"));
     gui_panel_draw_cell(10, "\tSTOP", PANE_RAISED);
     gui_panel_draw_cell(11, "\tESC", PANE_RAISED);
     if (wxMenuBar* m = menu())

@@ -34,11 +34,6 @@ namespace {
 constexpr int PARTS = 10;
 int s_styles[PARTS];
 
-const char* text(const char* english, const char* japanese_utf8)
-{
-    return g_english_ui ? english : enc_sjis(japanese_utf8);
-}
-
 wxStatusBar* bar()
 {
     return g_main_frame ? g_main_frame->GetStatusBar() : nullptr;
@@ -53,7 +48,7 @@ uint32_t now_ms()
 // Part 8's marks: the machine drawn or not, the view kept on the table, on the rotary table.
 std::string display_switches()
 {
-    std::string s = text("Disp", "描画");
+    std::string s = lang_text("Disp", "描画");
     const bool first = g_machine_display != 0;
     const bool second = g_view_follow_table != 0;
     s += !first ? "|" : second ? "[" : " ";
@@ -67,7 +62,7 @@ std::string display_switches()
 
 std::string basic_model()
 {
-    std::string s = text("Basic:", "基準:");
+    std::string s = lang_text("Basic:", "基準:");
     s += g_basic_model_title[0] ? std::string(g_basic_model_title, strnlen(g_basic_model_title, 64))
                                 : std::string("NONE");
     return s;
@@ -231,7 +226,7 @@ void ui_update_status_bar()
         if (g_offset_alarm)
             frame_status_text(3, "OFFSET ALARM");
         else if (g_alarm_block_count == 0)
-            frame_status_text(3, text("STOP", "停止"));
+            frame_status_text(3, lang_text("STOP", "停止"));
         else
             frame_status_text(3, g_alarm_block_text);
         frame_status_text(4, g_run_stop_blink.load() == 1 ? "G or ESC" : "");

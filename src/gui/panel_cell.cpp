@@ -1,5 +1,6 @@
 #include "gui/panel_cell.h"
 
+#include "defs/panel_cells.h"
 #include "plat/enc.h"
 
 #include <wx/dc.h>
@@ -44,4 +45,10 @@ void panel_cell_draw_utf8(wxDC& dc, const wxRect& r, const std::string& text, in
 void panel_cell_draw(wxDC& dc, const wxRect& r, const char* text, int style)
 {
     panel_cell_draw_utf8(dc, r, enc_to_utf8(text ? text : ""), style);
+}
+
+wxRect panel_cell_rect(int cell)
+{
+    const PanelCell& c = g_panel_cells[cell];
+    return wxRect(c.left, c.top, c.right - c.left, c.bottom - c.top);
 }

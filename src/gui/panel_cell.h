@@ -10,6 +10,8 @@
 class wxDC;
 class wxRect;
 
+// The rectangle of information panel cell number cell (g_panel_cells).
+wxRect panel_cell_rect(int cell);
 // style: PANE_SUNKEN, PANE_FLAT or PANE_RAISED.
 // text is cp932; a tab at its end is not drawn.
 void panel_cell_draw(wxDC& dc, const wxRect& r, const char* text, int style);

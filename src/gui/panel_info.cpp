@@ -43,17 +43,6 @@
 
 namespace {
 
-const char* text(const char* english, const char* japanese_utf8)
-{
-    return g_english_ui ? english : enc_sjis(japanese_utf8);
-}
-
-wxRect cell_rect(int cell)
-{
-    const PanelCell& c = g_panel_cells[cell];
-    return wxRect(c.left, c.top, c.right - c.left, c.bottom - c.top);
-}
-
 bool inside(int cell, int x, int y)
 {
     const PanelCell& c = g_panel_cells[cell];
@@ -63,7 +52,7 @@ bool inside(int cell, int x, int y)
 void draw_cell(wxDC& dc, int cell, const char* cp932, int style)
 {
     if (cell >= 0 && cell < PANEL_CELL_COUNT)
-        panel_cell_draw(dc, cell_rect(cell), cp932, style);
+        panel_cell_draw(dc, panel_cell_rect(cell), cp932, style);
 }
 
 template <typename Fill>
@@ -82,12 +71,12 @@ void draw_name_plate(wxDC& dc)
     const wxColour back(g_ctl_name_back_rgb[0], g_ctl_name_back_rgb[1], g_ctl_name_back_rgb[2]);
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(back));
-    dc.DrawRectangle(cell_rect(3));
+    dc.DrawRectangle(panel_cell_rect(3));
     const int len = g_ctl_name_len < 0 ? 0 : g_ctl_name_len > CTL_NAME_SIZE ? CTL_NAME_SIZE : g_ctl_name_len;
     const std::string name(g_ctl_name, size_t(len));
     dc.SetTextForeground(wxColour(g_ctl_name_rgb[0], g_ctl_name_rgb[1], g_ctl_name_rgb[2]));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
-    dc.DrawLabel(wxString::FromUTF8(enc_to_utf8(name.c_str())), cell_rect(4), wxALIGN_CENTRE);
+    dc.DrawLabel(wxString::FromUTF8(enc_to_utf8(name.c_str())), panel_cell_rect(4), wxALIGN_CENTRE);
 }
 
 // Cells 0 and 1 after a pick in the view (states 3-6): not cut, no line, the picked line
@@ -95,7 +84,7 @@ void draw_name_plate(wxDC& dc)
 void draw_picked_line(wxDC& dc, int state)
 {
     draw_cell(dc, 0, "", PANE_SUNKEN);
-    const char* value = state == 3 ? text("Not Cut", "そこは選択中のNCデータで切削されていません")
+    const char* value = state == 3 ? lang_text("Not Cut", "そこは選択中のNCデータで切削されていません")
                         : state == 4 ? "-"
                         : state == 6 ? g_panel_picked_text
                                      : "";
@@ -107,20 +96,20 @@ void draw_picked_line(wxDC& dc, int state)
     std::snprintf(number, sizeof number, "%ld: ", long(id < 0 ? -int64_t(id) : id));
     dc.SetBackgroundMode(wxBRUSHSTYLE_TRANSPARENT);
     dc.SetTextForeground(id > 0 ? wxColour(255, 0, 0) : wxColour(255, 255, 0));
-    dc.DrawLabel(number, cell_rect(0), wxALIGN_RIGHT | wxALIGN_CENTRE_VERTICAL);
+    dc.DrawLabel(number, panel_cell_rect(0), wxALIGN_RIGHT | wxALIGN_CENTRE_VERTICAL);
 }
 
 // Cells 0 and 1: the file, or the line the run shows with its sub-program, or a picked line.
 void draw_nc_line(wxDC& dc)
 {
-    const char* label = text("\tNcdata\t", "\tNCﾃﾞｰﾀ\t");
+    const char* label = lang_text("\tNcdata\t", "\tNCﾃﾞｰﾀ\t");
     g_panel_cells[0].right = g_panel_cells[1].left = 220;
     const int state = g_panel_nc_state.load();
     if (g_nc_selected && state >= 3 && state <= 6)
         return draw_picked_line(dc, state);
     if (!g_nc_selected) {
         draw_cell(dc, 0, label, PANE_SUNKEN);
-        draw_cell(dc, 1, text("- Not Selected -", "- 未選択 -"), PANE_SUNKEN);
+        draw_cell(dc, 1, lang_text("- Not Selected -", "- 未選択 -"), PANE_SUNKEN);
         return;
     }
     int line = 0;
@@ -378,11 +367,11 @@ void left_down(int x, int y)
         return;
     }
     if (inside(12, x, y))
-        return press_and_post(12, text("\tD-Code", "\t径補正値"), ID_D_OFFSETS);
+        return press_and_post(12, lang_text("\tD-Code", "\t径補正値"), ID_D_OFFSETS);
     if (inside(13, x, y))
-        return press_and_post(13, text("\tH-Code", "\t長補正値"), ID_H_OFFSETS);
+        return press_and_post(13, lang_text("\tH-Code", "\t長補正値"), ID_H_OFFSETS);
     if (inside(14, x, y))
-        return press_and_post(14, text("\tWorkpiece", "\tﾜｰｸ座標"), ID_WORK_COORDS);
+        return press_and_post(14, lang_text("\tWorkpiece", "\tﾜｰｸ座標"), ID_WORK_COORDS);
     for (int i = 0; i < 3; ++i)
         if (inside(27 + i, x, y) || inside(32 + i, x, y)) {
             g_coord_disp_mode = (g_coord_disp_mode + 1) % 3;
@@ -444,10 +433,10 @@ void left_down(int x, int y)
             return;
         if (x >= g_panel_cells[63].right) {
             char pitch[258];
-            std::snprintf(pitch, sizeof pitch, text("\tPitch:%5.3f\t", "\t精度:%5.3f\t"), g_work_pitch);
+            std::snprintf(pitch, sizeof pitch, lang_text("\tPitch:%5.3f\t", "\t精度:%5.3f\t"), g_work_pitch);
             press_and_post(70, pitch, ID_PITCH);
         } else {
-            press_and_post(63, text("\tWork\t", "\t被切削材\t"), ID_WORK_TWO_POINTS);
+            press_and_post(63, lang_text("\tWork\t", "\t被切削材\t"), ID_WORK_TWO_POINTS);
         }
         return;
     }

@@ -421,7 +421,7 @@ int view_pick_at_cursor(int pan_fallback, double out[3])
 
 const char* view_text(const char* english, const char* japanese_utf8)
 {
-    return g_english_ui ? english : enc_sjis(japanese_utf8);
+    return lang_text(english, japanese_utf8);
 }
 
 void view_status_text(const char* cp932)

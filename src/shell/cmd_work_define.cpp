@@ -7,7 +7,6 @@
 #include "defs/ctl.h"
 #include "defs/lang.h"
 #include "defs/settings.h"
-#include "plat/enc.h"
 #include "plat/ini.h"
 #include "plat/ui.h"
 #include "shell/cmd.h"
@@ -20,11 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-const char* text(const char* english, const char* japanese_utf8)
-{
-    return g_english_ui ? english : enc_sjis(japanese_utf8);
-}
 
 // The corners are tested in the order X, Y, Z; one box tells the first reversed axis.
 bool corners_in_order(const double corners[6])
@@ -41,7 +35,7 @@ bool corners_in_order(const double corners[6])
     };
     for (int a = 0; a < 3; a++)
         if (!(corners[a] < corners[3 + a])) {
-            job_fail(text(english[a], japanese[a]), "VELMOR5000");
+            job_fail(lang_text(english[a], japanese[a]), "VELMOR5000");
             return false;
         }
     return true;

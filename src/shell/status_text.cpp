@@ -20,11 +20,6 @@
 
 namespace {
 
-const char* text(const char* english, const char* japanese_utf8)
-{
-    return g_english_ui ? english : enc_sjis(japanese_utf8);
-}
-
 // The file name of a path, with or without its extension.
 std::string title(const char* path, bool with_extension)
 {
@@ -60,7 +55,7 @@ std::string ui_caption_text()
 {
     std::string s = g_machine_name;
     s += " - ";
-    s += g_nc_selected >= 1 ? title(g_nc_path, true) : text("Not Selected", "NCデータ未選択");
+    s += g_nc_selected >= 1 ? title(g_nc_path, true) : lang_text("Not Selected", "NCデータ未選択");
     if (g_work_path[0]) {
         s += "/";
         s += title(g_work_path, true);
@@ -70,22 +65,22 @@ std::string ui_caption_text()
     char mode[64] = "";
     switch (g_run_mode.load()) {
     case 1:
-        std::snprintf(mode, sizeof mode, "%s%d", text("Cutting : Real:", "加工 : 実切削:"),
+        std::snprintf(mode, sizeof mode, "%s%d", lang_text("Cutting : Real:", "加工 : 実切削:"),
                       g_real_step_every.load());
         break;
     case 2:
-        std::snprintf(mode, sizeof mode, "%s%d", text("Cutting : Skip:", "加工 : スキップ:"),
+        std::snprintf(mode, sizeof mode, "%s%d", lang_text("Cutting : Skip:", "加工 : スキップ:"),
                       g_skip_line_every.load());
         break;
     case 3:
-        std::snprintf(mode, sizeof mode, "%s", text("Cutting : Result", "加工 : 結果表示"));
+        std::snprintf(mode, sizeof mode, "%s", lang_text("Cutting : Result", "加工 : 結果表示"));
         break;
     }
     if (mode[0])
         s += std::string(" - ") + mode;
     else if (!prog_percent_text().empty())
         s += " - " + prog_percent_text();
-    s += text("Check-", " 干渉チェック-");
+    s += lang_text("Check-", " 干渉チェック-");
     s += ui_check_letters();
     if (s.size() > 1023)
         s.resize(1023);
@@ -97,13 +92,13 @@ std::string ui_status_work_coords()
     int index = g_work_offset_index;
     char buf[64];
     if (index == 0)
-        return text("No Workpiece", "座標系なし");
+        return lang_text("No Workpiece", "座標系なし");
     if (g_product != 0)
-        std::snprintf(buf, sizeof buf, text("Workpiece%d", "座標系%d"), index);
+        std::snprintf(buf, sizeof buf, lang_text("Workpiece%d", "座標系%d"), index);
     else if (index >= 7)
-        std::snprintf(buf, sizeof buf, text("Workpiece(P%d)", "座標系(P%d)"), index - 6);
+        std::snprintf(buf, sizeof buf, lang_text("Workpiece(P%d)", "座標系(P%d)"), index - 6);
     else
-        std::snprintf(buf, sizeof buf, text("Workpiece(G5%d)", "座標系(G5%d)"), index + 3);
+        std::snprintf(buf, sizeof buf, lang_text("Workpiece(G5%d)", "座標系(G5%d)"), index + 3);
     return buf;
 }
 
@@ -111,27 +106,27 @@ std::string ui_status_machining_mode()
 {
     bool osp = g_is_osp != 0;
     if (g_tcp_mode == 1)
-        return g_is_siemens ? text("TCL(AXIS-ROT)", "先端点制御(AXIS-ROT)")
-                            : text("TCL TYPE1", "先端点制御タイプ1");
+        return g_is_siemens ? lang_text("TCL(AXIS-ROT)", "先端点制御(AXIS-ROT)")
+                            : lang_text("TCL TYPE1", "先端点制御タイプ1");
     if (g_tcp_mode == 2) {
         if (!g_is_siemens)
-            return text("TCL TYPE2", "先端点制御タイプ2");
+            return lang_text("TCL TYPE2", "先端点制御タイプ2");
         if (!g_sie_angles_on)
-            return text("TCL(VECTOR)", "先端点制御(VECTOR)");
+            return lang_text("TCL(VECTOR)", "先端点制御(VECTOR)");
         // The tool orientation by angles, by their kind.
         switch (g_orient_kind) {
         case 0:
-            return text("TCL(EULER)", "先端点制御(EULER)");
+            return lang_text("TCL(EULER)", "先端点制御(EULER)");
         case 1:
-            return text("TCL(RPY)", "先端点制御(RPY)");
+            return lang_text("TCL(RPY)", "先端点制御(RPY)");
         case 2:
-            return text("TCL(RPY2)", "先端点制御(RPY2)");
+            return lang_text("TCL(RPY2)", "先端点制御(RPY2)");
         default:
-            return text("TCL TYPE2", "先端点制御タイプ2");
+            return lang_text("TCL TYPE2", "先端点制御タイプ2");
         }
     }
     if (g_tilt_plane_on == 1)
-        return text("Work Plane", "傾斜面加工");
+        return lang_text("Work Plane", "傾斜面加工");
     if (g_rot_state == 1 || g_rot_state == 2)
         return g_english_ui ? "Coordinate Rotation" : osp ? enc_sjis("傾斜加工") : enc_sjis("3次元座標変換");
     if (g_polar_state == 1)
@@ -144,7 +139,7 @@ std::string ui_status_machining_mode()
             return zc ? enc_sjis("側面創成加工(内面選択)") : enc_sjis("側面創成加工(外面選択)");
         return zc ? enc_sjis("円筒補間(ZC)") : enc_sjis("円筒補間(CZ)");
     }
-    return text("Normal", "通常加工モード");
+    return lang_text("Normal", "通常加工モード");
 }
 
 std::string ui_status_script()
@@ -152,14 +147,14 @@ std::string ui_status_script()
     char line[sizeof g_script_line];
     script_copy_line(line);
     if (g_script_running.load())
-        return std::string(text("Runnning MAC:", "マクロ実行中:")) + line;
+        return std::string(lang_text("Runnning MAC:", "マクロ実行中:")) + line;
     if (g_script_hold.load() >= 1 && !g_no_window_updates.load()) {
         g_script_hold = 0;
-        return std::string(text("Break Macro:", "マクロ中断:")) + line;
+        return std::string(lang_text("Break Macro:", "マクロ中断:")) + line;
     }
     if (g_script_end_state && !g_no_window_updates.load()) {
         g_script_end_state = 0;
-        return text("Complete Macro", "マクロ正常終了");
+        return lang_text("Complete Macro", "マクロ正常終了");
     }
     return "";
 }
