@@ -174,13 +174,16 @@ void pane_draw_tool(wxDC& dc, const wxRect& rect, const ToolLook& t, int zoom, d
 
     // The diameter (a taper ball's top radius), the length and the tool number.
     const int box_w = pixel(21 * scale), box_h = pixel(11 * scale);
+    // The rows were laid out for an 11-pixel font; a taller font of this display pushes the
+    // length down under the diameter instead of over it.
+    const int row_h = std::max(box_h, dc.GetCharHeight());
     const double dia = t.def.type == TOOL_TAPERBALL ? t.def.corner_radius : t.def.diameter;
     dc.SetTextForeground(colour_of(g_colors.diameter_value));
-    dc.DrawLabel(fmt("%5.2f", dia), wxRect(rect.x, rect.y + 1, rect.width, box_h + 2),
+    dc.DrawLabel(fmt("%5.2f", dia), wxRect(rect.x, rect.y + 1, rect.width, row_h + 2),
                  wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
     dc.SetTextForeground(colour_of(g_colors.length_value));
     dc.DrawLabel(fmt("%5.2f", t.length.value[0]),
-                 wxRect(rect.x - 10, rect.y + 1 + box_h, rect.width + 20, box_h + 2),
+                 wxRect(rect.x - 10, rect.y + 1 + row_h, rect.width + 20, row_h + 2),
                  wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
     if (!plugin_tool) {
         char number[16];
