@@ -525,10 +525,11 @@ static void p_word(NcBlockCursor* b, int* cur)
     if (g_mcode == 98 || g_mcode == 198) {
         int p = 0;
         nc_read_word_int(cur, t, &p);
+        int repeat = nc_call_repeat_count(t);
         if (g_mcode == 98)
-            nc_call_by_number(p);
+            nc_call_by_number(p, repeat);
         else
-            nc_call_file_number(p);
+            nc_call_file_number(p, repeat);
         b->done = 1;
         return;
     }

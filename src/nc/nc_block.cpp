@@ -766,7 +766,7 @@ static void m_word(NcBlockCursor* b, int* cur)
         char name[NC_SUBPROG_NAME];
         std::memcpy(name, open + 1, static_cast<size_t>(len));
         name[len] = 0;
-        nc_call_by_name(name);
+        nc_call_by_name(name, nc_call_repeat_count(t));
         break;
     }
     case 99:

@@ -50,14 +50,21 @@ double nc_len_value(int h);
 // point is the arbor top, else 0.
 double nc_len_base_offset();
 double nc_rad_value(int d);
-// Sub-program calls and return.
-void nc_call_by_name(const char* name);   // M98 <name>, M198 <name>
-void nc_call_by_number(int p);            // M98 P through the program index
-void nc_call_file_number(int p);          // M198 P: files "O%d", then "O%04d"
+// Sub-program calls and return; repeat: how many times the called program runs.
+constexpr int NC_CALL_REPEAT_MAX = 9999;
+// The L word of an M98/M198 call block (1 without one; above NC_CALL_REPEAT_MAX reported, 1).
+int nc_call_repeat_count(const char* text);
+void nc_call_by_name(const char* name, int repeat);  // M98 <name>, M198 <name>
+void nc_call_by_number(int p, int repeat);           // M98 P through the program index
+void nc_call_file_number(int p, int repeat);         // M198 P: files "O%d", then "O%04d"
 // OSP CALL O<name>: the program of the index whose name begins the text (without the
 // index: the file "O" + text).
 void nc_call_by_program_name(const char* text);
-void nc_return_from_sub();                // M99
+// M99 (and the end of a sub-program): the level runs again while repeats are left, else
+// it is left.
+void nc_return_from_sub();
+// The innermost level starts over when it has repeats left; false when it has none.
+bool nc_rerun_level();
 // Closes every open sub-program level (end of a run).
 void nc_close_levels();
 // A dialect phrase at the cursor, compared without regard to case over its own length.

@@ -183,6 +183,8 @@ static int read_level_line(bool* too_long, bool* from_memory)
     long at = f ? std::ftell(f) : -1;
     int len = f ? read_line(f, g_block_text, too_long) : -1;
     if (len < 0) {
+        if (nc_rerun_level())
+            return 0;
         if (f)
             std::fclose(f);
         g_subprog_files[lv] = nullptr;

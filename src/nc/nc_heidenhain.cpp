@@ -206,7 +206,7 @@ static void call_pgm(NcBlockCursor* b, int* cur)
         nc_warn("CALL PGM without a program name is ignored");
         return;
     }
-    nc_call_by_name(name);
+    nc_call_by_name(name, 1);
 }
 
 // Phrases of functions this interpreter does not follow: the line is reported and skipped,

@@ -298,6 +298,6 @@ bool nc_osp_phrase(NcBlockCursor* b, int* cur)
     if (name[0] == 'O')
         nc_call_by_program_name(name + 1);
     else
-        nc_call_by_name(name);
+        nc_call_by_name(name, 1);
     return true;
 }

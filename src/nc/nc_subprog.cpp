@@ -1,6 +1,7 @@
 // Sub-program calls and returns: M98/M198 by name, M98 P through the program index,
 // M198 P as a file, and M99. At most four levels; a call that cannot be served is
-// skipped (machine-resident macros rely on that) and reported naming the line.
+// skipped (machine-resident macros rely on that) and reported naming the line. The L word
+// of a call block runs the called program that many times, as the control does.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -10,9 +11,13 @@
 #include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
 #include "nc/nc_state.h"
+#include "nc/nc_words.h"
 #include "defs/run_state.h"
 #include "defs/ctl.h"
 #include "plat/sandbox.h"
+
+// Runs of each level still to come after the current one.
+static int s_runs_left[NC_SUBPROG_LEVELS];
 
 static bool depth_ok()
 {
@@ -41,12 +46,13 @@ static bool name_is_confined(const std::string& name)
     return true;
 }
 
-static void enter_level(const char* name, const char* file, uint64_t length)
+static void enter_level(const char* name, const char* file, uint64_t length, int repeat)
 {
     int lv = g_subprog_depth;
     std::snprintf(g_subprog_names[lv], NC_SUBPROG_NAME, "%s", name);
     g_subprog_line_no[lv] = 0;
     g_subprog_read_pos[lv] = 0;
+    s_runs_left[lv] = repeat > 1 ? repeat - 1 : 0;
     g_subprog_depth++;
     g_shown_line_no = 0;
     if (g_nc_inner_begin)
@@ -54,19 +60,19 @@ static void enter_level(const char* name, const char* file, uint64_t length)
 }
 
 // A program of the same file, read through the program index from its start line.
-static void enter_memory_level(int idx, const char* name)
+static void enter_memory_level(int idx, const char* name, int repeat)
 {
     int lv = g_subprog_depth;
     g_subprog_in_memory[lv] = 1;
     g_subprog_index[lv] = idx;
     g_subprog_files[lv] = nullptr;
-    enter_level(name, nullptr, g_prog_index.lengths[idx]);
+    enter_level(name, nullptr, g_prog_index.lengths[idx], repeat);
     g_subprog_line_no[lv] = static_cast<int>(g_prog_index.line_bases[idx]);
     g_shown_line_no = g_subprog_line_no[lv];
 }
 
 // Opens a sub-program file of the NC folder; false when it does not open.
-static bool open_sub_file(const char* name, bool report)
+static bool open_sub_file(const char* name, bool report, int repeat)
 {
     std::string n(name);
     for (char& c : n)
@@ -92,17 +98,43 @@ static bool open_sub_file(const char* name, bool report)
     int lv = g_subprog_depth;
     g_subprog_files[lv] = f;
     g_subprog_in_memory[lv] = 0;
-    enter_level(n.c_str(), path.c_str(), 0);
+    enter_level(n.c_str(), path.c_str(), 0, repeat);
     return true;
 }
 
-void nc_call_by_name(const char* name)
+int nc_call_repeat_count(const char* text)
 {
-    if (depth_ok())
-        open_sub_file(name, true);
+    for (int i = 0; text[i]; i++) {
+        char c = text[i];
+        if (c == '(' || c == '<') {
+            // Comments and program names may hold an L of their own.
+            const char* close = std::strchr(text + i + 1, c == '(' ? ')' : '>');
+            if (!close)
+                return 1;
+            i = static_cast<int>(close - text);
+            continue;
+        }
+        if (c != 'L')
+            continue;
+        int cur = i + 1;
+        int count = 1;
+        nc_read_word_int(&cur, text, &count);
+        if (count > NC_CALL_REPEAT_MAX) {
+            nc_warn("L%d: a sub-program runs at most %d times; it runs once", count, NC_CALL_REPEAT_MAX);
+            return 1;
+        }
+        return count > 1 ? count : 1;
+    }
+    return 1;
 }
 
-void nc_call_by_number(int p)
+void nc_call_by_name(const char* name, int repeat)
+{
+    if (depth_ok())
+        open_sub_file(name, true, repeat);
+}
+
+void nc_call_by_number(int p, int repeat)
 {
     if (!depth_ok())
         return;
@@ -117,7 +149,7 @@ void nc_call_by_number(int p)
     }
     char name[NC_SUBPROG_NAME];
     std::snprintf(name, sizeof name, p < 1000 ? "O%04d" : "O%d", p);
-    enter_memory_level(idx, name);
+    enter_memory_level(idx, name, repeat);
 }
 
 void nc_call_by_program_name(const char* text)
@@ -127,7 +159,7 @@ void nc_call_by_program_name(const char* text)
     if (!g_no60_bit2) {
         char name[NC_SUBPROG_NAME];
         std::snprintf(name, sizeof name, "O%s", text);
-        open_sub_file(name, true);
+        open_sub_file(name, true, 1);
         return;
     }
     int idx = nc_find_program(text);
@@ -137,21 +169,50 @@ void nc_call_by_program_name(const char* text)
     }
     char name[NC_SUBPROG_NAME];
     std::snprintf(name, sizeof name, "O%s", g_prog_index.names[idx].data());
-    enter_memory_level(idx, name);
+    enter_memory_level(idx, name, 1);
 }
 
-void nc_call_file_number(int p)
+void nc_call_file_number(int p, int repeat)
 {
     if (!depth_ok())
         return;
     char name[NC_SUBPROG_NAME];
     std::snprintf(name, sizeof name, "O%d", p);
-    if (open_sub_file(name, p >= 1000))
+    if (open_sub_file(name, p >= 1000, repeat))
         return;
     if (p >= 1000)
         return;
     std::snprintf(name, sizeof name, "O%04d", p);
-    open_sub_file(name, true);
+    open_sub_file(name, true, repeat);
+}
+
+bool nc_rerun_level()
+{
+    if (g_subprog_depth < 1)
+        return false;
+    int lv = g_subprog_depth - 1;
+    if (s_runs_left[lv] <= 0)
+        return false;
+    s_runs_left[lv]--;
+    if (g_subprog_in_memory[lv]) {
+        int idx = g_subprog_index[lv];
+        if (idx < 0 || idx >= g_prog_index.count)
+            return false;
+        g_subprog_read_pos[lv] = 0;
+        g_subprog_line_no[lv] = static_cast<int>(g_prog_index.line_bases[idx]);
+        g_shown_line_no = g_subprog_line_no[lv];
+        if (lv == 0 && g_nc_inner_begin)
+            g_nc_inner_begin(nullptr, g_prog_index.lengths[idx]);
+        return true;
+    }
+    FILE* f = g_subprog_files[lv];
+    if (!f || std::fseek(f, 0, SEEK_SET) != 0)
+        return false;
+    g_subprog_line_no[lv] = 0;
+    g_shown_line_no = 0;
+    if (lv == 0 && g_nc_inner_begin)
+        g_nc_inner_begin((std::string(g_nc_folder) + g_subprog_names[lv]).c_str(), 0);
+    return true;
 }
 
 // Leaves the current level; follow: the editor goes back to the calling line.
@@ -165,6 +226,7 @@ static void leave_level(bool follow)
     g_subprog_files[lv] = nullptr;
     g_subprog_in_memory[lv] = 0;
     g_subprog_names[lv][0] = 0;
+    s_runs_left[lv] = 0;
     g_subprog_depth--;
     g_shown_line_no = nc_current_line_no();
     // The editor goes back to the calling line where it can find it: in the main program or
@@ -176,7 +238,11 @@ static void leave_level(bool follow)
         g_nc_inner_end();
 }
 
-void nc_return_from_sub() { leave_level(true); }
+void nc_return_from_sub()
+{
+    if (!nc_rerun_level())
+        leave_level(true);
+}
 
 void nc_close_levels()
 {
