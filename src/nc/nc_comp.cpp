@@ -52,6 +52,39 @@ double s_tool_pos[5];
 
 int s_alarm_open_failed = 0;
 
+// The tool codes of a block the run acts on after the step: a T word (with its tool number)
+// and M6.
+struct ToolCodes {
+    bool t_seen;
+    int tool_no;
+    bool m6;
+};
+// Those in force for the run at the end of this step, and those of blocks the look-ahead
+// passed over, which follow the move this step hands out.
+ToolCodes s_codes_now{};
+ToolCodes s_codes_next{};
+
+void add_block_codes(ToolCodes& c)
+{
+    if (g_block_t_seen) {
+        c.t_seen = true;
+        c.tool_no = g_block_tool_no;
+    }
+    if (g_mcode == 6)
+        c.m6 = true;
+}
+
+void show_codes(const ToolCodes& c)
+{
+    g_block_t_seen = c.t_seen ? 1 : 0;
+    if (c.t_seen)
+        g_block_tool_no = c.tool_no;
+    if (c.m6)
+        g_mcode = 6;
+    else if (g_mcode == 6)
+        g_mcode = -1;
+}
+
 bool is_arc(int motion) { return motion == 2 || motion == 3; }
 
 void current_from(const NcMoveRecord& r, bool offset_ends)
@@ -230,7 +263,10 @@ bool read_ahead(bool restore_first)
         std::memcpy(offset_before, g_work_offset, sizeof offset_before);
         s_pair_before[0] = g_aux_pair[0];
         s_pair_before[1] = g_aux_pair[1];
+        g_mcode = -1;
         nc_exec_block(g_block_text);
+        add_block_codes(s_codes_next);
+        show_codes(s_codes_now);
         if (g_work_offset_index != index_before) {
             double d[5];
             for (int i = 0; i < 5; i++)
@@ -460,6 +496,8 @@ bool nc_skip_still_blocks()
 
 bool nc_comp_startup()
 {
+    // The start-up block's own tool codes go with its move.
+    add_block_codes(s_codes_now);
     g_move_history_count = 0;
     nc_offset_block_ends(0);
     if (g_nc_end > 0)
@@ -571,8 +609,17 @@ void nc_comp_after_block()
         nc_arc_from_centre();
 }
 
+void nc_comp_tool_codes_begin()
+{
+    s_codes_now = s_codes_next;
+    s_codes_next = ToolCodes{};
+    if (s_codes_now.t_seen || s_codes_now.m6)
+        show_codes(s_codes_now);
+}
+
 void nc_comp_reset()
 {
+    s_codes_now = s_codes_next = ToolCodes{};
     s_depth.clear();
     g_comp_depth_count = g_comp_depth_index = 0;
     s_aux.clear();

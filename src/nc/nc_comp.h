@@ -127,6 +127,10 @@ void nc_comp_refresh_aux_pair();
 // after compensation ended at once starts where the tool stands.
 void nc_comp_before_block();
 void nc_comp_after_block();
+// At the start of every step: the tool codes (T word, M6) of blocks the look-ahead passed
+// over in the step before are put in force for the run, which acts on them after that
+// step's move.
+void nc_comp_tool_codes_begin();
 // Empties the queues and the history (run start).
 void nc_comp_reset();
 // Shows a closed result list with the program the system associates with it; set by the shell

@@ -257,6 +257,7 @@ void nc_step()
     g_cycle_repeat = 1;
     g_move_taper_start = g_move_taper_end = 0.0;
     g_move_taper_side = 0;
+    nc_comp_tool_codes_begin();
     // The flags of a reference move in progress carry over to its second leg.
     for (int i = 0; i < 5; i++) {
         g_axis_moved[i] = 0;
