@@ -386,6 +386,8 @@ void nc_block_end()
             build_tilted_plane();
         else if (g_is_osp && g_gcode_special == 682 && (g_osp_tilt_code == 313 || g_osp_tilt_code == 323))
             build_tilted_plane();
+        else if (g_is_osp && g_gcode_special == 682)
+            nc_osp_tilt_code_refused();
     } else {
         g92_block();
     }

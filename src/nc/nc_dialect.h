@@ -103,6 +103,9 @@ void nc_osp_g_code(int code);
 // phrase), HA or H<n> of G353, P1 of G469. False when the word is no such form.
 bool nc_osp_h_word(NcBlockCursor* b, int* cur);
 bool nc_osp_p_word(NcBlockCursor* b, int* cur);
+// End of a G469 P1 block whose tilted-plane code is neither 313 nor 323: reported; the plane
+// stays as it was before the block, which is no tilted-plane block.
+void nc_osp_tilt_code_refused();
 // Mazak tool-length vector along a B axis: the tail of G43, G44 and G49 (flag cleared,
 // vector from the machine's B), the P1 word (false when the word is no P1 of a block that
 // changes the length or the tool), a rotary-1 word (Mazak or the first-axis diameter option;

@@ -24,6 +24,18 @@ int g_osp_tool_len_mode = 0;
 
 namespace {
 
+// The tilted plane as it stood before G469 and its P1: a block with an unknown tilted-plane
+// code gives it back, as it builds no frame of its own.
+struct PlaneBefore {
+    int on;
+    int tool_axis;
+    int angle_mode;
+    int rot_words;
+    double angles[2];
+    TiltPlane plane;
+};
+PlaneBefore s_plane_before{};
+
 // The value of an OO88 argument: the number from the first of "1234567890-.\n" on.
 double arg_value(const char* p)
 {
@@ -200,6 +212,8 @@ void nc_osp_g_code(int code)
     case 469:
         if (!g_is_osp)
             return;
+        s_plane_before.on = g_tilt_plane_on;
+        s_plane_before.tool_axis = g_tilt_plane_tool_axis;
         // The tool axis follows the plane as after G53.1; P1 defines a new plane instead.
         g_gcode_special = 531;
         g_tilt_plane_on = 1;
@@ -248,6 +262,11 @@ bool nc_osp_p_word(NcBlockCursor* b, int* cur)
     if (p != 1)
         return false;
     *cur = k;
+    s_plane_before.angle_mode = g_tilt_plane_angle_mode;
+    s_plane_before.rot_words = g_tilt_rot_words;
+    s_plane_before.angles[0] = g_tilt_plane_angles[0];
+    s_plane_before.angles[1] = g_tilt_plane_angles[1];
+    s_plane_before.plane = g_tilt_plane;
     g_gcode_special = 682;
     g_osp_tilt_code = NC_OSP_TILT_DEFAULT;
     g_tilt_plane_angle_mode = 0;
@@ -255,6 +274,20 @@ bool nc_osp_p_word(NcBlockCursor* b, int* cur)
     for (int i = 0; i < 3; i++)
         g_tilt_plane.origin[i] = g_tilt_plane.angles[i] = 0.0;
     return true;
+}
+
+void nc_osp_tilt_code_refused()
+{
+    nc_warn("G469 P1 Q%d: the tilted-plane code is 313 or 323; the block sets no plane", g_osp_tilt_code);
+    g_gcode_special = 0;
+    g_tilt_plane_on = s_plane_before.on;
+    g_tilt_plane_tool_axis = s_plane_before.tool_axis;
+    g_tilt_plane_angle_mode = s_plane_before.angle_mode;
+    g_tilt_rot_words = s_plane_before.rot_words;
+    g_tilt_plane_angles[0] = s_plane_before.angles[0];
+    g_tilt_plane_angles[1] = s_plane_before.angles[1];
+    g_tilt_plane = s_plane_before.plane;
+    g_osp_tilt_code = NC_OSP_TILT_DEFAULT;
 }
 
 bool nc_osp_phrase(NcBlockCursor* b, int* cur)

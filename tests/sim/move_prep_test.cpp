@@ -310,3 +310,39 @@ TEST_F(MovePrepTest, LatheTableSpinsTheWorkUnderEachStep)
         EXPECT_EQ(top(50, 70), lathe ? -2.0 : 0.0);     // X0 Y20
     }
 }
+
+// An OSP G469 P1 whose tilted-plane code is neither 313 nor 323 builds no frame: the block is
+// reported, moves nothing and leaves the plane as it was (here off after G468), so the next
+// move runs as in the same program without that block (a comment in its place).
+TEST_F(MovePrepTest, AnUnknownOspTiltedPlaneCodeLeavesThePlaneAsItWas)
+{
+    const char* program =
+        "T1 M6\n"
+        "G0 X10. Y20. Z30.\n"
+        "G469 P1 Q313 X1. Y2. Z3. I90. J30. K0\n"
+        "G468\n"
+        "%s\n"
+        "G1 X15. F100.\n"
+        "M30\n";
+    V3 ends[2][2];
+    std::string logs[2];
+    const char* line5[2] = {"G469 P1 Q100 X0 Y0 Z0 I0 J0 K0", "(NO PLANE)"};
+    for (int k = 0; k < 2; k++) {
+        SetUp();
+        SimDefs d;
+        d.ctl += "PRODUCT = OSP\n";
+        load(d);
+        char text[256];
+        std::snprintf(text, sizeof text, program, line5[k]);
+        ASSERT_EQ(draw(text), PATH_RUN_END_OF_DATA) << k;
+        EXPECT_EQ(strip_of(5), nullptr) << k;
+        ASSERT_NE(strip_of(6), nullptr) << k;
+        ends[k][0] = first(6);
+        ends[k][1] = last(6);
+        logs[k] = log_text();
+    }
+    expect_same(ends[0][0], ends[1][0], "start");
+    expect_same(ends[0][1], ends[1][1], "end");
+    EXPECT_EQ(logs[0], "NC data: line 5: G469 P1 Q100: the tilted-plane code is 313 or 323; the block sets no plane\n");
+    EXPECT_EQ(logs[1], "");
+}
