@@ -871,7 +871,11 @@ static bool macro_statement(const char* p)
            (std::strncmp(p, "DO", 2) == 0 && digit(p[2])) || (std::strncmp(p, "END", 3) == 0 && digit(p[3]));
 }
 
-bool nc_block_defines_rotation() { return g_gcode_special == 68 || (g_is_osp && g_gcode_special == 127); }
+// An OSP G127 is an arc unless its B word opened a rotation level in this block.
+bool nc_block_defines_rotation()
+{
+    return g_gcode_special == 68 || (g_is_osp && g_gcode_special == 127 && g_rot_new_level >= 0);
+}
 
 // "IF" followed by a blank or "[": the conditional jump of the OSP dialect.
 static bool osp_if_statement(const char* p)

@@ -8,8 +8,9 @@
 
 // Interprets one block (zero-terminated, normally g_block_text with its line feed).
 void nc_exec_block(const char* text);
-// The block just interpreted defines a coordinate rotation (G68, OSP G69, OSP G127 with its
-// B word): its axis words give the rotation centre, not a move, so no run steps it.
+// The block just interpreted defines a coordinate rotation (G68, OSP G69, OSP G127 whose B
+// word opened a rotation level): its axis words give the rotation centre, not a move, so no
+// run steps it. An OSP G127 without that is an arc like any other.
 bool nc_block_defines_rotation();
 
 // ---- Shared by the interpreter's own files ----------------------------------------------
