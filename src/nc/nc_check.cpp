@@ -253,8 +253,8 @@ void enter_boxes()
     }
 }
 
-// Mode-1 bookings of one move; false when the block ends here.
-void book_move(const double k[2])
+// Mode-1 bookings of one move; still: the tool does not move (no length, no time).
+void book_move(const double k[2], bool still)
 {
     if (g_dwell_block) {
         nc_add_move_time();
@@ -274,6 +274,8 @@ void book_move(const double k[2])
         g_check_d_used[g_d_code] = 1;
     if (g_tool_used && g_block_tool_no >= 0 && g_block_tool_no <= g_max_tool && g_block_t_seen)
         g_tool_used[g_block_tool_no] = 1;
+    if (still)
+        return;
     if (g_motion_mode == 0)
         book_rapid(k);
     else if (g_motion_mode <= 3 || g_motion_mode == 132)
@@ -301,6 +303,7 @@ void check_loop()
         handle_tool();
         if (g_gcode_special == 92)
             continue;
+        const bool cancelling = g_rot_state == 3;
         nc_post_block();
         // As in the runs: the rotation centre of a defining block is no move.
         if (nc_block_defines_rotation())
@@ -308,6 +311,11 @@ void check_loop()
         if (g_motion_mode == 132)
             nc_mirror_points();
         work_loop_prog_update(0);
+        // Cancelling a rotation takes the program position back into the unrotated frame;
+        // where the commanded position stays, the tool does not move.
+        bool still = cancelling;
+        for (int i = 0; i < 5 && still; i++)
+            still = g_prog_pos[i] == g_nc_cmd_pos[i];
         for (int i = 0; i < 5; i++)
             g_prog_pos[i] = g_nc_cmd_pos[i];
         kin_to_machine();
@@ -320,8 +328,8 @@ void check_loop()
         if (g_nc_end > 0)
             break;
         if (g_check_mode == 1)
-            book_move(k);
-        if (!g_dwell_block && moved())
+            book_move(k, still);
+        if (!g_dwell_block && !still && moved())
             enter_boxes();
         // A curve is one move: the next block without a motion code is no curve again.
         if (g_motion_mode == 132)

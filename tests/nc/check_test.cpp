@@ -180,6 +180,28 @@ TEST(NcCheck, RotationDefiningBlockIsNoMove)
     }
 }
 
+// Cancelling a rotation moves the program position back into the unrotated frame; the tool
+// stays where it stands, so the cancelling block books no length and no box point.
+TEST(NcCheck, RotationCancelIsNoMove)
+{
+    struct Case { const char* product; const char* text; };
+    const Case cases[] = {
+        {"FANUC", "G0 X0 Y0 Z0\nG68 X0 Y0 R90.\nG1 X10. F100\nG69\n"},
+        {"OSP", "G0 X0 Y0 Z0\nG69 X0 Y0 Z0 P90.\nG1 X10. F100\nG68\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        machine();
+        nc_test_config("PRODUCT", c.product);
+        nc_test_config("DECIMAL", "NORMAL");
+        check_program(c.text, 1);
+        EXPECT_EQ(0, g_nc_end);
+        EXPECT_DOUBLE_EQ(10.0, g_path_totals.len_g01);
+        EXPECT_EQ("(0,10,0)-(0,10,0)", box(g_check_minmax.prog_all));
+        EXPECT_EQ("(0,10,0)-(0,10,0)", box(g_check_minmax.prog_feed));
+    }
+}
+
 TEST(NcCheck, ProgressCaptionsByMode)
 {
     const int attended = g_exit_when_done;
