@@ -138,6 +138,10 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
         if (g_mach_coord_code == 92 && g_m92_shift_on)
             v += g_m92_shift[axis];
         double target = v - g_work_offset[axis];
+        // Under the automatic tool offset the commanded position carries the tool-length
+        // vector (X and Z, as it is added): the target lies that short of the machine position.
+        if ((axis == 0 || axis == 2) && g_auto_tool_offset)
+            target -= g_tool_len_vector[axis];
         g_nc_last_abs[axis] = target;
         set_target(axis, target);
         nc_mazak_rotary_word(axis, v);

@@ -592,6 +592,13 @@ bool sim_move_route(double start[5], double end[5], double delta[5], bool* mach_
     return is_arc() ? g_arc_angle > 0.0 : moves;
 }
 
+// The tool-length vector a machine-coordinate block took off its target (automatic tool
+// offset): the machine axis goes to the value the block gave.
+static double mach_block_vector(int axis)
+{
+    return g_block_mach_coord && g_auto_tool_offset && (axis == 0 || axis == 2) ? g_tool_len_vector[axis] : 0.0;
+}
+
 bool sim_machine_move_end(const double mach_start[5], double mach_end[5], double mach_delta[5])
 {
     bool any = false;
@@ -612,8 +619,10 @@ bool sim_machine_move_end(const double mach_start[5], double mach_end[5], double
     for (int i = 0; i < 5; i++) {
         if (g_pos_input_mode == 2)
             mach_end[i] = g_ref_axes[i] ? g_mach_pos[i] : mach_start[i];
+        else if (!g_axis_moved[i])
+            mach_end[i] = mach_start[i];
         else
-            mach_end[i] = g_axis_moved[i] ? g_nc_target[i] + g_work_offset[i] : mach_start[i];
+            mach_end[i] = g_nc_target[i] + g_work_offset[i] + mach_block_vector(i);
         mach_delta[i] = mach_end[i] - mach_start[i];
         any = any || mach_delta[i] != 0.0;
     }

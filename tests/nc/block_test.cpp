@@ -16,6 +16,7 @@
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
 #include "nc_harness.h"
+#include "sim/sim_move.h"
 
 namespace {
 
@@ -329,6 +330,37 @@ TEST(NcBlock, ToolLengthVectorOfTheAutomaticToolOffset)
     EXPECT_DOUBLE_EQ(1.0, g_nc_cmd_pos[1]);
     EXPECT_DOUBLE_EQ(6.0, g_nc_cmd_pos[2]);
     g_auto_tool_offset = 0;
+}
+
+// A machine-coordinate block under the automatic tool offset: the target lies the vector (X
+// and Z) short of the machine position given, so the commanded position and the machine end
+// of the move are that position (work offset X 5); Y carries no vector.
+TEST(NcBlock, MachineCoordinatesUnderTheAutomaticToolOffset)
+{
+    start([] {
+        g_auto_tool_offset = 1;
+        nc_test_config("WORK1", "5,0,0,0,0");
+    });
+    g_tool_len_vector[0] = 3.0;
+    g_tool_len_vector[1] = 7.0;
+    g_tool_len_vector[2] = 4.0;
+    exec("G53 X200. Y50. Z-20.");
+    nc_post_block();
+    const double target[3] = {192.0, 50.0, -24.0};
+    const double cmd[3] = {195.0, 50.0, -20.0};
+    const double mach[3] = {200.0, 50.0, -20.0};
+    const double start_pos[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
+    double end[5], delta[5];
+    ASSERT_TRUE(sim_machine_move_end(start_pos, end, delta));
+    for (int i = 0; i < 3; i++) {
+        EXPECT_DOUBLE_EQ(target[i], g_nc_target[i]) << i;
+        EXPECT_DOUBLE_EQ(target[i], g_nc_last_abs[i]) << i;
+        EXPECT_DOUBLE_EQ(cmd[i], g_nc_cmd_pos[i]) << i;
+        EXPECT_DOUBLE_EQ(mach[i], end[i]) << i;
+    }
+    g_auto_tool_offset = 0;
+    for (double& v : g_tool_len_vector)
+        v = 0.0;
 }
 
 TEST(NcBlock, DialectRowsOfTheGTable)
