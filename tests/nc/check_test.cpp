@@ -158,50 +158,44 @@ namespace {
 
 std::vector<std::string> g_check_captions;
 
-// The check shows its progress under the caption of its mode.
+// A mode-1 check of a Fanuc-style and an OSP program, decimal points as written; false when
+// the check stopped.
+bool check_in_dialect(const char* product, const char* text)
+{
+    machine();
+    nc_test_config("PRODUCT", product);
+    nc_test_config("DECIMAL", "NORMAL");
+    check_program(text, 1);
+    return g_nc_end == 0;
+}
+
 // The axis words of a block that defines a rotation give its centre: the check, like the
 // runs, books no move to it (G68 here, and OSP's defining G69).
 TEST(NcCheck, RotationDefiningBlockIsNoMove)
 {
-    struct Case { const char* product; const char* text; };
-    const Case cases[] = {
-        {"FANUC", "G0 X10. Y0 Z0\nG68 X0 Y0 R90.\n"},
-        {"OSP", "G0 X10. Y0 Z0\nG69 X0 Y0 P90.\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.product);
-        machine();
-        nc_test_config("PRODUCT", c.product);
-        nc_test_config("DECIMAL", "NORMAL");
-        check_program(c.text, 1);
-        EXPECT_EQ(0, g_nc_end);
-        EXPECT_DOUBLE_EQ(10.0, g_path_totals.len_g00);
-        EXPECT_EQ("(10,0,0)-(10,0,0)", box(g_check_minmax.prog_all));
-    }
+    ASSERT_TRUE(check_in_dialect("FANUC", "G0 X10. Y0 Z0\nG68 X0 Y0 R90.\n"));
+    EXPECT_DOUBLE_EQ(10.0, g_path_totals.len_g00);
+    EXPECT_EQ("(10,0,0)-(10,0,0)", box(g_check_minmax.prog_all));
+    ASSERT_TRUE(check_in_dialect("OSP", "G0 X10. Y0 Z0\nG69 X0 Y0 P90.\n"));
+    EXPECT_DOUBLE_EQ(10.0, g_path_totals.len_g00);
+    EXPECT_EQ("(10,0,0)-(10,0,0)", box(g_check_minmax.prog_all));
 }
 
 // Cancelling a rotation moves the program position back into the unrotated frame; the tool
 // stays where it stands, so the cancelling block books no length and no box point.
 TEST(NcCheck, RotationCancelIsNoMove)
 {
-    struct Case { const char* product; const char* text; };
-    const Case cases[] = {
-        {"FANUC", "G0 X0 Y0 Z0\nG68 X0 Y0 R90.\nG1 X10. F100\nG69\n"},
-        {"OSP", "G0 X0 Y0 Z0\nG69 X0 Y0 Z0 P90.\nG1 X10. F100\nG68\n"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.product);
-        machine();
-        nc_test_config("PRODUCT", c.product);
-        nc_test_config("DECIMAL", "NORMAL");
-        check_program(c.text, 1);
-        EXPECT_EQ(0, g_nc_end);
+    for (bool osp : {false, true}) {
+        SCOPED_TRACE(osp ? "OSP" : "FANUC");
+        ASSERT_TRUE(osp ? check_in_dialect("OSP", "G0 X0 Y0 Z0\nG69 X0 Y0 Z0 P90.\nG1 X10. F100\nG68\n")
+                        : check_in_dialect("FANUC", "G0 X0 Y0 Z0\nG68 X0 Y0 R90.\nG1 X10. F100\nG69\n"));
         EXPECT_DOUBLE_EQ(10.0, g_path_totals.len_g01);
         EXPECT_EQ("(0,10,0)-(0,10,0)", box(g_check_minmax.prog_all));
         EXPECT_EQ("(0,10,0)-(0,10,0)", box(g_check_minmax.prog_feed));
     }
 }
 
+// The check shows its progress under the caption of its mode.
 TEST(NcCheck, ProgressCaptionsByMode)
 {
     const int attended = g_exit_when_done;
