@@ -10,6 +10,7 @@
 #include "work/cut_pose.h"
 #include "work/cut_state.h"
 #include "work/dexel.h"
+#include "work/row_extents.h"
 #include "work/tool_parts.h"
 
 #include <algorithm>
@@ -83,23 +84,122 @@ void mark_blocks(DexelView* v, int32_t i, int32_t j, const double* removed, int3
         work_mark_blocks_z(v->work, a_lo, a_hi, b_lo, b_hi, removed, n);
 }
 
+// Where along a line the stage solid can lie, found without solving for it: the solid lies in
+// the cylinder of its largest radius r around the axis from the start point (open upwards for
+// the open shank), so a point of it at (a, b) has an axis parameter t with |a - Pa - t Aa| and
+// |b - Pb - t Ab| at most r sqrt(1 - Aa^2), r sqrt(1 - Ab^2), and its depth is Pw + t Aw within
+// r sqrt(1 - Aw^2). Lines whose material lies beyond that by more than the rounding of the
+// solid's own solution (margin) cannot change, nor can rows whose material does.
+struct StageBound {
+    bool usable;
+    double P[3], A[3];
+    double half[3];   // r sqrt(1 - A^2) per coordinate, plus the margin
+    double t_len;     // axis length of the solid (infinite for the open shank)
+    double margin;
+};
+
+StageBound stage_bound(const DexelView* v, Solid solid)
+{
+    StageBound sb{};
+    const double r = std::max(g_cut_stage_r0, g_cut_stage_r1);
+    const double* A = v->axis_v;
+    const double norm = A[0] * A[0] + A[1] * A[1] + A[2] * A[2];
+    sb.t_len = solid == SOLID_OPEN ? INFINITY : g_cut_stage_len;
+    double scale = 1.0 + r + (std::isfinite(sb.t_len) ? std::fabs(sb.t_len) : 0.0);
+    for (int k = 0; k < 3; k++)
+        scale += std::fabs(v->p_tip[k]);
+    // Tangent lines solve for their ends through a square root of a near-zero difference:
+    // the ends can move by about 1e-8 of the solid's size; stay a hundred times clear of that.
+    sb.margin = 1e-6 * scale;
+    sb.usable = std::fabs(norm - 1.0) < 1e-9 && r >= 0.0 && std::isfinite(scale) &&
+                !(sb.t_len < 0.0);
+    for (int k = 0; k < 3; k++) {
+        sb.P[k] = v->p_tip[k];
+        sb.A[k] = A[k];
+        sb.half[k] = r * std::sqrt(std::max(0.0, 1.0 - A[k] * A[k])) + sb.margin;
+    }
+    return sb;
+}
+
+// Narrows [t[0], t[1]] to the axis parameters whose cross-section reaches coordinate c of
+// axis k; false when none does.
+bool bound_clip(const StageBound& sb, int k, double c, double t[2])
+{
+    const double d = c - sb.P[k];
+    if (sb.A[k] == 0.0)
+        return std::fabs(d) <= sb.half[k];
+    double lo = (d - sb.half[k]) / sb.A[k], hi = (d + sb.half[k]) / sb.A[k];
+    if (lo > hi)
+        std::swap(lo, hi);
+    t[0] = std::max(t[0], lo);
+    t[1] = std::min(t[1], hi);
+    return t[0] <= t[1];
+}
+
+// Whether depths within [lo, hi] can meet the solid over axis parameters t: the depth range
+// of the solid there, widened by the margin, overlaps them.
+bool bound_meets(const StageBound& sb, const double t[2], double lo, double hi)
+{
+    double w0 = sb.P[2] - sb.half[2], w1 = sb.P[2] + sb.half[2];
+    if (sb.A[2] != 0.0) {
+        double e0 = sb.A[2] * t[0], e1 = sb.A[2] * t[1];
+        if (e0 > e1)
+            std::swap(e0, e1);
+        w0 += e0;
+        w1 += e1;
+    }
+    return !(hi < w0 || lo > w1);
+}
+
+// Whether subtracting [a, b] (widened as the copy widens it) would take anything from the
+// line: some interval neither wholly above nor wholly below it.
+bool range_meets_line(const double* d, int32_t n, const double range[2])
+{
+    const double a1 = range[0] - 1e-9, b1 = range[1] + 1e-9;
+    for (int32_t i = 0; i + 1 < n; i += 2)
+        if (!(d[i] >= b1 || d[i + 1] <= a1))
+            return true;
+    return false;
+}
+
 // Applies one stage or section solid to every line of the view's box.
 int32_t holder_lines(DexelView* v, Solid solid)
 {
     const bool cutter_ends = !g_pass.arbor && kind() >= 11;
+    const StageBound sb = stage_bound(v, solid);
+    const RowExtent* extents = sb.usable ? work_row_extents(v) : nullptr;
     for (int32_t j = v->box_b_lo; j <= v->box_b_hi; j++) {
-        for (int32_t i = v->box_a_lo; i <= v->box_a_hi; i++) {
+        int32_t i_lo = v->box_a_lo, i_hi = v->box_a_hi;
+        double row_t[2] = {0.0, sb.t_len};
+        if (sb.usable) {
+            if (!bound_clip(sb, 1, v->coord_b[j], row_t))
+                continue;
+            if (extents) {
+                const RowExtent& e = extents[j];
+                i_lo = std::max(i_lo, e.first);
+                i_hi = std::min(i_hi, e.last);
+                if (i_lo > i_hi || !bound_meets(sb, row_t, e.lo, e.hi))
+                    continue;
+            }
+        }
+        for (int32_t i = i_lo; i <= i_hi; i++) {
             const int64_t k = (int64_t)j * v->n_a + i;
             const int32_t count = v->counts[k];
             if (count <= 0)
                 continue;
             const double x = v->coord_a[i], y = v->coord_b[j];
+            const double* line = dexel_line_depths((int32_t)k, v->stride, v->counts, v->depths);
+            if (sb.usable) {
+                double t[2] = {row_t[0], row_t[1]};
+                if (!bound_clip(sb, 0, x, t) || !bound_meets(sb, t, line[0], line[count - 1]))
+                    continue;
+            }
+            double range[2];
+            if (!stage_range(v, solid, x, y, range) || !range_meets_line(line, count, range))
+                continue;
             const double weight = dexel_view_line_weight(v, i, j);
             g_cut_line_value = g_cut_plane[v->axis_a] * x + g_cut_plane[v->axis_b] * y +
                                g_cut_plane[3];
-            double range[2];
-            if (!stage_range(v, solid, x, y, range))
-                continue;
             uint8_t colours[2] = {g_arbor_end_colours[0], g_arbor_end_colours[1]};
             if (cutter_ends) {
                 colours[0] = g_cut_end_colours[0];

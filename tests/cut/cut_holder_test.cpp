@@ -3,6 +3,8 @@
 // level 3), and the interval subtraction on a working copy.
 #include "cut_fixture.h"
 
+#include "work/row_extents.h"
+
 namespace {
 
 class CutHolder : public CutTest {
@@ -150,5 +152,48 @@ TEST(CutHolderCopy, IntervalSubtraction)
         EXPECT_EQ(std::vector<double>(d.begin(), d.begin() + n), c.out) << c.a << " " << c.b;
         EXPECT_EQ(std::vector<double>(removed, removed + nr), c.removed) << c.a << " " << c.b;
         EXPECT_NEAR(volume, c.volume, 1e-12);
+    }
+}
+
+TEST_F(CutHolder, ShankJustTouchingTheTopCountsInAndOutOfARun)
+{
+    // LENGTH2 as above: the shank (radius 5) starts 8 above the tip, the work's top is at 10.
+    // A shank face on the top or within 1e-9 above it meets the material (it takes nothing, but
+    // the line's end takes the shank's colour and the flag rises); 1e-6 above, nothing happens.
+    // A run keeps row extents, which must not change any of it.
+    struct Case {
+        double tip_z;
+        bool touches;
+    };
+    const Case cases[] = {{2.0, true}, {2.0 + 5e-10, true}, {2.0 + 1e-6, false}, {1.5, true}};
+    for (const Case& c : cases) {
+        for (const bool in_run : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.tip_z << (in_run ? " in a run" : ""));
+            for (const int level : {1, 3}) {
+                g_check_switches.arbor_check_mode = level;
+                tool(1, TOOL_FLAT, 4, 0, 6);
+                g_tool_lengths[1] = {TOOL_LEN_2, {20, 8, 0, 0, 0, 10}, -1};
+                select(1);
+                WorkModel* w = box(10, 10, 10, 1.0);
+                g_chk_cut_flags = {};
+                g_need_shank_length = 0.0;
+                if (in_run)
+                    work_extents_run_start();
+                cut(w, 5, 5, c.tip_z);
+                if (in_run)
+                    work_extents_run_end();
+                if (level == 1) {
+                    // Measured from 0 in steps of 0.1: the first start clear of the top.
+                    const double clear = std::floor((10.0 - c.tip_z) * 10.0 + 1.0 + 1e-6) / 10.0;
+                    EXPECT_NEAR(g_need_shank_length, c.touches ? clear : 8.0, 1e-9);
+                    EXPECT_EQ(z_line(w, 5, 8), (std::vector<double>{0, 10}));
+                    continue;
+                }
+                EXPECT_EQ(g_chk_cut_flags.taper, c.touches ? 1 : 0);
+                // The line's end moves to the shank's face, even the 5e-10 up onto it.
+                EXPECT_EQ(z_line(w, 5, 8), (std::vector<double>{0, c.touches ? 8 + c.tip_z : 10}));
+                EXPECT_EQ(z_colour(w, 5, 8, 1), c.touches ? 0x31 : 0x00);
+            }
+        }
     }
 }
