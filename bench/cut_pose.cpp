@@ -19,6 +19,8 @@
 #include "work/dexel_view.h"
 #include "work/work.h"
 
+#include "bench_stock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -32,41 +34,6 @@ namespace {
 // untouched stock and their figures compare. The path starts at X 10 in the lane at Y 100.
 constexpr int STEPS = 300;                  // steps of 0.1 mm per run: 30 mm of path
 
-WorkModel* fresh_block(double pitch)
-{
-    static WorkModel w{};
-    if (w.nx != 0) {
-        work_free(&w);
-        w = WorkModel{};
-    }
-    w.slot_count = 1;
-    const double corners[6] = {0, 0, 0, 200, 200, 50};
-    work_create_box_identity(&w, corners, pitch);
-    return &w;
-}
-
-void setup_tool(int type)
-{
-    static bool table = false;
-    if (!table) {
-        g_max_tool = 20;
-        tool_table_alloc();
-        table = true;
-    }
-    ToolDef& t = g_tools[1];
-    t = ToolDef{};
-    t.defined = 1;
-    t.type = type;
-    t.diameter = 10;
-    t.corner_radius = type == TOOL_BALL ? 5.0f : type == TOOL_BULL ? 2.0f : 0.0f;
-    t.flute_length = 30;
-    g_tool_lengths[1] = ToolLength{};
-    g_tool_lengths[1].sub_value = -1;
-    g_tool_pens[1] = 2;
-    g_cur_tool_no = 1;
-    tool_select(1, 1.0);
-}
-
 // Args: tool type, pitch in micrometres, tilted (0/1), threads, poses per batch.
 void BM_CutAlongLine(benchmark::State& state)
 {
@@ -75,8 +42,8 @@ void BM_CutAlongLine(benchmark::State& state)
     const bool tilted = state.range(2) != 0;
     const int32_t threads = (int32_t)state.range(3);
     const int32_t batch = (int32_t)state.range(4);
-    setup_tool(type);
-    WorkModel* w = fresh_block(pitch);
+    bench_select_d10(type, 30, {TOOL_LEN_NONE, {}, -1});
+    WorkModel* w = bench_fresh_box(200, 200, 50, pitch);
     double x = 10.0;
     const double lane = 100.0;
     g_work_defined = 1;

@@ -16,49 +16,19 @@
 #include "work/row_extents.h"
 #include "work/work.h"
 
+#include "bench_stock.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 namespace {
 
-WorkModel* new_block()
-{
-    static WorkModel block{};
-    if (block.nx != 0) {
-        work_free(&block);
-        block = WorkModel{};
-    }
-    block.slot_count = 1;
-    const double corners[6] = {0, 0, 0, 100, 100, 40};
-    work_create_box_identity(&block, corners, 0.1);
-    return &block;
-}
-
-void select_tool(int type)
-{
-    if (g_tools == nullptr) {
-        g_max_tool = 4;
-        tool_table_alloc();
-    }
-    ToolDef& t = g_tools[1];
-    t = ToolDef{};
-    t.defined = 1;
-    t.type = type;
-    t.diameter = 10;
-    t.corner_radius = type == TOOL_BALL ? 5.0f : type == TOOL_BULL ? 2.0f : 0.0f;
-    t.flute_length = 20;
-    g_tool_lengths[1] = {TOOL_LEN_2, {50, 20, 0, 0, 0, 12}, -1};
-    g_tool_pens[1] = 2;
-    g_cur_tool_no = 1;
-    tool_select(1, 1.0);
-}
-
 // Args: tool type, tilted (0/1), "ARBOR CHECK" level.
 void BM_HolderPass(benchmark::State& state)
 {
-    select_tool((int)state.range(0));
-    WorkModel* w = new_block();
+    bench_select_d10((int)state.range(0), 20, {TOOL_LEN_2, {50, 20, 0, 0, 0, 12}, -1});
+    WorkModel* w = bench_fresh_box(100, 100, 40, 0.1);
     work_extents_run_start();
     g_work_defined = 1;
     g_cut_on = 1;

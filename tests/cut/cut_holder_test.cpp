@@ -23,6 +23,19 @@ protected:
         a.length[0] = 10;
         select(1);
     }
+    // LENGTH2: tool length 20, shank from 8 (no neck: N 0), shank diameter 10, on a D4 flat
+    // end mill with flute 6, checked at `level`; a fresh 10 mm cube at pitch 1 and no flags.
+    WorkModel* length_two_in_cube(int level)
+    {
+        g_check_switches.arbor_check_mode = level;
+        tool(1, TOOL_FLAT, 4, 0, 6);
+        g_tool_lengths[1] = {TOOL_LEN_2, {20, 8, 0, 0, 0, 10}, -1};
+        select(1);
+        WorkModel* w = box(10, 10, 10, 1.0);
+        g_chk_cut_flags = {};
+        g_need_shank_length = 0.0;
+        return w;
+    }
     std::vector<double> z_line(WorkModel* w, int x, int y)
     {
         return line_of(w->z_counts, w->z_depths, y * w->nx + x);
@@ -84,7 +97,6 @@ TEST_F(CutHolder, ArborMeasuringLeavesTheWork)
 
 TEST_F(CutHolder, ShankStagesOfALengthTwoTool)
 {
-    // LENGTH2: tool length 20, shank from 8 (no neck: N 0), shank diameter 10.
     struct Case {
         int level;
         bool cuts, flag;
@@ -92,13 +104,7 @@ TEST_F(CutHolder, ShankStagesOfALengthTwoTool)
     const Case cases[] = {{1, false, false}, {2, true, false}, {3, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
-        g_check_switches.arbor_check_mode = c.level;
-        tool(1, TOOL_FLAT, 4, 0, 6);
-        g_tool_lengths[1] = {TOOL_LEN_2, {20, 8, 0, 0, 0, 10}, -1};
-        select(1);
-        WorkModel* w = box(10, 10, 10, 1.0);
-        g_chk_cut_flags = {};
-        g_need_shank_length = 0.0;
+        WorkModel* w = length_two_in_cube(c.level);
         cut(w, 5, 5, 0);
         // 3 from the axis: outside the cutter (radius 2), inside the shank (radius 5).
         EXPECT_EQ(z_line(w, 5, 8), c.cuts ? (std::vector<double>{0, 8}) : (std::vector<double>{0, 10}));
@@ -157,35 +163,30 @@ TEST(CutHolderCopy, IntervalSubtraction)
 
 TEST_F(CutHolder, ShankJustTouchingTheTopCountsInAndOutOfARun)
 {
-    // LENGTH2 as above: the shank (radius 5) starts 8 above the tip, the work's top is at 10.
-    // A shank face on the top or within 1e-9 above it meets the material (it takes nothing, but
-    // the line's end takes the shank's colour and the flag rises); 1e-6 above, nothing happens.
-    // A run keeps row extents, which must not change any of it.
+    // The shank (radius 5) starts 8 above the tip, the work's top is at 10. A shank face on the
+    // top or within 1e-9 above it meets the material (it takes nothing, but the line's end
+    // takes the shank's colour and the flag rises); 1e-6 above, nothing happens. Measuring
+    // (level 1, from 0 in steps of 0.1) stops at the first start clear of the top. A run keeps
+    // row extents, which must not change any of it.
     struct Case {
         double tip_z;
         bool touches;
+        double need;
     };
-    const Case cases[] = {{2.0, true}, {2.0 + 5e-10, true}, {2.0 + 1e-6, false}, {1.5, true}};
+    const Case cases[] = {
+        {2.0, true, 8.1}, {2.0 + 5e-10, true, 8.1}, {2.0 + 1e-6, false, 8.0}, {1.5, true, 8.6}};
     for (const Case& c : cases) {
         for (const bool in_run : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.tip_z << (in_run ? " in a run" : ""));
             for (const int level : {1, 3}) {
-                g_check_switches.arbor_check_mode = level;
-                tool(1, TOOL_FLAT, 4, 0, 6);
-                g_tool_lengths[1] = {TOOL_LEN_2, {20, 8, 0, 0, 0, 10}, -1};
-                select(1);
-                WorkModel* w = box(10, 10, 10, 1.0);
-                g_chk_cut_flags = {};
-                g_need_shank_length = 0.0;
+                WorkModel* w = length_two_in_cube(level);
                 if (in_run)
                     work_extents_run_start();
                 cut(w, 5, 5, c.tip_z);
                 if (in_run)
                     work_extents_run_end();
                 if (level == 1) {
-                    // Measured from 0 in steps of 0.1: the first start clear of the top.
-                    const double clear = std::floor((10.0 - c.tip_z) * 10.0 + 1.0 + 1e-6) / 10.0;
-                    EXPECT_NEAR(g_need_shank_length, c.touches ? clear : 8.0, 1e-9);
+                    EXPECT_NEAR(g_need_shank_length, c.need, 1e-9);
                     EXPECT_EQ(z_line(w, 5, 8), (std::vector<double>{0, 10}));
                     continue;
                 }
