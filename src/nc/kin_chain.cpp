@@ -102,6 +102,17 @@ static void sub_length_term(double v[3]) {
 
 static bool len_axis_valid() { return g_len_axis >= 0 && g_len_axis < 5; }
 
+// The offset the commanded position carries beyond the program position, taken off a target:
+// the tool-length vector under the automatic tool offset, else the active length offset.
+static void sub_offset_term(double v[5]) {
+    if (g_auto_tool_offset) {
+        v[0] -= g_tool_len_vector[0];
+        v[2] -= g_tool_len_vector[2];
+    } else if (g_len_comp_dir && len_axis_valid()) {
+        v[g_len_axis] -= g_len_offset;
+    }
+}
+
 // Machine input: the pose from the machine axes; the program position, the move's target and
 // the commanded copy from the machine position.
 static void chain_machine_input(const double mach[5], double tip[3], double axis[3]) {
@@ -230,13 +241,17 @@ static void chain_backward(const double mach[5], double tip[3], double axis[3]) 
         // back must give the program position that produced it, also on an angle head.
         sub_length_term(p);
         for (int i = 0; i < 5; i++) g_prog_pos[i] = g_nc_target[i] = g_nc_cmd_pos[i] = p[i];
-        if (g_auto_tool_offset) {
-            g_nc_target[0] -= g_tool_len_vector[0];
-            g_nc_target[2] -= g_tool_len_vector[2];
-            return;
-        }
+        sub_offset_term(g_nc_target);
+        return;
     }
     if (g_len_comp_dir && len_axis_valid()) g_nc_target[g_len_axis] -= g_len_offset;
+}
+
+void kin_machine_block_target(double p[5]) {
+    if (g_tilt_plane_on == 1 && g_is_heidenhain)
+        return;
+    sub_length_term(p);
+    sub_offset_term(p);
 }
 
 static bool chain_goes_backward() {

@@ -68,6 +68,10 @@ void kin_plane_to_work(const double prog[3], double out[3]);
 // The tool-length term (gauge length less the arbor shift) added to a machine position:
 // along the default tool axis on a head tilted by construction, else on Z.
 void kin_add_length_term(double mach[5]);
+// A machine position less the work offset (five values) turned into the target the backward
+// chain leaves after a machine-coordinate move: the tool-length term and the length offset
+// (or the tool-length vector) taken off.
+void kin_machine_block_target(double p[5]);
 // End of tool-centre-point control: the program position (start, target, commanded and
 // last absolute copies, g_prog_pos) taken back from the machine position, so that the
 // machine does not move when the control ends.

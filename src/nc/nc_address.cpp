@@ -142,7 +142,12 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
         // vector (X and Z, as it is added): the target lies that short of the machine position.
         if ((axis == 0 || axis == 2) && g_auto_tool_offset)
             target -= g_tool_len_vector[axis];
-        g_nc_last_abs[axis] = target;
+        // The machine axis goes to the value given, so the tool stands the tool length (and the
+        // length offset) short of it: incremental words after the block go on from there.
+        double after[5] = {};
+        after[axis] = v - g_work_offset[axis];
+        kin_machine_block_target(after);
+        g_nc_last_abs[axis] = after[axis];
         set_target(axis, target);
         nc_mazak_rotary_word(axis, v);
         return;

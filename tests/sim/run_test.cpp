@@ -320,6 +320,27 @@ TEST_F(SimRunTest, MachineCoordinateMovesStepTheMachineAxes)
     EXPECT_EQ(top(20, 20), -2.0);
 }
 
+// A machine-coordinate move puts the machine axis at the value given, the tip the tool length
+// (100) below it; incremental words after it go on from where the tool stands, with and without
+// a length offset (H2 = 30) in force.
+TEST_F(SimRunTest, IncrementalMovesAfterAMachineCoordinateMoveGoOnFromTheTool)
+{
+    for (const char* length : {"", "G43 H2 "}) {
+        SCOPED_TRACE(length);
+        SetUp();
+        load(SimDefs{});
+        g_len_offsets[2] = 30.0f;
+        std::string program = "T1 M6\n" + std::string(length) +
+                              "G00 X20. Y20. Z50.\nG53 X100. Z300.\nG91 G00 X5. Z-10.\nM30\n";
+        RunOutcome r = run(program);
+        EXPECT_EQ(r.kind, RUN_END_FINISHED);
+        EXPECT_EQ(g_mach_pos[0], 105.0);
+        EXPECT_EQ(g_mach_pos[2], 290.0);
+        EXPECT_EQ(g_tool_tip[0], 105.0);
+        EXPECT_EQ(g_tool_tip[2], 190.0);
+    }
+}
+
 static std::vector<std::string> s_opened;
 static void record_open(const char* path) { s_opened.push_back(path); }
 
