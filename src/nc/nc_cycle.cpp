@@ -1,5 +1,8 @@
 #include "nc/nc_cycle.h"
 
+#include <cmath>
+#include <initializer_list>
+
 #include "defs/ctl.h"
 #include "nc/nc_state.h"
 
@@ -15,14 +18,17 @@ struct CycleList {
     double (*xyz)[3];
     double plane[3];   // current hole position (plane axes used)
     int axis3;
+    bool cut_short;
 
     bool full() const { return n >= cap; }
     // Fewer than five free places: the peck loops stop.
     bool nearly_full() const { return n > cap - 5; }
     void add(int code, double value)
     {
-        if (n >= cap)
+        if (n >= cap) {
+            cut_short = true;
             return;
+        }
         if (mode == 1) {
             codes[n] = code;
             values[n] = value;
@@ -61,25 +67,40 @@ bool reached(double depth, double bottom, double dir)
     return (depth - bottom) * dir >= -1e-9;
 }
 
-}  // namespace
+struct Levels {
+    double r, bottom, ret, peck_base;
+};
 
-void cyc_expand(int mode, const NcCycleArgs* a, int cap, int* count, int* codes, double* values,
-                double (*xyz)[3])
+Levels cycle_levels(const NcCycleArgs* a)
 {
-    int axis3 = 3 - a->axis1 - a->axis2;
-    CycleList list{mode, cap, 0, codes, values, xyz, {a->start[0], a->start[1], a->start[2]}, axis3};
+    if (a->levels_given)
+        return {a->r, a->bottom, a->return_level, a->peck_base};
     double r_level = a->incremental ? a->r + a->initial : a->r;
     double bottom = a->incremental ? r_level + a->bottom : a->bottom;
     double ret = a->return_mode == 0 ? r_level : (a->return_mode == 2 ? a->osp_level : a->initial);
     if (a->repeat > 1)
         ret = a->initial;
-    double peck_base = r_level;
-    if (a->levels_given) {
-        r_level = a->r;
-        bottom = a->bottom;
-        ret = a->return_level;
-        peck_base = a->peck_base;
-    }
+    return {r_level, bottom, ret, r_level};
+}
+
+}  // namespace
+
+bool cyc_levels_within(const NcCycleArgs* a, double range)
+{
+    const Levels l = cycle_levels(a);
+    for (double v : {l.r, l.bottom, l.ret, l.peck_base})
+        if (!(std::fabs(v) < range))
+            return false;
+    return true;
+}
+
+bool cyc_expand(int mode, const NcCycleArgs* a, int cap, int* count, int* codes, double* values,
+                double (*xyz)[3])
+{
+    int axis3 = 3 - a->axis1 - a->axis2;
+    CycleList list{mode, cap, 0, codes, values, xyz, {a->start[0], a->start[1], a->start[2]}, axis3, false};
+    const Levels levels = cycle_levels(a);
+    const double r_level = levels.r, bottom = levels.bottom, ret = levels.ret, peck_base = levels.peck_base;
     double dir = bottom < r_level ? -1.0 : 1.0;
     double clearance = 0.0;
     if (a->code >= 70 && a->code < 70 + CTL_CYCLE_CLEARANCES && g_product != 11)
@@ -91,7 +112,11 @@ void cyc_expand(int mode, const NcCycleArgs* a, int cap, int* count, int* codes,
     double step1 = a->incremental ? a->hole[a->axis1] - a->start[a->axis1] : 0.0;
     double step2 = a->incremental ? a->hole[a->axis2] - a->start[a->axis2] : 0.0;
 
-    for (int k = 0; k < a->repeat && !list.full(); k++) {
+    for (int k = 0; k < a->repeat; k++) {
+        if (list.full()) {
+            list.cut_short = true;
+            break;
+        }
         int before = list.n;
         if (hole[a->axis1] != list.plane[a->axis1] || hole[a->axis2] != list.plane[a->axis2]) {
             list.plane[a->axis1] = hole[a->axis1];
@@ -107,7 +132,11 @@ void cyc_expand(int mode, const NcCycleArgs* a, int cap, int* count, int* codes,
             list.add(0, cur);
         }
         if (is_deep_peck(a->code) && pecking) {
-            for (int i = 1; !list.nearly_full(); i++) {
+            for (int i = 1;; i++) {
+                if (list.nearly_full()) {
+                    list.cut_short = true;
+                    break;
+                }
                 double depth = peck_base + dir * i * a->peck;
                 if (reached(depth, bottom, dir)) {
                     list.add(1, bottom);
@@ -120,7 +149,11 @@ void cyc_expand(int mode, const NcCycleArgs* a, int cap, int* count, int* codes,
                 cur = depth - dir * a->peck_d;
             }
         } else if (a->code == 73 && pecking) {
-            for (int i = 1; !list.nearly_full(); i++) {
+            for (int i = 1;; i++) {
+                if (list.nearly_full()) {
+                    list.cut_short = true;
+                    break;
+                }
                 double depth = r_level + dir * i * a->peck;
                 if (reached(depth, bottom, dir)) {
                     list.add(1, bottom);
@@ -151,4 +184,5 @@ void cyc_expand(int mode, const NcCycleArgs* a, int cap, int* count, int* codes,
             break;
     }
     *count = list.n;
+    return !list.cut_short;
 }

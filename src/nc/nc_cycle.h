@@ -32,6 +32,11 @@ struct NcCycleArgs {
 
 // mode 0 counts the entries (written to *count only); mode 1 also writes codes[i],
 // values[i] (cycle-axis value) and xyz[i] (full position). cap bounds the entries
-// written and counted. A peck of 0 or less is drilled as one feed and reported.
-void cyc_expand(int mode, const NcCycleArgs* a, int cap, int* count, int* codes, double* values,
+// written and counted; false when the cycle did not fit (its pecks or holes stop short).
+// A peck of 0 or less is drilled as one feed and reported.
+bool cyc_expand(int mode, const NcCycleArgs* a, int cap, int* count, int* codes, double* values,
                 double (*xyz)[3]);
+
+// True when the cycle's R, bottom, return and peck-count levels are finite and below range in
+// magnitude.
+bool cyc_levels_within(const NcCycleArgs* a, double range);

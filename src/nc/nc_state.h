@@ -48,7 +48,7 @@ extern int g_plugin_line_no;
 extern int g_run_halted;                                      // a held block is fetched again
 
 // ---- End and data-start state, read by every run driver after each nc_step ---------
-extern int g_nc_end;     // stop code: 1 arc off circle, 2 F0, 3 no EOR, 4 bad char, 5 two points, 6 reverse arc, 8/9 locked rotary
+extern int g_nc_end;     // stop code: 1 arc off circle, 2 F0, 3 no EOR, 4 bad char, 5 two points, 6 reverse arc, 7 value out of range, 8/9 locked rotary
 extern int g_nc_eof;     // 0 reading, 1 input ended with moves queued, 2 finished
 extern int g_in_data;
 extern int g_eor_block;

@@ -146,6 +146,10 @@ bool code_texts(int code, bool for_log, std::string* en, std::string* ja)
         *en = format("Over Offset - Reverse Arc!(%dLine)", g_line_no);
         *ja = format("過剰オフセット - 円弧が反転!(%d行目)", g_line_no);
         return true;
+    case 107:
+        *en = format("Value Out of Range!(%dLine)", g_line_no);
+        *ja = format("指令値が範囲外です!(%d行目)", g_line_no);
+        return true;
     case 108:
     case 109: {
         char letter = rotary_letter(code - 108);

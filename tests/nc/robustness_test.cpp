@@ -31,7 +31,7 @@ TEST(NcRobustness, HostileProgramsEndCleanly)
     const Hostile cases[] = {
         {"unterminated comment", "G0 X1. (no close\nG0 Y2.\n", false, 0, 0},
         {"letters without values", "G\nX\nX Y10.\nG1 X(\n", false, 0, 3},
-        {"huge numbers", "G1 X1e400 F1e400\nG1 Y99999999999999999999999999999.\n", false, 0, 0},
+        {"huge numbers", "G1 X1e400 F1e400\nG1 Y99999999999999999999999999999.\n", false, 7, 1},
         {"binary bytes", std::string(kBinary, sizeof kBinary - 1), false, 0, 0},
         {"recursive call", "M98 P1\nM30\nO1\nG91 X1.\nM98 P1\nM99\n", true, 0, 1},
         {"M99 skipped in memory", "M98 P2\nM30\nO2\nG0 X1.\n/M99\nO3\nG0 X9.\nM99\n", true, 0, 1},
@@ -48,7 +48,7 @@ TEST(NcRobustness, HostileProgramsEndCleanly)
         NcRunResult r = nc_test_run(c.text, {}, 10000);
         EXPECT_LT(r.steps, 10000);
         EXPECT_EQ(c.end, r.end);
-        EXPECT_EQ(2, r.eof);
+        EXPECT_EQ(c.end == 0 ? 2 : 0, r.eof);
         EXPECT_GE(r.warnings, c.min_warnings) << r.last_warning;
     }
 }
@@ -60,6 +60,63 @@ TEST(NcRobustness, HugeRepeatCountIsCutAtTheListLimit)
     EXPECT_EQ(2, r.eof);
     EXPECT_LT(r.steps, 60000);
     EXPECT_EQ(1, r.warnings);
+}
+
+// A position or a turn beyond 99999.9999 (a lost decimal point, a stray run of digits) stops
+// the data at its block with stop code 7 and one line naming it, before any of its moves: an
+// OSP peck cycle to a level of -2147483.648 (thousands of moves of a million steps each), a
+// Heidenhain turn of C by 999999999 degrees and a drilling depth of 13 digits, and repeated
+// incremental holes that step out of the range.
+TEST(NcRobustness, ValuesBeyondTheRangeStopTheData)
+{
+    struct Case {
+        const char* product;
+        const char* text;
+        size_t moves;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"OSP", "G107\nG138\nG81 X10. Y-2147483648 Z-5. R2.\nG83 X20. K3.\nM30\n", 0,
+         "line 3: a level of the canned cycle is beyond the range of 99999.9999: the data ends here"},
+        {"HEIDENHAIN", "BEGIN PGM P MM\nL X+10 Y+0 R0 FMAX\nL C999999999 F100\nEND PGM P MM\n", 1,
+         "line 3: C turning by 999999999 is beyond the range of 99999.9999: the data ends here"},
+        {"HEIDENHAIN",
+         "BEGIN PGM P MM\nL Z+50 R0 FMAX\nCYCL DEF 200 DRILLING ~\n  Q200=2 ~\n  Q201=-1000000000000 ~\n"
+         "  Q206=150 ~\n  Q202=5 ~\n  Q203=+0 ~\n  Q204=50\nL X+10 Y+10 R0 FMAX M99\nEND PGM P MM\n",
+         1, "line 10: a level of the canned cycle is beyond the range of 99999.9999: the data ends here"},
+        {"FANUC", "G0 X-99999.9999 Y99999.9999 Z-99999.9999\nG1 X100000. F10\n", 1,
+         "line 2: X100000 is beyond the range of 99999.9999: the data ends here"},
+        {"FANUC", "G91 G81 X50000. Z-1. R-1. K3 F10\n", 0,
+         "line 1: move 5 of the canned cycle is beyond the range of 99999.9999: the data ends here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        nc_test_defaults();
+        nc_test_config("PRODUCT", c.product);
+        nc_test_config("DECIMAL", "NORMAL");
+        nc_test_config("ROTARY", "BC");
+        nc_test_config("ROTTYPE", "2");
+        NcRunResult r = nc_test_run(c.text, {}, 1000);
+        EXPECT_EQ(7, r.end);
+        EXPECT_EQ(0, r.eof);
+        EXPECT_EQ(c.moves, r.moves.size());
+        EXPECT_EQ(1, r.warnings);
+        EXPECT_EQ(c.warning, r.last_warning);
+    }
+    nc_test_defaults();
+}
+
+// A peck cycle with more pecks than the point list holds is drilled short of its bottom: it
+// says so, as a repeat count beyond the list does.
+TEST(NcRobustness, PeckCycleBeyondTheListSaysItIsCutShort)
+{
+    nc_test_defaults();
+    NcRunResult r = nc_test_run("G83 X0 Z-99999. R0 Q1. F10\n", {}, 60000);
+    EXPECT_EQ(2, r.eof);
+    ASSERT_EQ(49999u, r.moves.size());
+    EXPECT_EQ(1, r.warnings);
+    EXPECT_EQ("line 1: canned cycle cut short at 49999 moves", r.last_warning);
+    EXPECT_EQ("L1 G0 (0,0,-16665.9)->(0,0,0) F10 S0/M5 T0 #49999 up", r.moves.back());
 }
 
 // Small programs of each dialect, the seeds the mutations start from.

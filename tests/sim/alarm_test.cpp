@@ -199,10 +199,12 @@ TEST_F(AlarmTest, TextsInBothLanguages)
         {45, "HEADvsBASIC interfered.", "HEADとBASICが干渉しています。"},
         {91, "Over Stroke of Y-axis!", "Y軸の可動範囲を越えました!"},
         {102, "Zero Feedrate!", "送り速度が0です!"},
+        {107, "Value Out of Range!(12Line)", "指令値が範囲外です!(12行目)"},
         {15, "", ""},
-        {107, "", ""},
+        {110, "", ""},
     };
     g_stroke_letter = 'Y';
+    g_line_no = 12;
     for (const Case& c : cases) {
         g_english_ui = 1;
         EXPECT_EQ(alarm_text(c.code, false), c.english) << c.code;

@@ -186,32 +186,29 @@ TEST_F(PathRunTest, ArcOnAReversedPlaneIsSteppedOnTheSideTheInterpreterHandsOut)
 
 TEST_F(PathRunTest, HugeMovesDrawAtMostAMillionStepsAndSayWhichBlock)
 {
-    // The run's bound: 4294967296 degrees of C with the tip 100 mm from the axis is a strip of
-    // the start and a million steps, its last exactly at the end; a straight move stays one
-    // segment however long, and needs no line in the run log.
+    // The run's bound: 99999 degrees of C with the tip 99999 mm from the axis is a strip of the
+    // start and a million steps, its last exactly at the end; a straight move stays one segment
+    // however long, and needs no line in the run log.
     SimDefs d;
     d.ctl += "ROTARY1 CHAR = A\nROTARY2 CHAR = C\n";
     d.mtl += "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n";
     load(d);
-    ASSERT_EQ(draw("G01 X100. F100.\nC4294967296.\nM30\n"), PATH_RUN_END_OF_DATA);
+    ASSERT_EQ(draw("G01 X99999. F100.\nC99999.\nM30\n"), PATH_RUN_END_OF_DATA);
     auto s = strips();
     ASSERT_EQ(s.size(), 2u);
     ASSERT_EQ(s[1]->count, 1000001u);
-    // 4294967296 = 360 x 11930464 + 256: the end lies 256 degrees round from the start.
+    // 99999 = 360 x 277 + 279: the end lies 279 degrees round from the start.
     V3 a = vertex(*s[1], 0), b = vertex(*s[1], 1000000);
-    EXPECT_NEAR(std::atan2(b.y, b.x) - std::atan2(a.y, a.x), (256.0 - 360.0) * M_PI / 180.0, 1e-6);
+    EXPECT_NEAR(std::atan2(b.y, b.x) - std::atan2(a.y, a.x), (279.0 - 360.0) * M_PI / 180.0, 1e-6);
     const std::string log = log_text();
-    EXPECT_EQ(log.rfind("NC data: line 2: a move of 74961", 0), 0u) << log;
-    const std::string tail = " steps of 1 mm: stepped in 1000000 steps\n";
-    ASSERT_GT(log.size(), tail.size());
-    EXPECT_EQ(log.substr(log.size() - tail.size()), tail) << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log, "NC data: line 2: a move of 174529434.6 mm needs 174529435 steps of 1 mm: stepped in 1000000 "
+                   "steps\n");
 
-    ASSERT_EQ(draw("G01 Y99999999999999. F100.\nM30\n"), PATH_RUN_END_OF_DATA);
+    ASSERT_EQ(draw("G01 Y99999. F100.\nM30\n"), PATH_RUN_END_OF_DATA);
     s = strips();
     ASSERT_EQ(s.size(), 1u);
     EXPECT_EQ(s[0]->count, 2u);
-    EXPECT_EQ(vertex(*s[0], 1).y, 99999999999999.0);
+    EXPECT_EQ(vertex(*s[0], 1).y, 99999.0);
     EXPECT_EQ(log_text(), log);
 }
 

@@ -501,26 +501,28 @@ TEST_F(SimRunTest, SplineOverStrokeStopsTheRun)
     EXPECT_EQ(top(50, 70), 0.0);
 }
 
-// Huge finite values: each move is stepped in at most a million steps (a run-log line names
-// the block), every step is taken and the last lands exactly on the target. The A move turns
-// the table 4294967296 degrees with the tool tip 150 mm from the A axis.
+// Huge finite values: a position or a turn beyond 99999.9999 ends the run on the range alarm
+// at the block (a run-log line names it) with the axis where it was; a move inside the range is
+// stepped whole to its target. The A move turns the table 99999 degrees with the tool tip 150 mm
+// from the A axis; a huge feed is a feed.
 TEST_F(SimRunTest, HugeCoordinatesAnglesAndFeedsEndPromptly)
 {
     struct Case {
         const char* move;
         int axis;
         double target;
-        const char* logged;  // the bound's line, nullptr when the move needs no more steps
+        int alarm;           // 0: the run finishes
+        const char* logged;  // the block's line, nullptr when there is none
     };
     const Case cases[] = {
-        {"G01 Y99999999999999. F100.", 1, 99999999999999.0,
-         "NC data: line 3: a move of 1e+14 mm needs 1e+14 steps of 1 mm: stepped in 1000000 steps\n"},
-        {"G01 A4294967296. F100.", 3, 4294967296.0,
-         "NC data: line 3: a move of 1.124419809e+10 mm needs 1.124419809e+10 steps of 1 mm: stepped in 1000000 "
-         "steps\n"},
-        {"G01 Y2000000000. F100.", 1, 2000000000.0,
-         "NC data: line 3: a move of 2000000000 mm needs 2000000000 steps of 1 mm: stepped in 1000000 steps\n"},
-        {"G01 X10. F99999999999999", 0, 10.0, nullptr},
+        {"G01 Y99999999999999. F100.", 1, 0.0, 107,
+         "NC data: line 3: Y1e+14 is beyond the range of 99999.9999: the data ends here\n"},
+        {"G01 A4294967296. F100.", 3, 0.0, 107,
+         "NC data: line 3: A turning by 4294967296 is beyond the range of 99999.9999: the data ends here\n"},
+        {"G01 Y2000000000. F100.", 1, 0.0, 107,
+         "NC data: line 3: Y2000000000 is beyond the range of 99999.9999: the data ends here\n"},
+        {"G01 A99999. F100.", 3, 99999.0, 0, nullptr},
+        {"G01 X10. F99999999999999", 0, 10.0, 0, nullptr},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -529,9 +531,11 @@ TEST_F(SimRunTest, HugeCoordinatesAnglesAndFeedsEndPromptly)
         d.mtl += "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n";
         load(d);
         RunOutcome r = run(std::string("T1 M6\nG00 X0 Y0 Z50.\n") + c.move + "\nM30\n");
-        EXPECT_EQ(r.kind, RUN_END_FINISHED) << c.move;
+        EXPECT_EQ(r.kind, c.alarm ? RUN_END_ALARM : RUN_END_FINISHED) << c.move;
+        EXPECT_EQ(r.alarm_code, c.alarm) << c.move;
         EXPECT_EQ(g_prog_pos[c.axis], c.target) << c.move;
-        EXPECT_EQ(log_text(), path("main.nc") + "\n" + (c.logged ? c.logged : "")) << c.move;
+        const std::string head = c.alarm ? "(3) - Value Out of Range!(3Line)\n" : "\n";
+        EXPECT_EQ(log_text(), path("main.nc") + head + (c.logged ? c.logged : "")) << c.move;
         TearDown();
     }
 }
