@@ -1,6 +1,7 @@
 #include "nc/nc_block.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "defs/ctl.h"
@@ -883,6 +884,30 @@ static bool osp_if_statement(const char* p)
     return p[0] == 'I' && p[1] == 'F' && (p[2] == ' ' || p[2] == '[');
 }
 
+bool nc_in_position_range(double v) { return std::fabs(v) < NC_POSITION_RANGE; }
+
+void nc_stop_out_of_range(const char* what)
+{
+    nc_warn("%s is beyond the range of 99999.9999: the data ends here", what);
+    g_nc_end = 7;
+}
+
+static void check_target_range()
+{
+    for (int i = 0; i < 5; i++) {
+        const double v = i < 3 ? g_nc_target[i] : g_nc_target[i] - g_nc_prev[i];
+        if (nc_in_position_range(v))
+            continue;
+        char what[64];
+        if (i < 3)
+            std::snprintf(what, sizeof what, "%c%.10g", g_axis_letters[i], v);
+        else
+            std::snprintf(what, sizeof what, "%c turning by %.10g", g_rot_letters[i - 3], v);
+        nc_stop_out_of_range(what);
+        return;
+    }
+}
+
 // Per-block resets before the first word.
 static void start_block()
 {
@@ -959,4 +984,6 @@ void nc_exec_block(const char* text)
             cur++;
     }
     nc_block_end();
+    if (g_nc_end == 0)
+        check_target_range();
 }

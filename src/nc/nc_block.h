@@ -14,6 +14,15 @@ void nc_exec_block(const char* text);
 bool nc_block_defines_rotation();
 
 // ---- Shared by the interpreter's own files ----------------------------------------------
+// Positions and turns beyond any machine's travel come from a mistyped word (a lost decimal
+// point, a stray run of digits). Stepped, such a move takes a million steps, a cycle to such a
+// level thousands of those moves; the data stops there, as a controller stops at a value out
+// of its range. Rotary axes are held to their turn in one block, since turning on and on in
+// incremental steps is a real program.
+constexpr double NC_POSITION_RANGE = 100000.0;
+bool nc_in_position_range(double v);
+// Stop code 7 with a line saying that what (a word, a level) lies beyond the range.
+void nc_stop_out_of_range(const char* what);
 // The block being interpreted: its text, its end index and whether the loop must stop.
 struct NcBlockCursor {
     const char* text;

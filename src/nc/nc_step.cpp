@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "defs/ctl.h"
 #include "defs/run_state.h"
@@ -18,30 +19,6 @@
 #include "nc/nc_state.h"
 
 static void hand_out() { g_nc_move_ready = 1; }
-
-// Positions and turns beyond any machine's travel come from a mistyped word (a lost decimal
-// point, a stray run of digits). Stepped, such a move takes a million steps, a cycle to such a
-// level thousands of those moves; the data stops there, as a controller stops at a value out of
-// its range. Rotary axes are judged by their turn in one block, since turning on and on in
-// incremental steps is a real program.
-constexpr double k_position_range = 100000.0;
-constexpr const char* k_out_of_range = "is beyond the range of 99999.9999: the data ends here";
-
-static bool in_range(double v) { return std::fabs(v) < k_position_range; }
-
-static bool targets_in_range()
-{
-    for (int i = 0; i < 5; i++) {
-        const double v = i < 3 ? g_nc_target[i] : g_nc_target[i] - g_nc_prev[i];
-        if (in_range(v))
-            continue;
-        const char letter = i < 3 ? g_axis_letters[i] : g_rot_letters[i - 3];
-        nc_warn(i < 3 ? "%c%.10g %s" : "%c turning by %.10g %s", letter, v, k_out_of_range);
-        g_nc_end = 7;
-        return false;
-    }
-    return true;
-}
 
 int nc_step_count(double length, double pitch)
 {
@@ -197,9 +174,8 @@ static bool expand_cycle()
     a.single_feed = g_run_mode >= 2 ? 1 : 0;
     if (g_product == 11)
         heidenhain_levels(&a);
-    if (!cyc_levels_within(&a, k_position_range)) {
-        nc_warn("a level of the canned cycle %s", k_out_of_range);
-        g_nc_end = 7;
+    if (!cyc_levels_within(&a, NC_POSITION_RANGE)) {
+        nc_stop_out_of_range("a level of the canned cycle");
         return false;
     }
     if ((a.code == 73 || a.code == 83) && a.peck <= 0.0)
@@ -217,9 +193,10 @@ static bool expand_cycle()
     // Repeated holes step on from the block's hole and can leave the range the block kept.
     for (int k = 0; k < count; k++)
         for (int i = 0; i < 3; i++)
-            if (!in_range(g_cycle_xyz[k][i])) {
-                nc_warn("move %d of the canned cycle %s", k + 1, k_out_of_range);
-                g_nc_end = 7;
+            if (!nc_in_position_range(g_cycle_xyz[k][i])) {
+                char what[48];
+                std::snprintf(what, sizeof what, "move %d of the canned cycle", k + 1);
+                nc_stop_out_of_range(what);
                 return false;
             }
     // Radius compensation looks back on the cycle block as on any other move.
@@ -354,7 +331,7 @@ void nc_step()
     nc_exec_block(g_block_text);
     nc_comp_after_block();
     g_block_line_no = nc_current_line_no();
-    if (g_nc_end > 0 || !targets_in_range())
+    if (g_nc_end > 0)
         return;
     if (g_comp_state == 2 && !nc_comp_running())
         g_comp_state = 0;   // G40 before any compensated move

@@ -65,8 +65,8 @@ TEST(NcRobustness, HugeRepeatCountIsCutAtTheListLimit)
 // A position or a turn beyond 99999.9999 (a lost decimal point, a stray run of digits) stops
 // the data at its block with stop code 7 and one line naming it, before any of its moves: an
 // OSP peck cycle to a level of -2147483.648 (thousands of moves of a million steps each), a
-// Heidenhain turn of C by 999999999 degrees and a drilling depth of 13 digits, and repeated
-// incremental holes that step out of the range.
+// Heidenhain turn of C by 999999999 degrees and a drilling depth of 13 digits, a block read
+// ahead by the radius compensation, and repeated incremental holes that step out of the range.
 TEST(NcRobustness, ValuesBeyondTheRangeStopTheData)
 {
     struct Case {
@@ -86,6 +86,8 @@ TEST(NcRobustness, ValuesBeyondTheRangeStopTheData)
          1, "line 10: a level of the canned cycle is beyond the range of 99999.9999: the data ends here"},
         {"FANUC", "G0 X-99999.9999 Y99999.9999 Z-99999.9999\nG1 X100000. F10\n", 1,
          "line 2: X100000 is beyond the range of 99999.9999: the data ends here"},
+        {"FANUC", "G0 X0 Y0\nG41 D1 G1 X10. F100\nY99999999.\nX20.\nG40 X0\n", 0,
+         "line 3: Y99999999 is beyond the range of 99999.9999: the data ends here"},
         {"FANUC", "G91 G81 X50000. Z-1. R-1. K3 F10\n", 0,
          "line 1: move 5 of the canned cycle is beyond the range of 99999.9999: the data ends here"},
     };
