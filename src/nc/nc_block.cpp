@@ -908,9 +908,14 @@ static void check_target_range()
     }
 }
 
+static unsigned s_block_serial = 0;
+
+unsigned nc_block_serial() { return s_block_serial; }
+
 // Per-block resets before the first word.
 static void start_block()
 {
+    s_block_serial++;
     for (int i = 0; i < 5; i++)
         g_nc_prev[i] = g_nc_target[i];
     for (int i = 0; i < 3; i++)

@@ -8,6 +8,9 @@
 
 // Interprets one block (zero-terminated, normally g_block_text with its line feed).
 void nc_exec_block(const char* text);
+// Changes with every block interpreted (read ahead or not): tells the moves of one block from
+// the next block's.
+unsigned nc_block_serial();
 // The block just interpreted defines a coordinate rotation (G68, OSP G69, OSP G127 whose B
 // word opened a rotation level): its axis words give the rotation centre, not a move, so no
 // run steps it. An OSP G127 without that is an arc like any other.

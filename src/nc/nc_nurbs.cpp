@@ -133,7 +133,7 @@ int nc_nurbs_span_steps(int span, double pitch)
     const double* u = g_nurbs.knots.data();
     if (!(u[span + 1] > u[span]))
         return 0;
-    return nc_step_count(nc_nurbs_span_length(span), pitch);
+    return nc_move_step_count(nc_nurbs_span_length(span), pitch);
 }
 
 void nc_nurbs_step_point(int span, int s, int n, double out[3])

@@ -57,7 +57,7 @@ double nc_nurbs_span_length(int span);
 double nc_nurbs_curve_length();
 
 // Steps of the runs: spans k - 1 ... n - 1 of g_nurbs; a span of an empty knot interval
-// has 0 steps, any other nc_step_count(span length, pitch) (nc/nc_step.h).
+// has 0 steps, any other nc_move_step_count(span length, pitch) (nc/nc_step.h).
 int nc_nurbs_first_span();
 int nc_nurbs_last_span();
 int nc_nurbs_span_steps(int span, double pitch);

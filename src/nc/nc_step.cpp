@@ -33,6 +33,32 @@ int nc_step_count(double length, double pitch)
     return static_cast<int>(steps);
 }
 
+static unsigned s_budget_block = 0;   // serials start at 1
+static int s_budget_left = 0;
+static bool s_budget_told = false;
+
+int nc_move_step_count(double length, double pitch)
+{
+    const unsigned block = nc_block_serial();
+    if (block != s_budget_block) {
+        s_budget_block = block;
+        s_budget_left = NC_STEPS_MAX;
+        s_budget_told = false;
+    }
+    int n = nc_step_count(length, pitch);
+    if (n > s_budget_left) {
+        if (!s_budget_told)
+            nc_warn("the moves of the block need more than %d steps: its further moves are stepped in one step each",
+                    NC_STEPS_MAX);
+        s_budget_told = true;
+        n = std::max(s_budget_left, 1);
+        s_budget_left = 0;
+        return n;
+    }
+    s_budget_left -= n;
+    return n;
+}
+
 // The next point-list entry becomes the move.
 static void serve_point_list()
 {

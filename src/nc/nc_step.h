@@ -12,10 +12,16 @@
 // g_nc_move_ready says whether this call produced one.
 void nc_step();
 
-// Steps of a move, a spinning turn or a curve span for the run drivers (simulation, path
-// display, data check): ceil(length / pitch) in double, at least 1 (also for a length that is
+// Steps of a length for the run drivers (a spinning turn; moves and curve spans go through
+// nc_move_step_count): ceil(length / pitch) in double, at least 1 (also for a length that is
 // not a number), at most NC_STEPS_MAX. A huge coordinate or angle would otherwise make a move
 // of billions of steps (or overflow the count); the bounded move still cuts every one of its
 // steps, only longer ones, and a run-log line names the block.
 constexpr int NC_STEPS_MAX = 1000000;
 int nc_step_count(double length, double pitch);
+// Steps of a move or a curve span for the run drivers: nc_step_count, while the moves of the
+// block being stepped stay within NC_STEPS_MAX together. A canned cycle of a legal format can
+// still hold thousands of moves of many thousand steps each (pecks of a few millimetres to a
+// level far down); past the block's share each further move is one step, and a run-log line
+// names the block once.
+int nc_move_step_count(double length, double pitch);

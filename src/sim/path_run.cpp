@@ -170,7 +170,7 @@ public:
         }
         bool straight = g_motion_mode < 2 && d[3] == 0.0 && d[4] == 0.0 && !g_cyl_on;
         // A straight move is one segment whatever its length: only subdivided moves count steps.
-        const int n = straight || (norot_ && !is_arc()) ? 1 : nc_step_count(len, move_pitch());
+        const int n = straight || (norot_ && !is_arc()) ? 1 : nc_move_step_count(len, move_pitch());
 
         int line = g_subprog_depth > 0 ? nc_current_line_no() : g_block_line_no;
         bool drawn = !(rapid && g_path_hide_rapids) && pen_shown();

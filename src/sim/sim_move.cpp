@@ -776,7 +776,7 @@ int sim_move()
         jump_to(end);
         return SIM_MOVE_GO_ON;
     }
-    const int n = nc_step_count(len, move_pitch());
+    const int n = nc_move_step_count(len, move_pitch());
     double step_len = len / n;
     double mach_start[5];
     for (int i = 0; i < 5; i++)

@@ -540,6 +540,20 @@ TEST_F(SimRunTest, HugeCoordinatesAnglesAndFeedsEndPromptly)
     }
 }
 
+// A peck cycle of a legal format to a level far down is 600 pecks and 1.8 million steps: the
+// block's moves together take at most a million steps, the further moves one step each, and a
+// run-log line names the block once; the cycle still ends where it ends.
+TEST_F(SimRunTest, MovesOfOneBlockShareAMillionSteps)
+{
+    load(SimDefs{});
+    RunOutcome r = run("T1 M6\nG00 X0 Y0 Z50.\nG83 X0 Y0 Z-3000. R0 Q5. F100.\nG80\nM30\n");
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(g_prog_pos[2], 50.0);
+    EXPECT_EQ(log_text(), path("main.nc") +
+                              "\nNC data: line 3: the moves of the block need more than 1000000 steps: its further "
+                              "moves are stepped in one step each\n");
+}
+
 namespace {
 
 // A change between tools of a comb holder: the next move is a rapid that starts where the new
