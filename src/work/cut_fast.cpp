@@ -364,7 +364,7 @@ void recipe_ball(const Line& L, const Rows& rows)
     const PartLine l1 = part_line(f.p1, rows.p1, L.x);
     CutRanges list{};
     list.n = dexel_sphere(f.p1.P[2], l1.dd, L.pose->radius_sq, list.v);
-    double up[2], nk[2];
+    double up[2] = {}, nk[2] = {};
     const int32_t nu = upper(L, f.p1, rows.p1, l1, up);
     int32_t nn = 0;
     if (f.neck)
@@ -380,7 +380,7 @@ void recipe_flat(const Line& L, const Rows& rows)
     list.n = upper(L, f.tip, rows.tip, part_line(f.tip, rows.tip, L.x), list.v);
     if (list.n != 2)
         list.n = 0;
-    double nk[2];
+    double nk[2] = {};
     int32_t nn = 0;
     if (f.neck)
         nn = neck(L, rows.p5, part_line(f.p5, rows.p5, L.x), nk);
@@ -421,7 +421,7 @@ void recipe_general(const Line& L, const Rows& rows)
                       1.0 / st.side_slope, st.flute_z - st.corner_high_z, d, nullptr);
         dexel_hull(&list, n, d, false);
     }
-    double up[2], nk[2];
+    double up[2] = {}, nk[2] = {};
     const int32_t nu = upper(L, f.p4, rows.p4, part_line(f.p4, rows.p4, L.x), up);
     int32_t nn = 0;
     if (f.neck)
@@ -481,7 +481,7 @@ bool line_reached(const RowTest& t, const DexelView* v, const RowBound& rb,
 }
 
 template <int Recipe>
-void cut_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBound& rb,
+[[gnu::flatten]] void cut_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBound& rb,
              int32_t j, CutSums* sums, CutMarks* marks)
 {
     const double y = v->coord_b[j];
@@ -507,7 +507,7 @@ void cut_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBoun
     MarkRun run{};
     run.b_lo = v->block_lo_b[j];
     run.b_hi = v->block_hi_b[j];
-    Rows rows;
+    Rows rows{};
     if (Recipe == FAST_BALL) {
         rows.p1 = part_row(f.p1, y);
     } else if (Recipe == FAST_FLAT) {
