@@ -362,7 +362,8 @@ void recipe_ball(const Line& L, const Rows& rows)
 {
     const FastView& f = *L.f;
     const PartLine l1 = part_line(f.p1, rows.p1, L.x);
-    CutRanges list{};
+    CutRanges list;
+    list.n = 0;
     list.n = dexel_sphere(f.p1.P[2], l1.dd, L.pose->radius_sq, list.v);
     double up[2] = {}, nk[2] = {};
     const int32_t nu = upper(L, f.p1, rows.p1, l1, up);
@@ -376,7 +377,8 @@ void recipe_ball(const Line& L, const Rows& rows)
 void recipe_flat(const Line& L, const Rows& rows)
 {
     const FastView& f = *L.f;
-    CutRanges list{};
+    CutRanges list;
+    list.n = 0;
     list.n = upper(L, f.tip, rows.tip, part_line(f.tip, rows.tip, L.x), list.v);
     if (list.n != 2)
         list.n = 0;
@@ -392,7 +394,8 @@ void recipe_general(const Line& L, const Rows& rows)
 {
     const FastView& f = *L.f;
     const ToolState& st = g_cur_tool_state;
-    CutRanges list{};
+    CutRanges list;
+    list.n = 0;
     double d[4];
     int32_t n = 0;
     if (f.bottom == FAST_BOTTOM_SPHERE) {
@@ -480,9 +483,11 @@ bool line_reached(const RowTest& t, const DexelView* v, const RowBound& rb,
     return !(t.l1 < d[0] || t.l0 > d[n - 1]);
 }
 
+// Flattened: every step of a line inlined into the loop, so that the row's terms stay in
+// registers and no call is made per line.
 template <int Recipe>
-[[gnu::flatten]] void cut_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBound& rb,
-             int32_t j, CutSums* sums, CutMarks* marks)
+[[gnu::flatten]] void cut_row(const FastView& f, const PoseCut& pose, DexelView* v,
+                              const RowBound& rb, int32_t j, CutSums* sums, CutMarks* marks)
 {
     const double y = v->coord_b[j];
     int32_t i_lo, i_hi;
@@ -527,6 +532,7 @@ template <int Recipe>
     Line L{&f, &pose, v, &row, sums, marks, &run, 0, j, 0, 0.0, y, row_weight,
            pose.plane[v->axis_b] * y};
     const int64_t row_base = (int64_t)j * v->n_a;
+    int64_t tested = 0, changed = 0;
     for (int32_t i = i_lo; i <= i_hi; i++) {
         const int64_t k = row_base + i;
         if (v->counts[k] == 0)
@@ -543,9 +549,11 @@ template <int Recipe>
             recipe_flat(L, rows);
         else
             recipe_general(L, rows);
-        sums->tested++;
-        sums->changed += sums->ends != ends;
+        tested++;
+        changed += sums->ends != ends;
     }
+    sums->tested += tested;
+    sums->changed += changed;
     flush(f, marks, &run);
 }
 

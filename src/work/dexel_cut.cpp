@@ -157,23 +157,6 @@ int32_t dexel_cut_line_ranges(CutLine* line, const CutRanges& list, int32_t opti
     return total;
 }
 
-void dexel_hull(CutRanges* list, int32_t n, const double* depths, bool torus)
-{
-    if (!(n == 2 || (torus && n == 4)))
-        return;
-    const double lo = depths[0], hi = depths[n - 1];
-    if (list->n == 0) {
-        list->v[0] = lo;
-        list->v[1] = hi;
-        list->n = 2;
-        return;
-    }
-    if (lo < list->v[0])
-        list->v[0] = lo;
-    if (hi > list->v[list->n - 1])
-        list->v[list->n - 1] = hi;
-}
-
 int32_t dexel_sphere_p1(const CutLine* line, double q, double out[2])
 {
     return dexel_sphere(line->view->p_1[2], line->d2_p1, q, out);

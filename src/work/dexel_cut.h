@@ -97,7 +97,22 @@ int32_t dexel_row_part(int32_t* state, Part part)
 
 // Hull: widens the list (its first and last depth) by the first and last of n depths; parts
 // take part with a count of 2 (a torus also with 4). An empty list takes the part's range.
-void dexel_hull(CutRanges* list, int32_t n, const double* depths, bool torus);
+inline void dexel_hull(CutRanges* list, int32_t n, const double* depths, bool torus)
+{
+    if (!(n == 2 || (torus && n == 4)))
+        return;
+    const double lo = depths[0], hi = depths[n - 1];
+    if (list->n == 0) {
+        list->v[0] = lo;
+        list->v[1] = hi;
+        list->n = 2;
+        return;
+    }
+    if (lo < list->v[0])
+        list->v[0] = lo;
+    if (hi > list->v[list->n - 1])
+        list->v[list->n - 1] = hi;
+}
 
 // Sphere about the view's p_1 with squared radius q: an interval when the line's squared
 // in-plane offset is below q.
