@@ -38,10 +38,15 @@ bool dexel_row_range(const DexelView* v, const RowBound& rb, double y, int32_t* 
 // Whether lines of the row need the per-line test below.
 bool dexel_row_per_line(const DexelView* v, const RowBound& rb, const RowReach& reach);
 
-// False when the material of line k (at x along a) lies wholly outside what the ray's stretch
-// on this row can reach along the line; such a line would not be changed.
-inline bool dexel_line_reached(const DexelView* v, const RowBound& rb, const RowReach& reach,
-                               double x, int64_t k)
+// What the ray's stretch on the row can reach along the line at x along a: the parameters
+// t_lo .. t_hi and the depths l0 .. l1 (widened for rounding).
+struct LineStretch {
+    int32_t state;      // 1 a stretch, 0 none, -1 NaN (the line is kept)
+    double t_lo, t_hi, l0, l1;
+};
+
+inline LineStretch dexel_line_stretch(const DexelView* v, const RowBound& rb,
+                                      const RowReach& reach, double x)
 {
     const double* A = v->axis_v;
     const double* T = rb.start;
@@ -58,7 +63,7 @@ inline bool dexel_line_reached(const DexelView* v, const RowBound& rb, const Row
         t_hi = std::min(t_hi, t1);
     }
     if (!(t_lo <= t_hi))
-        return t_lo != t_lo || t_hi != t_hi;  // NaN: keep the line
+        return {t_lo != t_lo || t_hi != t_hi ? -1 : 0, t_lo, t_hi, 0.0, 0.0};
     double l0 = T[2] + A[2] * t_lo, l1 = std::isinf(t_hi) ? A[2] * INFINITY : T[2] + A[2] * t_hi;
     if (A[2] == 0.0)
         l1 = l0;
@@ -67,8 +72,25 @@ inline bool dexel_line_reached(const DexelView* v, const RowBound& rb, const Row
     // Widened for rounding far from the origin too.
     l0 -= Rl + 1e-9 * (1.0 + std::fabs(l0));
     l1 += Rl + 1e-9 * (1.0 + std::fabs(l1));
+    return {1, t_lo, t_hi, l0, l1};
+}
+
+// Whether the material of line k reaches into the depths [l0, l1].
+inline bool dexel_line_meets(const DexelView* v, int64_t k, double l0, double l1)
+{
     const int32_t n = v->counts[k];
     const double* d = n > v->stride ? dexel_line_depths((int32_t)k, v->stride, v->counts, v->depths)
                                     : v->depths + k * v->stride;
     return !(l1 < d[0] || l0 > d[n - 1]);
+}
+
+// False when the material of line k (at x along a) lies wholly outside what the ray's stretch
+// on this row can reach along the line; such a line would not be changed.
+inline bool dexel_line_reached(const DexelView* v, const RowBound& rb, const RowReach& reach,
+                               double x, int64_t k)
+{
+    const LineStretch s = dexel_line_stretch(v, rb, reach, x);
+    if (s.state != 1)
+        return s.state < 0;
+    return dexel_line_meets(v, k, s.l0, s.l1);
 }

@@ -433,54 +433,84 @@ void recipe_general(const Line& L, const Rows& rows)
     cut_list(L, list);
 }
 
-// The test of dexel_line_reached for the lines of one row: when the axis has no component
-// along a, the reachable stretch along the lines is the same for the whole row.
+// The test of dexel_line_reached for the lines of one row. When the axis has no component
+// along a, the reachable stretch along the lines is the same for the whole row. Else it is
+// worked out for runs of lines: along a run the stretch's parameters move one way with x
+// (every operation giving them rounds monotonically), and so do its ends but for the rounding
+// of the widening; a line whose material reaches past the run's innermost ends, less a margin
+// far above that rounding, is reached, one whose material lies beyond its outermost ends is
+// not, and only the other lines are tested one by one.
+constexpr int32_t REACH_RUN = 16;
+
 struct RowTest {
     bool per_line;      // lines are tested at all
     bool by_row;        // the stretch below is the row's
     bool none;          // by_row: no line of the row is reached
-    double l0, l1;      // by_row: the reachable stretch along the lines
+    double l0, l1;      // by_row: the reachable stretch; else the current run's inner ends
+    double out0, out1;  // the current run's outer ends
+    bool run_sure;      // l0 .. out1 hold for the lines up to run_end
+    int32_t run_end;
 };
 
 RowTest row_test(const DexelView* v, const RowBound& rb, const RowReach& reach)
 {
     RowTest t{};
+    t.run_end = -1;
     t.per_line = dexel_row_per_line(v, rb, reach);
-    const double* A = v->axis_v;
-    if (!t.per_line || A[0] != 0.0)
+    if (!t.per_line || v->axis_v[0] != 0.0)
         return t;
     t.by_row = true;
-    const double* T = rb.start;
-    const double Rl = rb.half[2];
-    const double t_lo = reach.t_lo, t_hi = reach.t_hi;
-    if (!(t_lo <= t_hi)) {
-        // An empty stretch reaches no line; NaN keeps every line.
-        const bool nan = t_lo != t_lo || t_hi != t_hi;
-        t.per_line = !nan;
-        t.none = !nan;
-        return t;
-    }
-    double l0 = T[2] + A[2] * t_lo, l1 = std::isinf(t_hi) ? A[2] * INFINITY : T[2] + A[2] * t_hi;
-    if (A[2] == 0.0)
-        l1 = l0;
-    if (l0 > l1)
-        std::swap(l0, l1);
-    t.l0 = l0 - (Rl + 1e-9 * (1.0 + std::fabs(l0)));
-    t.l1 = l1 + (Rl + 1e-9 * (1.0 + std::fabs(l1)));
+    const LineStretch s = dexel_line_stretch(v, rb, reach, 0.0);
+    // An empty stretch reaches no line; NaN keeps every line.
+    t.per_line = s.state >= 0;
+    t.none = s.state == 0;
+    t.l0 = s.l0;
+    t.l1 = s.l1;
     return t;
 }
 
-bool line_reached(const RowTest& t, const DexelView* v, const RowBound& rb,
-                  const RowReach& reach, double x, int64_t k)
+void plan_run(RowTest* t, const DexelView* v, const RowBound& rb, const RowReach& reach,
+              int32_t i, int32_t i_hi)
 {
-    if (!t.by_row)
-        return dexel_line_reached(v, rb, reach, x, k);
-    if (t.none)
-        return false;
-    const int32_t n = v->counts[k];
-    const double* d = n > v->stride ? dexel_line_depths((int32_t)k, v->stride, v->counts, v->depths)
-                                    : v->depths + k * v->stride;
-    return !(t.l1 < d[0] || t.l0 > d[n - 1]);
+    const int32_t last = std::min(i + REACH_RUN - 1, i_hi);
+    t->run_end = last;
+    t->run_sure = false;
+    const double xa = v->coord_a[i], xb = v->coord_a[last];
+    if (!(xa <= xb))
+        return;
+    const LineStretch a = dexel_line_stretch(v, rb, reach, xa);
+    const LineStretch b = dexel_line_stretch(v, rb, reach, xb);
+    if (a.state != 1 || b.state != 1 || !(std::max(a.t_lo, b.t_lo) <= std::min(a.t_hi, b.t_hi)))
+        return;
+    const double lo = std::max(a.l0, b.l0), hi = std::min(a.l1, b.l1);
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return;
+    const double margin = 1e-10 * (1.0 + std::fabs(lo) + std::fabs(hi) + rb.half[2]);
+    t->l0 = lo + margin;
+    t->l1 = hi - margin;
+    t->out0 = std::min(a.l0, b.l0) - margin;
+    t->out1 = std::max(a.l1, b.l1) + margin;
+    t->run_sure = true;
+}
+
+bool line_reached(RowTest* t, const DexelView* v, const RowBound& rb, const RowReach& reach,
+                  int32_t i, int32_t i_hi, int64_t k)
+{
+    if (t->by_row)
+        return !t->none && dexel_line_meets(v, k, t->l0, t->l1);
+    if (i > t->run_end)
+        plan_run(t, v, rb, reach, i, i_hi);
+    if (t->run_sure) {
+        const int32_t n = v->counts[k];
+        const double* d = n > v->stride
+                              ? dexel_line_depths((int32_t)k, v->stride, v->counts, v->depths)
+                              : v->depths + k * v->stride;
+        if (!(t->l1 < d[0] || t->l0 > d[n - 1]))
+            return true;
+        if (t->out1 < d[0] || t->out0 > d[n - 1])
+            return false;
+    }
+    return dexel_line_reached(v, rb, reach, v->coord_a[i], k);
 }
 
 // Flattened: every step of a line inlined into the loop, so that the row's terms stay in
@@ -502,7 +532,7 @@ template <int Recipe>
         if (i_lo > i_hi)
             return;
     }
-    const RowTest test = row_test(v, rb, reach);
+    RowTest test = row_test(v, rb, reach);
     // A row whose material lies wholly beyond the stretch the tool reaches has no line the
     // test below would keep.
     if (f.extents && test.per_line && test.by_row &&
@@ -537,7 +567,7 @@ template <int Recipe>
         const int64_t k = row_base + i;
         if (v->counts[k] == 0)
             continue;
-        if (test.per_line && !line_reached(test, v, rb, reach, v->coord_a[i], k))
+        if (test.per_line && !line_reached(&test, v, rb, reach, i, i_hi, k))
             continue;
         L.i = i;
         L.k = k;
