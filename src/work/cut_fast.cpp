@@ -669,7 +669,6 @@ void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f)
     const int32_t* hi[3] = {w->xgrid_block_hi, w->ygrid_block_hi, w->zgrid_block_hi};
     f->line_lo = lo[v.line_axis];
     f->line_hi = hi[v.line_axis];
-    f->extents = work_row_extents(&v);
 }
 
 void dexel_fast_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBound& rb,

@@ -59,7 +59,8 @@ enum {
 // Whether the current tool's poses can be cut by the specialised cut.
 bool dexel_fast_applies();
 
-// The plan of view v of the pose.
+// The plan of view v of the pose, but for `extents`, which the caller finds once for the poses
+// of a job (finding them may take the cutting threads; a plan may be made on one of them).
 void dexel_fast_plan(const PoseCut& pose, int32_t v, FastView* out);
 
 // Cuts row j of the pose's view v within the bound, as dexel_cut_row does.

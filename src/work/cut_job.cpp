@@ -7,12 +7,14 @@
 #include "work/cut_state.h"
 #include "work/dexel_cut.h"
 #include "work/dexel_cut_pool.h"
+#include "work/row_extents.h"
 #include "plat/cpu.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -47,12 +49,16 @@ struct Job {
     bool fast;
     RowBound* bounds;               // per pose and view (index pose * 3 + view)
     FastView* plans;
+    const RowExtent* extents[3];    // per view, for the plans
     int32_t row_lo[3], rows[3];     // rows of each view that some pose's box holds
+    int32_t order[3];               // the views in the order their rows are taken
     Segment* segments;              // per view, row and pose
     int64_t segment_base[3];
     // When the first and the last of the workers that cut rows found no row left.
     alignas(64) std::atomic<int64_t> first_idle{INT64_MAX};
     std::atomic<int64_t> last_idle{0};
+    alignas(64) std::atomic<int32_t> next_plan{0};
+    std::atomic<int32_t> plans_done[3];     // per view
     alignas(64) std::atomic<int32_t> next_fold{0};
     alignas(64) std::atomic<int32_t> rows_done[3];
 };
@@ -91,11 +97,12 @@ void make_queues(const Job& job)
 void queue_row(const Job& job, int32_t o, int32_t t, int32_t* v, int32_t* j)
 {
     const RowQueue& q = g_queues[o];
-    *v = 0;
-    while (t >= q.count[*v]) {
-        t -= q.count[*v];
-        ++*v;
+    int32_t k = 0;
+    while (t >= q.count[job.order[k]]) {
+        t -= q.count[job.order[k]];
+        k++;
     }
+    *v = job.order[k];
     *j = q.first[*v] + t * job.workers;
 }
 
@@ -157,11 +164,11 @@ void row_task(Job& job, int32_t w, int32_t v, int32_t j, CutMarks* marks)
     }
 }
 
-// Waits until the rows of view v are all cut. On a busy machine the thread holding the last
-// row may have lost its core: after a short spin the wait gives its own away.
-void wait_rows(const Job& job, int32_t v)
+// Waits until `done` reaches `target`. On a busy machine the thread holding the last piece may
+// have lost its core: after a short spin the wait gives its own away.
+void wait_done(const std::atomic<int32_t>& done, int32_t target)
 {
-    for (int32_t spins = 0; job.rows_done[v].load(std::memory_order_acquire) < job.rows[v]; spins++) {
+    for (int32_t spins = 0; done.load(std::memory_order_acquire) < target; spins++) {
         if (spins < 4096)
             plat_cpu_relax();
         else
@@ -191,27 +198,61 @@ void fold(Job& job, int32_t p, int32_t v)
     view->removed_ends += (int32_t)ends;
 }
 
+// A job's marks are padded to whole words of this many blocks.
+constexpr int32_t MARK_WORD = 8;
+
+int32_t marks_size(const WorkModel* work)
+{
+    return (work->block_count + MARK_WORD - 1) / MARK_WORD * MARK_WORD;
+}
+
 void merge_marks(WorkModel* work, WorkerOut& o, const CutMarks& marks)
 {
     if (!marks.any)
         return;
-    for (int32_t b = 0; b < work->block_count; b++) {
-        if (o.marks[b]) {
-            o.marks[b] = 0;
-            auto& flag = work->block_changed[b];
-            if (!flag.load(std::memory_order_relaxed))
-                flag.store(1, std::memory_order_relaxed);
+    // A job touches a few blocks of hundreds: a word of marks at a time skips the rest.
+    uint8_t* m = o.marks.data();
+    for (int32_t w = 0; w < work->block_count; w += MARK_WORD) {
+        uint64_t word;
+        std::memcpy(&word, m + w, sizeof word);
+        if (word == 0)
+            continue;
+        for (int32_t b = w; b < w + MARK_WORD; b++) {
+            if (m[b]) {
+                m[b] = 0;
+                auto& flag = work->block_changed[b];
+                if (!flag.load(std::memory_order_relaxed))
+                    flag.store(1, std::memory_order_relaxed);
+            }
         }
     }
 }
 
-// Takes the rows of its own queue, then rows of the others', then the folds of each pose's
-// views, each once the rows of its view are all cut.
+// The row bound and the plan of view pv % 3 of pose pv / 3.
+void make_plan(Job& job, int32_t pv)
+{
+    const PoseCut& pose = job.poses[pv / 3];
+    job.bounds[pv] = dexel_row_bound(&pose.views[pv % 3], pose.radius, g_cut_plain != 0);
+    if (job.fast) {
+        dexel_fast_plan(pose, pv % 3, &job.plans[pv]);
+        job.plans[pv].extents = job.extents[pv % 3];
+    }
+}
+
+// Makes the plans of the poses, then takes the rows of its own queue, then
+// rows of the others', then the folds of each pose's views, each once the rows of its view are
+// all cut. The plans are made here because they are a good part of the work a job has before
+// its rows can start: made by the caller alone, they would keep the others waiting.
 void worker(void* ctx, int32_t w, int32_t)
 {
     Job& job = *(Job*)ctx;
     WorkerOut& o = g_out[w];
     CutMarks marks{o.marks.data(), false};
+    for (int32_t pv = job.next_plan.fetch_add(1); pv < job.count * 3; pv = job.next_plan.fetch_add(1)) {
+        make_plan(job, pv);
+        job.plans_done[pv % 3].fetch_add(1, std::memory_order_release);
+    }
+    bool planned[3] = {false, false, false};
     bool cut = false;
     for (int32_t k = 0; k < job.workers; k++) {
         const int32_t owner = (w + k) % job.workers;
@@ -219,6 +260,10 @@ void worker(void* ctx, int32_t w, int32_t)
         for (int32_t t = q.taken.fetch_add(1); t < q.total; t = q.taken.fetch_add(1)) {
             int32_t v, j;
             queue_row(job, owner, t, &v, &j);
+            if (!planned[v]) {
+                wait_done(job.plans_done[v], job.count);
+                planned[v] = true;
+            }
             row_task(job, w, v, j, &marks);
             job.rows_done[v].fetch_add(1, std::memory_order_release);
             cut = true;
@@ -233,11 +278,25 @@ void worker(void* ctx, int32_t w, int32_t)
         }
     }
     for (int32_t t = job.next_fold.fetch_add(1); t < job.count * 3; t = job.next_fold.fetch_add(1)) {
-        const int32_t v = t / job.count, p = t % job.count;
-        wait_rows(job, v);
+        const int32_t v = job.order[t / job.count], p = t % job.count;
+        wait_done(job.rows_done[v], job.rows[v]);
         fold(job, p, v);
     }
     merge_marks(job.poses[0].views[0].work, o, marks);
+}
+
+// Lines tested per row of each view in the last job cut by the team.
+double g_row_cost[3] = {0.0, 0.0, 0.0};
+
+// Rows are taken view by view, the view of the costliest rows first: a job ends when its last
+// row is cut, and the rows cut last should be cheap ones, so the threads run out of work nearly
+// together. The poses of a run's jobs follow each other closely, so the last job's rows tell.
+void order_views(Job& job)
+{
+    for (int32_t v = 0; v < 3; v++)
+        job.order[v] = v;
+    std::stable_sort(job.order, job.order + 3,
+                     [](int32_t a, int32_t b) { return g_row_cost[a] > g_row_cost[b]; });
 }
 
 // One thread: the sums go straight into the views.
@@ -315,13 +374,8 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
         }
         job.rows[v] = hi >= job.row_lo[v] ? hi - job.row_lo[v] + 1 : 0;
     }
-    for (int32_t pv = 0; pv < count * 3; pv++) {
-        const DexelView* v = &poses[pv / 3].views[pv % 3];
-        job.bounds[pv] = dexel_row_bound(v, poses[pv / 3].radius, g_cut_plain != 0);
-        if (job.fast)
-            dexel_fast_plan(poses[pv / 3], pv % 3, &job.plans[pv]);
-        lines += box_lines(v);
-    }
+    for (int32_t pv = 0; pv < count * 3; pv++)
+        lines += box_lines(&poses[pv / 3].views[pv % 3]);
     // The RADIUS measuring pass moves a section point line by line: one thread.
     if (g_cut_plain || lines < PARALLEL_MIN_LINES * count ||
         (g_cur_tool.type == TOOL_RADIUS && g_check_switches.cut_chip_mode == 1))
@@ -330,11 +384,21 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
     job.workers = threads;
     if ((int32_t)g_out.size() < threads)
         g_out.resize(threads);
+    // The poses of a job cut one work. The first search of a run for its rows' extents
+    // takes the team itself: it is done here, before the team starts.
+    for (int32_t v = 0; v < 3; v++)
+        job.extents[v] = job.fast ? work_row_extents(&poses[0].views[v]) : nullptr;
+    const int32_t planned = threads == 1 ? count * 3 : 0;
+    for (int32_t pv = 0; pv < planned; pv++)
+        make_plan(job, pv);
+    job.next_plan.store(planned, std::memory_order_relaxed);
+    for (std::atomic<int32_t>& done : job.plans_done)
+        done.store(0, std::memory_order_relaxed);
     const WorkModel* work = poses[0].views[0].work;
     for (int32_t w = 0; w < threads; w++) {
         WorkerOut& o = g_out[w];
-        if ((int32_t)o.marks.size() < work->block_count)
-            o.marks.resize(work->block_count);
+        if ((int32_t)o.marks.size() < marks_size(work))
+            o.marks.resize(marks_size(work));
         for (std::vector<double>& log : o.logs)
             log.clear();
         o.sums.assign(views, CutSums{nullptr, nullptr, 0, 0, 0});
@@ -348,6 +412,7 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
             segments += (int64_t)job.rows[v] * count;
             job.rows_done[v].store(0, std::memory_order_relaxed);
         }
+        order_views(job);
         make_queues(job);
         if ((int64_t)g_segments.size() < segments)
             g_segments.resize(segments);
@@ -363,9 +428,15 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
         if (first != INT64_MAX)
             dexel_team_job_done(threads, first - start, job.last_idle.load() - first);
     }
+    int64_t tested[3] = {0, 0, 0};
     for (int32_t w = 0; w < threads; w++)
         for (int32_t pv = 0; pv < count * 3; pv++) {
-            g_cut_lines_tested += g_out[w].sums[pv].tested;
+            tested[pv % 3] += g_out[w].sums[pv].tested;
             g_cut_lines_changed += g_out[w].sums[pv].changed;
         }
+    for (int32_t v = 0; v < 3; v++) {
+        g_cut_lines_tested += tested[v];
+        if (threads > 1)
+            g_row_cost[v] = job.rows[v] > 0 ? (double)tested[v] / job.rows[v] : 0.0;
+    }
 }
