@@ -63,12 +63,18 @@ struct Team {
             t.join();
     }
 
+    // A job's caller wakes one sleeper and that one wakes the rest: every thread woken costs
+    // the waker a system call and an interrupt, and the caller's own share of the job waits
+    // behind them.
     void wake_sleepers(bool always)
     {
         if (!always && sleepers.load() == 0)
             return;
         { std::lock_guard<std::mutex> lock(sleep_lock); }
-        wake.notify_all();
+        if (always)
+            wake.notify_all();
+        else
+            wake.notify_one();
     }
 
     // `seen` is the state when the thread was made: a thread that starts late still finds the
@@ -77,10 +83,16 @@ struct Team {
     {
         for (;;) {
             if (!spin_until([&] { return state.load() != seen; })) {
-                std::unique_lock<std::mutex> lock(sleep_lock);
-                sleepers.fetch_add(1);
-                wake.wait(lock, [&] { return state.load() != seen; });
-                sleepers.fetch_sub(1);
+                {
+                    std::unique_lock<std::mutex> lock(sleep_lock);
+                    sleepers.fetch_add(1);
+                    wake.wait(lock, [&] { return state.load() != seen; });
+                    sleepers.fetch_sub(1);
+                }
+                // The others asleep counted themselves before they last looked at the state,
+                // which has moved on: they wake to find it moved.
+                if (sleepers.load() > 0)
+                    wake.notify_all();
                 continue;
             }
             if (stop.load())
