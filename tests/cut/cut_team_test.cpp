@@ -8,6 +8,8 @@
 
 #include <sched.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -132,6 +134,31 @@ TEST(CutTeam, UsableProcessorsFollowTheAffinityMask)
         });
         t.join();
         EXPECT_EQ(seen, (int32_t)take);
+    }
+}
+
+// Threads that have gone to sleep between jobs all wake for the next one, not only the first:
+// each job here needs every thread of the team at once. (A thread that never came would hold
+// the job until the guard gives up, and the count would show it.)
+TEST(CutTeam, EveryThreadAsleepJoinsTheNextJob)
+{
+    constexpr int32_t N = 4;
+    struct Meeting {
+        std::atomic<int32_t> arrived{0};
+    };
+    auto meet = [](void* ctx, int32_t, int32_t n) {
+        Meeting& m = *(Meeting*)ctx;
+        m.arrived.fetch_add(1);
+        const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m.arrived.load() < n && std::chrono::steady_clock::now() < guard)
+            std::this_thread::yield();
+    };
+    for (int round = 0; round < 3; round++) {
+        // Far longer than the threads spin before they sleep.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Meeting m;
+        dexel_team_run(N, meet, &m);
+        EXPECT_EQ(m.arrived.load(), N) << "round " << round;
     }
 }
 
