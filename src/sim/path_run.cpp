@@ -206,6 +206,7 @@ public:
             if (drawn)
                 vertex(g_tool_tip);
         }
+        sim_prep_plane_turn_done();
         start();
     }
 

@@ -603,13 +603,17 @@ bool sim_machine_move_end(const double mach_start[5], double mach_end[5], double
 {
     bool any = false;
     if (tool_axis_code()) {
-        // The rotary axes turn to the plane; G53.6 keeps the tool tip where it is.
-        double angles[2];
-        sim_plane_angles(angles);
-        for (int i = 0; i < 5; i++)
-            mach_end[i] = i < 3 ? mach_start[i] : angles[i - 3];
-        if (g_gcode_special == 536)
-            kin_rotate_pos(g_tool_tip, angles, mach_end);
+        // The rotary axes turn to the plane; G53.6 keeps the tool tip where it is. A plane
+        // that turned them as it was defined gives its own end, and turns whatever the start.
+        any = sim_prep_plane_turn_end(mach_end);
+        if (!any) {
+            double angles[2];
+            sim_plane_angles(angles);
+            for (int i = 0; i < 5; i++)
+                mach_end[i] = i < 3 ? mach_start[i] : angles[i - 3];
+            if (g_gcode_special == 536)
+                kin_rotate_pos(g_tool_tip, angles, mach_end);
+        }
         for (int i = 0; i < 5; i++) {
             mach_delta[i] = mach_end[i] - mach_start[i];
             any = any || mach_delta[i] != 0.0;
@@ -840,6 +844,8 @@ int sim_move()
         i++;
     }
 
+    if (!run_ends)
+        sim_prep_plane_turn_done();
     for (int i = 0; i < 5; i++)
         s_mach_start[i] = g_mach_pos[i];
     if (run_ends)

@@ -2,6 +2,7 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "defs/settings.h"
 #include "defs/tool_select.h"
 #include "nc/kin_axes.h"
 #include "nc/kin_chain.h"
@@ -19,6 +20,16 @@ namespace {
 int s_polar_on = 0;
 int s_cyl_on = 0;
 bool s_axis_cells_changed = false;
+
+// A tilted plane whose tool axis follows it, turning the rotary axes where the machine stands:
+// the machine pose the plane gives and the program position of the plane, kept while the turn
+// is stepped in machine axes.
+struct PlaneTurn {
+    bool pending = false;
+    double mach_end[5] = {};
+    double prog[5] = {}, cmd[5] = {}, target[5] = {};
+};
+PlaneTurn s_turn;
 
 bool osp_code(int code) { return g_is_osp && g_gcode_special == code; }
 
@@ -155,12 +166,43 @@ void sim_plane_angles(double out[2])
 
 namespace {
 
+// An OSP plane whose tool axis follows it turns the rotary axes: a machine does not jump there,
+// so the turn is stepped from mach_start in machine axes, each step cut and judged, and the
+// plane's program position comes back after it (sim_prep_plane_turn_done). The plane's pose
+// keeps the tool tip where it stood, so the turn keeps it all the way as a G53.6 turn does:
+// interpolating the linear axes straight to that pose would swing the tip through points the
+// machine never visits. Rapids passed over by "IGNORE G00", the arc and spline modes and the
+// chains that do not read the machine axes back (tool-centre-point control, machine-axis input)
+// jump as before.
+bool plane_turn_stepped(const double mach_start[5])
+{
+    if (!g_is_osp || !g_tilt_plane_tool_axis || g_tcp_mode != 0 || g_pos_input_mode == 2)
+        return false;
+    if (g_motion_mode > 1 || (g_motion_mode == 0 && g_settings.ignore_g00))
+        return false;
+    if (g_mach_pos[3] == mach_start[3] && g_mach_pos[4] == mach_start[4])
+        return false;
+    s_turn.pending = true;
+    for (int i = 0; i < 5; i++) {
+        s_turn.mach_end[i] = g_mach_pos[i];
+        s_turn.prog[i] = g_prog_pos[i];
+        s_turn.cmd[i] = g_nc_cmd_pos[i];
+        s_turn.target[i] = g_nc_target[i];
+        g_mach_pos[i] = mach_start[i];
+    }
+    // The block steps in machine axes: the chain reads the program position back from them.
+    g_gcode_special = 536;
+    kin_to_machine();
+    return true;
+}
+
 // G68.2 and G254: the program position is taken into the plane where the tool stands. On
 // Heidenhain and Siemens controls the rotary axes turn to the plane first and the block's
 // move goes on.
 int tilted_plane_block()
 {
     const bool turns = (g_is_heidenhain || g_is_siemens) && g_tilt_plane_tool_axis;
+    const double mach_start[5] = {g_mach_pos[0], g_mach_pos[1], g_mach_pos[2], g_mach_pos[3], g_mach_pos[4]};
     double axis[3];
     if (turns) {
         double angles[2];
@@ -180,6 +222,8 @@ int tilted_plane_block()
     p[4] = g_mach_pos[4] - g_work_offset[4];
     take_position(p, !turns);
     kin_to_machine();
+    if (!turns && plane_turn_stepped(mach_start))
+        return SIM_PREP_STEP;
     return turns && block_moves() ? SIM_PREP_STEP : SIM_PREP_RESYNC;
 }
 
@@ -196,8 +240,33 @@ void heidenhain_plane_targets()
 
 }  // namespace
 
+bool sim_prep_plane_turn_end(double mach_end[5])
+{
+    if (!s_turn.pending)
+        return false;
+    for (int i = 0; i < 5; i++)
+        mach_end[i] = s_turn.mach_end[i];
+    return true;
+}
+
+void sim_prep_plane_turn_done()
+{
+    if (!s_turn.pending)
+        return;
+    s_turn.pending = false;
+    g_gcode_special = 682;
+    for (int i = 0; i < 5; i++) {
+        g_mach_pos[i] = s_turn.mach_end[i];
+        g_prog_pos[i] = s_turn.prog[i];
+        g_nc_cmd_pos[i] = s_turn.cmd[i];
+        g_nc_target[i] = s_turn.target[i];
+    }
+    kin_to_machine();
+}
+
 void sim_prep_reset_run()
 {
+    s_turn.pending = false;
     clear_tcp_frame();
     s_polar_on = g_polar_on;
     s_cyl_on = g_cyl_on;
@@ -208,6 +277,7 @@ bool sim_prep_axis_cells_changed() { return s_axis_cells_changed; }
 int sim_move_prepare()
 {
     s_axis_cells_changed = false;
+    s_turn.pending = false;
     if (g_gcode_special == 92) {
         kin_to_machine();
         return SIM_PREP_RESYNC;

@@ -20,6 +20,12 @@ void sim_prep_reset_run();
 // Prepares the current move (the move fields of the interpreter after nc_step); runs the
 // post-block transform.
 int sim_move_prepare();
+// An OSP tilted plane turning the rotary axes prepares a turn stepped in machine axes: its
+// machine end (false when the prepared move is no such turn). After the turn's last step,
+// sim_prep_plane_turn_done sets the machine to that end and the program position to the
+// plane's, as the block leaves them.
+bool sim_prep_plane_turn_end(double mach_end[5]);
+void sim_prep_plane_turn_done();
 // Whether the last prepared move changed what the axis cells of the panel show (a resync,
 // tool-centre-point control switched, polar or cylindrical interpolation switched).
 bool sim_prep_axis_cells_changed();

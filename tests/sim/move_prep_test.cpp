@@ -346,3 +346,57 @@ TEST_F(MovePrepTest, AnUnknownOspTiltedPlaneCodeLeavesThePlaneAsItWas)
     EXPECT_EQ(logs[0], "NC data: line 5: G469 P1 Q100: the tilted-plane code is 313 or 323; the block sets no plane\n");
     EXPECT_EQ(logs[1], "");
 }
+
+// An OSP G469 P1 plane whose tool axis follows it turns head B from -30 to 30 about the tool
+// tip (tool 100 mm, pivot 250 mm above the tip): machine X goes 10 -> 260 and Z rises from 30
+// to 63.49 at B0 and back to 30. The turn is stepped and judged like any machine-axis move: a
+// Z stroke of 40 stops it at the block where Z first passes 40 (B about -25.03), not one block
+// later; the path display draws its steps, all at the tip; the next move starts where the
+// turn ended and ends where the plane puts it (machine X 155.93, Z 90.08 after X15.).
+TEST_F(MovePrepTest, OspTiltedPlaneTurnsTheRotaryAxesStepByStep)
+{
+    const char* program =
+        "T1 M6\n"
+        "G0 X10. Y20. Z30. B-30.\n"
+        "G469 P1 Q323 X0 Y0 Z0 I0 J30. K0\n"
+        "G1 X15. F100.\n"
+        "M30\n";
+    const double tip[3] = {135.0, 20.0, 30.0 - 250.0 * std::sqrt(3.0) / 2.0 + 150.0};
+    for (const char* stroke : {"", "STROKE RANGE(Z) = -500, 40\n"}) {
+        SCOPED_TRACE(stroke);
+        SetUp();
+        SimDefs d;
+        d.ctl += std::string("PRODUCT = OSP\n") + k_machines[0].ctl;
+        d.mtl += std::string(k_machines[0].mtl) + stroke;
+        load(d);
+        g_len_offsets[1] = 100.0f;
+        RunOutcome r = run(program);
+        if (*stroke) {
+            EXPECT_EQ(r.kind, RUN_END_ALARM);
+            EXPECT_EQ(r.alarm_code, 91);
+            EXPECT_EQ(log_text(), path("main.nc") + "(3) - Over Stroke of Z-axis!\n");
+            EXPECT_EQ(g_stroke_axis, 2);
+            const double* m = g_sim_move_record.mach;
+            EXPECT_GT(m[2], 40.0);
+            EXPECT_LT(m[2], 40.2);
+            EXPECT_GT(m[4], -25.2);
+            EXPECT_LT(m[4], -25.0);
+            EXPECT_NEAR(m[2], 30.0 + 250.0 * (std::cos(m[4] * M_PI / 180.0) - std::sqrt(3.0) / 2.0), 1e-9);
+        } else {
+            EXPECT_EQ(r.kind, RUN_END_FINISHED);
+            const double end[5] = {155.9326674, 20.0, 90.08330249, 0.0, 30.0};
+            for (int i = 0; i < 5; i++)
+                EXPECT_NEAR(g_mach_pos[i], end[i], 1e-7) << i;
+        }
+    }
+    ASSERT_EQ(draw(program), PATH_RUN_END_OF_DATA);
+    const PathPrim* s = strip_of(3);
+    ASSERT_NE(s, nullptr);
+    ASSERT_GT(s->count, 2u);
+    for (uint32_t i = 0; i < s->count; i++)
+        expect_vertex(vertex(*s, i), tip[0], tip[1], tip[2], "the tip stays");
+    expect_same(first(4), last(3), "no jump");
+    // X15. runs along the plane's X axis (cos 30, 0, -sin 30) to plane X 15.
+    const double c = std::sqrt(3.0) / 2.0, along = 15.0 - (tip[0] * c - tip[2] * 0.5);
+    expect_vertex(last(4), tip[0] + along * c, tip[1], tip[2] - along * 0.5, "the next move as the plane gives");
+}
