@@ -226,7 +226,7 @@ enum { ID_ON_TOOL = 1404, ID_ON_AXIS = 1405, ID_ON_BLOCK = 1406, ID_ON_UPDATE = 
 
 int movie_dialog(int, wxWindow* parent)
 {
-    DlgBase d(parent, "Save Movie(temporaly spec)", "動画保存設定(暫定仕様)", false);
+    DlgBase d(parent, "Save Movie(provisional)", "動画保存設定(暫定仕様)", false);
     auto* body = new wxBoxSizer(wxVERTICAL);
     wxStaticBoxSizer* timing =
         d.group(&d, 1453, "Timing of one frame", "Timing of one frame", wxHORIZONTAL);

@@ -79,14 +79,14 @@ public:
         return row;
     }
 
-    // old_spec: the first choice is labelled as the old behaviour (cylinder and two points).
-    wxSizer* start_group(bool old_spec, bool write_through)
+    // old_style: the first choice is labelled as the old behaviour (cylinder and two points).
+    wxSizer* start_group(bool old_style, bool write_through)
     {
         m_write_through = write_through;
         wxStaticBoxSizer* box = group(this, ID_START_BOX, "Initial Control Point(Saved)",
                                       "初期制御点座標値（保存）", wxVERTICAL);
         wxWindow* on = box->GetStaticBox();
-        box->Add(old_spec ? radio(on, ID_START_MIN, "XY-min,Z-max(old spec)",
+        box->Add(old_style ? radio(on, ID_START_MIN, "XY-min,Z-max(old style)",
                                   "XY最小Ｚ最大位置（旧仕様）", true)
                           : radio(on, ID_START_MIN, "XY-min,Z-max", "XY最小Ｚ最大位置", true),
                  0, wxALL, 2);
