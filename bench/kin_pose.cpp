@@ -10,7 +10,7 @@
 #include "defs/ctl.h"
 #include "defs/mach.h"
 #include "defs/tool_profile.h"
-#include "nc/kin.h"
+#include "kin/kin.h"
 #include "nc/nc_state.h"
 
 namespace {

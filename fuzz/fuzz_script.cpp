@@ -10,7 +10,7 @@
 
 #include "fuzz_support.h"
 #include "ext/cmdline.h"
-#include "ext/script.h"
+#include "script/script.h"
 #include "ext/script_state.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "defs/ttl.h"
 #include "ext/cmdline.h"
 #include "ext/plugin.h"
-#include "ext/script.h"
+#include "script/script.h"
 #include "ext/script_state.h"
 #include "defs/tool.h"
 #include "plat/enc.h"

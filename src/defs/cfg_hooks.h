@@ -6,7 +6,7 @@
 // tool that reads definitions without those layers gets the definitions alone.
 #pragma once
 
-// ---- Kinematics (nc/kin_*.h) ------------------------------------------------------------------
+// ---- Kinematics (kin/kin_*.h) ------------------------------------------------------------------
 // The machine position of the current program position under the definitions just read again
 // (kin_to_machine; the reload of changed files).
 extern void (*g_cfg_kin_to_machine)();

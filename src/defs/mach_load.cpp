@@ -11,7 +11,7 @@
 #include "defs/mach.h"
 #include "defs/mach_model.h"
 #include "defs/settings.h"
-#include "models/stl.h"
+#include "defs/stl.h"
 
 namespace {
 

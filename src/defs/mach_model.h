@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "models/stl_facet.h"
+#include "geom/stl_facet.h"
 
 constexpr int MACH_MODEL_NAME_SIZE = 256;
 constexpr int MACH_MAX_BASIC = 5;
@@ -83,7 +83,7 @@ extern MachineModels g_machine_models;
 extern int g_vice_kept;                   // a vice chosen from the main window holds the only vice
 
 // A turn that the drawing of part model files applies to every vertex (stl_draw_file,
-// models/stl.h): about `centre` on the axis of `axis` (0 X, 1 Y, any other value Z) by the angle
+// defs/stl.h): about `centre` on the axis of `axis` (0 X, 1 Y, any other value Z) by the angle
 // whose cosine and sine are kept. Off unless something turns a part while it is drawn.
 struct MachPartRotation {
     int32_t on;

@@ -74,7 +74,7 @@ extern int32_t g_process_index;
 
 // ---- The alarm pose ---------------------------------------------------------------------
 // The pose of the step that raised a finding; the kinematics save it (kin_save_pos_state,
-// nc/kin_rotary.h), the 3D view draws the alarm pose from it, a new tool table forgets its tool.
+// kin/kin_rotary.h), the 3D view draws the alarm pose from it, a new tool table forgets its tool.
 // The field order is the one the run's records keep.
 struct SimMoveRecord {
     int32_t tool_no;

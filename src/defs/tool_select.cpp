@@ -13,7 +13,7 @@
 #include "defs/plugin_flags.h"
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
-#include "models/stl.h"
+#include "defs/stl.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 
 #include "defs/tool.h"
 
-struct StlFacet;  // twelve doubles: normal, three vertices (models/stl.h)
+struct StlFacet;  // twelve doubles: normal, three vertices (defs/stl.h)
 
 // Shape values derived by tool_select.
 struct ToolState {

@@ -6,7 +6,7 @@
 
 #include "defs/settings.h"
 #include "defs/tool_select.h"
-#include "work/roots.h"
+#include "geom/roots.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The program's command line: which settings, definition, NC, stock and script files a run uses,
 // and the dash options that become the requests of ext/script_state.h. Read once at start-up,
 // after the plug-ins are loaded and before the settings file; the automation sequence
-// (ext/script.h) then carries the requests out.
+// (script/script.h) then carries the requests out.
 //
 // Options start with '-' only: on this system '/' starts an absolute file name.
 #pragma once

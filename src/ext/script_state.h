@@ -1,5 +1,5 @@
 // The requests of the command line and of command scripts (`g_script_state`) and the files they
-// name. The command-line parser and the script interpreter (ext/cmdline.h, ext/script.h) set a
+// name. The command-line parser and the script interpreter (ext/cmdline.h, script/script.h) set a
 // request just before they dispatch the command that consumes it and clear it afterwards; the
 // command handlers (shell/) read them to take file names from here and skip their dialogs; the
 // simulation run reads the cut mode and the quiet flags. g_auto_load_work, g_batch_quiet,

@@ -7,7 +7,7 @@
 #include "plat/enc.h"
 #include "plat/ui.h"
 #include "shell/typed_value.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "view/view_nav.h"
 #include "work/blocks.h"
 #include "work/work.h"

@@ -7,7 +7,7 @@
 #include "gui/dlg_common.h"
 #include "gui/gui_cmd.h"
 #include "models/place.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "shell/cmd_state.h"
 
 DlgReverseValues g_dlg_reverse = {1, 0, 0, 0};

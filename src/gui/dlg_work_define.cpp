@@ -14,7 +14,7 @@
 #include "gui/dlg_common.h"
 #include "gui/gui_cmd.h"
 #include "gui/gui_frame.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "plat/ini.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"

@@ -80,8 +80,6 @@ int menu_command_id(int wx_id);
 int menu_plugin_wx_id(int slot);
 // The slot whose item wx_id is, or -1.
 int menu_plugin_slot(int wx_id);
-// True when the menu holds id greyed.
-bool menu_item_greyed(wxMenuBar* menu, int id);
 
 // ---- Commands (frame_cmd.cpp) ----------------------------------------------------------------
 // The one road of every command: the window's own handler (gui_cmd_run), else the shared
@@ -117,7 +115,6 @@ void ui_update_status_bar();
 void frame_status_text(int part, const char* text, bool flat = false);
 std::string frame_status_text_of(int part);
 void ui_busy_pump();
-void ui_busy_pump_cursor();
 // The edges of the status bar's ten parts for a client width (part 9 reaches the right edge).
 void frame_status_edges(int width, int edges[10]);
 

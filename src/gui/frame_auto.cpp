@@ -5,7 +5,7 @@
 #include "gui/frame.h"
 
 #include "defs/run_state.h"
-#include "ext/script.h"
+#include "script/script.h"
 #include "ext/script_state.h"
 #include "gui/frame_post.h"
 #include "shell/cmd.h"

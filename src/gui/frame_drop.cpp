@@ -10,7 +10,7 @@
 #include "defs/ui_colors.h"
 #include "ext/plugin.h"
 #include "ext/plugin_state.h"
-#include "ext/script.h"
+#include "script/script.h"
 #include "ext/script_state.h"
 #include "gui/frame_post.h"
 #include "gui/view_window.h"

@@ -400,9 +400,3 @@ int menu_command_id(int wx_id)
     return wx_id >= 32768 - MENU_ID_SHIFT && wx_id < 33000 - MENU_ID_SHIFT ? wx_id + MENU_ID_SHIFT
                                                                           : wx_id;
 }
-
-bool menu_item_greyed(wxMenuBar* menu, int id)
-{
-    wxMenuItem* item = menu ? menu->FindItem(menu_wx_id(id)) : nullptr;
-    return item && !item->IsEnabled();
-}

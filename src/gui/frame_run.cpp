@@ -16,7 +16,7 @@
 #include "ext/plugin_state.h"
 #include "ext/script_state.h"
 #include "gui/view_window.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_block.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"

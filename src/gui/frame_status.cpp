@@ -45,7 +45,7 @@ uint32_t now_ms()
     return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Part 8's marks: the machine drawn or not, the view kept on the table, on the rotary table.
+// Status-bar field 8: the machine drawn or not, the view kept on the table, on the rotary table.
 std::string display_switches()
 {
     std::string s = lang_text("Disp", "描画");
@@ -254,7 +254,6 @@ public:
 };
 
 uint32_t s_last_pump = 0;
-uint32_t s_last_cursor = 0;
 bool s_in_pump = false;
 
 }  // namespace
@@ -279,14 +278,4 @@ void ui_busy_pump()
     wxSetCursor(*wxHOURGLASS_CURSOR);
     s_last_pump = now_ms();
     s_in_pump = false;
-}
-
-void ui_busy_pump_cursor()
-{
-    ui_busy_pump();
-    const uint32_t now = now_ms();
-    if (now - s_last_cursor > 3000 && gui_on_gui_thread()) {
-        wxSetCursor(*wxHOURGLASS_CURSOR);
-        s_last_cursor = now;
-    }
 }

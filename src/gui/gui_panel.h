@@ -1,10 +1,7 @@
 // The information panel: the cells that the main window shows on its own client area, the
 // 140-pixel column at the left and the NC-line strip above the 3D view (cell rectangles in
-// shell/panel_cells.h, numbered as the panel names them). The frame lays the area out, keeps a
-// backing bitmap of it and hands the drawing and the clicks to the panel module that installs
-// itself; until one does, the frame draws the left column's frame, the NC line and the
-// stop-mode cells (6-11 with the run's STOP/GO and ESC) itself and takes the clicks on STOP/GO
-// and ESC.
+// defs/panel_cells.h, numbered as the panel names them). The frame lays the area out, keeps a
+// backing bitmap of it and hands the drawing and the clicks to the panel module.
 //
 // Drawing happens on the GUI thread only, into the backing bitmap through a wxDC; requests
 // from any thread (the worker, the interpreter, scripts) are queued and carried out there, and
@@ -32,9 +29,10 @@ struct GuiPanelOps {
     int (*mouse)(const wxMouseEvent& event);
 };
 
-// Installs the panel module in place of the frame's own minimal panel (a file-scope initialiser
-// of that module); null gives the frame's back. Returns 1.
-int gui_panel_install(const GuiPanelOps* ops);
+// The information panel (panel_info.cpp), the module the frame uses unless another is installed.
+const GuiPanelOps& panel_info_ops();
+// Installs another module in its place (a test's recorder); null gives the information panel back.
+void gui_panel_install(const GuiPanelOps* ops);
 
 // Requests, from any thread; carried out on the GUI thread in the order given.
 void gui_panel_draw_group(int group);

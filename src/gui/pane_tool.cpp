@@ -15,7 +15,7 @@
 #include "gui/gui_cmd.h"
 #include "gui/gui_frame.h"
 #include "gui/panel_cell.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "shell/cmd.h"

@@ -10,7 +10,7 @@
 #include "gui/dlg_common.h"
 #include "gui/gui_frame.h"
 #include "gui/panel_cell.h"
-#include "nc/kin_rotary.h"
+#include "kin/kin_rotary.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/path.h"
@@ -460,7 +460,10 @@ int mouse(const wxMouseEvent& event)
     return 0;
 }
 
-const GuiPanelOps s_ops = {draw_group, draw_cell, mouse};
-const int s_installed = gui_panel_install(&s_ops);
-
 }  // namespace
+
+const GuiPanelOps& panel_info_ops()
+{
+    static const GuiPanelOps ops = {draw_group, draw_cell, mouse};
+    return ops;
+}

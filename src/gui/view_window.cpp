@@ -392,18 +392,6 @@ void view_refresh_windows(int show)
         g_view_wnd->redraw_now();
 }
 
-void gui_view_key(int key)
-{
-    if (g_view_wnd)
-        view_key_down(key, wxGetKeyState(WXK_CONTROL), wxGetKeyState(WXK_SHIFT));
-}
-
-void gui_view_key_up(int key)
-{
-    if (g_view_wnd)
-        view_key_up(key);
-}
-
 void gui_view_wheel(int rotation)
 {
     ViewCanvas* v = g_view_wnd;

@@ -29,10 +29,7 @@ void gui_view_clear();
 // draws over the whole view, and the tool pane takes the keys while the pointer rests in it. The
 // main window hands over the panes that register with it.
 void gui_view_set_side_panes(wxWindow* command_menu, wxWindow* tool_pane);
-// Keys the main window hands to the view (wx key codes; Shift and Ctrl are read from the
-// keyboard), and the wheel over the main window (its wheel rotation).
-void gui_view_key(int key);
-void gui_view_key_up(int key);
+// The wheel over the main window (its wheel rotation), handed to the view.
 void gui_view_wheel(int rotation);
 
 // Picks the work point under the mouse pointer when it lies inside the view (edges included):

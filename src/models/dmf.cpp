@@ -2,7 +2,7 @@
 
 #include "models/place.h"
 #include "models/zev.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "plat/file.h"
 #include "work/dexel.h"
 #include "work/families_height.h"

@@ -3,7 +3,7 @@
 #include "models/stl_write.h"
 #include "work/dexel.h"
 #include "work/dexel_cut_pool.h"
-#include "work/geom.h"
+#include "geom/geom.h"
 #include "work/work.h"
 
 #include <algorithm>

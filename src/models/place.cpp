@@ -4,10 +4,10 @@
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/settings.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "plat/file.h"
 #include "plat/textio.h"
-#include "work/geom.h"
+#include "geom/geom.h"
 #include "work/work.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // Work placement and the STL import transform. A work's placement (orientation and origin)
 // carries its own grid frame into machine coordinates, world = orient^T p + origin, the
-// convention of work/geom.h. This module turns a placement with the rotary table, reads the
+// convention of geom/geom.h. This module turns a placement with the rotary table, reads the
 // twelve-number placement file of the STL stock ("STL MATRIX") and writes its dump
 // ("matrix.txt"), and holds the transform that the STL casts (models/stl_cast.h) apply to
 // every vertex and normal: into the work's grid frame, and the scale and mirror options of the

@@ -3,15 +3,15 @@
 #include "defs/settings.h"
 #include "models/place.h"
 #include "models/zev.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "plat/enc.h"
 #include "work/bounds.h"
 #include "work/dexel.h"
 #include "work/families_height.h"
 #include "work/families_rays.h"
-#include "work/geom.h"
+#include "geom/geom.h"
 #include "work/loop_hooks.h"
-#include "work/tri.h"
+#include "geom/tri.h"
 #include "work/work.h"
 
 #include <algorithm>

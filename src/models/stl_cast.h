@@ -11,7 +11,7 @@
 // pass; each line's crossings are gathered in a buffer grown to fit, however many there are.
 #pragma once
 
-#include "models/stl.h"
+#include "defs/stl.h"
 
 #include <cstdint>
 #include <vector>

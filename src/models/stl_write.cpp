@@ -1,8 +1,8 @@
 #include "models/stl_write.h"
 
 #include "models/mesh.h"
-#include "models/stl.h"
-#include "work/geom.h"
+#include "defs/stl.h"
+#include "geom/geom.h"
 
 #include <bit>
 #include <cmath>

@@ -3,12 +3,12 @@
 #include "models/dmf.h"
 #include "models/stl_cast.h"
 #include "models/stl_write.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "plat/file.h"
 #include "plat/path.h"
 #include "defs/settings.h"
 #include "work/dexel.h"
-#include "work/geom.h"
+#include "geom/geom.h"
 #include "work/work.h"
 
 #include <bit>

@@ -11,8 +11,8 @@
 #include "defs/tool_select.h"
 #include <cmath>
 
-#include "nc/kin_chain.h"
-#include "nc/kin_display.h"
+#include "kin/kin_chain.h"
+#include "kin/kin_display.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
 #include "nc/nc_comp3d.h"

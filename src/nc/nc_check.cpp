@@ -11,9 +11,9 @@
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_select.h"
-#include "nc/kin_chain.h"
-#include "nc/kin_interp.h"
-#include "nc/kin_stroke.h"
+#include "kin/kin_chain.h"
+#include "kin/kin_interp.h"
+#include "kin/kin_stroke.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
 #include "nc/nc_comp.h"
@@ -26,7 +26,7 @@
 #include "nc/nc_time.h"
 #include "plat/enc.h"
 #include "work/loop_hooks.h"
-#include "work/roots.h"
+#include "geom/roots.h"
 
 NcCheckMinMax g_check_minmax;
 double g_check_max_feed = -9999999.0;

@@ -2,7 +2,7 @@
 
 #include "defs/ctl.h"
 #include "defs/nc_modal.h"
-#include "nc/kin_interp.h"
+#include "kin/kin_interp.h"
 #include "nc/nc_state.h"
 #include "nc/nc_words.h"
 

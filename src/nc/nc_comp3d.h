@@ -4,7 +4,7 @@
 // consecutive moves whose change tells the run that a move must be stepped even when it is
 // short or moves no axis.
 //
-// The tilt itself (angle and side) lives in nc/kin_interp.h, where the per-step tool axis
+// The tilt itself (angle and side) lives in kin/kin_interp.h, where the per-step tool axis
 // consumes it.
 #pragma once
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "defs/ctl.h"
-#include "nc/kin_chain.h"
-#include "nc/kin_display.h"
-#include "nc/kin_stroke.h"
+#include "kin/kin_chain.h"
+#include "kin/kin_display.h"
+#include "kin/kin_stroke.h"
 #include "nc/nc_dialect.h"
 #include "nc/nc_state.h"
 #include "nc/nc_words.h"

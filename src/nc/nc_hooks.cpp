@@ -1,7 +1,7 @@
 #include "nc/nc_hooks.h"
 
 #include "defs/cfg_hooks.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_index.h"
 #include "nc/nc_post.h"

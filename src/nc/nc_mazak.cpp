@@ -3,7 +3,7 @@
 // a run starts with it taken off the program position. Lathe-type machines and the
 // first-axis diameter option share the B-word rule.
 #include "defs/ctl.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_dialect.h"
 #include "nc/nc_state.h"
 #include "nc/nc_words.h"

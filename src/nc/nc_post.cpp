@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "defs/ctl.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_dialect.h"
 #include "nc/nc_nurbs.h"
 #include "nc/nc_state.h"

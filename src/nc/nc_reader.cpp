@@ -2,9 +2,9 @@
 
 #include "defs/ctl.h"
 #include "defs/tool_select.h"
-#include "nc/kin_axes.h"
-#include "nc/kin_chain.h"
-#include "nc/kin_solve.h"
+#include "kin/kin_axes.h"
+#include "kin/kin_chain.h"
+#include "kin/kin_solve.h"
 #include "nc/nc_block.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_post.h"

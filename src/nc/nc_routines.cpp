@@ -4,8 +4,8 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
-#include "nc/kin_display.h"
-#include "nc/kin_pose.h"
+#include "kin/kin_display.h"
+#include "kin/kin_pose.h"
 #include "nc/nc_reader.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"

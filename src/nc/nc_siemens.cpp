@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "defs/ctl.h"
-#include "nc/kin_chain.h"
-#include "nc/kin_display.h"
+#include "kin/kin_chain.h"
+#include "kin/kin_display.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
 #include "nc/nc_dialect.h"

@@ -10,7 +10,7 @@
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/tool_select.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
 #include "nc/nc_comp.h"

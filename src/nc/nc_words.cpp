@@ -78,12 +78,12 @@ double nc_read_value(int* cur, const char* text, double* out)
     return v;
 }
 
-static double read_div(int* cur, const char* text, double divisor, bool honour_mode, double* out)
+static double read_div(int* cur, const char* text, double divisor, double* out)
 {
     char buf[NC_VALUE_MAX + 1];
     copy_value(text, *cur, value_end(text, *cur), buf);
     double v = convert(buf);
-    if (!std::strchr(buf, '.') && !(honour_mode && g_decimal_mode == 3) && divisor != 0.0)
+    if (!std::strchr(buf, '.') && divisor != 0.0)
         v /= divisor;
     *out = v;
     return v;
@@ -91,17 +91,12 @@ static double read_div(int* cur, const char* text, double divisor, bool honour_m
 
 double nc_read_value_div(int* cur, const char* text, int divisor, double* out)
 {
-    return read_div(cur, text, divisor, false, out);
-}
-
-double nc_read_value_1000(int* cur, const char* text, double* out)
-{
-    return read_div(cur, text, 1000.0, true, out);
+    return read_div(cur, text, divisor, out);
 }
 
 double nc_read_value_1000b(int* cur, const char* text, double* out)
 {
-    return read_div(cur, text, 1000.0, false, out);
+    return read_div(cur, text, 1000.0, out);
 }
 
 double nc_read_word(int* cur, const char* text, double* out)

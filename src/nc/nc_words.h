@@ -14,8 +14,6 @@ constexpr int NC_VALUE_MAX = 79;   // characters of one value text
 double nc_read_value(int* cur, const char* text, double* out);
 // Divided by divisor without a point (cursor kept).
 double nc_read_value_div(int* cur, const char* text, int divisor, double* out);
-// Divided by 1000 without a point unless g_decimal_mode is 3 (cursor kept).
-double nc_read_value_1000(int* cur, const char* text, double* out);
 // Divided by 1000 without a point, always (cursor kept).
 double nc_read_value_1000b(int* cur, const char* text, double* out);
 // Taken as written; ends at the first blank or tab, else the first ";", else the next letter.

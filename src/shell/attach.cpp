@@ -2,7 +2,7 @@
 
 #include "defs/cfg_hooks.h"
 #include "ext/editor.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_comp.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_hooks.h"

@@ -9,7 +9,7 @@
 #include "defs/tool_profile.h"
 #include "defs/ttl.h"
 #include "ext/script_state.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "plat/enc.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"

@@ -3,7 +3,7 @@
 #include "defs/log.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "shell/cmd.h"

@@ -14,7 +14,7 @@
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_comp.h"
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"

@@ -6,7 +6,7 @@
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/script_state.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_dialect.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"

@@ -1,9 +1,9 @@
 #include "sim/chk_scan.h"
 
 #include "defs/ctl.h"
-#include "nc/kin_pose.h"
-#include "nc/kin_rotary.h"
-#include "work/tri.h"
+#include "kin/kin_pose.h"
+#include "kin/kin_rotary.h"
+#include "geom/tri.h"
 
 bool chk_boxes_disjoint(const double a_min[3], const double a_max[3], const double b_min[3],
                         const double b_max[3])

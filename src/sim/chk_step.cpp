@@ -2,7 +2,7 @@
 
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "sim/chk_arbor.h"
 #include "sim/chk_head.h"
 

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "models/stl_point.h"
+#include "geom/stl_point.h"
 #include "work/dexel.h"
-#include "work/tri.h"
+#include "geom/tri.h"
 
 int chk_triangle_vs_work(const double tri[9], double plane[4], int a, int b, int c, int b_first,
                          int b_last, int c_first, int c_last, int stride, const double* coords_b,

@@ -194,12 +194,6 @@ int prog_update_if_active(int force)
     return s_not_driven ? 0 : prog_update(force);
 }
 
-void prog_end_if_active()
-{
-    if (!s_not_driven)
-        prog_end();
-}
-
 std::string prog_percent_text()
 {
     std::lock_guard<std::mutex> guard(s_text_lock);

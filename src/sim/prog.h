@@ -43,7 +43,6 @@ void prog_end();
 // The same, only while the progress is driven (a reader plug-in without a block count drives
 // none).
 int prog_update_if_active(int force);
-void prog_end_if_active();
 // The last percent text ("%5.1f%"), kept for the caption; empty when none is shown.
 std::string prog_percent_text();
 // Shows the kept percent text and the bar again (after the window repainted its status bar).

@@ -11,7 +11,7 @@
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/util.h"
-#include "nc/kin_solve.h"
+#include "kin/kin_solve.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "sim/alarm.h"

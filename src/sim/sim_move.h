@@ -13,7 +13,7 @@ enum SimMoveResult {
     SIM_MOVE_END_AT_BLOCK = 2,   // a cutting-limit stop was flagged: end at the block's end
 };
 
-// Axis found over stroke (0-4), -1 none; its letter is g_stroke_letter (nc/kin_stroke.h).
+// Axis found over stroke (0-4), -1 none; its letter is g_stroke_letter (kin/kin_stroke.h).
 extern int g_stroke_axis;
 // The cutting limit in a stopping mode was exceeded in this block. Unlike the step flag
 // (g_chk_cut_flags.too_heavy) it survives the later steps of the block, so the run still ends

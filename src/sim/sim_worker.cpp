@@ -10,7 +10,7 @@
 #include "defs/ctl.h"
 #include "defs/run_state.h"
 #include "defs/tool.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
 #include "nc/nc_nurbs.h"

@@ -11,7 +11,7 @@
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/util.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_state.h"
 #include "plat/avi.h"
 #include "sim/run_control.h"

@@ -4,7 +4,7 @@
 #include "defs/mach.h"
 #include "defs/mach_model.h"
 #include "defs/settings.h"
-#include "models/stl.h"
+#include "defs/stl.h"
 #include "plat/gl_offscreen.h"
 #include "view/fixed_gl.h"
 #include "view/tool_gl.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "defs/view_hooks.h"
-#include "models/stl.h"
+#include "defs/stl.h"
 
 #include <cstdint>
 

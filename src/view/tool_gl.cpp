@@ -6,7 +6,7 @@
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
 #include "defs/tool_select.h"
-#include "models/stl_facet.h"
+#include "geom/stl_facet.h"
 #include "plat/gl_offscreen.h"
 #include "view/fixed_gl.h"
 #include "view/view_nav.h"

@@ -10,7 +10,7 @@
 #include "view/view_scene.h"
 #include "work/blocks.h"
 #include "work/dexel.h"
-#include "work/geom.h"
+#include "geom/geom.h"
 #include "work/work.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "work/bounds.h"
 
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "work/dexel.h"
-#include "work/geom.h"
+#include "geom/geom.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "work/box_planes.h"
 
-#include "nc/kin_display.h"
-#include "work/geom.h"
+#include "kin/kin_display.h"
+#include "geom/geom.h"
 
 void work_box_planes(const WorkModel* work, const double box_min[3], const double box_max[3],
                      double planes[6][4])
@@ -26,10 +26,4 @@ void work_box_planes(const WorkModel* work, const double box_min[3], const doubl
         planes[f][2] = n[2];
         planes[f][3] = -(n[0] * p[0] + n[1] * p[1] + n[2] * p[2]);
     }
-}
-
-void work_xyz_cut_box_planes(const double box_min[3], const double box_max[3],
-                             double planes[6][4])
-{
-    work_box_planes(&g_works[g_cur_work], box_min, box_max, planes);
 }

@@ -11,6 +11,3 @@
 // then through its inv_orient; each normal through the two matrices only.
 void work_box_planes(const WorkModel* work, const double box_min[3], const double box_max[3],
                      double planes[6][4]);
-// The same for the current work g_works[g_cur_work].
-void work_xyz_cut_box_planes(const double box_min[3], const double box_max[3],
-                             double planes[6][4]);

@@ -5,7 +5,7 @@
 #include "plat/enc.h"
 #include "plat/ui.h"
 #include "work/dexel.h"
-#include "work/geom.h"
+#include "geom/geom.h"
 
 #include <algorithm>
 #include <climits>

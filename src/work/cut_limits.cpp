@@ -1,6 +1,6 @@
 #include "work/cut_limits.h"
 
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "work/box_planes.h"
 #include "work/dexel.h"
 

@@ -9,7 +9,7 @@
 #include "work/cut_job.h"
 #include "work/dexel_cut_pool.h"
 #include "work/dexel_view.h"
-#include "work/geom.h"
+#include "geom/geom.h"
 #include "work/work_enable.h"
 
 #include <algorithm>

@@ -4,12 +4,12 @@
 #include "defs/nc_modal.h"
 #include "defs/tool_profile.h"
 #include "defs/tool_select.h"
-#include "models/stl_facet.h"
-#include "nc/kin_rotary.h"
+#include "geom/stl_facet.h"
+#include "kin/kin_rotary.h"
 #include "work/cut_state.h"
 #include "work/dexel.h"
 #include "work/dexel_cut.h"
-#include "work/tri.h"
+#include "geom/tri.h"
 #include "work/work_enable.h"
 
 #include <algorithm>

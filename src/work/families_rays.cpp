@@ -15,7 +15,6 @@ int32_t* g_cast_counts_z = nullptr;
 int32_t g_cross_redo_x = 0;
 int32_t g_cross_redo_y = 0;
 int32_t g_cross_redo_z = 0;
-int32_t g_target_margin[3] = {5, 5, 5};
 
 namespace {
 

@@ -25,8 +25,6 @@ extern int32_t* g_cast_counts_z;
 extern int32_t g_cross_redo_x;
 extern int32_t g_cross_redo_y;
 extern int32_t g_cross_redo_z;
-// Grid margins (X, Y, Z) of the product model around the work, for the difference painting.
-extern int32_t g_target_margin[3];
 
 // Normalises every line (families Z, X, Y) and clips it to the grid range of its axis (product
 // model), or without clipping (stock model). false when a line could not be stored.

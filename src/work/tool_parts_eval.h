@@ -9,7 +9,7 @@
 // the tests, through tool_parts.h); the evaluators below take a null `heights` to skip them.
 #pragma once
 
-#include "work/roots.h"
+#include "geom/roots.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "defs/nc_modal.h"
 #include "work/blocks.h"
 #include "work/dexel.h"
-#include "work/geom.h"
-#include "work/tri.h"
+#include "geom/geom.h"
+#include "geom/tri.h"
 
 #include <algorithm>
 #include <climits>

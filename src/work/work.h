@@ -52,7 +52,7 @@ constexpr int64_t WORK_SIZE_LIMIT = int64_t(16) << 30;
 extern int64_t g_work_size_limit;
 
 struct WorkModel {
-    double orient[9];               // placement rotation, applied transposed (work/geom.h)
+    double orient[9];               // placement rotation, applied transposed (geom/geom.h)
     double origin[3];               // placement translation: world = orient^T p + origin
     int32_t stride_x, stride_y, stride_z;  // inline capacity, always WORK_STRIDE
     int32_t nx, ny, nz;             // grid coordinates per axis; nx = 0: no work

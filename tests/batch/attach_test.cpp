@@ -1,8 +1,8 @@
 // The programs wire the layers with shell_attach_hooks: every hook through which a lower layer
 // asks an upper one must be set by it, or the program would silently skip that upper service.
 #include "defs/cfg_hooks.h"
-#include "nc/kin_chain.h"
-#include "nc/kin_display.h"
+#include "kin/kin_chain.h"
+#include "kin/kin_display.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_post.h"
 #include "shell/attach.h"
@@ -39,8 +39,9 @@ TEST(Attach, EveryHookOfTheLayersBelowTheShellIsSet)
 
     for (const auto& h : hooks) {
         EXPECT_NE(*h.hook, nullptr) << h.name;
-        if (h.service)
+        if (h.service) {
             EXPECT_EQ(*h.hook, h.service) << h.name;
+        }
     }
     EXPECT_EQ(g_cfg_kin_tool_length_vector, kin_tool_length_vector);
     EXPECT_NE(g_kin_warn, nullptr);

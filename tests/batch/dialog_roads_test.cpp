@@ -4,7 +4,7 @@
 #include "defs/cmdline_state.h"
 #include "defs/settings.h"
 #include "ext/script_state.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/typed_value.h"

@@ -10,7 +10,7 @@
 #include "defs/ctl.h"
 #include "defs/mach.h"
 #include "defs/settings.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "defs/lang.h"

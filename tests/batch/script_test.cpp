@@ -1,7 +1,7 @@
 // Script lines: arguments, directory macros, check-mode codes, over-long lines, EXEC and SLEEP.
 #include "defs/lang.h"
 #include "defs/settings.h"
-#include "ext/script.h"
+#include "script/script.h"
 #include "ext/script_state.h"
 #include "plat/enc.h"
 #include "shell/job.h"

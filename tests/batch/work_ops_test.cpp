@@ -6,7 +6,7 @@
 #include "defs/tool_select.h"
 #include "defs/view_hooks.h"
 #include "ext/script_state.h"
-#include "models/stl_facet.h"
+#include "geom/stl_facet.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"

@@ -4,7 +4,7 @@
 #include "cut_fixture.h"
 
 #include "defs/ctl.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_text.h"
 #include "work/cut_step.h"
 

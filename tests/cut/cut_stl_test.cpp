@@ -5,8 +5,8 @@
 
 #include "defs/mach.h"
 #include "defs/tool_profile.h"
-#include "models/stl_facet.h"
-#include "nc/kin_rotary.h"
+#include "geom/stl_facet.h"
+#include "kin/kin_rotary.h"
 #include "work/cut_stl.h"
 #include "work/line_set.h"
 

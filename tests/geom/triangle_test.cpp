@@ -1,5 +1,5 @@
-#include "models/stl_point.h"
-#include "work/tri.h"
+#include "geom/stl_point.h"
+#include "geom/tri.h"
 
 #include <gtest/gtest.h>
 

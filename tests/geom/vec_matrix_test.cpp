@@ -1,4 +1,4 @@
-#include "work/geom.h"
+#include "geom/geom.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "defs/settings.h"
 #include "driver.h"
 #include "ext/script_state.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "shell/cmd_handlers.h"
 #include "work/work.h"
 #include "work/work_enable.h"

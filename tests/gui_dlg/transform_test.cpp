@@ -8,7 +8,7 @@
 #include "fixture.h"
 #include "gui/dlg.h"
 #include "gui/gui_cmd.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "work/bounds.h"

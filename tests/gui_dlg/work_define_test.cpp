@@ -9,7 +9,7 @@
 #include "fixture.h"
 #include "gui/dlg.h"
 #include "gui/gui_cmd.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "plat/ini.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"

@@ -4,7 +4,7 @@
 #include "frame_fixture.h"
 
 #include "defs/tool.h"
-#include "ext/script.h"
+#include "script/script.h"
 #include "gui/frame_post.h"
 #include "gui/gui_cmd.h"
 

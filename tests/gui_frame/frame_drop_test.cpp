@@ -4,7 +4,7 @@
 
 #include "defs/settings.h"
 #include "defs/tool.h"
-#include "ext/script.h"
+#include "script/script.h"
 
 #include <wx/dnd.h>
 

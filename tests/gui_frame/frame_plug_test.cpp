@@ -104,7 +104,7 @@ void forget_calls()
     s_record.calls.clear();
 }
 
-// The test's module installed while it lives; the frame's own panel afterwards.
+// The test's module installed while it lives; the information panel afterwards.
 struct Installed {
     explicit Installed(const GuiPanelOps* ops) { gui_panel_install(ops); }
     ~Installed() { gui_panel_install(nullptr); }
@@ -159,7 +159,7 @@ TEST_F(FrameTest, PanelModuleDrawsRequestsOfAnyThreadOnTheGuiThreadAndTakesTheCl
     g_main_frame->client->GetEventHandler()->ProcessEvent(down);
     EXPECT_EQ(calls(), std::vector<std::string>{"click 20,30 client"});
 
-    // The frame's own panel again: nothing reaches the module any more.
+    // The information panel again: nothing reaches the module any more.
     gui_panel_install(nullptr);
     forget_calls();
     ui_panel_draw_group(PANE_INFO);

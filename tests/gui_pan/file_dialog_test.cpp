@@ -11,7 +11,7 @@
 #include "gui_dlg/driver.h"
 #include "gui_dlg/fixture.h"
 #include "gui_env.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "plat/enc.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"

@@ -5,7 +5,7 @@
 #include "defs/mach.h"
 #include "defs/tool_select.h"
 #include "gui_dlg/fixture.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_state.h"
 #include "shell/cmd_handlers.h"
 #include "shell/pane_jog.h"

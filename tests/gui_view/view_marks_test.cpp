@@ -6,7 +6,7 @@
 #include "../models2/stl_mesh_files.h"
 
 #include "defs/tool_select.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "view/parts_gl.h"
 #include "view/tool_gl.h"
 

@@ -3,7 +3,7 @@
 // that cut it.
 #include "view_fixture.h"
 
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "shell/cmd_state.h"
 #include "shell/pane_hooks.h"
 #include "sim/video.h"

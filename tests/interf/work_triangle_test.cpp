@@ -3,7 +3,7 @@
 
 #include "sim/chk_work.h"
 #include "work/dexel.h"
-#include "work/tri.h"
+#include "geom/tri.h"
 
 namespace {
 

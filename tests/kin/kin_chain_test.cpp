@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kin_fixture.h"
-#include "work/geom.h"
+#include "geom/geom.h"
 
 namespace {
 

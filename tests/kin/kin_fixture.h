@@ -11,7 +11,7 @@
 #include "defs/run_state.h"
 #include "defs/tool_profile.h"
 #include "defs/tool_select.h"
-#include "nc/kin.h"
+#include "kin/kin.h"
 #include "nc/nc_state.h"
 
 constexpr double KIN_TEST_PI = 3.141592653589793;

@@ -12,7 +12,7 @@
 #include "defs/mach.h"
 #include "defs/mach_model.h"
 #include "machine_fixture.h"
-#include "models/stl.h"
+#include "defs/stl.h"
 
 namespace {
 

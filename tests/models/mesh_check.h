@@ -4,7 +4,7 @@
 
 #include "models/mesh.h"
 #include "work/dexel.h"
-#include "work/geom.h"
+#include "geom/geom.h"
 #include "work/work.h"
 
 #include <gtest/gtest.h>

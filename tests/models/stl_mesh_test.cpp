@@ -4,7 +4,7 @@
 #include "models/zev.h"
 #include "work/dexel.h"
 #include "work/dexel_cut_pool.h"
-#include "work/geom.h"
+#include "geom/geom.h"
 #include "work/work.h"
 #include "mesh_check.h"
 #include "work_fixture.h"

@@ -1,7 +1,7 @@
 #include "models/dmf.h"
 #include "models/place.h"
 #include "models/zev.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "work/dexel.h"
 #include "work/work.h"
 #include "../support/temp_dir.h"

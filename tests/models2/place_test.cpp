@@ -2,7 +2,7 @@
 #include "defs/ctl.h"
 #include "defs/mach.h"
 #include "defs/settings.h"
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "work/work.h"
 #include "../support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include "defs/mach.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_block.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"

@@ -14,7 +14,7 @@
 #include "defs/mach.h"
 #include "defs/tool_profile.h"
 #include "defs/tool_select.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_block.h"
 #include "nc/nc_comp.h"
 #include "nc/nc_fetch.h"

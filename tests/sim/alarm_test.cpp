@@ -13,7 +13,7 @@
 #include "defs/log.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
-#include "nc/kin_stroke.h"
+#include "kin/kin_stroke.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "sim/alarm.h"

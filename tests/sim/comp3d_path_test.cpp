@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "defs/nc_modal.h"
-#include "nc/kin_interp.h"
+#include "kin/kin_interp.h"
 #include "nc/nc_comp3d.h"
 #include "nc/nc_state.h"
 #include "sim/sim_move.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_reader.h"
 #include "nc/nc_state.h"

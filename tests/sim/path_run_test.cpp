@@ -4,7 +4,7 @@
 
 #include "defs/colors.h"
 #include "defs/tool_select.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_text.h"
 #include "sim/path_run.h"
 #include "sim/run_control.h"

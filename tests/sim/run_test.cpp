@@ -2,8 +2,8 @@
 // files and the work out.
 #include "sim_fixture.h"
 
-#include "nc/kin_chain.h"
-#include "nc/kin_rotary.h"
+#include "kin/kin_chain.h"
+#include "kin/kin_rotary.h"
 #include "nc/nc_text.h"
 #include "sim/sim_tool.h"
 #include "work/alarm_flags.h"

@@ -4,7 +4,7 @@
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_state.h"
 #include "plat/gl_offscreen.h"
 #include "sim/run_control.h"

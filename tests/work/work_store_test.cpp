@@ -3,7 +3,7 @@
 #include "defs/mach.h"
 #include "nc/nc_state.h"
 #include "work/blocks.h"
-#include "work/geom.h"
+#include "geom/geom.h"
 
 #include <gtest/gtest.h>
 

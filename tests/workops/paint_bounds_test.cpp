@@ -2,7 +2,7 @@
 
 #include "workops_fixture.h"
 
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 #include "work/bounds.h"
 #include "work/box_planes.h"
 #include "work/paint.h"

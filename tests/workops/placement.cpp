@@ -2,7 +2,7 @@
 
 #include "workops_fixture.h"
 
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 
 IdentityPlacement::IdentityPlacement()
 {

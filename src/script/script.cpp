@@ -1,4 +1,4 @@
-#include "ext/script.h"
+#include "script/script.h"
 
 #include "defs/define.h"
 #include "defs/lang.h"

@@ -1,19 +1,19 @@
 // The program-to-machine chain in its four cases, the work-offset helpers, the tilted-plane
 // transforms and the tool-length offset vector.
-#include "nc/kin_chain.h"
+#include "kin/kin_chain.h"
 
 #include <cstdio>
 
 #include "defs/cfg_hooks.h"
 #include "defs/nc_modal.h"
 #include "defs/settings.h"
-#include "nc/kin_axes.h"
-#include "nc/kin_display.h"
-#include "nc/kin_interp.h"
-#include "nc/kin_pose.h"
-#include "nc/kin_rotary.h"
-#include "nc/kin_solve.h"
-#include "work/geom.h"
+#include "kin/kin_axes.h"
+#include "kin/kin_display.h"
+#include "kin/kin_interp.h"
+#include "kin/kin_pose.h"
+#include "kin/kin_rotary.h"
+#include "kin/kin_solve.h"
+#include "geom/geom.h"
 
 double g_tool_tip[3] = {0.0, 0.0, 0.0};
 double g_tool_axis[3] = {0.0, 0.0, 1.0};
@@ -41,10 +41,6 @@ double g_rot_angle_offset[2] = {0.0, 0.0};
 void (*g_kin_warn)(const char* text) = nullptr;
 
 // ---- Work offsets and the tilted plane -----------------------------------------------------
-
-void kin_add_work_offset(const double in[5], double out[5]) {
-    for (int i = 0; i < 5; i++) out[i] = in[i] + g_work_offset[i];
-}
 
 void kin_sub_work_offset(const double in[5], double out[5]) {
     for (int i = 0; i < 5; i++) out[i] = in[i] - g_work_offset[i];

@@ -1,9 +1,9 @@
 // Single-axis rotations, the exact-quarter sine and cosine, and the tool pose.
-#include "nc/kin_pose.h"
+#include "kin/kin_pose.h"
 
 #include <cmath>
 
-#include "nc/kin_axes.h"
+#include "kin/kin_axes.h"
 
 void kin_sincos_deg(double angle, int sign, double* out_sin, double* out_cos) {
     const double a = angle;

@@ -1,7 +1,7 @@
-#include "work/tri.h"
+#include "geom/tri.h"
 
-#include "models/stl_point.h"
-#include "work/geom.h"
+#include "geom/stl_point.h"
+#include "geom/geom.h"
 
 #include <algorithm>
 #include <cmath>

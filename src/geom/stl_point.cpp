@@ -1,4 +1,4 @@
-#include "models/stl_point.h"
+#include "geom/stl_point.h"
 
 #include <algorithm>
 #include <cmath>

@@ -56,8 +56,7 @@ extern void (*g_kin_warn)(const char* text);
 // The chain for the current position (reads and writes the position globals).
 void kin_to_machine();
 
-// Work offset on all five values: out = in + g_work_offset, out = in - g_work_offset.
-void kin_add_work_offset(const double in[5], double out[5]);
+// Work offset taken off all five values: out = in - g_work_offset.
 void kin_sub_work_offset(const double in[5], double out[5]);
 
 // Tilted working plane: tool-tip point in work coordinates to program X Y Z of the plane, and

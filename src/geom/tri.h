@@ -4,7 +4,7 @@
 // axis-aligned orientations. A triangle is nine doubles: vertex 1, 2, 3, each (x, y, z).
 #pragma once
 
-#include "models/stl_facet.h"
+#include "geom/stl_facet.h"
 
 #include <cstdint>
 

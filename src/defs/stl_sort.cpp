@@ -6,14 +6,14 @@
 // The interference checks stop at their first hit, so ties must come out in exactly
 // this order. A plain selection sort is quadratic; stl_sort_chunk replays the same swaps
 // with a max tree over the positions, which finds each swap partner in logarithmic time.
-#include "models/stl.h"
+#include "defs/stl.h"
 
 #include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
 
-#include "work/tri.h"
+#include "geom/tri.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Axis orientation codes, the table shift, the placement rotation of the active origin and the
 // display transform relative to it.
-#include "nc/kin_display.h"
+#include "kin/kin_display.h"
 
 #include "defs/nc_modal.h"
-#include "nc/kin_axes.h"
-#include "nc/kin_pose.h"
-#include "work/geom.h"
+#include "kin/kin_axes.h"
+#include "kin/kin_pose.h"
+#include "geom/geom.h"
 
 double g_table_shift[3] = {0.0, 0.0, 0.0};
 double g_active_origin[5] = {0.0, 0.0, 0.0, 0.0, 0.0};

@@ -1,16 +1,16 @@
 // Rotary-axis solution: candidates from the tool axis, acceptance by the tilt direction and the
 // ranges, and the choice between two candidates.
-#include "nc/kin_solve.h"
+#include "kin/kin_solve.h"
 
 #include <cmath>
 
 #include "defs/nc_modal.h"
 #include "defs/run_state.h"
-#include "nc/kin_axes.h"
-#include "nc/kin_chain.h"
-#include "nc/kin_pose.h"
-#include "nc/kin_stroke.h"
-#include "work/geom.h"
+#include "kin/kin_axes.h"
+#include "kin/kin_chain.h"
+#include "kin/kin_pose.h"
+#include "kin/kin_stroke.h"
+#include "geom/geom.h"
 
 int g_rot_solution_count = 0;
 void (*g_kin_long_move_hook)(double, double, double, double) = nullptr;

@@ -1,15 +1,15 @@
 // Interpolation steps, tilted tool axes, path points, the tool-centre-point way back, polar
 // coordinates and rotary radii.
-#include "nc/kin_interp.h"
+#include "kin/kin_interp.h"
 
 #include <cmath>
 
 #include "defs/nc_modal.h"
-#include "nc/kin_axes.h"
-#include "nc/kin_chain.h"
-#include "nc/kin_pose.h"
-#include "nc/kin_rotary.h"
-#include "work/geom.h"
+#include "kin/kin_axes.h"
+#include "kin/kin_chain.h"
+#include "kin/kin_pose.h"
+#include "kin/kin_rotary.h"
+#include "geom/geom.h"
 
 double g_step_axis_start[3] = {0.0, 0.0, 0.0};
 double g_step_axis_delta[3] = {0.0, 0.0, 0.0};

@@ -1,5 +1,5 @@
 // STL type detection, counting and reading into facet arrays.
-#include "models/stl.h"
+#include "defs/stl.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // Inverse chains, the table turn of tool-centre-point mode, the spindle-to-work transforms and
 // the saved pose of a finding.
-#include "nc/kin_rotary.h"
+#include "kin/kin_rotary.h"
 
 #include "defs/nc_modal.h"
 #include "defs/tool.h"
-#include "nc/kin_axes.h"
-#include "nc/kin_chain.h"
-#include "nc/kin_pose.h"
+#include "kin/kin_axes.h"
+#include "kin/kin_chain.h"
+#include "kin/kin_pose.h"
 
 double g_rot_trig[4] = {1.0, 0.0, 1.0, 0.0};
 double g_tcp_table_trig[4] = {1.0, 0.0, 1.0, 0.0};

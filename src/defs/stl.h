@@ -17,7 +17,7 @@
 
 #include <cstdint>
 
-#include "models/stl_facet.h"
+#include "geom/stl_facet.h"
 
 using StlType = int;
 constexpr StlType STL_NONE = 0;

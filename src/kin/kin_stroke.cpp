@@ -1,10 +1,10 @@
 // Stroke limits, rotary ranges, angle fitting, wrapping and rotary deltas.
-#include "nc/kin_stroke.h"
+#include "kin/kin_stroke.h"
 
 #include <cmath>
 
 #include "defs/nc_modal.h"
-#include "nc/kin_axes.h"
+#include "kin/kin_axes.h"
 
 char g_stroke_letter = ' ';
 int g_rot_pref_dir = 0;

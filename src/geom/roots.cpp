@@ -1,4 +1,4 @@
-#include "work/roots.h"
+#include "geom/roots.h"
 
 #include <algorithm>
 #include <cmath>

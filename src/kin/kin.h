@@ -2,10 +2,10 @@
 // 3-, 4- and 5-axis machines. One include for callers that need several parts of it.
 #pragma once
 
-#include "nc/kin_chain.h"
-#include "nc/kin_display.h"
-#include "nc/kin_interp.h"
-#include "nc/kin_pose.h"
-#include "nc/kin_rotary.h"
-#include "nc/kin_solve.h"
-#include "nc/kin_stroke.h"
+#include "kin/kin_chain.h"
+#include "kin/kin_display.h"
+#include "kin/kin_interp.h"
+#include "kin/kin_pose.h"
+#include "kin/kin_rotary.h"
+#include "kin/kin_solve.h"
+#include "kin/kin_stroke.h"

@@ -1,1 +1,0 @@
-int velmor_core_anchor() { return 0; }
