@@ -103,3 +103,10 @@ wxImage gui_read_screen(const wxRect& r)
     XCloseDisplay(display);
     return image;
 }
+
+std::filesystem::path gui_shots_dir(const char* folder)
+{
+    const std::filesystem::path dir = std::filesystem::path(VELMOR_BUILD_DIR) / folder;
+    std::filesystem::create_directories(dir);
+    return dir;
+}

@@ -2,6 +2,7 @@
 // (on the X11 backend, on the virtual display scripts/test provides) and ways to let it run.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 class wxImage;
@@ -15,3 +16,6 @@ bool gui_wait_for(const std::function<bool()>& done, int timeout_ms);
 // of its own (the virtual display has no window manager and no compositor, so the screen holds
 // exactly what the windows drew); empty pixels when no display answers.
 wxImage gui_read_screen(const wxRect& r);
+// The folder of the build tree where a test keeps its pictures for a person to look at, made if
+// missing; never the working folder, so pictures stay out of the source tree.
+std::filesystem::path gui_shots_dir(const char* folder);

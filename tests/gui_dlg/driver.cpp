@@ -237,10 +237,9 @@ std::string screenshot(wxWindow* window, const std::string& name)
     }
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    std::filesystem::create_directories("screenshots");
-    const std::string path = "screenshots/" + name + ".png";
+    const std::string path = (gui_shots_dir("screenshots") / (name + ".png")).string();
     bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
-    return std::filesystem::absolute(path).string();
+    return path;
 }
 
 namespace {

@@ -25,8 +25,7 @@ TEST_F(FrameTest, ScreenshotsWhileCutting)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    const fs::path shots = saved_cwd_ / "gui_frame_shots";
-    fs::create_directories(shots);
+    const fs::path shots = gui_shots_dir("gui_frame_shots");
     for (bool english : {false, true}) {
         start({}, english);
         g_main_frame->SetSize(1200, 800);

@@ -31,8 +31,7 @@ protected:
     // A picture of the window kept in the build folder's gui_pan_shots.
     void keep_picture(wxWindow* window, const std::string& name)
     {
-        const fs::path shots = saved_cwd_ / "gui_pan_shots";
-        fs::create_directories(shots);
+        const fs::path shots = gui_shots_dir("gui_pan_shots");
         EXPECT_TRUE(window_picture(window).SaveFile(wxString::FromUTF8((shots / (name + ".png")).string()),
                                                    wxBITMAP_TYPE_PNG));
     }
@@ -130,8 +129,7 @@ TEST_F(MenusTest, TheSettingsOpenThePanesAtStartUp)
             cmd_menu_window()->Raise();
             pane_tool_window()->Raise();
             gui_pump(200);
-            const fs::path file = saved_cwd_ / "gui_pan_shots" / "panes_at_start.png";
-            fs::create_directories(file.parent_path());
+            const fs::path file = gui_shots_dir("gui_pan_shots") / "panes_at_start.png";
             EXPECT_TRUE(gui_read_screen(g_main_frame->GetScreenRect())
                             .SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG));
         }

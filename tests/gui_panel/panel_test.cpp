@@ -160,8 +160,7 @@ TEST_F(PanelTest, PicturesOfThePanelDuringAFiveAxisRun)
 {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
         wxImage::AddHandler(new wxPNGHandler);
-    const fs::path shots = saved_cwd_ / "gui_pan_shots";
-    fs::create_directories(shots);
+    const fs::path shots = gui_shots_dir("gui_pan_shots");
     for (bool english : {false, true}) {
         put("table5.mtl", "NAME=TRUNNION 5AX\nROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n"
                           "TABLE POSITION = 0,0,-200\nSTROKE RANGE(A) = -120, 30\n"
@@ -227,8 +226,7 @@ TEST_F(PanelTest, TheNcLineFollowsThePickedPoint)
         EXPECT_EQ(c.red, count(image, false) > 0 ? 1 : 0) << c.state << " " << c.line;
         EXPECT_EQ(c.yellow, count(image, true) > 0 ? 1 : 0) << c.state << " " << c.line;
         if (c.state == 6 && c.line == 12) {
-            const fs::path shots = saved_cwd_ / "gui_pan_shots";
-            fs::create_directories(shots);
+            const fs::path shots = gui_shots_dir("gui_pan_shots");
             EXPECT_TRUE(image.GetSubImage(wxRect(0, 0, 700, 40))
                             .SaveFile(wxString::FromUTF8((shots / "nc_line_picked.png").string()),
                                       wxBITMAP_TYPE_PNG));

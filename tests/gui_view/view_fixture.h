@@ -146,8 +146,7 @@ protected:
     // Saves what the view shows for a person to look at (beside the test program).
     void screenshot(const Picture& p, const char* name)
     {
-        fs::path dir = saved_cwd_ / "gui_view_shots";
-        fs::create_directories(dir);
+        const fs::path dir = gui_shots_dir("gui_view_shots");
         png_save_rgb_image((dir / name).c_str(), p.rgb.data(), p.stride, p.width, p.height);
     }
     // Mouse events as the toolkit gives them to the canvas.
