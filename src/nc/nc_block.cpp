@@ -938,7 +938,6 @@ static void start_block()
     g_local_shift_block = 0;
     g_cycle_start = 0;
     g_rot_new_level = -1;
-    g_arc_reverse = 1;
     g_arc_angle = 0.0;
     g_arc_length = 0.0;
     nc_dialect_start_block();

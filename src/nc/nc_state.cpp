@@ -182,7 +182,7 @@ double g_scale_centre[3] = {};
 int g_mirror_on = 0;
 int g_mirror_flags[3] = {};
 double g_mirror_values[3] = {};
-int g_arc_reverse = 0;
+int g_mirror_motion_saved = -1;
 int g_rapid_count = 0;
 int g_rapid_index = 0;
 double g_rapid_queue[3][5] = {};
@@ -341,7 +341,8 @@ static void clear_working_fields()
         lv = NcRotLevel{0, {0, 1, 2}, 0.0, 1.0, 0.0, {0.0, 0.0, 0.0}};
     g_scaling_on = g_scale_common = 0;
     g_scale_common_factor = 1.0;
-    g_mirror_on = g_arc_reverse = 0;
+    g_mirror_on = 0;
+    g_mirror_motion_saved = -1;
 
     g_rapid_count = g_rapid_index = 0;
     g_cycle_points = g_cycle_point_index = 0;

@@ -245,7 +245,9 @@ extern double g_scale_centre[3];
 extern int g_mirror_on;
 extern int g_mirror_flags[3];
 extern double g_mirror_values[3];
-extern int g_arc_reverse;
+// The program's motion code of the move whose arc the mirror turned, -1 when none: the turn
+// is that move's alone, and the step driver puts the code back before the next move.
+extern int g_mirror_motion_saved;
 
 // ---- Queues of the step driver ------------------------------------------------------
 extern int g_rapid_count;
