@@ -297,10 +297,14 @@ void check_loop()
             break;
         if (g_check_mode == 1)
             g_check_max_spindle = std::max(g_check_max_spindle, static_cast<double>(g_spindle_speed));
-        // A call that handed out nothing must not count the previous move again.
-        if (!g_nc_move_ready || !g_in_data || g_eor_block)
+        if (!g_in_data || g_eor_block)
             continue;
+        // The call that ends the legs to the tool-change position hands out no move and
+        // changes the tool: the tool is handled before the test for a move.
         handle_tool();
+        // A call that handed out nothing must not count the previous move again.
+        if (!g_nc_move_ready)
+            continue;
         if (g_gcode_special == 92)
             continue;
         const bool cancelling = g_rot_state == 3;

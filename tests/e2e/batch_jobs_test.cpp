@@ -719,3 +719,35 @@ TEST(BatchJobs, AStrayFarVertexIsRefusedBeforeAnyMemoryIsTaken)
     EXPECT_FALSE(job.exists("out.zev"));
     EXPECT_TRUE(job.temp_folder_empty());
 }
+
+namespace {
+
+// The cutting report of a data check (-V6) of a program with a template of the given lines.
+std::string verify_with(Job& job, const std::string& args, const std::string& program, const std::string& form)
+{
+    job.write("part.nc", program);
+    job.write("verify_form.def", form);
+    EXPECT_EQ(job.run(args + " -V6 part.nc"), 0) << job.err;
+    return job.file("verify.txt");
+}
+
+}  // namespace
+
+TEST(BatchJobs, DataCheckChangesToolsOnAMachineWithAToolChangePosition)
+{
+    // The fixture machine has a tool-change position, and the flat end mill of 10 is in the spindle
+    // at the start: it makes the first move, to that position. A full circle of radius 10 about
+    // X10, first with the ball end mill of 6, then with the end mill of 8: the feed box is the
+    // circle widened by the larger radius, 4, and each tool has its process.
+    const std::string circle = "G00 X0 Y0 Z5.\nG01 Z-1. F100\nG02 I10.\nG00 Z50.\n";
+    Job job;
+    const std::string report =
+        verify_with(job, defs_args(), "%\nO0001\nG90 G54\nT2 M06\n" + circle + "T3 M06\n" + circle + "M30\n%\n",
+                    "Tools $TCODE\n$EP_INFO\nX $MINX2W $MAXX2W Y $MINY2W $MAXY2W Z $MINZ2W $MAXZ2W\n");
+    EXPECT_EQ(report.rfind("Tools 02,03\n  1 | T01  | ", 0), 0u) << report;
+    EXPECT_NE(report.find("\n  2 | T02  | "), std::string::npos) << report;
+    EXPECT_NE(report.find("\n  3 | T03  | "), std::string::npos) << report;
+    EXPECT_NE(report.find("X    -4.000    24.000 Y   -14.000    14.000 Z    -1.000    -1.000\n"),
+              std::string::npos)
+        << report;
+}
