@@ -73,6 +73,7 @@ void handle_tool()
         return;
     int mode = g_machine_def.atc_type;
     bool m6 = g_mcode == 6;
+    bool auto_length = false;
     int next;
     if (mode == 3 && m6 && g_block_t_seen) {
         next = g_ready_tool_no;
@@ -86,10 +87,12 @@ void handle_tool()
         next = g_next_tool_no;
         g_ready_tool_no = next;
         g_next_tool_no = -1;
-        if (g_is_heidenhain || g_is_siemens)
-            nc_auto_length_offset();
+        auto_length = g_is_heidenhain || g_is_siemens;
     }
     select_tool(next);
+    // As in the runs: the length offset is that of the tool now current.
+    if (auto_length)
+        nc_auto_length_offset();
     if (g_check_mode != 1)
         return;
     double t = g_machine_def.tool_change_time;

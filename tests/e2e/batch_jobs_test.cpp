@@ -751,3 +751,23 @@ TEST(BatchJobs, DataCheckChangesToolsOnAMachineWithAToolChangePosition)
               std::string::npos)
         << report;
 }
+
+TEST(BatchJobs, DataCheckTakesTheLengthOffsetOfTheToolItChangedTo)
+{
+    // A Heidenhain program on a machine without a tool-change position, the tool lengths given
+    // from the top of the holder: the automatic length offset of each TOOL CALL is that of the
+    // tool it calls, so the depth of 1 is checked at -1 after any earlier tool.
+    const std::string ini = Job::read(DATA + "velmor.ini") + "TOOL BASE POINT=LENGTH-TOP\n";
+    const std::string tail = "L X0 Y0 Z5 FMAX\nL Z-1 F100\nL X20\nL Z5 FMAX\nEND PGM PART MM\n";
+    for (const char* calls : {"TOOL CALL 3 Z S1000\nL X0 Y0 Z50 FMAX\nTOOL CALL 2 Z S1000\n", "TOOL CALL 2 Z S1000\n"}) {
+        SCOPED_TRACE(calls);
+        Job job;
+        job.write("velmor.ini", ini);
+        job.write("tnc.ctl", "PRODUCT = HEIDENHAIN\nUNIT = 1/1000\nDECIMAL POINT = NORMAL\n");
+        job.write("plain.mtl", "NAME=NO TOOL CHANGE POSITION\nATC TYPE = DIRECT\n");
+        const std::string report =
+            verify_with(job, "-T " + DATA + "tools.ttl -C tnc.ctl -M plain.mtl",
+                        std::string("BEGIN PGM PART MM\n") + calls + tail, "Z $MINZ2W $MAXZ2W\n");
+        EXPECT_EQ(report, "Z    -1.000    -1.000\n");
+    }
+}
