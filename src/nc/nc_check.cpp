@@ -183,15 +183,15 @@ bool moved()
     return (g_motion_mode == 2 || g_motion_mode == 3) && g_arc_length > 0.0;
 }
 
-// A point given in program coordinates (arc bounds, B-spline points): on the length axis
-// the arbor shift is taken off and, under length compensation, the offset added.
-void enter_program_point(const double p[3], bool feed)
+// A point given on the tool's path (arc bounds, B-spline points) with the term its length
+// axis takes to become a tool point.
+void enter_program_point(const double p[3], double length_term, bool feed)
 {
     int la = g_len_axis >= 0 && g_len_axis < 3 ? g_len_axis : 2;
     double prog[3], mach[3];
     for (int i = 0; i < 3; i++)
         prog[i] = p[i];
-    prog[la] += -g_cur_arbor_shift + (g_len_comp_dir != 0 ? g_len_offset : 0.0);
+    prog[la] += length_term;
     for (int i = 0; i < 3; i++)
         mach[i] = prog[i] + g_work_offset[i];
     if (g_check_mode == 1) {
@@ -208,13 +208,16 @@ void enter_program_point(const double p[3], bool feed)
 void enter_spline_points(bool feed)
 {
     double pitch = g_move_pitch > 0.0 ? g_move_pitch : 1.0;
+    // The points are turned and mirrored but carry no length offset: the arbor shift comes off
+    // and, under length compensation, the offset goes on.
+    const double term = -g_cur_arbor_shift + (g_len_comp_dir != 0 ? g_len_offset : 0.0);
     double p[3];
     bool start = true;
     for (int span = nc_nurbs_first_span(); span <= nc_nurbs_last_span(); span++) {
         int n = nc_nurbs_span_steps(span, pitch);
         for (int i = start && n > 0 ? 0 : 1; i <= n; i++) {
             nc_nurbs_step_point(span, i, n, p);
-            enter_program_point(p, feed);
+            enter_program_point(p, term, feed);
         }
         start = start && n == 0;
     }
@@ -229,16 +232,25 @@ void enter_boxes()
         return;
     }
     if (arc) {
-        double lo[3], hi[3];
-        geom_arc_bounds(g_plane_axis1, g_plane_axis2, g_plane_axis3, g_motion_mode, g_nc_prev, g_nc_target,
-                        g_arc_centre, g_arc_radius, g_arc_angle, lo, hi);
+        // Boxed where the tool runs it, as the lines are: the commanded arc, turned by a
+        // rotation and mirrored with its direction, carrying the length offset already.
+        const int a = g_plane_axis1, b = g_plane_axis2, n = g_plane_axis3;
+        const double* c = g_arc_centre_cmd;
+        double start[3], end[3], lo[3], hi[3];
+        for (int ax : {a, b}) {
+            start[ax] = c[ax] + g_arc_radius * g_arc_start_dir[ax];
+            end[ax] = c[ax] + g_arc_end_radius * g_arc_end_dir[ax];
+        }
+        start[n] = g_nc_cmd_prev[n];
+        end[n] = g_nc_cmd_pos[n];
+        geom_arc_bounds(a, b, n, g_motion_mode, start, end, c, g_arc_radius, g_arc_angle, lo, hi);
         double r = g_cur_tool.diameter * 0.5;
-        for (int ax : {g_plane_axis1, g_plane_axis2}) {
+        for (int ax : {a, b}) {
             lo[ax] -= r;
             hi[ax] += r;
         }
-        enter_program_point(lo, feed);
-        enter_program_point(hi, feed);
+        enter_program_point(lo, -g_cur_arbor_shift, feed);
+        enter_program_point(hi, -g_cur_arbor_shift, feed);
         return;
     }
     double prog[3], mach[3];
