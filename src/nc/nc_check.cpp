@@ -409,10 +409,14 @@ void nc_data_check()
     if (g_nurbs.allocated)
         nc_nurbs_free();
     g_check_line_count = g_line_no;
-    // The reset after the check must not lose its outcome.
-    int end = g_nc_end;
+    // The reset after the check must not lose its outcome: the stop code, and the column and
+    // character of a code-check finding, which its alarm text names.
+    const int end = g_nc_end, column = g_code_check_column;
+    const char character = g_code_check_char;
     nc_reset();
     g_nc_end = end;
+    g_code_check_column = column;
+    g_code_check_char = character;
     std::memcpy(g_prog_pos, saved_pos, sizeof saved_pos);
     std::memcpy(g_work_offset, saved_offset, sizeof saved_offset);
     work_loop_prog_end();

@@ -771,3 +771,27 @@ TEST(BatchJobs, DataCheckTakesTheLengthOffsetOfTheToolItChangedTo)
         EXPECT_EQ(report, "Z    -1.000    -1.000\n");
     }
 }
+
+TEST(BatchJobs, DataCheckNamesTheColumnAndCharacterOfACodeCheckFinding)
+{
+    const std::string ctl =
+        Job::read(DATA + "mill.ctl") + "CODE CHECK = YES\nCHECK CHAR = \"GXYZFMO.- %\"\n";
+    struct Case {
+        const char* line3;
+        const char* option;
+        const char* log;
+    } cases[] = {
+        {"G01 X1.2.3 F100", "-V6", "part.nc(3) - 9th - Double decimal points!\n"},
+        {"G01 X10. F100 (CUT)", "-V6", "part.nc(3) - 15\"(\" - Invalid Character!\n"},
+        {"G01 X10. F100 (CUT)", "-V", "15\"(\" - Invalid Character!: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.line3);
+        Job job;
+        job.write("code.ctl", ctl);
+        job.write("part.nc", std::string("%\nG00 X0 Y0\n") + c.line3 + "\nM30\n%\n");
+        ASSERT_EQ(job.run("-T " + DATA + "tools.ttl -C code.ctl -M " + DATA + "mill.mtl " + c.option + " part.nc"), 0)
+            << job.err;
+        EXPECT_NE(job.file("velmor.log").find(c.log), std::string::npos) << job.file("velmor.log");
+    }
+}
