@@ -795,3 +795,17 @@ TEST(BatchJobs, DataCheckNamesTheColumnAndCharacterOfACodeCheckFinding)
         EXPECT_NE(job.file("velmor.log").find(c.log), std::string::npos) << job.file("velmor.log");
     }
 }
+
+TEST(BatchJobs, TheShippedControllerRunsSubProgramsOfTheSameFile)
+{
+    // The controller that comes with the program indexes the file: M98 P1000 runs the program
+    // after M30 twice, and M30 ends the main program.
+    Job job;
+    const std::string report = verify_with(
+        job, "-T " + DATA + "tools.ttl -C " + VELMOR_BUILD_DIR + "/bin/hanuc.ctl -M " + DATA + "mill.mtl",
+        "%\nO0001\nG90 G54\nT1 M06\nG00 X0 Y0 Z5.\nG01 Z-1. F100\nM98 P1000\nM98 P1000\nG00 Z50.\nM30\n"
+        "O1000\nG91 G01 X10.\nG90\nM99\n%\n",
+        "Feed $LEN2\nX $MINX2W $MAXX2W\n");
+    EXPECT_EQ(report, "Feed      26\nX     0.000    20.000\n");
+    EXPECT_EQ(job.err.find("program index"), std::string::npos) << job.err;
+}
