@@ -274,7 +274,8 @@ static void select_work_offset(NcBlockCursor* b, int* cur, int code)
             return;
         }
         entry = p + 6;
-    } else if (code == 54 && decimal_suffix(t, *cur) == 1) {
+    } else if (code == 54 && *cur >= 2 && t[*cur - 2] == '.' && t[*cur - 1] == '1') {
+        // ".1" right before the next word, comment or line end: no blank stands between.
         entry = 7;
     } else {
         entry = code - 53;

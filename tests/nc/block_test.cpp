@@ -38,7 +38,11 @@ void exec(const char* block)
 TEST(NcBlock, WorkOffsetSelectionKeepsTheMachinePoint)
 {
     struct Case { const char* block; int index; };
-    const Case cases[] = {{"G54.1P3", 9}, {"G54.1 P48", 54}, {"G54.1", 7}, {"G59", 6}, {"G55", 2}};
+    // Without P, G54.1 is entry 7 where ".1" stands right before the next word, a comment or
+    // the line end; after a blank and a word it is G54.
+    const Case cases[] = {{"G54.1P3", 9},    {"G54.1 P48", 54}, {"G54.1", 7},           {"G59", 6},
+                          {"G55", 2},        {"G54.1Y10.", 7},  {"G54.1(SECOND SIDE)", 7}, {"G54.1 Y10.", 1},
+                          {"G54.1 P3 Y10.", 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
         start([] {
