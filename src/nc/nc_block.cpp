@@ -10,6 +10,7 @@
 #include "defs/tool_select.h"
 #include "kin/kin_chain.h"
 #include "kin/kin_display.h"
+#include "kin/kin_solve.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_comp.h"
 #include "nc/nc_comp3d.h"
@@ -558,6 +559,8 @@ static void g_word(NcBlockCursor* b, int* cur)
             length_value_rule(false);
             for (int i = 0; i < 3; i++)
                 g_tcp_saved_axis[i] = g_tool_axis[i];
+            // The long-move warning compares with solutions of this control only.
+            g_rot_solution_count = 0;
         } else {
             length_value_rule(true);
             nc_mazak_length_tail();

@@ -12,6 +12,7 @@
 #include "defs/settings.h"
 #include "defs/tool_select.h"
 #include "kin/kin_chain.h"
+#include "kin/kin_solve.h"
 #include "nc/nc_block.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
@@ -661,6 +662,26 @@ TEST(NcBlock, OspHaTakesTheToolHolderOffsetAtTheArborTop)
         g_len_offsets[1] = 0.0f;
         g_cur_tool_no = 0;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Switching tool-axis-vector control on starts the count of rotary solutions afresh, so the
+// long-move warning does not compare with a solution of the control before it.
+TEST(NcBlock, ToolAxisVectorControlStartsTheSolutionCountAfresh)
+{
+    struct Case { const char* block; int count; };
+    const Case cases[] = {{"G43.5 H1", 0}, {"G43.4 H1", 2}, {"G43 H1", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start([] { g_rot_type = 1; });
+        g_rot_solution_count = 2;
+        exec(c.block);
+        EXPECT_EQ(c.count, g_rot_solution_count);
+    }
+    g_rot_solution_count = 0;
 }
 
 }  // namespace
