@@ -309,6 +309,7 @@ static void clear_working_fields()
     g_osp_g11_cos = 1.0;
     g_osp_g11_sin = 0.0;
     g_polar_on = g_cyl_on = 0;
+    g_polar_angle_offset = 0.0;
     g_tilt_plane_on = g_tilt_plane_tool_axis = g_tilt_plane_angle_mode = 0;
     g_tilt_plane_m = g_tilt_rot_words = g_tilt_plane_q = 0;
     g_orient_kind = 0;

@@ -668,6 +668,68 @@ TEST(NcBlock, OspHaTakesTheToolHolderOffsetAtTheArborTop)
 
 namespace {
 
+// The incremental letter of rotary 2 in cylindrical mode is an angle unrolled onto the
+// cylinder, as the C word is: its circumferential coordinate goes on by value x radius x pi/180
+// (turned the other way when rotary 2 is reversed).
+TEST(NcBlock, IncrementalRotaryTwoInCylindricalMode)
+{
+    for (int reversed : {0, 1}) {
+        SCOPED_TRACE(reversed);
+        start([] {
+            g_rot_type = 2;
+            nc_test_config("INC", "....H...");
+        });
+        g_rot_reverse[1] = reversed;
+        exec("G19 G7.1 C10.");
+        exec("G1 C90. F100");
+        const double per_degree = 10.0 * M_PI / 180.0;
+        ASSERT_DOUBLE_EQ(90.0 * per_degree, g_nc_target[1]);
+        exec("H-30.");
+        EXPECT_DOUBLE_EQ((reversed ? 120.0 : 60.0) * per_degree, g_nc_target[1]);
+        EXPECT_EQ(1, g_axis_moved[4]);
+        EXPECT_DOUBLE_EQ(0.0, g_nc_target[4]);
+    }
+    g_rot_reverse[1] = 0;
+}
+
+// In diameter mode the X of a G68 centre is a diameter, as every X of the program.
+TEST(NcBlock, RotationCentreInDiameterMode)
+{
+    for (int diameter : {0, 1}) {
+        SCOPED_TRACE(diameter);
+        start();
+        g_diameter_mode = diameter;
+        exec("G68 X20. Y10. R90.");
+        EXPECT_DOUBLE_EQ(diameter ? 10.0 : 20.0, g_rot_levels[0].centre[0]);
+        EXPECT_DOUBLE_EQ(10.0, g_rot_levels[0].centre[1]);
+    }
+    g_diameter_mode = 0;
+}
+
+// OSP G137: the C word is the angle of the polar frame, no Y; the reset forgets it.
+TEST(NcBlock, OspPolarCWordIsThePolarAngle)
+{
+    start([] {
+        nc_test_config("PRODUCT", "OSP");
+        g_rot_type = 2;
+    });
+    exec("G137");
+    exec("G1 X10. Y5. C30. F100");
+    EXPECT_DOUBLE_EQ(30.0, g_polar_angle_offset);
+    EXPECT_DOUBLE_EQ(5.0, g_nc_target[1]);
+    exec("C-15.");
+    EXPECT_DOUBLE_EQ(-15.0, g_polar_angle_offset);
+    EXPECT_DOUBLE_EQ(5.0, g_nc_target[1]);
+    nc_reset();
+    EXPECT_DOUBLE_EQ(0.0, g_polar_angle_offset);
+    // Fanuc-style polar interpolation takes C as Y.
+    start([] { g_rot_type = 2; });
+    exec("G12.1");
+    exec("G1 X10. C30. F100");
+    EXPECT_DOUBLE_EQ(30.0, g_nc_target[1]);
+    EXPECT_DOUBLE_EQ(0.0, g_polar_angle_offset);
+}
+
 // Switching tool-axis-vector control on starts the count of rotary solutions afresh, so the
 // long-move warning does not compare with a solution of the control before it.
 TEST(NcBlock, ToolAxisVectorControlStartsTheSolutionCountAfresh)
