@@ -232,6 +232,7 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
         // A rotary word ends the orientation by vector or angles.
         g_tcp_mode = 1;
         g_sie_angles_on = 0;
+        nc_views_touched(NC_VIEW_STATUS);
     }
     v = nc_negate_axis(axis, v);
     if (inc && g_gcode_special != 92)
@@ -680,6 +681,7 @@ static void c_word_polar_cylinder(NcBlockCursor* b, int* cur)
             g_cyl_state = 2;
             g_cyl_on = 0;
         }
+        nc_views_touched(NC_VIEW_STATUS);
         return;
     }
     v *= g_cyl_divisor;

@@ -133,6 +133,25 @@ int g_seq_no = 0;
 int g_w_code = 0;
 int g_orient_kind = 0;
 void (*g_nc_status_refresh)() = nullptr;
+void (*g_nc_menu_refresh)() = nullptr;
+void (*g_nc_panel_refresh)() = nullptr;
+
+static int s_views = 0;
+
+void nc_views_touched(int views) { s_views |= views; }
+
+void nc_views_refresh()
+{
+    const int views = s_views;
+    s_views = 0;
+    const bool running = g_run_mode >= 1;
+    if (running && (views & NC_VIEW_STATUS))
+        cfg_call(g_nc_status_refresh);
+    if (running && (views & NC_VIEW_MENU))
+        cfg_call(g_nc_menu_refresh);
+    if ((running && (views & NC_VIEW_PANEL)) || (views & NC_VIEW_OFFSET))
+        cfg_call(g_nc_panel_refresh);
+}
 void (*g_nc_main_add)(int64_t bytes) = nullptr;
 void (*g_nc_inner_begin)(const char* file, uint64_t length) = nullptr;
 void (*g_nc_inner_add)(int64_t bytes) = nullptr;
@@ -465,7 +484,7 @@ void nc_reset()
     nc_point_list_reserve(NC_CYCLE_POINT_START);
     g_nc_warning_count = 0;
     g_nc_last_warning[0] = 0;
-    if (g_run_mode > 0)
-        cfg_call(g_nc_status_refresh);
+    s_views = NC_VIEW_STATUS;
+    nc_views_refresh();
 }
 

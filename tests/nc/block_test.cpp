@@ -9,6 +9,7 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
 #include "kin/kin_chain.h"
@@ -744,6 +745,87 @@ TEST(NcBlock, ToolAxisVectorControlStartsTheSolutionCountAfresh)
         EXPECT_EQ(c.count, g_rot_solution_count);
     }
     g_rot_solution_count = 0;
+}
+
+int s_status_calls = 0, s_menu_calls = 0, s_panel_calls = 0;
+
+// The window's status bar, menu checks and panel follow the modes a block changes: during a
+// run each view it touches is refreshed once at the block's end; a work-offset change also
+// redraws the panel outside a run.
+TEST(NcBlock, ModeChangesRefreshTheWindowsViews)
+{
+    const auto status = g_nc_status_refresh;
+    const auto menu = g_nc_menu_refresh;
+    const auto panel = g_nc_panel_refresh;
+    g_nc_status_refresh = [] { s_status_calls++; };
+    g_nc_menu_refresh = [] { s_menu_calls++; };
+    g_nc_panel_refresh = [] { s_panel_calls++; };
+    struct Case {
+        const char* what;
+        void (*setup)();
+        const char* before;
+        const char* block;
+        int run_mode;
+        int status, menu, panel;
+    };
+    auto fanuc = [] { g_rot_type = 2; };
+    auto osp = [] {
+        nc_test_config("PRODUCT", "OSP");
+        g_rot_type = 2;
+    };
+    auto heidenhain = [] {
+        nc_test_config("PRODUCT", "HEIDENHAIN");
+        g_rot_type = 2;
+    };
+    auto siemens = [] {
+        nc_test_config("PRODUCT", "SIEMENS");
+        g_rot_type = 2;
+    };
+    const Case cases[] = {
+        {"polar on", fanuc, "", "G12.1", 1, 1, 0, 0},
+        {"polar off", fanuc, "G12.1", "G13.1", 1, 1, 0, 0},
+        {"cylinder on with its radius", fanuc, "", "G7.1 C10.", 1, 1, 0, 0},
+        {"tool-centre point", fanuc, "", "G43.4 H1", 1, 1, 0, 0},
+        {"tool-axis vector", fanuc, "", "G43.5 H1", 1, 1, 0, 0},
+        {"length and tool-centre cancel", fanuc, "G43.4 H1", "G49", 1, 1, 1, 0},
+        {"work offset", fanuc, "", "G55", 1, 1, 0, 1},
+        {"extended work offset", fanuc, "", "G54.1 P2", 1, 1, 0, 1},
+        {"work offset outside a run", fanuc, "", "G55", 0, 0, 0, 1},
+        {"rotation", fanuc, "", "G68 X0 Y0 R90.", 1, 1, 0, 0},
+        {"rotation cancel", fanuc, "G68 X0 Y0 R90.", "G69", 1, 1, 0, 0},
+        {"tilted plane of the rotaries", fanuc, "", "G254", 1, 1, 0, 1},
+        {"tilted plane off", fanuc, "G254", "G255", 1, 1, 0, 1},
+        {"polar on outside a run", fanuc, "", "G12.1", 0, 0, 0, 0},
+        {"a move", fanuc, "", "G1 X10. F100", 1, 0, 0, 0},
+        {"a length offset", fanuc, "", "G43 H1", 1, 0, 0, 0},
+        {"OSP polar", osp, "", "G137", 1, 1, 0, 0},
+        {"OSP cylinder", osp, "", "G119", 1, 1, 0, 0},
+        {"OSP polar and cylinder end", osp, "G137", "G136", 1, 1, 0, 0},
+        {"OSP cylinder end by M109", osp, "G119", "M109", 1, 1, 0, 0},
+        {"OSP tool-centre point", osp, "", "G169 H1", 1, 1, 0, 0},
+        {"OSP tool-centre cancel", osp, "G169 H1", "G170", 1, 1, 1, 0},
+        {"OSP work offset by H", osp, "", "G15 H2", 1, 1, 0, 1},
+        {"Heidenhain tool-centre point", heidenhain, "", "M128", 1, 1, 0, 0},
+        {"Heidenhain tool-centre end", heidenhain, "M128", "M129", 1, 1, 1, 0},
+        {"Siemens TRAORI", siemens, "", "TRAORI", 1, 1, 0, 0},
+        {"Siemens TRAFOOF", siemens, "TRAORI", "TRAFOOF", 1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.setup);
+        if (*c.before)
+            exec(c.before);
+        s_status_calls = s_menu_calls = s_panel_calls = 0;
+        g_run_mode = c.run_mode;
+        exec(c.block);
+        g_run_mode = 0;
+        EXPECT_EQ(c.status, s_status_calls);
+        EXPECT_EQ(c.menu, s_menu_calls);
+        EXPECT_EQ(c.panel, s_panel_calls);
+    }
+    g_nc_status_refresh = status;
+    g_nc_menu_refresh = menu;
+    g_nc_panel_refresh = panel;
 }
 
 }  // namespace
