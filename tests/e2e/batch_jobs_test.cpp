@@ -206,6 +206,14 @@ TEST(BatchJobs, CutWithoutAStockDefinesTheBestFittingWork)
     EXPECT_EQ(job.run(defs_args() + "rapid-only.nc -X6 -O none.zev"), 2);
     EXPECT_NE(job.err.find("no cutting moves"), std::string::npos) << job.err;
     EXPECT_FALSE(job.exists("none.zev"));
+    // A data error stops the fitting: the run log names the line where the check found it.
+    job.write("arc.nc", "%\nO0004\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F100\n"
+                        "G02 X10. Y0. I1. J0.\nM30\n%\n");
+    EXPECT_EQ(job.run(defs_args() + "arc.nc -X6 -O none.zev"), 2);
+    EXPECT_NE(job.file("velmor.log").find("arc.nc(7) - G02/G03 IJK Error - Invalid IJK Value.\n"),
+              std::string::npos)
+        << job.file("velmor.log");
+    EXPECT_FALSE(job.exists("none.zev"));
 }
 
 TEST(BatchJobs, ConversionsAndCompressedRoundTrip)
