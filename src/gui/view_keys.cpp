@@ -83,10 +83,10 @@ void open_with_desktop(const std::string& path)
         g_run_open_result(path.c_str());
 }
 
-// The help pages beside the program.
+// The help pages: the same file as the Help menu's.
 void open_help()
 {
-    open_with_desktop(plat_program_dir() + "/HELP/index.htm");
+    open_with_desktop(g_help_path);
 }
 
 void edit_settings()
