@@ -170,6 +170,12 @@ bool ViewCanvas::read_pixels(unsigned format, uint8_t* buf)
 {
     if (!make_current())
         return false;
+    // Without a back buffer the frame is drawn on the screen itself, where a pane or another
+    // program's window over the view would be read with it: it is drawn once more off the
+    // screen for the reading.
+    if (!double_buffered && gl_read_drawn_frame(g_readback_size.width, g_readback_size.height,
+                                                [this] { draw_frame(); }, format, buf, g_readback_size.stride))
+        return true;
     if (!back_fresh)
         draw_frame();
     glReadBuffer(double_buffered ? GL_BACK : GL_FRONT);
