@@ -542,6 +542,9 @@ int spline_move()
         if (n == 0)
             continue;
         double step_len = nc_nurbs_span_length(span) / n;
+        // A step with a finding is judged as a line's step is and the span goes on unless the
+        // judgement ends the run: giving up the rest of the span at a recorded finding would
+        // leave material standing along the curve.
         for (int i = 1; i <= n; i++) {
             for (int k = 0; k < 5; k++)
                 s_step_start[k] = g_prog_pos[k];

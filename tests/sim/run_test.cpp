@@ -501,6 +501,32 @@ TEST_F(SimRunTest, SplineOverStrokeStopsTheRun)
     EXPECT_EQ(top(50, 70), 0.0);
 }
 
+// A finding on a curve that is only recorded (pause) leaves the curve cut to its end, each step
+// judged as a line's step is: the rest of a span is not given up at its first finding, which
+// would leave material standing along the curve.
+TEST_F(SimRunTest, RecordedFindingOnASplineCutsTheWholeCurve)
+{
+    SimDefs d;
+    d.define = "INTERFERENCE=STOP\nRAPID FEEDRATE=250\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    put("interference2.txt", "");
+    RunOutcome r = run(k_spline);
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(top(50, 70), -2.0);
+    EXPECT_EQ(top(35, 65), -2.0);
+    EXPECT_EQ(top(80, 50), -2.0);
+    // The curve's block is named by the line it ended on; every one of its 75 steps cut too fast
+    // and has its line.
+    const std::string steps = get("interference2.txt");
+    size_t curve_steps = 0;
+    for (size_t at = steps.find("/75:"); at != std::string::npos; at = steps.find("/75:", at + 1))
+        curve_steps++;
+    EXPECT_EQ(curve_steps, 75u);
+    EXPECT_NE(steps.find("\n9:K1.\nTOO FAST:1/75:"), std::string::npos);
+    EXPECT_NE(steps.find("TOO FAST:75/75:X80.000000Y50.000000Z-2.000000"), std::string::npos);
+}
+
 // Huge finite values: a position or a turn beyond 99999.9999 ends the run on the range alarm
 // at the block (a run-log line names it) with the axis where it was; a move inside the range is
 // stepped whole to its target. The A move turns the table 99999 degrees with the tool tip 150 mm
