@@ -243,6 +243,28 @@ bool shank(const ToolLook& t, double k, PanePoint p, Strokes* s)
             s->move(r, z);
     };
     auto down_to_flank = [&]() { s->to_px({-px(a, k), p.y}); };
+    // Above the flutes up to top: a neck of radius b, or dotted where the shank is unknown.
+    auto neck_up = [&](double top) {
+        right(F);
+        s->to(b, F);
+        s->to(b, top);
+    };
+    auto neck_down = [&](double top) {
+        s->to(-b, top);
+        s->to(-b, F);
+        s->to(-a, F);
+    };
+    auto unknown_up = [&](double top) {
+        right(F);
+        dotted(true);
+        right(top);
+        dotted(false);
+    };
+    auto unknown_down = [&]() {
+        dotted(true);
+        s->to(-a, F);
+        dotted(false);
+    };
 
     const bool plain = a == b;
     if (kind == TOOL_LEN_NONE) {
@@ -258,35 +280,30 @@ bool shank(const ToolLook& t, double k, PanePoint p, Strokes* s)
             right(H);
             top_edge(-a, H);
         } else if (b == 0) {
-            right(F);
-            dotted(true);
-            right(H);
-            dotted(false);
+            unknown_up(H);
             s->to(-a, H);
-            dotted(true);
-            s->to(-a, F);
-            dotted(false);
+            unknown_down();
         } else {
-            right(F);
-            s->to(b, F);
-            s->to(b, H);
-            s->to(-b, H);
-            s->to(-b, F);
-            s->to(-a, F);
+            neck_up(H);
+            neck_down(H);
         }
         down_to_flank();
     } else if (kind == TOOL_LEN_2 || kind == TOOL_LEN_2A || kind == TOOL_LEN_3 || kind == TOOL_LEN_3A) {
         const bool three = kind == TOOL_LEN_3 || kind == TOOL_LEN_3A;
-        // From the end of the neck to the shank: the taper, and for LENGTH3 its second slope.
-        auto up_taper = [&](double r) {
+        // From the end of the neck over the taper (LENGTH3: its two slopes) up the shank of
+        // radius r, across its top and down again to the neck's end.
+        auto over_shank = [&](double r) {
             if (three) {
                 s->to(c, L + T);
                 s->to(r, Zt);
             } else {
                 s->to(r, L + T);
             }
-        };
-        auto down_taper = [&](double r) {
+            s->to(r, H);
+            if (plain)
+                top_edge(-r, H);
+            else
+                s->to(-r, H);
             if (three) {
                 s->to(-r, Zt);
                 s->to(-c, L + T);
@@ -296,36 +313,17 @@ bool shank(const ToolLook& t, double k, PanePoint p, Strokes* s)
             s->to(-a, L);
         };
         if (plain) {
-            const double top_r = three ? W : S2;
             right(L);
-            up_taper(top_r);
-            s->to(top_r, H);
-            top_edge(-top_r, H);
-            down_taper(top_r);
+            over_shank(three ? W : S2);
         } else if (b == 0) {
-            right(F);
-            dotted(true);
-            right(L);
-            dotted(false);
-            up_taper(S2);
-            s->to(S2, H);
-            s->to(-S2, H);
-            down_taper(S2);
-            dotted(true);
-            s->to(-a, F);
-            dotted(false);
+            unknown_up(L);
+            over_shank(S2);
+            unknown_down();
         } else {
-            right(F);
-            s->to(b, F);
-            s->to(b, L);
+            neck_up(L);
             s->to(a, L);
-            up_taper(S2);
-            s->to(S2, H);
-            s->to(-S2, H);
-            down_taper(S2);
-            s->to(-b, L);
-            s->to(-b, F);
-            s->to(-a, F);
+            over_shank(S2);
+            neck_down(L);
         }
         down_to_flank();
     } else {

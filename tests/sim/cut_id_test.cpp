@@ -2,21 +2,6 @@
 // the line negated inside a sub-program (the view blinks a picked sub-program line longer).
 #include "sim_fixture.h"
 
-#include "work/dexel.h"
-
-namespace {
-
-// The id of the top boundary of the Z line at grid point (x, y) (pitch 1, grid from 0).
-int32_t top_id(int x, int y)
-{
-    WorkModel& w = g_works[0];
-    const int32_t k = y * w.nx + x;
-    const DexelLine l = dexel_line(k, w.stride_z, w.z_counts, w.z_depths, w.z_colours, w.z_ids);
-    return l.count > 0 ? l.ids[l.count - 1] : 0;
-}
-
-} // namespace
-
 TEST_F(SimRunTest, SubProgramCutsCarryTheirLineNegated)
 {
     SimDefs d;
