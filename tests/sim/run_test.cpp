@@ -368,6 +368,36 @@ TEST_F(SimRunTest, ResultFilesOpenedInOrderUnlessQuiet)
     g_run_open_result = nullptr;
 }
 
+// Whoever waits for a run takes its outcome once the mode has gone idle: the outcome stands by
+// then, also while the end still opens the files that received lines.
+static std::vector<std::pair<int, int>> s_outcome_at_open;
+static void record_outcome(const char*)
+{
+    s_outcome_at_open.emplace_back(g_run_mode.load(), run_last_outcome().kind);
+}
+
+TEST_F(SimRunTest, TheOutcomeStandsBeforeTheRunModeEnds)
+{
+    SimDefs d;
+    d.ttl = "MAGAZINE 1 FLAT 10, 40 LIMITP 0.001\nLENGTH 100\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    g_batch_quiet = 0;
+    g_run_open_result = record_outcome;
+    s_outcome_at_open.clear();
+    RunOutcome r = run("T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2. S1000 M3\nG01 X10. F600.\nM30\n", 0);
+    g_run_open_result = nullptr;
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    int idle = 0;
+    for (const auto& seen : s_outcome_at_open) {
+        if (seen.first == 0) {
+            idle++;
+            EXPECT_EQ(seen.second, RUN_END_FINISHED);
+        }
+    }
+    EXPECT_GT(idle, 0) << "the limit log is opened once the mode is idle";
+}
+
 TEST_F(SimRunTest, ProtrusionMeasureWithoutAHitReportsTheStoredLength)
 {
     SimDefs d;
