@@ -5,6 +5,7 @@
 #include "kin/kin_chain.h"
 #include "kin/kin_rotary.h"
 #include "nc/nc_text.h"
+#include "sim/prog.h"
 #include "sim/sim_tool.h"
 #include "work/alarm_flags.h"
 
@@ -396,6 +397,26 @@ TEST_F(SimRunTest, TheOutcomeStandsBeforeTheRunModeEnds)
         }
     }
     EXPECT_GT(idle, 0) << "the limit log is opened once the mode is idle";
+}
+
+// With the program index holding its sub-programs, the run's progress counts the main program's
+// bytes up to the whole: the end of the main program is 100 percent.
+TEST_F(SimRunTest, IndexedProgramsCountTheirMainProgram)
+{
+    SimDefs d;
+    d.ctl += "NO60_BIT2 = 1\n";
+    load(d);
+    const std::string main = "%\nG90 G00 X10.\nM98 P100\nM30\n";
+    put("main.nc", main + "O100\nG00 X20.\nG00 X30.\nG00 X40.\nG00 X50.\nM99\n%\n");
+    std::snprintf(g_nc_path, RUN_PATH_SIZE, "%s", path("main.nc").c_str());
+    prog_begin_for_nc(g_nc_path, "Cut", "cut-ja");
+    ASSERT_EQ(g_prog_index.count, 1);
+    ASSERT_EQ(main.size(), 28u);
+    prog_add(14);
+    EXPECT_EQ(prog_update(1), 500);
+    prog_add(14);
+    EXPECT_EQ(prog_update(1), 1000);
+    prog_end();
 }
 
 TEST_F(SimRunTest, ProtrusionMeasureWithoutAHitReportsTheStoredLength)
