@@ -360,9 +360,11 @@ private:
         turn(steps, 0);
     }
 
+    // The magazine and the table belong to the worker while a run is active: its tool change
+    // reads the ready tool, and a new table would free the tools it cuts with.
     void first_pot()
     {
-        if (plugin_tool())
+        if (run_active() || plugin_tool())
             return;
         const int32_t ready = pane_ready_pot();
         if (ready < 2)
@@ -384,6 +386,8 @@ private:
 
     void change_table()
     {
+        if (run_active())
+            return;
         char name[DLG_PATH_SIZE];
         std::snprintf(name, sizeof name, "%s", g_ttl_path);
         if (dlg_open_file(this, DLG_OPEN_TTL, g_dir_ttl, name) != 1)
