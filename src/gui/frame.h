@@ -116,6 +116,9 @@ void frame_after_run(void (*fn)());
 // the tool-centre control follow. Any thread: the texts are made from the state of the thread
 // that calls it (the interpreter's), the window shows them on its own.
 void frame_run_modes_changed();
+// The panel's positions after a block changed the work offset or a frame they are shown in. Any
+// thread.
+void frame_run_positions_changed();
 // The failure exit code: -1 after a stopped run when the command line asked for it, else 0.
 int frame_exit_code();
 

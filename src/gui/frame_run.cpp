@@ -387,6 +387,11 @@ void frame_run_modes_changed()
     });
 }
 
+void frame_run_positions_changed()
+{
+    gui_panel_draw_group(PANE_POSITIONS_ALL);
+}
+
 int frame_exit_code()
 {
     return s_exit_code;

@@ -48,6 +48,8 @@ void gui_app_start_up(const std::vector<std::string>& args)
     frame_script_road_install();
     g_run_open_result = open_result;
     g_nc_status_refresh = frame_run_modes_changed;
+    g_nc_menu_refresh = frame_run_modes_changed;
+    g_nc_panel_refresh = frame_run_positions_changed;
     g_reload_state = 0;
 
     menu_open_message_file();

@@ -223,9 +223,18 @@ TEST_F(FrameTest, StatusBarFollowsTheModesOfTheRun)
     ASSERT_TRUE(wait_run_end());
     EXPECT_EQ(status(6), "Normal");
 
+    // The interpreter's hooks, called on its thread: the menu's marks with the status bar, and
+    // the panel's positions.
+    RecordedPanel panel;
+    const std::string positions = "group " + std::to_string(PANE_POSITIONS_ALL);
+    const int before = drawn(positions);
     g_tcp_mode = 1;
-    std::thread interpreter([] { frame_run_modes_changed(); });
+    std::thread interpreter([] {
+        g_nc_menu_refresh();
+        g_nc_panel_refresh();
+    });
     interpreter.join();
+    EXPECT_TRUE(gui_wait_for([&] { return drawn(positions) > before; }, 2000));
     g_tcp_mode = 0;
     ASSERT_TRUE(gui_wait_for([] { return status(6) == "TCL TYPE1"; }, 2000));
     EXPECT_TRUE(checked(ID_TCP_MODE1));
