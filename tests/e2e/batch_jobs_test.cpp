@@ -204,6 +204,13 @@ TEST(BatchJobs, StopModesNeverWaitForAPerson)
               0)
         << single.err;
     EXPECT_TRUE(single.file("cut.zev") == plain.file("cut.zev"));
+    // The run log says where the run would have waited: at each of the program's ten lines.
+    const std::string log = single.file("velmor.log");
+    for (int line = 1; line <= 10; line++)
+        EXPECT_NE(log.find("(" + std::to_string(line) + ") - paused; continued unattended\n"),
+                  std::string::npos)
+            << log;
+    EXPECT_EQ(plain.file("velmor.log").find("paused"), std::string::npos);
 }
 
 TEST(BatchJobs, CutWithoutAStockDefinesTheBestFittingWork)
