@@ -746,17 +746,59 @@ TEST(BatchJobs, StlStocksTakeTheMirrorAndScaleItemsOfTheirArgument)
 
 TEST(BatchJobs, AStrayFarVertexIsRefusedBeforeAnyMemoryIsTaken)
 {
-    // One facet of the stock reaches 2,000 m along X: its grid would commit tens of gigabytes.
-    Job job;
-    std::string stl = Job::read(DATA + "box_golden.stl");
-    const std::string stray = "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n"
-                              "      vertex 0 40 0\n      vertex 2000000 0 0\n    endloop\n  endfacet\n";
-    stl.insert(stl.find("  facet"), stray);
-    job.write("stray.stl", stl);
-    EXPECT_EQ(job.run("-D stray.stl -O out.zev"), 2) << job.err;
-    EXPECT_NE(job.err.find("Memory over!"), std::string::npos) << job.err;
-    EXPECT_FALSE(job.exists("out.zev"));
-    EXPECT_TRUE(job.temp_folder_empty());
+    // One facet of the stock reaches 90 m along X and Y: its grid would commit hundreds of
+    // gigabytes. At 2,000 m it lies beyond the range of the program's positions as well.
+    struct Case {
+        const char* far;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"90000 90000 0", "Memory over!"},
+        {"2000000 0 0", "The stock reaches beyond the range of 99999.9999: it is not made."},
+    };
+    for (const Case& c : cases) {
+        Job job;
+        std::string stl = Job::read(DATA + "box_golden.stl");
+        const std::string stray = std::string("  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n"
+                                              "      vertex 0 40 0\n      vertex ") +
+                                  c.far + "\n    endloop\n  endfacet\n";
+        stl.insert(stl.find("  facet"), stray);
+        job.write("stray.stl", stl);
+        EXPECT_EQ(job.run("-D stray.stl -O out.zev"), 2) << job.err;
+        EXPECT_NE(job.err.find(c.message), std::string::npos) << job.err;
+        EXPECT_FALSE(job.exists("out.zev"));
+        EXPECT_TRUE(job.temp_folder_empty());
+    }
+}
+
+// A stock given with a coordinate at or beyond 99999.9999, as far as a program's positions
+// reach, is refused at once, whatever grid it would make: nothing is written and the job cannot
+// be carried out.
+TEST(BatchJobs, StocksBeyondTheRangeOfPositionsAreRefusedAtOnce)
+{
+    const std::string beyond = "The stock reaches beyond the range of 99999.9999: it is not made.";
+    struct Case {
+        const char* args;
+        const char* out;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"\"-D(0,0,-1000000000,1000000000,1000000000,0)\" -X6 -O out.STL,b", "out.STL", beyond},
+        {"-DZ \"(10,10,-10,2063346522,10,4)\" -O cyl.zev", "cyl.zev", beyond},
+        {"-DX \"(0,99995,0,10,10,0)\" -O cyl.zev", "cyl.zev", beyond},
+        {"\"-D(0,0,-99999,99999,99999,0)\" -X6 -O out.STL,b", "out.STL", "Memory over!"},
+        {"wedge.stl -O out.zev", "out.zev", beyond},
+    };
+    for (const Case& c : cases) {
+        Job job;
+        job.write("wedge.stl", "solid wedge\nfacet normal 0 0 1\nouter loop\nvertex 0 -2 0\nvertex 3 -2 0\n"
+                               "vertex 1531040149 2 10\nendloop\nendfacet\nendsolid wedge\n");
+        const std::string nc = std::string(c.args).find("-X6") != std::string::npos ? DATA + "slot.nc " : "";
+        EXPECT_EQ(job.run(defs_args() + nc + c.args), 2) << c.args << "\n" << job.err;
+        EXPECT_NE(job.err.find(c.message), std::string::npos) << c.args << "\n" << job.err;
+        EXPECT_FALSE(job.exists(c.out)) << c.args;
+        EXPECT_TRUE(job.temp_folder_empty()) << c.args;
+    }
 }
 
 namespace {
