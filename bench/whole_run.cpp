@@ -1,15 +1,15 @@
 // A whole run as a user has it: a long 3-axis raster finish over a free-form surface (written
 // by the generator below, as a CAM system would post it: about 17,000 lines), cut with a 1/8"
-// ball end mill into an 80 x 80 x 20 mm block at 0.1 mm (grid and move pitch), then saved as
-// binary STL. For 1, 2, 4 and 8 cutting threads ("MULTI THREAD") it prints the wall times of
-// the run and of the save, the process's peak memory, and the shares of cutting, of the rest of
-// the run (the same run without a work: interpretation, kinematics and judgement; its moves take
-// far fewer steps, so this share is too low and the cutting share holds the rest) and of the
-// surface writing. Each measurement runs in a process of its own, so that its peak memory is
-// its own.
+// ball end mill into an 80 x 80 x 20 mm block at 0.1 mm and at 0.2 mm (grid and move pitch),
+// then saved as binary STL. For 1, 2, 4 and 8 cutting threads ("MULTI THREAD") it prints the
+// wall times of the run and of the save, the process's peak memory, and the shares of cutting,
+// of the rest of the run (the same run without a work: interpretation, kinematics and
+// judgement; its moves take far fewer steps, so this share is too low and the cutting share
+// holds the rest) and of the surface writing. Each measurement runs in a process of its own, so
+// that its peak memory is its own.
 //
-//   bench_whole_run                  the table for 1, 2, 4 and 8 threads
-//   bench_whole_run THREADS [nowork] one measurement (used by the table)
+//   bench_whole_run                         the tables for 1, 2, 4 and 8 threads
+//   bench_whole_run THREADS PITCH [nowork]  one measurement (used by the tables)
 #include "defs/cmdline_state.h"
 #include "defs/lang.h"
 #include "defs/reload.h"
@@ -40,8 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr double BLOCK[6] = {0, 0, 0, 80, 80, 20};
-constexpr double PITCH = 0.1;
-constexpr double BALL_D = 3.175;
+constexpr double PITCHES[2] = {0.1, 0.2};
 
 // The part's free-form top surface, within the block, at least 2 mm under its top.
 double surface(double x, double y)
@@ -82,7 +81,7 @@ double seconds_since(std::chrono::steady_clock::time_point t0)
 }
 
 // One measurement in this process: prints "run save peak_kb lines_tested".
-int measure(int threads, bool with_work)
+int measure(int threads, double pitch, bool with_work)
 {
     const fs::path dir = fs::temp_directory_path() / ("velmor_whole_run_" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -99,14 +98,14 @@ int measure(int threads, bool with_work)
     put(dir / "mill.mtl", "NAME=BENCH\n");
     put(dir / "raster.nc", raster_program());
     std::strcpy(g_cmd_ini_name, "velmor.ini");
-    g_work_pitch = PITCH;
+    g_work_pitch = pitch;
     g_move_pitch = 0.0;
     cfg_read_definitions();
     g_cur_tool_no = 0;
     WorkModel& w = g_works[0];
     if (with_work) {
         w.slot_count = g_undo_count;
-        if (work_create_box_identity(&w, BLOCK, PITCH) != 1)
+        if (work_create_box_identity(&w, BLOCK, pitch) != 1)
             return 1;
         g_cur_work = 0;
         g_work_defined = 1;
@@ -142,7 +141,7 @@ struct Measured {
     long run_peak_kb;       // before the save
 };
 
-bool measure_in_child(const char* self, int threads, bool with_work, Measured* m)
+bool measure_in_child(const char* self, int threads, double pitch, bool with_work, Measured* m)
 {
     int fd[2];
     if (pipe(fd) != 0)
@@ -151,8 +150,8 @@ bool measure_in_child(const char* self, int threads, bool with_work, Measured* m
     if (pid == 0) {
         dup2(fd[1], 1);
         close(fd[0]);
-        const std::string t = std::to_string(threads);
-        execl(self, self, t.c_str(), with_work ? nullptr : "nowork", (char*)nullptr);
+        const std::string t = std::to_string(threads), p = std::to_string(pitch);
+        execl(self, self, t.c_str(), p.c_str(), with_work ? nullptr : "nowork", (char*)nullptr);
         _exit(127);
     }
     close(fd[1]);
@@ -165,25 +164,22 @@ bool measure_in_child(const char* self, int threads, bool with_work, Measured* m
                                   &m->tested, &m->run_peak_kb) == 5;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The table of one pitch; false when a measurement failed.
+bool table(const char* self, double pitch)
 {
-    if (argc >= 2)
-        return measure(std::atoi(argv[1]), !(argc >= 3 && std::strcmp(argv[2], "nowork") == 0));
     Measured base{};
-    if (!measure_in_child(argv[0], 1, false, &base))
-        return 1;
+    if (!measure_in_child(self, 1, pitch, false, &base))
+        return false;
     std::printf("raster finish, 1/8\" ball, 80 x 80 x 20 mm at %.1f mm; run without a work "
                 "(interpretation, kinematics, judgement; fewer steps): %.2f s\n",
-                PITCH, base.run);
+                pitch, base.run);
     std::printf("threads   run s  save s  total s  speed-up  run speed-up  cutting  no work  "
                 "surface  peak MB (run)  lines tested\n");
     double one = 0.0, one_run = 0.0;
     for (int threads : {1, 2, 4, 8}) {
         Measured m{};
-        if (!measure_in_child(argv[0], threads, true, &m))
-            return 1;
+        if (!measure_in_child(self, threads, pitch, true, &m))
+            return false;
         const double total = m.run + m.save;
         if (threads == 1) {
             one = total;
@@ -195,5 +191,18 @@ int main(int argc, char** argv)
                     100.0 * cutting / total, 100.0 * base.run / total, 100.0 * m.save / total,
                     m.peak_kb / 1024.0, m.run_peak_kb / 1024.0, m.tested);
     }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc >= 3)
+        return measure(std::atoi(argv[1]), std::atof(argv[2]),
+                       !(argc >= 4 && std::strcmp(argv[3], "nowork") == 0));
+    for (double pitch : PITCHES)
+        if (!table(argv[0], pitch))
+            return 1;
     return 0;
 }
