@@ -3,6 +3,7 @@
 #include "models/stl_write.h"
 #include "work/dexel.h"
 #include "work/dexel_cut_pool.h"
+#include "plat/cpu.h"
 #include "geom/geom.h"
 #include "work/work.h"
 
@@ -13,7 +14,6 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -754,6 +754,7 @@ void walk_piece(PieceWalk& pw, int64_t index)
     slot.material_cells = wk.material_cells;
     slot.open_loops = wk.open_loops;
     slot.done.store(index, std::memory_order_release);
+    slot.done.notify_all();
 }
 
 // Whether piece `index` may be walked: its slot's previous piece has been gathered.
@@ -772,7 +773,7 @@ bool take_piece(PieceWalk& pw, bool wait)
         if (!slot_free(pw, index)) {
             if (!wait)
                 return false;
-            std::this_thread::yield();
+            plat_wait_until(pw.gathered, [&](int64_t g) { return index < g + pw.window; });
             index = pw.next.load(std::memory_order_relaxed);
             continue;
         }
@@ -796,11 +797,15 @@ void piece_worker(void* ctx, int32_t w, int32_t)
     const int64_t count = (int64_t)pw.pieces.size();
     for (int64_t g = 0; g < count; ++g) {
         PieceSlot& slot = pw.slots[(size_t)(g % pw.window)];
+        // Walking pieces while there are any; when none can be taken, piece g is being walked.
         while (slot.done.load(std::memory_order_acquire) != g)
             if (!take_piece(pw, false))
-                std::this_thread::yield();
+                plat_wait_until(slot.done, [g](int64_t d) { return d == g; });
         if (slot.failed) {
+            // Every slot is freed, so that the workers waiting for one find the stop.
             pw.stop.store(true);
+            pw.gathered.store(count, std::memory_order_release);
+            pw.gathered.notify_all();
             return;
         }
         pw.material_cells += slot.material_cells;
@@ -809,6 +814,7 @@ void piece_worker(void* ctx, int32_t w, int32_t)
         pw.sinks->close(pw.sinks->owner, s);
         slot.context = pw.sinks->open(pw.sinks->owner, s);
         pw.gathered.store(g + 1, std::memory_order_release);
+        pw.gathered.notify_all();
     }
 }
 

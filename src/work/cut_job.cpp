@@ -17,7 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 int32_t g_cut_plain = 0;
@@ -164,16 +163,16 @@ void row_task(Job& job, int32_t w, int32_t v, int32_t j, CutMarks* marks)
     }
 }
 
-// Waits until `done` reaches `target`. On a busy machine the thread holding the last piece may
-// have lost its core: after a short spin the wait gives its own away.
+// Waits until `done` reaches `target`; the count that reaches it notifies (count_done).
 void wait_done(const std::atomic<int32_t>& done, int32_t target)
 {
-    for (int32_t spins = 0; done.load(std::memory_order_acquire) < target; spins++) {
-        if (spins < 4096)
-            plat_cpu_relax();
-        else
-            std::this_thread::yield();
-    }
+    plat_wait_until(done, [target](int32_t d) { return d >= target; });
+}
+
+void count_done(std::atomic<int32_t>& done, int32_t target)
+{
+    if (done.fetch_add(1, std::memory_order_release) + 1 == target)
+        done.notify_all();
 }
 
 // The volume of view v of pose p: the rows' addends in row order, as one thread adds them.
@@ -250,7 +249,7 @@ void worker(void* ctx, int32_t w, int32_t)
     CutMarks marks{o.marks.data(), false};
     for (int32_t pv = job.next_plan.fetch_add(1); pv < job.count * 3; pv = job.next_plan.fetch_add(1)) {
         make_plan(job, pv);
-        job.plans_done[pv % 3].fetch_add(1, std::memory_order_release);
+        count_done(job.plans_done[pv % 3], job.count);
     }
     bool planned[3] = {false, false, false};
     bool cut = false;
@@ -265,7 +264,7 @@ void worker(void* ctx, int32_t w, int32_t)
                 planned[v] = true;
             }
             row_task(job, w, v, j, &marks);
-            job.rows_done[v].fetch_add(1, std::memory_order_release);
+            count_done(job.rows_done[v], job.rows[v]);
             cut = true;
         }
     }

@@ -17,21 +17,6 @@ namespace {
 // between two poses, short enough not to hold a core once a run has ended.
 constexpr std::chrono::microseconds SPIN_TIME{100};
 
-// Spins until pred() holds or the spin time has passed; true when pred() holds.
-template <typename Pred>
-bool spin_until(Pred pred)
-{
-    const auto start = std::chrono::steady_clock::now();
-    for (;;) {
-        for (int i = 0; i < 64; i++) {
-            if (pred())
-                return true;
-            plat_cpu_relax();
-        }
-        if (std::chrono::steady_clock::now() - start > SPIN_TIME)
-            return pred();
-    }
-}
 
 // The job in progress is published by `state`: (job number << 1), with the low bit set once the
 // caller has closed it. A thread joins a job by counting itself in `active` and then finding
@@ -82,7 +67,7 @@ struct Team {
     void worker(int32_t w, uint64_t seen)
     {
         for (;;) {
-            if (!spin_until([&] { return state.load() != seen; })) {
+            if (!plat_spin_until([&] { return state.load() != seen; }, SPIN_TIME)) {
                 {
                     std::unique_lock<std::mutex> lock(sleep_lock);
                     sleepers.fetch_add(1);
@@ -103,7 +88,8 @@ struct Team {
             active.fetch_add(1);
             if (state.load() == seen && w < n)
                 fn(ctx, w, n);
-            active.fetch_sub(1);
+            if (active.fetch_sub(1) == 1)
+                active.notify_all();
         }
     }
 
@@ -123,8 +109,7 @@ struct Team {
         wake_sleepers(false);
         f(c, 0, count);
         state.store(open + 1);
-        while (!spin_until([&] { return active.load() == 0; }))
-            std::this_thread::yield();
+        plat_wait_until(active, [](int32_t a) { return a == 0; });
     }
 };
 

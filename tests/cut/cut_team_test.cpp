@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -160,6 +161,42 @@ TEST(CutTeam, EveryThreadAsleepJoinsTheNextJob)
         dexel_team_run(N, meet, &m);
         EXPECT_EQ(m.arrived.load(), N) << "round " << round;
     }
+}
+
+// The caller of a job whose last share takes long sleeps until it is done, and so do the threads
+// with nothing left to take: the job costs the processor time of its work, not of its waiting.
+TEST(CutTeam, ThreadsWaitingForTheLastShareSleep)
+{
+    struct Shares {
+        std::atomic<bool> long_share_taken{false};
+    };
+    // Worker 1 takes the long share; the caller's share ends as soon as it has been taken.
+    auto share = [](void* ctx, int32_t w, int32_t) {
+        Shares& s = *(Shares*)ctx;
+        if (w == 1) {
+            s.long_share_taken.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        } else if (w == 0) {
+            const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (!s.long_share_taken.load() && std::chrono::steady_clock::now() < guard)
+                std::this_thread::yield();
+        }
+    };
+    auto cpu_seconds = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return u.ru_utime.tv_sec + u.ru_stime.tv_sec +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    };
+    const double cpu0 = cpu_seconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    Shares s;
+    dexel_team_run(3, share, &s);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = cpu_seconds() - cpu0;
+    EXPECT_TRUE(s.long_share_taken.load());
+    EXPECT_GE(wall, 0.2);
+    EXPECT_LT(cpu, wall / 4);
 }
 
 } // namespace
