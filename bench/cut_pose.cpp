@@ -62,6 +62,7 @@ void BM_CutAlongLine(benchmark::State& state)
     const int64_t tested0 = g_cut_lines_tested, changed0 = g_cut_lines_changed;
     int64_t steps = 0;
     std::vector<PoseStep> poses;
+    std::vector<PoseCut> recorded;
     for (auto _ : state) {
         const double tip[3] = {x, lane, 42.0};
         if (batch <= 1) {
@@ -75,10 +76,13 @@ void BM_CutAlongLine(benchmark::State& state)
             }
             p.end_colours[0] = p.end_colours[1] = g_cut_pen_code;
             poses.push_back(p);
+            recorded.emplace_back();
+            work_cut_record(w, p, &recorded.back());
             if ((int32_t)poses.size() == batch || steps + 1 == STEPS) {
-                work_cut_at_poses(w, poses.data(), (int32_t)poses.size());
+                work_cut_recorded(recorded.data(), poses.data(), (int32_t)poses.size());
                 benchmark::DoNotOptimize(poses.back().step_volume);
                 poses.clear();
+                recorded.clear();
             }
         }
         x += 0.1;

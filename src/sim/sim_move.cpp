@@ -21,6 +21,7 @@
 #include "nc/nc_comp3d.h"
 #include "nc/nc_nurbs.h"
 #include "nc/nc_post.h"
+#include "nc/nc_reader.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
 #include "plat/ui.h"
@@ -105,6 +106,7 @@ void set_cut_attributes()
 // tool where the jump began.
 void jump_to(const double end[5])
 {
+    sim_move_flush();
     for (int i = 0; i < 5; i++)
         g_prog_pos[i] = end[i];
     g_chk_cut_done = 0;
@@ -173,9 +175,9 @@ void cut_step()
         sim_mark_stretch_cut();
 }
 
-// The cutting-limit check of a feed step that cut. B-spline steps only stop (modes 1 and 2)
-// and keep no alarm pose.
-void check_cut_limit(double step_len, bool spline)
+// The cutting-limit check of a feed step that cut at tip, with the machine at mach. B-spline
+// steps only stop (modes 1 and 2) and keep no alarm pose.
+void check_cut_limit(double step_len, bool spline, const double tip[3], const double mach[5])
 {
     if (g_motion_mode == 0 || !g_chk_cut_done || step_len <= 0.0 || !tool_number_valid(g_cur_tool_no))
         return;
@@ -195,7 +197,7 @@ void check_cut_limit(double step_len, bool spline)
         g_sim_pose_saved = 1;
     } else if ((lim.mode == 11 || lim.mode == 12) && !spline) {
         rep_open_limit_log(g_cur_tool_no);
-        rep_write_limit_line(g_tool_tip, g_mach_pos, rate);
+        rep_write_limit_line(tip, mach, rate);
     }
 }
 
@@ -275,6 +277,7 @@ void block_end()
 // pose without the structure checks, writes no limit-log line and keeps no alarm pose.
 bool cut_and_judge(int i, int n, bool rapid, double step_len)
 {
+    sim_move_flush();
     const bool spline = g_motion_mode == 132;
     set_cut_attributes();
     kin_to_machine();
@@ -290,7 +293,7 @@ bool cut_and_judge(int i, int n, bool rapid, double step_len)
         cut_step();
     }
     g_tool_stepped = 1;
-    check_cut_limit(step_len, spline);
+    check_cut_limit(step_len, spline, g_tool_tip, g_mach_pos);
     return judge_step(i, n, rapid, spline);
 }
 
@@ -396,12 +399,12 @@ int sim_cut_here()
 
 namespace {
 
-// Steps cut together when the run allows: enough to keep the cutting threads busy between
-// two waits, few enough that a batch ends soon after a stop request.
-constexpr int BATCH_STEPS = 16;
+// Steps cut together when the run allows: enough that the cutting threads get hundreds of
+// poses between two waits; a stop request is seen as the steps are positioned.
+constexpr int BATCH_STEPS = 256;
 
-// What positioning a step changes, so that a step of a batch can be judged in the state it
-// was cut in, and a step that turns out over its stroke can be taken back.
+// What positioning a step changes, so that a step that turns out over its stroke can be taken
+// back and left to the step loop.
 struct StepState {
     double prog[5], mach[5], mach_copy[5], nc_target[5], nc_cmd[5], step_start[5];
     double tip[3], axis[3], rot_trig[4];
@@ -476,6 +479,20 @@ bool steps_batchable()
     return work_cut_batchable();
 }
 
+// Whether the steps of the current move may wait for their cut beyond the move's end: not when
+// their judgement writes lines of the limit log, which name the move's block, nor when the
+// moves to come may change the tool outside a tool change (the NC comment tool module, a
+// reader that hands over its own tools), since the steps are cut with the current tool.
+bool steps_wait_past_move()
+{
+    if ((g_nc_comment_tools && g_nc_comment_tool_hook) || nc_reader_active())
+        return false;
+    if (!tool_number_valid(g_cur_tool_no))
+        return true;
+    const ToolLimit& lim = g_tool_limits[g_cur_tool_no];
+    return !((lim.mode == 11 || lim.mode == 12) && lim.limit[0] > 0.0f);
+}
+
 // The redraw of an attended run after step i of n.
 bool redraw_due(int i, int n)
 {
@@ -484,44 +501,67 @@ bool redraw_due(int i, int n)
            (i == n || every == 1 || i % every == 0);
 }
 
-PoseStep s_batch[BATCH_STEPS];
-StepState s_batch_state[BATCH_STEPS];
+// Steps positioned, their cuts recorded, waiting to be cut together: of the current move and,
+// where nothing between them reads the work or the steps' judgement, of the moves before it.
+// The judgement of such a step finds nothing (steps_batchable), so it needs only what the
+// step's move gave it.
+struct WaitingStep {
+    double mach[5];
+    double step_len;
+    bool rapid;
+    bool retract;           // g_cycle_retract
+};
+PoseStep s_wait_steps[BATCH_STEPS];
+PoseCut s_wait_poses[BATCH_STEPS];
+WaitingStep s_waiting[BATCH_STEPS];
+int s_wait_count = 0;
 
-// Positions steps first .. first+count-1 as the step loop would and cuts them together;
-// returns how many were cut (fewer when a step is over its stroke: that step is left to the
-// step loop, with the state as before it).
+// Positions step i, records its cut and what its judgement needs; false, with the state taken
+// back, when the step is over its stroke (the step loop takes it alone).
 template <typename Position>
-int cut_batch(int first, int count, Position position)
+bool wait_step(int i, Position position, bool rapid, double step_len)
 {
     StepState before;
     save_step(&before);
-    int cut = 0;
-    for (; cut < count; cut++) {
-        position(first + cut);
-        set_cut_attributes();
-        kin_to_machine();
-        if (kin_check_stroke(g_mach_pos) >= 0) {
-            restore_step(cut > 0 ? s_batch_state[cut - 1] : before);
-            break;
-        }
-        save_step(&s_batch_state[cut]);
-        PoseStep& s = s_batch[cut];
-        for (int k = 0; k < 3; k++) {
-            s.tip[k] = g_tool_tip[k];
-            s.axis[k] = g_tool_axis[k];
-        }
-        for (int k = 0; k < 2; k++) {
-            s.end_colours[k] = g_cut_end_colours[k];
-            s.end_ids[k] = g_cut_end_ids[k];
-        }
-    }
-    if (cut > 1) {
-        work_cut_at_poses(&g_works[g_cur_work], s_batch, cut);
-    } else if (cut == 1) {
-        // One step alone goes through the step loop: take it back.
+    position(i);
+    set_cut_attributes();
+    kin_to_machine();
+    if (kin_check_stroke(g_mach_pos) >= 0) {
         restore_step(before);
+        return false;
     }
-    return cut;
+    PoseStep& s = s_wait_steps[s_wait_count];
+    WaitingStep& w = s_waiting[s_wait_count];
+    for (int k = 0; k < 3; k++) {
+        s.tip[k] = g_tool_tip[k];
+        s.axis[k] = g_tool_axis[k];
+    }
+    for (int k = 0; k < 2; k++) {
+        s.end_colours[k] = g_cut_end_colours[k];
+        s.end_ids[k] = g_cut_end_ids[k];
+    }
+    for (int k = 0; k < 5; k++)
+        w.mach[k] = g_mach_pos[k];
+    w.step_len = step_len;
+    w.rapid = rapid;
+    w.retract = g_cycle_retract != 0;
+    work_cut_record(&g_works[g_cur_work], s, &s_wait_poses[s_wait_count]);
+    s_wait_count++;
+    return true;
+}
+
+// The judgement of a step cut in a batch, as judge_step makes it for a step without a finding.
+void judge_waiting(const PoseStep& s, const WaitingStep& w)
+{
+    alarm_clear_flags();
+    g_step_volume = s.step_volume;
+    g_chk_cut_done = s.cut_done;
+    if (g_chk_cut_done && !w.retract)
+        sim_mark_stretch_cut();
+    g_tool_stepped = 1;
+    check_cut_limit(w.step_len, false, s.tip, w.mach);
+    g_sim_move_state = g_chk_cut_done ? 1 : (w.rapid ? 0 : 2);
+    g_run_end_req = 0;
 }
 
 int spline_move()
@@ -714,6 +754,8 @@ void sim_redraw_handshake()
 {
     if (g_exit_when_done)
         return;
+    // The window shows the work: every step positioned so far is cut first.
+    sim_move_flush();
     g_sim_redraw_req.store(1, std::memory_order_release);
     while (g_sim_redraw_req.load(std::memory_order_acquire)) {
         if (g_run_stop_req) {
@@ -722,6 +764,16 @@ void sim_redraw_handshake()
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+void sim_move_flush()
+{
+    if (s_wait_count == 0)
+        return;
+    work_cut_recorded(s_wait_poses, s_wait_steps, s_wait_count);
+    for (int q = 0; q < s_wait_count; q++)
+        judge_waiting(s_wait_steps[q], s_waiting[q]);
+    s_wait_count = 0;
 }
 
 void sim_move_reset_run()
@@ -756,6 +808,7 @@ int sim_move()
     if (g_atc_move_legs == 0) {
         for (int j = 0; j < 2; j++) {
             if (g_rot_locked[j] && delta[3 + j] != 0.0) {
+                sim_move_flush();
                 g_nc_end = 8 + j;
                 g_run_end_req = 1;
                 return SIM_MOVE_END_RUN;
@@ -821,38 +874,18 @@ int sim_move()
     };
     bool run_ends = false;
     const bool batched = steps_batchable();
-    for (int i = 1; i <= n && !run_ends;) {
-        int count = batched ? std::min(BATCH_STEPS, n - i + 1) : 1;
-        // A batch ends where an attended run redraws.
-        if (!g_exit_when_done)
-            for (int q = i; q < i + count; q++)
-                if (redraw_due(q, n)) {
-                    count = q - i + 1;
-                    break;
-                }
-        if (count > 1)
-            count = cut_batch(i, count, position);
-        if (count > 1) {
-            // Judge the steps in order, each in the state it was cut in.
-            for (int q = 0; q < count && !run_ends; q++) {
-                const int step = i + q;
-                restore_step(s_batch_state[q]);
-                alarm_clear_flags();
-                g_step_volume = s_batch[q].step_volume;
-                g_chk_cut_done = s_batch[q].cut_done;
-                if (g_chk_cut_done && !g_cycle_retract)
-                    sim_mark_stretch_cut();
-                g_tool_stepped = 1;
-                check_cut_limit(step_len, false);
-                run_ends = judge_step(step, n, rapid, false) || after_step(step);
-            }
-            i += count;
+    for (int i = 1; i <= n && !run_ends; i++) {
+        if (batched && wait_step(i, position, rapid, step_len)) {
+            if (s_wait_count == BATCH_STEPS)
+                sim_move_flush();
+            run_ends = after_step(i);
             continue;
         }
         position(i);
         run_ends = cut_and_judge(i, n, rapid, step_len) || after_step(i);
-        i++;
     }
+    if (run_ends || !steps_wait_past_move())
+        sim_move_flush();
 
     if (!run_ends)
         sim_prep_plane_turn_done();

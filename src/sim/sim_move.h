@@ -35,8 +35,15 @@ int sim_cut_here();
 
 // Per-run reset (radii 1.0, stroke axis, latch) and the machine start of the first move.
 void sim_move_reset_run();
-// Steps the current move (the move fields of nc/nc_state.h after nc_step).
+// Steps the current move (the move fields of nc/nc_state.h after nc_step). The cuts of an
+// ordinary move's steps may be left waiting, to be cut together with those of the moves after
+// it (see sim_move_flush).
 int sim_move();
+// Cuts and judges every step left waiting. The worker calls it before whatever reads the work
+// or the steps' judgement or changes what their cut depends on: a halt, a tool change, the end
+// of the run; a cut that is not batched, a jump, a redraw and the end of a run by a move call it
+// themselves.
+void sim_move_flush();
 // Preparing the current move, shared by the run and the path display.
 // The program route from g_prog_pos to g_nc_cmd_pos (rotary parts the short way where the
 // controller asks for it); false when the move goes nowhere (no axis changes and no change of

@@ -64,6 +64,7 @@ void publish_current_line(bool draw)
 // log says where it would have waited.
 bool wait_at_halt()
 {
+    sim_move_flush();
     publish_current_line(true);
     if (g_exit_when_done) {
         char msg[64];
@@ -163,13 +164,16 @@ int sim_thread()
         prog_add_nc_read(&counted);
         publish_current_line(g_run_mode == 1 || g_run_mode == 2 || g_move_shown_real);
         if (g_nc_end > 0) {
+            sim_move_flush();
             g_run_end_req = 1;
             break;
         }
         if (!g_in_data || g_eor_block)
             continue;
-        if (g_next_tool_no >= 0 && (g_block_t_seen || g_mcode == 6) && g_atc_move_legs == 0)
+        if (g_next_tool_no >= 0 && (g_block_t_seen || g_mcode == 6) && g_atc_move_legs == 0) {
+            sim_move_flush();
             sim_tool_change();
+        }
         sim_tool_shift_move();
         int r = sim_move();
         if (sim_prep_axis_cells_changed() && !g_exit_when_done) {
@@ -192,6 +196,7 @@ int sim_thread()
             break;
         }
     }
+    sim_move_flush();
     work_extents_run_end();
     nc_input_close();
     if (g_nurbs.allocated)

@@ -652,7 +652,7 @@ void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f)
     }
     f->feed = pose.motion_mode > 0;
     f->flute_marks = !pose.cycle_move;
-    f->pen = g_cut_pen_code;
+    f->pen = pose.pen;
     f->caller_colours[0] = pose.end_colours[0];
     f->caller_colours[1] = pose.end_colours[1];
     f->plane_line = pose.plane[v.line_axis];

@@ -337,6 +337,7 @@ void dexel_cut_capture(PoseCut* pose)
     }
     pose->motion_mode = g_motion_mode;
     pose->cycle_move = g_cycle_move_flag;
+    pose->pen = g_cut_pen_code;
 }
 
 bool dexel_cut_batchable()

@@ -30,6 +30,7 @@ struct PoseCut {
     int32_t end_ids[2];         // g_cut_end_ids
     int32_t motion_mode;        // g_motion_mode
     int32_t cycle_move;         // g_cycle_move_flag
+    uint8_t pen;                // g_cut_pen_code
 };
 
 // 1: the reference cut (tests): one thread, every line of the boxes, the plain per-line cut.

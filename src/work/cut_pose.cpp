@@ -255,36 +255,36 @@ bool work_cut_batchable()
     return g_cur_tool.type != TOOL_STL && dexel_cut_batchable() && !work_cut_holder_passes_run();
 }
 
-void work_cut_at_poses(WorkModel* work, PoseStep* steps, int32_t count)
+void work_cut_record(WorkModel* work, const PoseStep& step, PoseCut* pose)
 {
+    for (int e = 0; e < 2; e++) {
+        g_cut_end_colours[e] = step.end_colours[e];
+        g_cut_end_ids[e] = step.end_ids[e];
+    }
+    // The views point into the work's current slot: bind them to this work every time.
+    dexel_setup_views(work);
+    const bool hit = cutting_on(work) && set_up_pose(work, step.tip, step.axis);
+    dexel_cut_capture(pose);
+    // A pose that cuts nothing has an empty box and nothing removed in every view.
+    if (!hit) {
+        for (DexelView& view : pose->views) {
+            view.box_a_hi = view.box_a_lo - 1;
+            view.removed_volume = 0.0;
+            view.removed_ends = 0;
+        }
+    }
+}
+
+void work_cut_recorded(PoseCut* poses, PoseStep* steps, int32_t count)
+{
+    if (count <= 0)
+        return;
+    dexel_cut_poses(poses, count, dexel_cut_team());
     for (int32_t i = 0; i < count; i++) {
         steps[i].step_volume = 0.0;
         steps[i].cut_done = 0;
+        step_volume(poses[i].views, &steps[i].step_volume, &steps[i].cut_done);
     }
-    if (!cutting_on(work) || count <= 0)
-        return;
-    static std::vector<PoseCut> poses;
-    static std::vector<uint8_t> hit;
-    if ((int32_t)poses.size() < count) {
-        poses.resize(count);
-        hit.resize(count);
-    }
-    dexel_setup_views(work);
-    for (int32_t i = 0; i < count; i++) {
-        for (int e = 0; e < 2; e++) {
-            g_cut_end_colours[e] = steps[i].end_colours[e];
-            g_cut_end_ids[e] = steps[i].end_ids[e];
-        }
-        hit[i] = set_up_pose(work, steps[i].tip, steps[i].axis);
-        dexel_cut_capture(&poses[i]);
-        if (!hit[i])
-            for (DexelView& view : poses[i].views)
-                view.box_a_hi = view.box_a_lo - 1;
-    }
-    dexel_cut_poses(poses.data(), count, dexel_cut_team());
-    for (int32_t i = 0; i < count; i++)
-        if (hit[i])
-            step_volume(poses[i].views, &steps[i].step_volume, &steps[i].cut_done);
     for (int i = 0; i < 3; i++)
         g_dexel_views[i] = poses[count - 1].views[i];
 }

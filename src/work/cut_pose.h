@@ -5,6 +5,7 @@
 // dialog call it too. Callers prepare g_cut_end_colours and g_cut_end_ids first.
 #pragma once
 
+#include "work/cut_job.h"
 #include "work/work.h"
 
 #include <cstdint>
@@ -27,12 +28,18 @@ struct PoseStep {
 // no holder passes, no check that keeps run-wide values line by line.
 bool work_cut_batchable();
 
-// Cuts the poses in order, as calls of work_cut_at_pose with g_step_volume cleared before each
-// would; the work's lines come out the same. Cutting may run ahead on other threads: only the
-// steps' outputs tell what each pose removed. The cut state, the views and g_cut_end_colours
-// and g_cut_end_ids are left as the last pose leaves them; g_step_volume and g_chk_cut_done
-// are the caller's. Only when work_cut_batchable(), and from one thread (the simulation's).
-void work_cut_at_poses(WorkModel* work, PoseStep* steps, int32_t count);
+// Records the cut of the current tool at the step's pose into `pose`, with what the cut reads
+// of the moment (the move's modes, the pen), so that it can be cut later together with others
+// (work_cut_recorded), as long as the current tool, the work and its slot stay. Leaves the cut
+// state and the views as work_cut_at_pose sets them up; only when work_cut_batchable().
+void work_cut_record(WorkModel* work, const PoseStep& step, PoseCut* pose);
+
+// Cuts recorded poses in order, as calls of work_cut_at_pose with g_step_volume cleared before
+// each would have cut them where they were recorded; the work's lines come out the same.
+// Cutting may run ahead on other threads: only the steps' outputs tell what each pose removed.
+// The views are left as the last pose leaves them; g_step_volume and g_chk_cut_done are the
+// caller's. From one thread (the simulation's).
+void work_cut_recorded(PoseCut* poses, PoseStep* steps, int32_t count);
 
 // Index box of a solid of revolution about axis u from centre c with radius r and length len
 // along u, on the work's grid: inclusive ranges per axis X, Y, Z, clamped to the grid. With

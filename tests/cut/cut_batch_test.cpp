@@ -94,8 +94,13 @@ TEST_F(CutBatch, PosesCutTogetherLeaveWhatTheyLeaveOneByOne)
             g_settings.thread_count = threads;
             w = box(16, 10, 8, 0.2);
             std::vector<PoseStep> batch = steps;
-            for (size_t i = 0; i < batch.size(); i += 13)
-                work_cut_at_poses(w, batch.data() + i, (int32_t)std::min<size_t>(13, batch.size() - i));
+            std::vector<PoseCut> recorded(batch.size());
+            for (size_t i = 0; i < batch.size(); i += 13) {
+                const size_t count = std::min<size_t>(13, batch.size() - i);
+                for (size_t q = i; q < i + count; q++)
+                    work_cut_record(w, batch[q], &recorded[q]);
+                work_cut_recorded(recorded.data() + i, batch.data() + i, (int32_t)count);
+            }
             const std::vector<double> together = state(w);
             ASSERT_EQ(one.size(), together.size());
             EXPECT_EQ(std::memcmp(one.data(), together.data(), one.size() * sizeof(double)), 0);
