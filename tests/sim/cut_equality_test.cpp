@@ -7,7 +7,6 @@
 
 #include "models/zev.h"
 #include "work/cut_job.h"
-#include "work/dexel_cut_pool.h"
 
 #include <cmath>
 #include <cstdint>
@@ -61,20 +60,8 @@ struct Program {
     uint64_t stl_saved;     // and of its STL file
 };
 
-class CutEquality : public SimRunTest {
+class CutEquality : public SimTeamTest {
 protected:
-    // Teams as large as "MULTI THREAD" asks, whatever the machine running the test gives.
-    void SetUp() override
-    {
-        SimRunTest::SetUp();
-        g_team_cpus = DEXEL_TEAM_MAX;
-    }
-    void TearDown() override
-    {
-        g_team_cpus = 0;
-        SimRunTest::TearDown();
-    }
-
     // Runs the program on a fresh 40 x 30 x 15 block (top at Z 0) at 0.25 mm with `threads`
     // cutting threads ("MULTI THREAD") or along the plain path; returns the stock file, and the
     // STL file in *stl when given.

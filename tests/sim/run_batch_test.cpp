@@ -6,7 +6,6 @@
 
 #include "models/zev.h"
 #include "sim/run_control.h"
-#include "work/dexel_cut_pool.h"
 
 #include <chrono>
 #include <thread>
@@ -33,19 +32,8 @@ std::string zig_zag(int passes)
     return nc + "G01 Z5.\n";
 }
 
-class RunBatch : public SimRunTest {
+class RunBatch : public SimTeamTest {
 protected:
-    // Teams as large as "MULTI THREAD" asks, whatever the machine running the test gives.
-    void SetUp() override
-    {
-        SimRunTest::SetUp();
-        g_team_cpus = DEXEL_TEAM_MAX;
-    }
-    void TearDown() override
-    {
-        g_team_cpus = 0;
-        SimRunTest::TearDown();
-    }
     // The definitions with `threads` cutting threads, a 40 x 30 x 10 block at 0.25 mm; M00 halts.
     void prepare(const char* threads, const std::string& ttl)
     {

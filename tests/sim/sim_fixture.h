@@ -31,6 +31,7 @@
 #include "shell/run_window.h"
 #include "work/create.h"
 #include "work/dexel.h"
+#include "work/dexel_cut_pool.h"
 #include "work/work.h"
 
 namespace fs = std::filesystem;
@@ -171,4 +172,20 @@ protected:
     }
     fs::path dir_;
     fs::path saved_cwd_;
+};
+
+// Runs with cutting teams as large as "MULTI THREAD" asks, whatever the machine running the
+// test gives.
+class SimTeamTest : public SimRunTest {
+protected:
+    void SetUp() override
+    {
+        SimRunTest::SetUp();
+        g_team_cpus = DEXEL_TEAM_MAX;
+    }
+    void TearDown() override
+    {
+        g_team_cpus = 0;
+        SimRunTest::TearDown();
+    }
 };
