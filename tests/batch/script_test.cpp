@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -169,13 +170,61 @@ TEST(MessageFile, CommandMenuLabels)
     std::fputs("Menu\r\n# skipped\r\n\r\nInit\r\nMaximum\r\nZm\n", f);
     std::fclose(f);
     g_message_file = std::fopen(path.c_str(), "r");
-    menu_translate_labels();
+    menu_translate_labels("");
     menu_close_message_file();
     EXPECT_STREQ(g_cmd_menu_labels[0], "Menu");
     EXPECT_STREQ(g_cmd_menu_labels[1], "Init(&R)");
     EXPECT_STREQ(g_cmd_menu_labels[2], "Maxi(&F)");
     EXPECT_STREQ(g_cmd_menu_labels[3], "Zm  (&Z)");
     EXPECT_STREQ(g_cmd_menu_labels[21], "Zm  (&B)");
+}
+
+// A file that ends among the menu texts: every label takes the first four bytes of the last
+// text the menu translation read, the title takes it whole.
+TEST(MessageFile, ShortFileLabelsTakeTheLastTextRead)
+{
+    std::string path = temp_dir() + "short.mes";
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fputs("[File(&F)]\n", f);
+    std::fclose(f);
+    g_message_file = std::fopen(path.c_str(), "r");
+    char last[MENU_MESSAGE_SIZE];
+    ASSERT_EQ(menu_read_message(last), 1);
+    char none[MENU_MESSAGE_SIZE];
+    EXPECT_EQ(menu_read_message(none), 0);
+    menu_translate_labels(last);
+    menu_close_message_file();
+    EXPECT_STREQ(g_cmd_menu_labels[0], "File(&F)");
+    EXPECT_STREQ(g_cmd_menu_labels[1], "File(&R)");
+    EXPECT_STREQ(g_cmd_menu_labels[13], "File(&8)");
+    EXPECT_STREQ(g_cmd_menu_labels[21], "File(&B)");
+}
+
+// Every message file that comes with the programs (beside them, or in an example folder that
+// a user starts from) holds as many texts and lines as the one beside the program: a short one
+// gives every remaining menu item its last text.
+TEST(MessageFile, ShippedFilesAreComplete)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(VELMOR_TEST_DATA) / ".." / "..";
+    auto count = [](const fs::path& p) {
+        std::pair<int, int> texts_lines{0, 0};
+        char buf[MENU_MESSAGE_SIZE];
+        g_message_file = std::fopen(p.c_str(), "r");
+        while (menu_read_message(buf))
+            texts_lines.first++;
+        std::rewind(g_message_file);
+        while (menu_read_label(buf))
+            texts_lines.second++;
+        menu_close_message_file();
+        return texts_lines;
+    };
+    const auto beside = count(root / "res" / "velmor5000.mes");
+    EXPECT_GT(beside.first, 60);
+    for (const auto& e : fs::recursive_directory_iterator(root / "examples")) {
+        if (e.path().filename() == "velmor5000.mes")
+            EXPECT_EQ(count(e.path()), beside) << e.path();
+    }
 }
 
 TEST(MessageFile, ToolDimensionLabels)
