@@ -60,6 +60,9 @@ bool s_automation_started = false;
 wxRect s_normal_rect;
 wxTimer* s_close_timer = nullptr;
 std::chrono::steady_clock::time_point s_close_started;
+// The window's size as created, set again once the window manager has told its decoration.
+wxSize s_created_size;
+bool s_size_settled = false;
 
 // The panel's column and the NC-line strip leave the rest of the client area to the view.
 wxRect view_rect(const wxSize& client)
@@ -98,6 +101,20 @@ void place_panes(bool repaint)
         if (repaint)
             tool_pane->Refresh();
     }
+}
+
+// A window shown before its decoration is known comes up larger by the decoration: it gets the
+// size it was created with back, once.
+void settle_size(const wxSize& size)
+{
+    if (s_size_settled || !g_main_frame->IsShownOnScreen() || size == s_created_size)
+        return;
+    s_size_settled = true;
+    // Not from inside the toolkit's layout that sent the size.
+    g_main_frame->CallAfter([] {
+        if (g_main_frame && !g_main_frame->IsMaximized() && !g_main_frame->IsIconized())
+            g_main_frame->SetSize(s_created_size);
+    });
 }
 
 void on_size()
@@ -365,6 +382,8 @@ MainFrame* frame_create(int show_command)
     frame->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent&) { gui_view_stop_motion(); });
     frame->Bind(wxEVT_SIZE, [](wxSizeEvent& e) {
         e.Skip();
+        if (g_main_frame)
+            settle_size(e.GetSize());
         on_size();
         frame_reload_changed_files(true);
     });
@@ -448,6 +467,12 @@ MainFrame* frame_create(int show_command)
     });
 
     frame->created = true;
+    // Shown without a client size, the toolkit would wait for the window manager to tell the
+    // decoration's size and meanwhile lay the window out a few pixels small (its warnings on
+    // stderr at every start); with one it shows the window at once.
+    s_created_size = frame->GetSize();
+    s_size_settled = false;
+    frame->SetClientSize(frame->GetClientSize());
     if (g_batch_quiet) {
         frame->Show();
         frame->Iconize(true);

@@ -1,0 +1,87 @@
+// The window started under a window manager, as on a desktop: what it writes to stderr.
+#include "../gui_frame/frame_fixture.h"
+#include "wm_display.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Keeps what the program writes to its standard error while it lives.
+class StderrCapture {
+public:
+    explicit StderrCapture(const fs::path& file) : file_(file)
+    {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~StderrCapture() { restore(); }
+    std::string text()
+    {
+        restore();
+        std::ifstream in(file_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    fs::path file_;
+    int saved_ = -1;
+};
+
+class WmTest : public FrameTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(wm_display_ready()) << "no virtual display with openbox (scripts/setup installs "
+                                           "xvfb and openbox)";
+        FrameTest::SetUp();
+    }
+    // The settings show both docked panes from the start.
+    void with_both_panes() { put("velmor.ini", get("velmor.ini") + "\n[Save]\nVIEW_P=1\nVIEW_T=1\n"); }
+};
+
+// The window with its status bar and both panes comes up and closes without a toolkit warning.
+TEST_F(WmTest, StartingWithBothPanesWritesNothingToStderr)
+{
+    with_both_panes();
+    StderrCapture err(dir_ / "stderr.txt");
+    start({"part.nc"});
+    gui_pump(500);
+    // The window keeps the size it was made with, its decoration included.
+    EXPECT_EQ(g_main_frame->GetSize(), wxSize(1024, 768));
+    close_window();
+    const std::string text = err.text();
+    EXPECT_EQ(text.find("CRITICAL"), std::string::npos) << text;
+    EXPECT_EQ(text.find("BUG"), std::string::npos) << text;
+}
+
+// Under a window manager the stored placement is the window's, decoration included: it opens
+// there and is written back unchanged, so it never creeps from one start to the next.
+TEST_F(WmTest, TheStoredPlacementStaysPutFromStartToStart)
+{
+    put("velmor.ini", get("velmor.ini") + "\n[Save]\nDISPLAY=1\nX=60\nY=40\nWIDE=900\nHEIGHT=700\nSHOW=1\n");
+    for (int run = 0; run < 2; run++) {
+        start();
+        EXPECT_TRUE(gui_wait_for([] { return g_main_frame->GetRect() == wxRect(60, 40, 900, 700); }, 3000))
+            << run << ": " << g_main_frame->GetRect().x << "," << g_main_frame->GetRect().y << " "
+            << g_main_frame->GetRect().width << "x" << g_main_frame->GetRect().height;
+        close_window();
+        const std::string ini = get("velmor.ini");
+        for (const char* key : {"X=60\n", "Y=40\n", "WIDE=900\n", "HEIGHT=700\n"})
+            EXPECT_NE(ini.find(key), std::string::npos) << run << " " << key << ini;
+    }
+}
+
+}  // namespace
