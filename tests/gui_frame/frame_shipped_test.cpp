@@ -1,10 +1,11 @@
 // What the files that come with the program give a first-time user: the view turns about the
 // middle of the stock (machine definitions without a fixed view centre), a left drag with the
-// right button held pans ("MOVE SWITCH=RBUTTONDOWN"), and the editor keys and items open the
-// desktop's text editor (the default editor "notepad").
+// right button held pans ("MOVE SWITCH=RBUTTONDOWN"), a real cut steps 1 mm at a time, and the
+// editor keys and items open the desktop's text editor (the default editor "notepad").
 #include "frame_fixture.h"
 
 #include "defs/run_state.h"
+#include "defs/settings.h"
 #include "view/view_input.h"
 #include "view/view_nav.h"
 
@@ -12,18 +13,22 @@ namespace {
 
 TEST_F(FrameTest, ShippedFilesCentreTheViewOnTheStockAndPanWithTheRightButton)
 {
-    const std::string demo_mtl = std::string(VELMOR_TEST_DATA) + "/../../examples/demo/demo.mtl";
-    fs::copy_file(demo_mtl, dir_ / "demo.mtl");
-    const std::vector<std::string> starts[] = {{}, {"demo.mtl"}};
-    for (const auto& args : starts) {
-        start(args);
-        EXPECT_EQ(g_mouse_move_switch, 1);
+    // Started in a folder with the files beside the program, then in the demo's folder.
+    const fs::path demo = fs::path(VELMOR_TEST_DATA) / ".." / ".." / "examples" / "demo";
+    for (bool in_demo : {false, true}) {
+        if (in_demo)
+            for (const auto& e : fs::directory_iterator(demo))
+                fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
+        start();
+        EXPECT_EQ(g_mouse_move_switch, 1) << in_demo;
+        // A step of 1 mm: the window redraws the view at every step of a real cut.
+        EXPECT_EQ(g_move_pitch, 1.0) << in_demo;
         define_stock();
         frame_send_key_to_view('F');
         // The middle of the 100 x 80 x 20 box under the part.
         const double middle[3] = {50.0, 40.0, -10.0};
         for (int a = 0; a < 3; a++)
-            EXPECT_NEAR(g_view_centre[a] * g_view_scale, middle[a], 1e-9) << a;
+            EXPECT_NEAR(g_view_centre[a] * g_view_scale, middle[a], 1e-9) << in_demo << " " << a;
         EXPECT_EQ(close_window(), 0);
     }
 }
