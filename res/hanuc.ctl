@@ -9,6 +9,10 @@ INITIAL PLANE = XY
 RETURN LEVEL = G98
 R-TOLERANCE = 0.02
 TOOL OFFSET MEMORY = C
+; The program index of the NC file (1): M98 P runs a program of the same file (an O number
+; after M30, ending with M99), M02 and M30 end the main program, GOTO jumps to its N number.
+; Without it (0) the file runs from top to bottom and M98 P is skipped.
+NO60_BIT2 = 1
 MEMORY G54= (0,0,0,0,0)
 MEMORY G55= (0,0,0,0,0)
 MEMORY G56= (0,0,0,0,0)

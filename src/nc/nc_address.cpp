@@ -180,6 +180,8 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
         return;
     }
     if (axis < 3 && g_rot_state == 1 && g_rot_new_level >= 0) {
+        if (axis == 0 && g_diameter_mode)
+            v *= 0.5;
         g_rot_levels[g_rot_new_level].centre[axis] = v;
         return;
     }
@@ -230,6 +232,7 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
         // A rotary word ends the orientation by vector or angles.
         g_tcp_mode = 1;
         g_sie_angles_on = 0;
+        nc_views_touched(NC_VIEW_STATUS);
     }
     v = nc_negate_axis(axis, v);
     if (inc && g_gcode_special != 92)
@@ -291,6 +294,15 @@ static void inc_axis_word(NcBlockCursor* b, int* cur, int axis)
     }
     if (v == 0.0)
         return;
+    if (axis == 4 && g_cyl_on) {
+        // An angle unrolled onto the cylinder, as the C word in cylindrical mode.
+        const int k = g_cyl_axis;
+        v = g_nc_last_abs[k] + nc_negate_axis(axis, v) * g_cyl_divisor;
+        g_nc_last_abs[k] = v;
+        set_target(k, v);
+        g_axis_moved[4] = 1;
+        return;
+    }
     v = g_nc_last_abs[axis] + nc_negate_axis(axis, v);
     g_nc_last_abs[axis] = v;
     if (axis < 3)
@@ -637,8 +649,9 @@ static void comment_word(NcBlockCursor* b, int* cur)
     *cur = close ? stop + 1 : b->end;
 }
 
-// The C word of rotary 2 in polar interpolation (it is Y) or cylindrical interpolation
-// (on G7.1 the radius, else an angle unrolled onto the cylinder's axis).
+// The C word of rotary 2 in polar interpolation (OSP G137: the angle of the polar frame;
+// elsewhere it is Y) or cylindrical interpolation (on G7.1 the radius, else an angle unrolled
+// onto the cylinder's axis).
 static void c_word_polar_cylinder(NcBlockCursor* b, int* cur)
 {
     const char* t = b->text;
@@ -646,6 +659,10 @@ static void c_word_polar_cylinder(NcBlockCursor* b, int* cur)
     double v;
     nc_read_value(cur, t, &v);
     bool inc = g_incremental && g_gcode_special != 92;
+    if (g_polar_on && g_product == 1) {
+        g_polar_angle_offset = v;
+        return;
+    }
     if (g_polar_on) {
         if (inc)
             v += g_nc_last_abs[1];
@@ -664,6 +681,7 @@ static void c_word_polar_cylinder(NcBlockCursor* b, int* cur)
             g_cyl_state = 2;
             g_cyl_on = 0;
         }
+        nc_views_touched(NC_VIEW_STATUS);
         return;
     }
     v *= g_cyl_divisor;

@@ -10,6 +10,7 @@
 #include "defs/tool_select.h"
 #include "kin/kin_chain.h"
 #include "kin/kin_display.h"
+#include "kin/kin_solve.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_comp.h"
 #include "nc/nc_comp3d.h"
@@ -59,6 +60,7 @@ void nc_apply_work_offset(const double offset[5])
     }
     g_offset_changed = 1;
     kin_active_origin_update();
+    nc_views_touched(NC_VIEW_STATUS | NC_VIEW_OFFSET);
 }
 
 // The configured on/off code strings; true when one matched (cursor moved past it).
@@ -140,6 +142,7 @@ void nc_tcp_on(int mode)
     g_tcp_event = 1;
     if (!g_tcp_mode_fixed)
         g_tcp_mode = mode;
+    nc_views_touched(NC_VIEW_STATUS);
 }
 
 void nc_tcp_end_state_rule()
@@ -156,6 +159,7 @@ void nc_tcp_off()
     }
     if (!g_tcp_mode_fixed)
         g_tcp_mode = 0;
+    nc_views_touched(NC_VIEW_STATUS | NC_VIEW_MENU);
 }
 
 void nc_length_cancel_rule()
@@ -174,6 +178,7 @@ static void osp_cylinder_end()
     g_cyl_state = 2;
     g_plane = 18;
     nc_set_plane();
+    nc_views_touched(NC_VIEW_STATUS);
 }
 
 // OSP G133: a datum rotation about Y, its centre from the block's axis words. The block
@@ -189,6 +194,7 @@ static void osp_datum_rotation()
     g_rot_new_level = 0;
     // A fresh level: an angle left from an earlier rotation must not turn this one.
     g_rot_levels[0] = NcRotLevel{2, {0, 1, 2}, 0.0, 1.0, 0.0, {0.0, 0.0, 0.0}};
+    nc_views_touched(NC_VIEW_STATUS | NC_VIEW_PANEL);
 }
 
 // OSP G136: polar and cylindrical interpolation end; after G138 the Y axis returns to 0.
@@ -205,6 +211,7 @@ static void osp_polar_cylinder_end()
     if (g_polar_on) {
         g_polar_state = 2;
         g_polar_on = 0;
+        nc_views_touched(NC_VIEW_STATUS);
     }
     osp_cylinder_end();
 }
@@ -218,6 +225,7 @@ static void cylinder_on()
         g_cyl_axis = plane == 18 ? 0 : 1;
         nc_set_plane();
     }
+    nc_views_touched(NC_VIEW_STATUS);
 }
 
 // A motion code: G2 and G3 change places on a reversed plane; it cancels the cycle.
@@ -274,7 +282,8 @@ static void select_work_offset(NcBlockCursor* b, int* cur, int code)
             return;
         }
         entry = p + 6;
-    } else if (code == 54 && decimal_suffix(t, *cur) == 1) {
+    } else if (code == 54 && *cur >= 2 && t[*cur - 2] == '.' && t[*cur - 1] == '1') {
+        // ".1" right before the next word, comment or line end: no blank stands between.
         entry = 7;
     } else {
         entry = code - 53;
@@ -334,6 +343,7 @@ static void rotation_cancel_rule()
     g_tilt_plane_angle_mode = 0;
     if (g_rot_state >= 1)
         g_rot_state = 3;
+    nc_views_touched(NC_VIEW_STATUS);
 }
 
 // OSP G68: the second level goes first; the last one is cancelled as G69 cancels elsewhere.
@@ -444,6 +454,7 @@ static void g_word(NcBlockCursor* b, int* cur)
         if (fanuc() && suffix == 1) {
             g_polar_on = 1;
             g_polar_state = 1;
+            nc_views_touched(NC_VIEW_STATUS);
         }
         break;
     case 13:
@@ -451,6 +462,7 @@ static void g_word(NcBlockCursor* b, int* cur)
             if (g_polar_on)
                 g_polar_state = 2;
             g_polar_on = 0;
+            nc_views_touched(NC_VIEW_STATUS);
         }
         break;
     case 10:
@@ -504,12 +516,14 @@ static void g_word(NcBlockCursor* b, int* cur)
             g_plane = g_osp_cyl_option ? 18 : 19;
             g_cyl_axis = g_osp_cyl_option ? 0 : 1;
             nc_set_plane();
+            nc_views_touched(NC_VIEW_STATUS);
         }
         break;
     case 137:
         if (osp()) {
             g_polar_on = 1;
             g_polar_state = 1;
+            nc_views_touched(NC_VIEW_STATUS);
         }
         break;
     case 138:
@@ -557,6 +571,8 @@ static void g_word(NcBlockCursor* b, int* cur)
             length_value_rule(false);
             for (int i = 0; i < 3; i++)
                 g_tcp_saved_axis[i] = g_tool_axis[i];
+            // The long-move warning compares with solutions of this control only.
+            g_rot_solution_count = 0;
         } else {
             length_value_rule(true);
             nc_mazak_length_tail();
@@ -612,6 +628,7 @@ static void g_word(NcBlockCursor* b, int* cur)
                 if (g_tilt_plane_on == 1) {
                     g_tilt_plane_tool_axis = 1;
                     g_offset_changed = 1;
+                    nc_views_touched(NC_VIEW_STATUS | NC_VIEW_PANEL);
                 }
             } else {
                 g_block_mach_coord = 1;
@@ -687,12 +704,14 @@ static void g_word(NcBlockCursor* b, int* cur)
         g_tilt_plane_tool_axis = 1;
         g_tilt_plane_angle_mode = 3;
         g_offset_changed = 1;
+        nc_views_touched(NC_VIEW_STATUS | NC_VIEW_PANEL);
         break;
     case 255:
         g_tilt_plane_on = 0;
         g_tilt_plane_tool_axis = 0;
         g_tilt_plane_angle_mode = 0;
         g_offset_changed = 1;
+        nc_views_touched(NC_VIEW_STATUS | NC_VIEW_PANEL);
         break;
     case 90: g_incremental = 0; break;
     case 91: g_incremental = 1; break;
@@ -938,7 +957,6 @@ static void start_block()
     g_local_shift_block = 0;
     g_cycle_start = 0;
     g_rot_new_level = -1;
-    g_arc_reverse = 1;
     g_arc_angle = 0.0;
     g_arc_length = 0.0;
     nc_dialect_start_block();
@@ -950,6 +968,7 @@ void nc_exec_block(const char* text)
     if (nc_reader_active()) {
         // A reader plug-in hands over moves: its text is for showing only.
         nc_plugin_block();
+        nc_views_refresh();
         return;
     }
     NcBlockCursor b{text, static_cast<int>(std::strlen(text)) - 1, 0};
@@ -991,4 +1010,5 @@ void nc_exec_block(const char* text)
     nc_block_end();
     if (g_nc_end == 0)
         check_target_range();
+    nc_views_refresh();
 }

@@ -101,6 +101,7 @@ static void complete_rotation()
     if (g_rot_reproject && g_rot_stack_count > 0)
         reproject_target();
     g_origin_axes_redraw = 1;
+    nc_views_touched(NC_VIEW_STATUS);
 }
 
 // Start and end "in the same place" on the plane axes, to the least input increment.
@@ -268,6 +269,7 @@ static void heidenhain_plane()
     g_tilt_plane_tool_axis = 1;
     g_len_comp_dir = 1;
     nc_auto_length_offset();
+    nc_views_touched(NC_VIEW_STATUS | NC_VIEW_PANEL);
 }
 
 static void local_shift_block()

@@ -73,6 +73,7 @@ void handle_tool()
         return;
     int mode = g_machine_def.atc_type;
     bool m6 = g_mcode == 6;
+    bool auto_length = false;
     int next;
     if (mode == 3 && m6 && g_block_t_seen) {
         next = g_ready_tool_no;
@@ -86,10 +87,12 @@ void handle_tool()
         next = g_next_tool_no;
         g_ready_tool_no = next;
         g_next_tool_no = -1;
-        if (g_is_heidenhain || g_is_siemens)
-            nc_auto_length_offset();
+        auto_length = g_is_heidenhain || g_is_siemens;
     }
     select_tool(next);
+    // As in the runs: the length offset is that of the tool now current.
+    if (auto_length)
+        nc_auto_length_offset();
     if (g_check_mode != 1)
         return;
     double t = g_machine_def.tool_change_time;
@@ -180,15 +183,15 @@ bool moved()
     return (g_motion_mode == 2 || g_motion_mode == 3) && g_arc_length > 0.0;
 }
 
-// A point given in program coordinates (arc bounds, B-spline points): on the length axis
-// the arbor shift is taken off and, under length compensation, the offset added.
-void enter_program_point(const double p[3], bool feed)
+// A point given on the tool's path (arc bounds, B-spline points) with the term its length
+// axis takes to become a tool point.
+void enter_program_point(const double p[3], double length_term, bool feed)
 {
     int la = g_len_axis >= 0 && g_len_axis < 3 ? g_len_axis : 2;
     double prog[3], mach[3];
     for (int i = 0; i < 3; i++)
         prog[i] = p[i];
-    prog[la] += -g_cur_arbor_shift + (g_len_comp_dir != 0 ? g_len_offset : 0.0);
+    prog[la] += length_term;
     for (int i = 0; i < 3; i++)
         mach[i] = prog[i] + g_work_offset[i];
     if (g_check_mode == 1) {
@@ -205,13 +208,16 @@ void enter_program_point(const double p[3], bool feed)
 void enter_spline_points(bool feed)
 {
     double pitch = g_move_pitch > 0.0 ? g_move_pitch : 1.0;
+    // The points are turned and mirrored but carry no length offset: the arbor shift comes off
+    // and, under length compensation, the offset goes on.
+    const double term = -g_cur_arbor_shift + (g_len_comp_dir != 0 ? g_len_offset : 0.0);
     double p[3];
     bool start = true;
     for (int span = nc_nurbs_first_span(); span <= nc_nurbs_last_span(); span++) {
         int n = nc_nurbs_span_steps(span, pitch);
         for (int i = start && n > 0 ? 0 : 1; i <= n; i++) {
             nc_nurbs_step_point(span, i, n, p);
-            enter_program_point(p, feed);
+            enter_program_point(p, term, feed);
         }
         start = start && n == 0;
     }
@@ -226,16 +232,25 @@ void enter_boxes()
         return;
     }
     if (arc) {
-        double lo[3], hi[3];
-        geom_arc_bounds(g_plane_axis1, g_plane_axis2, g_plane_axis3, g_motion_mode, g_nc_prev, g_nc_target,
-                        g_arc_centre, g_arc_radius, g_arc_angle, lo, hi);
+        // Boxed where the tool runs it, as the lines are: the commanded arc, turned by a
+        // rotation and mirrored with its direction, carrying the length offset already.
+        const int a = g_plane_axis1, b = g_plane_axis2, n = g_plane_axis3;
+        const double* c = g_arc_centre_cmd;
+        double start[3], end[3], lo[3], hi[3];
+        for (int ax : {a, b}) {
+            start[ax] = c[ax] + g_arc_radius * g_arc_start_dir[ax];
+            end[ax] = c[ax] + g_arc_end_radius * g_arc_end_dir[ax];
+        }
+        start[n] = g_nc_cmd_prev[n];
+        end[n] = g_nc_cmd_pos[n];
+        geom_arc_bounds(a, b, n, g_motion_mode, start, end, c, g_arc_radius, g_arc_angle, lo, hi);
         double r = g_cur_tool.diameter * 0.5;
-        for (int ax : {g_plane_axis1, g_plane_axis2}) {
+        for (int ax : {a, b}) {
             lo[ax] -= r;
             hi[ax] += r;
         }
-        enter_program_point(lo, feed);
-        enter_program_point(hi, feed);
+        enter_program_point(lo, -g_cur_arbor_shift, feed);
+        enter_program_point(hi, -g_cur_arbor_shift, feed);
         return;
     }
     double prog[3], mach[3];
@@ -297,10 +312,14 @@ void check_loop()
             break;
         if (g_check_mode == 1)
             g_check_max_spindle = std::max(g_check_max_spindle, static_cast<double>(g_spindle_speed));
-        // A call that handed out nothing must not count the previous move again.
-        if (!g_nc_move_ready || !g_in_data || g_eor_block)
+        if (!g_in_data || g_eor_block)
             continue;
+        // The call that ends the legs to the tool-change position hands out no move and
+        // changes the tool: the tool is handled before the test for a move.
         handle_tool();
+        // A call that handed out nothing must not count the previous move again.
+        if (!g_nc_move_ready)
+            continue;
         if (g_gcode_special == 92)
             continue;
         const bool cancelling = g_rot_state == 3;
@@ -390,10 +409,14 @@ void nc_data_check()
     if (g_nurbs.allocated)
         nc_nurbs_free();
     g_check_line_count = g_line_no;
-    // The reset after the check must not lose its outcome.
-    int end = g_nc_end;
+    // The reset after the check must not lose its outcome: the stop code, and the column and
+    // character of a code-check finding, which its alarm text names.
+    const int end = g_nc_end, column = g_code_check_column;
+    const char character = g_code_check_char;
     nc_reset();
     g_nc_end = end;
+    g_code_check_column = column;
+    g_code_check_char = character;
     std::memcpy(g_prog_pos, saved_pos, sizeof saved_pos);
     std::memcpy(g_work_offset, saved_offset, sizeof saved_offset);
     work_loop_prog_end();

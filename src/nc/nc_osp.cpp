@@ -196,8 +196,10 @@ void nc_osp_g_code(int code)
             nc_length_cancel_rule();
         return;
     case 354:
-        if (g_is_osp && g_osp_g353_state >= 1)
+        if (g_is_osp && g_osp_g353_state >= 1) {
             g_osp_g353_state = 3;
+            nc_views_touched(NC_VIEW_STATUS | NC_VIEW_PANEL | NC_VIEW_MENU);
+        }
         return;
     case 468:
         if (!g_is_osp)
@@ -208,6 +210,7 @@ void nc_osp_g_code(int code)
         g_tilt_plane_tool_axis = 0;
         g_tilt_plane_angle_mode = 0;
         g_offset_changed = 1;
+        nc_views_touched(NC_VIEW_STATUS);
         return;
     case 469:
         if (!g_is_osp)
@@ -219,6 +222,7 @@ void nc_osp_g_code(int code)
         g_tilt_plane_on = 1;
         g_tilt_plane_tool_axis = 1;
         g_offset_changed = 1;
+        nc_views_touched(NC_VIEW_STATUS | NC_VIEW_PANEL);
         return;
     default:
         return;
@@ -246,6 +250,7 @@ bool nc_osp_h_word(NcBlockCursor* b, int* cur)
     if (h == 0)
         return true;
     g_osp_g353_state = 1;
+    nc_views_touched(NC_VIEW_STATUS | NC_VIEW_PANEL);
     nc_auto_length_entry(h);
     g_len_offset = g_tool_base_point == BASE_ARBOR_TOP ? nc_len_value(h) + nc_len_base_offset() : 0.0;
     kin_tool_length_vector(g_nc_target[4]);

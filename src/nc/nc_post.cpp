@@ -298,12 +298,13 @@ void nc_post_block()
                     g_arc_end_dir[i] = -g_arc_end_dir[i];
                 }
             }
+            // One mirrored axis of the plane turns the arc on the machine. The program's code
+            // stays, for the blocks after it go on with it; the radius offset, applied before
+            // the mirror, is mirrored with the path and keeps its side.
             int a = g_plane_axis1, b = g_plane_axis2;
-            if ((g_mirror_flags[a] != 0) != (g_mirror_flags[b] != 0) && g_arc_reverse) {
-                g_arc_reverse = 0;
-                if (g_motion_mode == 2) g_motion_mode = 3;
-                else if (g_motion_mode == 3) g_motion_mode = 2;
-                g_comp_side = -g_comp_side;
+            if ((g_mirror_flags[a] != 0) != (g_mirror_flags[b] != 0) && is_arc() && g_mirror_motion_saved < 0) {
+                g_mirror_motion_saved = g_motion_mode;
+                g_motion_mode = 5 - g_motion_mode;
             }
         }
         return;

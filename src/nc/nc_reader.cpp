@@ -62,6 +62,7 @@ void take_ijk_axis(const PluginMove& m)
     kin_solve_rotary(g_tool_axis, ref, g_rot_range_set, g_rot_range[0], g_rot_range[1], out);
     set_rotaries(out);
     g_tcp_mode = 2;
+    nc_views_touched(NC_VIEW_STATUS);
     g_len_comp_dir = 1;
     const double len = kin_tool_len();
     g_len_offset = len;

@@ -80,12 +80,14 @@ static bool orientation_word(NcBlockCursor* b, int* cur)
         if (!(g_sie_angles_on && g_tcp_mode == 2)) {
             g_sie_angles_on = 1;
             g_tcp_mode = 2;
+            nc_views_touched(NC_VIEW_STATUS);
         }
         g_sie_angles[i] = v;
     } else if (d == '3') {
         if (g_sie_angles_on || g_tcp_mode != 2) {
             g_sie_angles_on = 0;
             g_tcp_mode = 2;
+            nc_views_touched(NC_VIEW_STATUS);
         }
         g_sie_tool_vec[i] = g_axis_reverse[i] ? -v : v;
     }
@@ -125,6 +127,7 @@ bool nc_siemens_phrase(NcBlockCursor* b, int* cur)
     g_tilt_plane_on = 1;
     g_tilt_plane_tool_axis = 1;
     g_offset_changed = 1;
+    nc_views_touched(NC_VIEW_STATUS | NC_VIEW_PANEL);
     return true;
 }
 

@@ -133,6 +133,25 @@ int g_seq_no = 0;
 int g_w_code = 0;
 int g_orient_kind = 0;
 void (*g_nc_status_refresh)() = nullptr;
+void (*g_nc_menu_refresh)() = nullptr;
+void (*g_nc_panel_refresh)() = nullptr;
+
+static int s_views = 0;
+
+void nc_views_touched(int views) { s_views |= views; }
+
+void nc_views_refresh()
+{
+    const int views = s_views;
+    s_views = 0;
+    const bool running = g_run_mode >= 1;
+    if (running && (views & NC_VIEW_STATUS))
+        cfg_call(g_nc_status_refresh);
+    if (running && (views & NC_VIEW_MENU))
+        cfg_call(g_nc_menu_refresh);
+    if ((running && (views & NC_VIEW_PANEL)) || (views & NC_VIEW_OFFSET))
+        cfg_call(g_nc_panel_refresh);
+}
 void (*g_nc_main_add)(int64_t bytes) = nullptr;
 void (*g_nc_inner_begin)(const char* file, uint64_t length) = nullptr;
 void (*g_nc_inner_add)(int64_t bytes) = nullptr;
@@ -182,7 +201,7 @@ double g_scale_centre[3] = {};
 int g_mirror_on = 0;
 int g_mirror_flags[3] = {};
 double g_mirror_values[3] = {};
-int g_arc_reverse = 0;
+int g_mirror_motion_saved = -1;
 int g_rapid_count = 0;
 int g_rapid_index = 0;
 double g_rapid_queue[3][5] = {};
@@ -309,6 +328,7 @@ static void clear_working_fields()
     g_osp_g11_cos = 1.0;
     g_osp_g11_sin = 0.0;
     g_polar_on = g_cyl_on = 0;
+    g_polar_angle_offset = 0.0;
     g_tilt_plane_on = g_tilt_plane_tool_axis = g_tilt_plane_angle_mode = 0;
     g_tilt_plane_m = g_tilt_rot_words = g_tilt_plane_q = 0;
     g_orient_kind = 0;
@@ -341,7 +361,8 @@ static void clear_working_fields()
         lv = NcRotLevel{0, {0, 1, 2}, 0.0, 1.0, 0.0, {0.0, 0.0, 0.0}};
     g_scaling_on = g_scale_common = 0;
     g_scale_common_factor = 1.0;
-    g_mirror_on = g_arc_reverse = 0;
+    g_mirror_on = 0;
+    g_mirror_motion_saved = -1;
 
     g_rapid_count = g_rapid_index = 0;
     g_cycle_points = g_cycle_point_index = 0;
@@ -463,7 +484,7 @@ void nc_reset()
     nc_point_list_reserve(NC_CYCLE_POINT_START);
     g_nc_warning_count = 0;
     g_nc_last_warning[0] = 0;
-    if (g_run_mode > 0)
-        cfg_call(g_nc_status_refresh);
+    s_views = NC_VIEW_STATUS;
+    nc_views_refresh();
 }
 

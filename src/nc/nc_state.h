@@ -245,7 +245,9 @@ extern double g_scale_centre[3];
 extern int g_mirror_on;
 extern int g_mirror_flags[3];
 extern double g_mirror_values[3];
-extern int g_arc_reverse;
+// The program's motion code of the move whose arc the mirror turned, -1 when none: the turn
+// is that move's alone, and the step driver puts the code back before the next move.
+extern int g_mirror_motion_saved;
 
 // ---- Queues of the step driver ------------------------------------------------------
 extern int g_rapid_count;
@@ -287,10 +289,26 @@ extern void (*g_nc_comment_tool_hook)(char* block);
 // module has said it is done with every definition kind).
 void nc_comment_tool(const char* block);
 
-// ---- Status bar ------------------------------------------------------------------------------
-// Refreshes the window's status bar, which shows the modal state (set by the window; null: no
-// status bar). nc_reset calls it while a run is active.
+// ---- The window's views of the modes ---------------------------------------------------------
+// The status bar, the menu's check marks and the information panel's positions show modes that
+// blocks change: the work offset, tool-centre control, tilted planes, coordinate rotation, polar
+// and cylindrical interpolation. Set by the window; null: nothing shows them. They are called
+// on the thread that interprets (the worker during a run) and must leave the drawing to the
+// window's own thread.
 extern void (*g_nc_status_refresh)();
+extern void (*g_nc_menu_refresh)();
+extern void (*g_nc_panel_refresh)();
+enum {
+    NC_VIEW_STATUS = 1,  // the status bar, during a run
+    NC_VIEW_MENU = 2,    // the menu's check marks, during a run
+    NC_VIEW_PANEL = 4,   // the panel's positions, during a run
+    NC_VIEW_OFFSET = 8,  // the panel's positions after a work-offset change, also outside a run
+};
+// Marks the views that a mode change of the block touches.
+void nc_views_touched(int views);
+// Refreshes each view marked since the last call once (nc_exec_block at the block's end;
+// nc_reset refreshes the status bar of a run).
+void nc_views_refresh();
 
 // ---- Main progress ---------------------------------------------------------------------------
 // The main progress display of the run (set by the simulation's progress module): counted with

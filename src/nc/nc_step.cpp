@@ -274,6 +274,10 @@ static void step_compensated(bool moved)
 void nc_step()
 {
     g_nc_move_ready = 0;
+    if (g_mirror_motion_saved >= 0) {
+        g_motion_mode = g_mirror_motion_saved;
+        g_mirror_motion_saved = -1;
+    }
     if (g_atc_move_legs >= 1) {
         nc_ref_point_return();
         if (g_atc_move_legs >= 1)

@@ -139,7 +139,7 @@ void nc_call_by_number(int p, int repeat)
     if (!depth_ok())
         return;
     if (!g_no60_bit2) {
-        nc_warn("M98 P%d needs the program index (NO60_BIT2 ON); the call is skipped", p);
+        nc_warn("M98 P%d needs the program index (NO60_BIT2 = 1); the call is skipped", p);
         return;
     }
     int idx = nc_find_int(p);

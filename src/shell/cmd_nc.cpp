@@ -88,7 +88,8 @@ bool define_best_fit_work()
     g_check_mode = 0;
     if (g_nc_end > 0) {
         const int code = 100 + g_nc_end;
-        std::string tail = "(" + std::to_string(code) + ") - " + alarm_text(code, true) + "\n";
+        const std::string tail =
+            "(" + std::to_string(g_check_line_count) + ") - " + alarm_text(code, true) + "\n";
         job_log_failure(g_nc_path, tail.c_str());
         return false;
     }

@@ -206,6 +206,14 @@ TEST(BatchJobs, CutWithoutAStockDefinesTheBestFittingWork)
     EXPECT_EQ(job.run(defs_args() + "rapid-only.nc -X6 -O none.zev"), 2);
     EXPECT_NE(job.err.find("no cutting moves"), std::string::npos) << job.err;
     EXPECT_FALSE(job.exists("none.zev"));
+    // A data error stops the fitting: the run log names the line where the check found it.
+    job.write("arc.nc", "%\nO0004\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F100\n"
+                        "G02 X10. Y0. I1. J0.\nM30\n%\n");
+    EXPECT_EQ(job.run(defs_args() + "arc.nc -X6 -O none.zev"), 2);
+    EXPECT_NE(job.file("velmor.log").find("arc.nc(7) - G02/G03 IJK Error - Invalid IJK Value.\n"),
+              std::string::npos)
+        << job.file("velmor.log");
+    EXPECT_FALSE(job.exists("none.zev"));
 }
 
 TEST(BatchJobs, ConversionsAndCompressedRoundTrip)
@@ -718,4 +726,94 @@ TEST(BatchJobs, AStrayFarVertexIsRefusedBeforeAnyMemoryIsTaken)
     EXPECT_NE(job.err.find("Memory over!"), std::string::npos) << job.err;
     EXPECT_FALSE(job.exists("out.zev"));
     EXPECT_TRUE(job.temp_folder_empty());
+}
+
+namespace {
+
+// The cutting report of a data check (-V6) of a program with a template of the given lines.
+std::string verify_with(Job& job, const std::string& args, const std::string& program, const std::string& form)
+{
+    job.write("part.nc", program);
+    job.write("verify_form.def", form);
+    EXPECT_EQ(job.run(args + " -V6 part.nc"), 0) << job.err;
+    return job.file("verify.txt");
+}
+
+}  // namespace
+
+TEST(BatchJobs, DataCheckChangesToolsOnAMachineWithAToolChangePosition)
+{
+    // The fixture machine has a tool-change position, and the flat end mill of 10 is in the spindle
+    // at the start: it makes the first move, to that position. A full circle of radius 10 about
+    // X10, first with the ball end mill of 6, then with the end mill of 8: the feed box is the
+    // circle widened by the larger radius, 4, and each tool has its process.
+    const std::string circle = "G00 X0 Y0 Z5.\nG01 Z-1. F100\nG02 I10.\nG00 Z50.\n";
+    Job job;
+    const std::string report =
+        verify_with(job, defs_args(), "%\nO0001\nG90 G54\nT2 M06\n" + circle + "T3 M06\n" + circle + "M30\n%\n",
+                    "Tools $TCODE\n$EP_INFO\nX $MINX2W $MAXX2W Y $MINY2W $MAXY2W Z $MINZ2W $MAXZ2W\n");
+    EXPECT_EQ(report.rfind("Tools 02,03\n  1 | T01  | ", 0), 0u) << report;
+    EXPECT_NE(report.find("\n  2 | T02  | "), std::string::npos) << report;
+    EXPECT_NE(report.find("\n  3 | T03  | "), std::string::npos) << report;
+    EXPECT_NE(report.find("X    -4.000    24.000 Y   -14.000    14.000 Z    -1.000    -1.000\n"),
+              std::string::npos)
+        << report;
+}
+
+TEST(BatchJobs, DataCheckTakesTheLengthOffsetOfTheToolItChangedTo)
+{
+    // A Heidenhain program on a machine without a tool-change position, the tool lengths given
+    // from the top of the holder: the automatic length offset of each TOOL CALL is that of the
+    // tool it calls, so the depth of 1 is checked at -1 after any earlier tool.
+    const std::string ini = Job::read(DATA + "velmor.ini") + "TOOL BASE POINT=LENGTH-TOP\n";
+    const std::string tail = "L X0 Y0 Z5 FMAX\nL Z-1 F100\nL X20\nL Z5 FMAX\nEND PGM PART MM\n";
+    for (const char* calls : {"TOOL CALL 3 Z S1000\nL X0 Y0 Z50 FMAX\nTOOL CALL 2 Z S1000\n", "TOOL CALL 2 Z S1000\n"}) {
+        SCOPED_TRACE(calls);
+        Job job;
+        job.write("velmor.ini", ini);
+        job.write("tnc.ctl", "PRODUCT = HEIDENHAIN\nUNIT = 1/1000\nDECIMAL POINT = NORMAL\n");
+        job.write("plain.mtl", "NAME=NO TOOL CHANGE POSITION\nATC TYPE = DIRECT\n");
+        const std::string report =
+            verify_with(job, "-T " + DATA + "tools.ttl -C tnc.ctl -M plain.mtl",
+                        std::string("BEGIN PGM PART MM\n") + calls + tail, "Z $MINZ2W $MAXZ2W\n");
+        EXPECT_EQ(report, "Z    -1.000    -1.000\n");
+    }
+}
+
+TEST(BatchJobs, DataCheckNamesTheColumnAndCharacterOfACodeCheckFinding)
+{
+    const std::string ctl =
+        Job::read(DATA + "mill.ctl") + "CODE CHECK = YES\nCHECK CHAR = \"GXYZFMO.- %\"\n";
+    struct Case {
+        const char* line3;
+        const char* option;
+        const char* log;
+    } cases[] = {
+        {"G01 X1.2.3 F100", "-V6", "part.nc(3) - 9th - Double decimal points!\n"},
+        {"G01 X10. F100 (CUT)", "-V6", "part.nc(3) - 15\"(\" - Invalid Character!\n"},
+        {"G01 X10. F100 (CUT)", "-V", "15\"(\" - Invalid Character!: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.line3);
+        Job job;
+        job.write("code.ctl", ctl);
+        job.write("part.nc", std::string("%\nG00 X0 Y0\n") + c.line3 + "\nM30\n%\n");
+        ASSERT_EQ(job.run("-T " + DATA + "tools.ttl -C code.ctl -M " + DATA + "mill.mtl " + c.option + " part.nc"), 0)
+            << job.err;
+        EXPECT_NE(job.file("velmor.log").find(c.log), std::string::npos) << job.file("velmor.log");
+    }
+}
+
+TEST(BatchJobs, TheShippedControllerRunsSubProgramsOfTheSameFile)
+{
+    // The controller that comes with the program indexes the file: M98 P1000 runs the program
+    // after M30 twice, and M30 ends the main program.
+    Job job;
+    const std::string report = verify_with(
+        job, "-T " + DATA + "tools.ttl -C " + VELMOR_BUILD_DIR + "/bin/hanuc.ctl -M " + DATA + "mill.mtl",
+        "%\nO0001\nG90 G54\nT1 M06\nG00 X0 Y0 Z5.\nG01 Z-1. F100\nM98 P1000\nM98 P1000\nG00 Z50.\nM30\n"
+        "O1000\nG91 G01 X10.\nG90\nM99\n%\n",
+        "Feed $LEN2\nX $MINX2W $MAXX2W\n");
+    EXPECT_EQ(report, "Feed      26\nX     0.000    20.000\n");
+    EXPECT_EQ(job.err.find("program index"), std::string::npos) << job.err;
 }

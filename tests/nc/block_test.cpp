@@ -9,9 +9,11 @@
 
 #include "defs/ctl.h"
 #include "defs/mach.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
 #include "kin/kin_chain.h"
+#include "kin/kin_solve.h"
 #include "nc/nc_block.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
@@ -38,7 +40,11 @@ void exec(const char* block)
 TEST(NcBlock, WorkOffsetSelectionKeepsTheMachinePoint)
 {
     struct Case { const char* block; int index; };
-    const Case cases[] = {{"G54.1P3", 9}, {"G54.1 P48", 54}, {"G54.1", 7}, {"G59", 6}, {"G55", 2}};
+    // Without P, G54.1 is entry 7 where ".1" stands right before the next word, a comment or
+    // the line end; after a blank and a word it is G54.
+    const Case cases[] = {{"G54.1P3", 9},    {"G54.1 P48", 54}, {"G54.1", 7},           {"G59", 6},
+                          {"G55", 2},        {"G54.1Y10.", 7},  {"G54.1(SECOND SIDE)", 7}, {"G54.1 Y10.", 1},
+                          {"G54.1 P3 Y10.", 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
         start([] {
@@ -657,6 +663,169 @@ TEST(NcBlock, OspHaTakesTheToolHolderOffsetAtTheArborTop)
         g_len_offsets[1] = 0.0f;
         g_cur_tool_no = 0;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The incremental letter of rotary 2 in cylindrical mode is an angle unrolled onto the
+// cylinder, as the C word is: its circumferential coordinate goes on by value x radius x pi/180
+// (turned the other way when rotary 2 is reversed).
+TEST(NcBlock, IncrementalRotaryTwoInCylindricalMode)
+{
+    for (int reversed : {0, 1}) {
+        SCOPED_TRACE(reversed);
+        start([] {
+            g_rot_type = 2;
+            nc_test_config("INC", "....H...");
+        });
+        g_rot_reverse[1] = reversed;
+        exec("G19 G7.1 C10.");
+        exec("G1 C90. F100");
+        const double per_degree = 10.0 * M_PI / 180.0;
+        ASSERT_DOUBLE_EQ(90.0 * per_degree, g_nc_target[1]);
+        exec("H-30.");
+        EXPECT_DOUBLE_EQ((reversed ? 120.0 : 60.0) * per_degree, g_nc_target[1]);
+        EXPECT_EQ(1, g_axis_moved[4]);
+        EXPECT_DOUBLE_EQ(0.0, g_nc_target[4]);
+    }
+    g_rot_reverse[1] = 0;
+}
+
+// In diameter mode the X of a G68 centre is a diameter, as every X of the program.
+TEST(NcBlock, RotationCentreInDiameterMode)
+{
+    for (int diameter : {0, 1}) {
+        SCOPED_TRACE(diameter);
+        start();
+        g_diameter_mode = diameter;
+        exec("G68 X20. Y10. R90.");
+        EXPECT_DOUBLE_EQ(diameter ? 10.0 : 20.0, g_rot_levels[0].centre[0]);
+        EXPECT_DOUBLE_EQ(10.0, g_rot_levels[0].centre[1]);
+    }
+    g_diameter_mode = 0;
+}
+
+// OSP G137: the C word is the angle of the polar frame, no Y; the reset forgets it.
+TEST(NcBlock, OspPolarCWordIsThePolarAngle)
+{
+    start([] {
+        nc_test_config("PRODUCT", "OSP");
+        g_rot_type = 2;
+    });
+    exec("G137");
+    exec("G1 X10. Y5. C30. F100");
+    EXPECT_DOUBLE_EQ(30.0, g_polar_angle_offset);
+    EXPECT_DOUBLE_EQ(5.0, g_nc_target[1]);
+    exec("C-15.");
+    EXPECT_DOUBLE_EQ(-15.0, g_polar_angle_offset);
+    EXPECT_DOUBLE_EQ(5.0, g_nc_target[1]);
+    nc_reset();
+    EXPECT_DOUBLE_EQ(0.0, g_polar_angle_offset);
+    // Fanuc-style polar interpolation takes C as Y.
+    start([] { g_rot_type = 2; });
+    exec("G12.1");
+    exec("G1 X10. C30. F100");
+    EXPECT_DOUBLE_EQ(30.0, g_nc_target[1]);
+    EXPECT_DOUBLE_EQ(0.0, g_polar_angle_offset);
+}
+
+// Switching tool-axis-vector control on starts the count of rotary solutions afresh, so the
+// long-move warning does not compare with a solution of the control before it.
+TEST(NcBlock, ToolAxisVectorControlStartsTheSolutionCountAfresh)
+{
+    struct Case { const char* block; int count; };
+    const Case cases[] = {{"G43.5 H1", 0}, {"G43.4 H1", 2}, {"G43 H1", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        start([] { g_rot_type = 1; });
+        g_rot_solution_count = 2;
+        exec(c.block);
+        EXPECT_EQ(c.count, g_rot_solution_count);
+    }
+    g_rot_solution_count = 0;
+}
+
+int s_status_calls = 0, s_menu_calls = 0, s_panel_calls = 0;
+
+// The window's status bar, menu checks and panel follow the modes a block changes: during a
+// run each view it touches is refreshed once at the block's end; a work-offset change also
+// redraws the panel outside a run.
+TEST(NcBlock, ModeChangesRefreshTheWindowsViews)
+{
+    const auto status = g_nc_status_refresh;
+    const auto menu = g_nc_menu_refresh;
+    const auto panel = g_nc_panel_refresh;
+    g_nc_status_refresh = [] { s_status_calls++; };
+    g_nc_menu_refresh = [] { s_menu_calls++; };
+    g_nc_panel_refresh = [] { s_panel_calls++; };
+    struct Case {
+        const char* what;
+        void (*setup)();
+        const char* before;
+        const char* block;
+        int run_mode;
+        int status, menu, panel;
+    };
+    auto fanuc = [] { g_rot_type = 2; };
+    auto osp = [] {
+        nc_test_config("PRODUCT", "OSP");
+        g_rot_type = 2;
+    };
+    auto heidenhain = [] {
+        nc_test_config("PRODUCT", "HEIDENHAIN");
+        g_rot_type = 2;
+    };
+    auto siemens = [] {
+        nc_test_config("PRODUCT", "SIEMENS");
+        g_rot_type = 2;
+    };
+    const Case cases[] = {
+        {"polar on", fanuc, "", "G12.1", 1, 1, 0, 0},
+        {"polar off", fanuc, "G12.1", "G13.1", 1, 1, 0, 0},
+        {"cylinder on with its radius", fanuc, "", "G7.1 C10.", 1, 1, 0, 0},
+        {"tool-centre point", fanuc, "", "G43.4 H1", 1, 1, 0, 0},
+        {"tool-axis vector", fanuc, "", "G43.5 H1", 1, 1, 0, 0},
+        {"length and tool-centre cancel", fanuc, "G43.4 H1", "G49", 1, 1, 1, 0},
+        {"work offset", fanuc, "", "G55", 1, 1, 0, 1},
+        {"extended work offset", fanuc, "", "G54.1 P2", 1, 1, 0, 1},
+        {"work offset outside a run", fanuc, "", "G55", 0, 0, 0, 1},
+        {"rotation", fanuc, "", "G68 X0 Y0 R90.", 1, 1, 0, 0},
+        {"rotation cancel", fanuc, "G68 X0 Y0 R90.", "G69", 1, 1, 0, 0},
+        {"tilted plane of the rotaries", fanuc, "", "G254", 1, 1, 0, 1},
+        {"tilted plane off", fanuc, "G254", "G255", 1, 1, 0, 1},
+        {"polar on outside a run", fanuc, "", "G12.1", 0, 0, 0, 0},
+        {"a move", fanuc, "", "G1 X10. F100", 1, 0, 0, 0},
+        {"a length offset", fanuc, "", "G43 H1", 1, 0, 0, 0},
+        {"OSP polar", osp, "", "G137", 1, 1, 0, 0},
+        {"OSP cylinder", osp, "", "G119", 1, 1, 0, 0},
+        {"OSP polar and cylinder end", osp, "G137", "G136", 1, 1, 0, 0},
+        {"OSP cylinder end by M109", osp, "G119", "M109", 1, 1, 0, 0},
+        {"OSP tool-centre point", osp, "", "G169 H1", 1, 1, 0, 0},
+        {"OSP tool-centre cancel", osp, "G169 H1", "G170", 1, 1, 1, 0},
+        {"OSP work offset by H", osp, "", "G15 H2", 1, 1, 0, 1},
+        {"Heidenhain tool-centre point", heidenhain, "", "M128", 1, 1, 0, 0},
+        {"Heidenhain tool-centre end", heidenhain, "M128", "M129", 1, 1, 1, 0},
+        {"Siemens TRAORI", siemens, "", "TRAORI", 1, 1, 0, 0},
+        {"Siemens TRAFOOF", siemens, "TRAORI", "TRAFOOF", 1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start(c.setup);
+        if (*c.before)
+            exec(c.before);
+        s_status_calls = s_menu_calls = s_panel_calls = 0;
+        g_run_mode = c.run_mode;
+        exec(c.block);
+        g_run_mode = 0;
+        EXPECT_EQ(c.status, s_status_calls);
+        EXPECT_EQ(c.menu, s_menu_calls);
+        EXPECT_EQ(c.panel, s_panel_calls);
+    }
+    g_nc_status_refresh = status;
+    g_nc_menu_refresh = menu;
+    g_nc_panel_refresh = panel;
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
+#include "defs/tool_select.h"
 #include "nc/nc_check.h"
 #include "nc/nc_state.h"
 #include "nc/nc_time.h"
@@ -224,3 +225,30 @@ TEST(NcCheck, ProgressCaptionsByMode)
 }
 
 }  // namespace
+
+// An arc is boxed where the tool runs it, as the lines are: turned by a G68 rotation and
+// mirrored by G51.1, widened by the tool's radius in its plane. The half circle of radius 10
+// from X40 to X60 over Y10, with a tool of diameter 10.
+TEST(NcCheck, ArcBoxesAreTurnedAndMirroredAsTheLines)
+{
+    struct Case {
+        const char* what;
+        const char* program;
+        const char* feed_box;
+    };
+    const Case cases[] = {
+        {"as written", "G0 X40. Y0\nG2 X60. R10. F100\n", "(35,-5,0)-(65,15,0)"},
+        {"turned by 90 degrees", "G68 X0 Y0 R90.\nG0 X40. Y0\nG2 X60. R10. F100\n", "(-15,35,0)-(5,65,0)"},
+        {"turned by 45 degrees about its centre", "G68 X50. Y0 R45.\nG0 X40. Y0\nG2 X60. R10. F100\n",
+         "(35,-12.0711,0)-(62.0711,15,0)"},
+        {"mirrored in X", "G51.1 X0\nG0 X40. Y0\nG2 X60. R10. F100\n", "(-65,-5,0)-(-35,15,0)"},
+        {"mirrored in Y", "G51.1 Y0\nG0 X40. Y0\nG2 X60. R10. F100\n", "(35,-15,0)-(65,5,0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_cur_tool.diameter = 10.0;
+        ASSERT_TRUE(check_in_dialect("FANUC", (std::string("G0 X0 Y0 Z0\n") + c.program).c_str()));
+        EXPECT_EQ(c.feed_box, box(g_check_minmax.prog_feed));
+    }
+    g_cur_tool.diameter = 0.0;
+}

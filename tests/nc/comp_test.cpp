@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "defs/ctl.h"
 #include "nc/nc_comp.h"
@@ -323,6 +325,65 @@ TEST(NcComp, ConcaveArcElementFeed)
         EXPECT_DOUBLE_EQ(c.want, g_comp_element.feed);
     }
     g_concave_feed = 1;
+    nc_test_defaults();
+}
+
+// The machine's path of a run: per move the motion code and the commanded end in the plane
+// (the target where the commanded position equals it).
+struct PathMove {
+    int motion;
+    double x, y;
+};
+
+std::vector<PathMove> machine_path(const NcRunResult& r)
+{
+    std::vector<PathMove> path;
+    for (const std::string& m : r.moves) {
+        PathMove p{};
+        double z;
+        EXPECT_EQ(4, std::sscanf(m.c_str(), "%*s G%d (%*[^)])->(%lf,%lf,%lf)", &p.motion, &p.x, &p.y, &z)) << m;
+        size_t cmd = m.find(" cmd(");
+        if (cmd != std::string::npos) {
+            EXPECT_EQ(3, std::sscanf(m.c_str() + cmd, " cmd(%lf,%lf,%lf)", &p.x, &p.y, &z)) << m;
+        }
+        path.push_back(p);
+    }
+    return path;
+}
+
+// The radius offset is applied in the program's coordinates, before the mirror: a compensated
+// contour under G51.1 X0 is the unmirrored contour mirrored, each arc turned on the machine
+// and the offset kept on the program's side, also where a D word is read again.
+TEST(NcComp, MirroredContourIsTheContourMirrored)
+{
+    const std::string contour = "G0 X-10. Y-10.\nG41 D1 G1 X0 Y0 F100\nY20.\nG2 X20. R10.\nG1 Y0\n"
+                                "D1 X30.\nG3 X40. Y10. R10.\nG40 G0 X50. Y20.\n";
+    std::vector<PathMove> paths[2];
+    for (int mirrored = 0; mirrored < 2; mirrored++) {
+        nc_test_defaults();
+        ASSERT_TRUE(nc_test_config("D1", "5"));
+        NcRunResult r = nc_test_run((mirrored ? "G51.1 X0\n" : "(AS DRAWN)\n") + contour);
+        EXPECT_EQ(0, r.end);
+        paths[mirrored] = machine_path(r);
+    }
+    ASSERT_EQ(paths[0].size(), paths[1].size());
+    ASSERT_GE(paths[0].size(), 7u);
+    for (size_t k = 0; k < paths[0].size(); k++) {
+        SCOPED_TRACE(k);
+        const PathMove& a = paths[0][k];
+        const PathMove& b = paths[1][k];
+        EXPECT_EQ(a.motion == 2 || a.motion == 3 ? 5 - a.motion : a.motion, b.motion);
+        EXPECT_NEAR(-a.x, b.x, 1e-9);
+        EXPECT_NEAR(a.y, b.y, 1e-9);
+    }
+    // D1 X30.: the offset path runs at y = +5, left of the program's +X, mirrored or not.
+    bool found = false;
+    for (const PathMove& m : paths[1])
+        if (m.motion == 1 && std::fabs(m.x + 30.0) < 1e-9) {
+            found = true;
+            EXPECT_NEAR(5.0, m.y, 1e-9);
+        }
+    EXPECT_TRUE(found);
     nc_test_defaults();
 }
 

@@ -353,6 +353,15 @@ TEST(NcStep, UnservedSubProgramCallsAreSkippedAndLogged)
     fs::remove_all(dir);
 }
 
+// Without the program index a call of a program of the same file is skipped, with the advice
+// in the value the controller definition takes.
+TEST(NcStep, CallWithoutTheProgramIndexNamesTheKeysValue)
+{
+    nc_test_defaults();
+    NcRunResult r = nc_test_run("G0 X1.\nM98 P1000\nM30\nO1000\nG0 X2.\nM99\n");
+    EXPECT_EQ("line 2: M98 P1000 needs the program index (NO60_BIT2 = 1); the call is skipped", r.last_warning);
+}
+
 // Cycles without a cutting part still feed back out to the R level; under G99 that ends the
 // hole, under G98 a rapid to the initial level follows.
 TEST(NcStep, CyclesWithoutACuttingPartFeedBackToR)
