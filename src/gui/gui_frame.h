@@ -33,7 +33,8 @@ void gui_frame_swap_saved_positions();
 wxMenu* gui_frame_popup_menu();
 
 // The docked panes beside the main window register themselves when they are made and with
-// null when they go: the frame places them after a size change or a move of the window (as the
+// null when they go: the frame shows a new pane in its docked place (at the lower right of the
+// window, above the status bar), places them after a size change or a move of the window (as the
 // resize settings say: g_settings.panes_follow_resize, panes_follow_move) and refreshes them
 // with the window.
 enum { GUI_PANE_TOOL = 0, GUI_PANE_CMD_MENU = 1 };

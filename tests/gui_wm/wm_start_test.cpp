@@ -1,56 +1,7 @@
 // The window started under a window manager, as on a desktop: what it writes to stderr.
-#include "../gui_frame/frame_fixture.h"
-#include "wm_display.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "wm_fixture.h"
 
 namespace {
-
-// Keeps what the program writes to its standard error while it lives.
-class StderrCapture {
-public:
-    explicit StderrCapture(const fs::path& file) : file_(file)
-    {
-        std::fflush(stderr);
-        saved_ = dup(2);
-        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 2);
-        close(fd);
-    }
-    ~StderrCapture() { restore(); }
-    std::string text()
-    {
-        restore();
-        std::ifstream in(file_, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    void restore()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        saved_ = -1;
-    }
-    fs::path file_;
-    int saved_ = -1;
-};
-
-class WmTest : public FrameTest {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(wm_display_ready()) << "no virtual display with openbox (scripts/setup installs "
-                                           "xvfb and openbox)";
-        FrameTest::SetUp();
-    }
-    // The settings show both docked panes from the start.
-    void with_both_panes() { put("velmor.ini", get("velmor.ini") + "\n[Save]\nVIEW_P=1\nVIEW_T=1\n"); }
-};
 
 // The window with its status bar and both panes comes up and closes without a toolkit warning.
 TEST_F(WmTest, StartingWithBothPanesWritesNothingToStderr)
