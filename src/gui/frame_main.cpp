@@ -485,7 +485,9 @@ MainFrame* frame_create(int show_command)
             g_main_frame->view->GetEventHandler()->ProcessEvent(e);
     });
     client->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& e) {
-        if (g_main_frame)
+        if (gui_frame_key_opens_menu(e))
+            e.Skip();
+        else if (g_main_frame)
             frame_key_down(e.GetKeyCode(), e.ShiftDown(), e.ControlDown());
     });
     client->Bind(wxEVT_KEY_UP, [](wxKeyEvent& e) {
@@ -596,6 +598,11 @@ void frame_key_down(int key, bool shift, bool ctrl)
     }
     if (key >= '0' && key < WXK_START)
         frame_send_key_to_view(key);
+}
+
+bool gui_frame_key_opens_menu(const wxKeyEvent& e)
+{
+    return e.GetKeyCode() == WXK_F10 || (e.AltDown() && !e.ControlDown());
 }
 
 void frame_send_key_to_view(int key)

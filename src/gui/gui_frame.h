@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class wxKeyEvent;
 class wxWindow;
 class wxMenu;
 
@@ -29,6 +30,9 @@ void gui_frame_run_stop_request();
 // The current positions (program, machine, work offset, tool tip, tool axis) and those a stopped
 // run left (or the start's, before any) change places: the view's I key.
 void gui_frame_swap_saved_positions();
+// Keys that belong to the menu bar, as the system gives them to the menus: Alt with a letter
+// opens the menu of that mnemonic, F10 the first menu. The windows' key handlers pass them on.
+bool gui_frame_key_opens_menu(const wxKeyEvent& e);
 // The mouse-mode popup menu (items 257, 250 and 254 with their pictures), shown by the view.
 wxMenu* gui_frame_popup_menu();
 

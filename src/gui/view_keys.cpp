@@ -457,6 +457,10 @@ void view_key_up(int key)
 void ViewCanvas::on_key_down(wxKeyEvent& event)
 {
     const int code = event.GetKeyCode();
+    if (gui_frame_key_opens_menu(event)) {
+        event.Skip();
+        return;
+    }
     if (code >= '0' && code <= '9' && event.ShiftDown() && code != '7') {
         event.Skip();
         return;
@@ -466,6 +470,10 @@ void ViewCanvas::on_key_down(wxKeyEvent& event)
 
 void ViewCanvas::on_char(wxKeyEvent& event)
 {
+    if (gui_frame_key_opens_menu(event)) {
+        event.Skip();
+        return;
+    }
     const int c = (int)event.GetUnicodeKey();
     if (c > ' ' && c < 127 && !std::isalnum(c))
         view_key_down(c, event.ControlDown(), event.ShiftDown());
