@@ -4,6 +4,7 @@
 #include "gui/view_canvas.h"
 
 #include "gui/gui_frame.h"
+#include "gui/pane_cmd_menu.h"
 #include "gui/view_window.h"
 
 #include "defs/atl.h"
@@ -252,7 +253,8 @@ int view_key_action(int key, bool ctrl, bool shift)
     if (const int preset = preset_key(key)) {
         if (!view_preset_applies(preset))
             return 0;
-        if (!g_script_running.load())
+        // The command menu's buttons leave the centre where it is: the pointer is on them.
+        if (!g_script_running.load() && !g_key_from_cmd_menu)
             v->pick_at_cursor(1, g_view_centre);
         view_preset(preset, shift);
         return 1;
@@ -343,7 +345,8 @@ int view_key_action(int key, bool ctrl, bool shift)
         return 1;
     case 'W':
     case 'S':
-        v->pick_at_cursor(1, g_view_centre);
+        if (!g_key_from_cmd_menu)
+            v->pick_at_cursor(1, g_view_centre);
         if (key == 'W')
             g_view_zoom *= g_zoom_rate;
         else if (g_zoom_rate != 0.0)
