@@ -45,6 +45,16 @@ private:
     int saved_ = -1;
 };
 
+// The whole screen as a picture for a person to look at, under the build folder.
+inline void wm_shoot(const std::string& name)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const fs::path file = gui_shots_dir("gui_wm_shots") / name;
+    EXPECT_TRUE(gui_read_screen(wxRect(0, 0, 1600, 1200))
+                    .SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG));
+}
+
 class WmTest : public FrameTest {
 protected:
     void SetUp() override
@@ -55,13 +65,4 @@ protected:
     }
     // The settings show both docked panes from the start.
     void with_both_panes() { put("velmor.ini", get("velmor.ini") + "\n[Save]\nVIEW_P=1\nVIEW_T=1\n"); }
-    // The whole screen as a picture for a person to look at.
-    static void shoot(const std::string& name)
-    {
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxImage::AddHandler(new wxPNGHandler);
-        const fs::path file = gui_shots_dir("gui_wm_shots") / name;
-        EXPECT_TRUE(gui_read_screen(wxRect(0, 0, 1600, 1200))
-                        .SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG));
-    }
 };

@@ -32,7 +32,7 @@ TEST_F(WmTest, AltWithTheMenuLetterAndF10OpenTheMenus)
         // Alt+N opens the NC data menu, "NCデータ(&N)" / "NC Data(&N)".
         sim.Char('N', wxMOD_ALT);
         EXPECT_TRUE(gui_wait_for([&opened] { return opened == 0; }, 3000)) << english;
-        shoot(english ? "menu_alt_n_en.png" : "menu_alt_n_ja.png");
+        wm_shoot(english ? "menu_alt_n_en.png" : "menu_alt_n_ja.png");
         sim.Char(WXK_ESCAPE);
         gui_pump(200);
         opened = -1;

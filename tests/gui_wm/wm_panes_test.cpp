@@ -48,7 +48,7 @@ TEST_F(WmTest, BothPanesComeUpAboveTheWindowInTheirDockedPlaces)
             return text;
         };
         EXPECT_TRUE(gui_wait_for(docked, 5000)) << seen();
-        shoot(english ? "startup_panes_en.png" : "startup_panes_ja.png");
+        wm_shoot(english ? "startup_panes_en.png" : "startup_panes_ja.png");
         // Closed and opened again from the Display menu, each comes back to its place.
         for (int id : {ID_TOOL_PANE, ID_COMMAND_MENU}) {
             frame_command(id, 0);
