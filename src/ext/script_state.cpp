@@ -110,7 +110,8 @@ void script_state_reset()
     g_cmd_start_count = g_cmd_start_machine = 0;
     g_cmd_work_pitch = 0.0;
     g_cmd_move_pitch = -1.0;
-    g_ideal_processor = g_panel_font_height = 0;
+    g_ideal_processor = -1;
+    g_panel_font_height = 0;
     std::memset(g_cmd_window_rect, 0, sizeof g_cmd_window_rect);
     std::memset(g_auto_move_vector, 0, sizeof g_auto_move_vector);
     g_auto_rotate_axis = 0;

@@ -74,7 +74,7 @@ extern int32_t g_cmd_start_count;         // 3 or 5 values given
 extern int32_t g_cmd_start_machine;       // -S M(...): machine coordinates
 extern double g_cmd_work_pitch;           // -P w (0 when not given)
 extern double g_cmd_move_pitch;           // -P m (-1 when not given)
-extern int32_t g_ideal_processor;         // -G
+extern int32_t g_ideal_processor;         // -G; -1 leaves the window's thread alone
 extern int32_t g_panel_font_height;       // -F
 extern int32_t g_cmd_window_rect[4];      // -( x,y,w,h)
 

@@ -414,13 +414,13 @@ int strip_command(int, intptr_t arg)
     (void)arg;
     const WorkModel* w = &g_works[g_cur_work];
     if (!g_work_defined || w->nx <= 0)
-        return 1;
+        return GUI_CMD_NOT_DONE;
     if (gui_dialog_open(219, nullptr) != 1)
-        return 1;
+        return GUI_CMD_NOT_DONE;
     wxBusyCursor wait;
     cmd_work_strip_pens(g_strip_selection.selection, g_strip_selection.pens);
     dlg_view_changed(false);
-    return 1;
+    return GUI_CMD_DONE;
 }
 
 const int registered = gui_dialog_register(218, colors_dialog) +

@@ -4,6 +4,7 @@
 // colour-saving options (207, command 208).
 #include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/settings.h"
 #include "defs/shell_state.h"
 #include "defs/tool_select.h"
@@ -12,6 +13,7 @@
 #include "gui/gui_cmd.h"
 #include "gui/gui_frame.h"
 #include "kin/kin_display.h"
+#include "plat/ui.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "view/fixed_gl.h"
@@ -302,17 +304,32 @@ int startup_dialog(int, wxWindow* parent)
     return d.run();
 }
 
+// The painted work's facets are made for the view while the status bar says so.
+void show_difference()
+{
+    ui_status_text(lang_text("Generating Facets", "描画データ作成中"));
+    {
+        wxBusyCursor wait;
+        dlg_work_changed(false);
+    }
+    ui_status_text("Ready");
+}
+
 int difference_command(int, intptr_t)
 {
     if (g_auto_diff)
         return 0;
     if (gui_dialog_open(271, gui_main_window()) != 1)
-        return 1;
-    wxBusyCursor wait;
-    if (cmd_work_difference() == CMD_DONE)
-        dlg_work_changed(false);
+        return GUI_CMD_NOT_DONE;
+    bool painted;
+    {
+        wxBusyCursor wait;
+        painted = cmd_work_difference() == CMD_DONE;
+    }
+    if (painted)
+        show_difference();
     gui_frame_update_status();
-    return 1;
+    return painted ? GUI_CMD_DONE : GUI_CMD_NOT_DONE;
 }
 
 int display_command(int, intptr_t)

@@ -46,14 +46,16 @@ std::string with_suffix(const char* path, int index)
 }
 
 // The chosen file goes to the shared handler as a script's name does.
-void dispatch_chosen(int id)
+int dispatch_chosen(int id)
 {
     g_auto_path_given = 1;
+    int rc;
     {
         wxBusyCursor wait;
-        cmd_dispatch(id, 0);
+        rc = cmd_dispatch(id, 0);
     }
     g_auto_path_given = 0;
+    return rc == CMD_DONE ? GUI_CMD_DONE : GUI_CMD_NOT_DONE;
 }
 
 int load_work(int, intptr_t)
@@ -65,11 +67,9 @@ int load_work(int, intptr_t)
     const int chosen = dlg_open_file(gui_main_window(), DLG_OPEN_WORK, g_dir_zev, name);
     gui_frame_redraw_view();
     if (!chosen)
-        return 1;
+        return GUI_CMD_NOT_DONE;
     std::snprintf(g_stock_path, sizeof g_stock_path, "%s", name);
-    dispatch_chosen(ID_WORK_LOAD);
-    gui_frame_redraw_view();
-    return 1;
+    return dispatch_chosen(ID_WORK_LOAD);
 }
 
 int save_work(int, intptr_t arg)
@@ -86,12 +86,12 @@ int save_work(int, intptr_t arg)
     char name[DLG_PATH_SIZE];
     std::snprintf(name, sizeof name, "%s", title.c_str());
     if (!dlg_save_file(gui_main_window(), DLG_SAVE_WORK, g_dir_zev, name))
-        return 1;
+        return GUI_CMD_NOT_DONE;
     const std::string path = with_suffix(name, g_save_filter_index);
     std::snprintf(g_save_path, sizeof g_save_path, "%s", path.c_str());
     wxBusyCursor wait;
-    cmd_work_save_as(g_save_path, g_save_filter_index);
-    return 1;
+    return cmd_work_save_as(g_save_path, g_save_filter_index) == CMD_DONE ? GUI_CMD_DONE
+                                                                           : GUI_CMD_NOT_DONE;
 }
 
 int basic_model(int, intptr_t)
@@ -104,18 +104,18 @@ int basic_model(int, intptr_t)
     const int chosen = dlg_open_file(gui_main_window(), DLG_OPEN_BASIC, g_dir_zev, name);
     g_basic_model_pick = 0;
     if (!chosen)
-        return 1;
+        return GUI_CMD_NOT_DONE;
     std::snprintf(g_basic_model_path, sizeof g_basic_model_path, "%s", name);
-    dispatch_chosen(ID_BASIC_MODEL);
+    const int rc = dispatch_chosen(ID_BASIC_MODEL);
     gui_frame_update_status();
-    return 1;
+    return rc;
 }
 
 int vice_model(int, intptr_t)
 {
     char name[DLG_PATH_SIZE] = "";
     if (!dlg_open_file(gui_main_window(), DLG_OPEN_VICE, g_dir_zev, name))
-        return 1;
+        return GUI_CMD_NOT_DONE;
     int done;
     {
         wxBusyCursor wait;
@@ -123,9 +123,7 @@ int vice_model(int, intptr_t)
     }
     gui_frame_update_caption();
     gui_frame_redraw_view();
-    if (done == CMD_DONE)
-        gui_frame_play_sound("workset.wav");
-    return 1;
+    return done == CMD_DONE ? GUI_CMD_DONE : GUI_CMD_NOT_DONE;
 }
 
 // The menus' definition and NC choices (the frame's file-dialog hook): each kind opens in the

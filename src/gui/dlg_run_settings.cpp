@@ -12,6 +12,7 @@
 #include "gui/dlg_common.h"
 #include "gui/gui_cmd.h"
 #include "gui/gui_frame.h"
+#include "plat/ui.h"
 #include "shell/cmd.h"
 #include "sim/video.h"
 #include "work/work.h"
@@ -177,11 +178,12 @@ int pitch_command(int, intptr_t)
 {
     const double before = g_settings.work_pitch_start;
     if (dlg_pitch_run(gui_main_window()) != 1)
-        return 1;
+        return GUI_CMD_NOT_DONE;
     if (g_work_defined && g_settings.work_pitch_start != before)
         dlg_message("Work pitch is reflected, When redefining work.",
                     "被切削材の精度は、再定義時に反映されます。", "VELMOR5000", "VELMOR5000");
-    return 1;
+    ui_panel_draw_group(PANE_WORK_HEADING);
+    return GUI_CMD_DONE;
 }
 
 // Dialog 127. The resource's first group (adjusting the work drawing size on a resize) has no
@@ -299,14 +301,22 @@ const int registered =
 
 }  // namespace
 
+// Without a work the new pitch is the pitch of the grid at once, and the tool is selected again
+// with it; a work keeps its own.
+static void take_pitch_without_work()
+{
+    if (g_work_defined)
+        return;
+    g_work_pitch = g_settings.work_pitch_start;
+    tool_select(g_cur_tool_no, g_work_pitch);
+    ui_panel_draw_group(PANE_WORK_HEADING);
+}
+
 int dlg_pitch_run(wxWindow* parent)
 {
     if (gui_dialog_open(139, parent) != 1)
         return 0;
-    // Without a work the new pitch is the pitch of the grid at once; a work keeps its own.
-    if (!g_work_defined) {
-        g_work_pitch = g_settings.work_pitch_start;
-        tool_select(g_cur_tool_no, g_work_pitch);
-    }
+    // The worker cuts with the current tool: its new selection waits for the end of a run.
+    gui_frame_after_run(take_pitch_without_work);
     return 1;
 }

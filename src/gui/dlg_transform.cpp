@@ -288,16 +288,17 @@ bool have_work()
 
 // The dialog of a transformation, then its operation; a confirmed operation that changed the
 // work has the view follow, about a new rotation centre when the work moved or turned.
-void transform(int dialog, bool recentre, const std::function<bool()>& operation)
+int transform(int dialog, bool recentre, const std::function<bool()>& operation)
 {
     if (gui_dialog_open(dialog, gui_main_window()) != 1)
-        return;
+        return GUI_CMD_NOT_DONE;
     wxBusyCursor wait;
     if (!operation())
-        return;
+        return GUI_CMD_NOT_DONE;
     if (recentre)
         view_set_rotation_centre();
     dlg_work_changed(false);
+    return GUI_CMD_DONE;
 }
 
 // Move and rotate take their values from the command line in an unattended run.
@@ -305,21 +306,19 @@ int move_command(int, intptr_t)
 {
     if (g_batch_quiet)
         return 0;
-    transform(224, true, [] {
+    return transform(224, true, [] {
         const double* v = g_dlg_transform.move;
         return cmd_work_move(v) == CMD_DONE && (v[0] != 0.0 || v[1] != 0.0 || v[2] != 0.0);
     });
-    return 1;
 }
 
 int rotate_command(int, intptr_t)
 {
     if (g_batch_quiet)
         return 0;
-    transform(280, true, [] {
+    return transform(280, true, [] {
         return cmd_work_rotate(g_dlg_transform.turn_axis, g_dlg_transform.turn_angle) == CMD_DONE;
     });
-    return 1;
 }
 
 // A positive argument takes the offset value without the dialog, as the shell does.
@@ -327,10 +326,9 @@ int offset_command(int, intptr_t arg)
 {
     if (arg > 0)
         return 0;
-    transform(201, false, [] {
+    return transform(201, false, [] {
         return cmd_dispatch(ID_WORK_OFFSET, 1) == CMD_DONE && g_settings.offset_value != 0.0;
     });
-    return 1;
 }
 
 int xyz_cut_command(int, intptr_t arg)
@@ -338,15 +336,14 @@ int xyz_cut_command(int, intptr_t arg)
     if (arg > 0)
         return 0;
     if (!have_work())
-        return 1;
+        return GUI_CMD_NOT_DONE;
     int32_t rotated = 0;
     work_query_placement(&g_works[g_cur_work], &rotated);
     g_xyz_work_rotated = rotated;
     work_rotary_is_set(&g_xyz_rotary_set);
-    transform(216, false, [] {
+    return transform(216, false, [] {
         return cmd_work_xyz_cut(g_dlg_transform.cut_min, g_dlg_transform.cut_max) == CMD_DONE;
     });
-    return 1;
 }
 
 const int registered =

@@ -374,20 +374,21 @@ int define_command(int id, intptr_t)
 {
     const int dialog = id == ID_WORK_CYLINDER ? 278 : id == ID_WORK_BY_ORIGIN ? 286 : 148;
     if (gui_dialog_open(dialog, gui_main_window()) != 1)
-        return 1;
-    if (cmd_work_define(id) == CMD_DONE) {
+        return GUI_CMD_NOT_DONE;
+    const bool made = cmd_work_define(id) == CMD_DONE;
+    if (made) {
         view_set_rotation_centre();
-        dlg_work_changed(true);
+        dlg_work_changed(false);
     }
     gui_frame_update_caption();
     gui_frame_update_status();
-    return 1;
+    return made ? GUI_CMD_DONE : GUI_CMD_NOT_DONE;
 }
 
 int enable_command(int, intptr_t)
 {
     if (gui_dialog_open(281, gui_main_window()) != 1)
-        return 1;
+        return GUI_CMD_NOT_DONE;
     if (g_work_ignore == 2) {
         cmd_work_enable();
         dlg_work_changed(false);

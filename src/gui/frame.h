@@ -49,7 +49,8 @@ void frame_layout();
 void frame_request_close();
 // The automation thread has ended its sequence and asks the window to close (its WM_USER).
 void frame_automation_end();
-// The reload of definition files changed on disk, where the window's messages call it.
+// The reload of definition files changed on disk, where the window's messages call it. During a
+// run the check waits for the run's end (frame_after_run).
 void frame_reload_changed_files(bool on_activation);
 // A key (its virtual-key code: upper-case letters, digits, F1-F9 = 0x70-0x78) handed to the view
 // window as if pressed there, and to the main window's own key table.
@@ -66,6 +67,8 @@ void menu_translate(wxMenuBar* menu);
 // flag 0 enables, 1 greys the work items.
 void menu_enable_items(wxMenuBar* menu, int flag);
 void menu_update_checks(wxMenuBar* menu);
+// The check marks of the three tool-centre control items for a mode (0, 1, other).
+void menu_check_tcp(wxMenuBar* menu, int tcp_mode);
 void menu_disable_during_run(wxMenuBar* menu);
 void menu_enable_after_run(wxMenuBar* menu);
 // The items a selected NC program makes usable (the data check, the editor, runs, paths).
@@ -87,6 +90,9 @@ int menu_plugin_slot(int wx_id);
 int frame_command(int id, intptr_t arg);
 // Caption, status bar, check marks and greyed work items from the current state.
 void frame_follow_state();
+// The commands held while the busy pump ran are posted again, to be carried out once the
+// command that pumped has ended (the busy pump calls it when it is done).
+void frame_command_release_held();
 
 // ---- Run control (frame_run.cpp) -----------------------------------------------------------
 // The run's redraw answer installed; the start position kept (the window's creation).
@@ -102,6 +108,17 @@ void frame_run_stop_request();
 void frame_run_block_stop();
 // A run is active or its end is still being handled.
 bool frame_run_busy();
+// Runs fn now when no run is active, else once when the run has ended (fn once however often
+// it was asked for meanwhile).
+void frame_after_run(void (*fn)());
+// The modes a block of the running program set (work offset, tool-centre control, tilted plane,
+// polar or cylindrical interpolation): parts 5 and 6 of the status bar and the check marks of
+// the tool-centre control follow. Any thread: the texts are made from the state of the thread
+// that calls it (the interpreter's), the window shows them on its own.
+void frame_run_modes_changed();
+// The panel's positions after a block changed the work offset or a frame they are shown in. Any
+// thread.
+void frame_run_positions_changed();
 // The failure exit code: -1 after a stopped run when the command line asked for it, else 0.
 int frame_exit_code();
 
@@ -114,7 +131,11 @@ void ui_update_status_bar();
 // A text in a part of the status bar (cp932), flat when flat is set; GUI thread.
 void frame_status_text(int part, const char* text, bool flat = false);
 std::string frame_status_text_of(int part);
+// The busy pump of long loops: repaints and size changes go on, what the user does (menus, keys,
+// clicks) waits for the long command to end.
 void ui_busy_pump();
+// The busy pump is handing on the window's events.
+bool frame_busy_pumping();
 // The edges of the status bar's ten parts for a client width (part 9 reaches the right edge).
 void frame_status_edges(int width, int edges[10]);
 

@@ -24,6 +24,7 @@
 #include "shell/cmd.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
+#include "sim/path_run.h"
 #include "sim/run_control.h"
 #include "view/view_nav.h"
 #include "view/work_gl.h"
@@ -33,6 +34,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 int (*g_gui_open_file)(int kind, char* path) = nullptr;
 int g_gui_open_documents = 1;
@@ -40,6 +43,9 @@ int g_gui_open_documents = 1;
 namespace {
 
 const char WEB_PAGE[] = "https://velmor.example.com/";
+
+// Commands that came while the busy pump ran, in their order.
+std::vector<std::pair<int, intptr_t>> s_held;
 
 bool work_exists()
 {
@@ -58,37 +64,39 @@ int ask_file(int kind, char* path)
 }
 
 // A file chosen in the dialog goes to the shared handler as a script's name does.
-void with_path(int id, intptr_t arg, char* target, size_t size, const char* path)
+int with_path(int id, intptr_t arg, char* target, size_t size, const char* path)
 {
     std::snprintf(target, size, "%s", path);
     g_auto_path_given = 1;
-    cmd_dispatch(id, arg);
+    const int rc = cmd_dispatch(id, arg);
     g_auto_path_given = 0;
+    return rc == CMD_DONE ? GUI_CMD_DONE : GUI_CMD_NOT_DONE;
 }
 
-// NC selection from the menu: the NC dialog gives the path.
+// NC selection from the menu: the NC dialog gives the path. A cancelled dialog selects nothing
+// and leaves what the program selected before on the screen.
 int nc_select(int id, intptr_t arg)
 {
     if (g_auto_select_nc || g_auto_path_given)
-        return 0;
+        return GUI_CMD_PASS;
     char path[256] = "";
-    if (ask_file(-1, path))
-        with_path(id, arg, g_nc_path, RUN_PATH_SIZE, path);
-    return 1;
+    if (!ask_file(-1, path))
+        return GUI_CMD_NOT_DONE;
+    return with_path(id, arg, g_nc_path, RUN_PATH_SIZE, path);
 }
 
 int definition_file(int id, intptr_t arg)
 {
     if (g_auto_path_given)
-        return 0;
+        return GUI_CMD_PASS;
     const int kind = id == ID_LOAD_TTL ? 0 : id == ID_LOAD_CTL ? 1 : 4;
     char* target = id == ID_LOAD_TTL ? g_ttl_path : id == ID_LOAD_CTL ? g_ctl_path : g_mtl_path;
     char path[256] = "";
     if (ask_file(kind, path))
-        with_path(id, arg, target, SETTINGS_PATH_SIZE, path);
-    else if (id == ID_LOAD_TTL)
+        return with_path(id, arg, target, SETTINGS_PATH_SIZE, path);
+    if (id == ID_LOAD_TTL)
         ui_refresh(UI_WINDOW);
-    return 1;
+    return GUI_CMD_NOT_DONE;
 }
 
 int exit_program(int, intptr_t)
@@ -154,6 +162,41 @@ int display(int id, intptr_t)
     return 1;
 }
 
+// 32789 paint everything, 32790 strip the paint: with the brush's and the spatula's sounds
+// while the work is shown painted or bare, and the sound of the finished job after it.
+int paint(int id, intptr_t arg)
+{
+    if (g_batch_quiet)
+        return GUI_CMD_PASS;
+    if (!work_exists())
+        return GUI_CMD_NOT_DONE;
+    wxBusyCursor wait;
+    if (cmd_dispatch(id, arg) != CMD_DONE)
+        return GUI_CMD_NOT_DONE;
+    const bool painting = id == ID_WORK_PAINT;
+    if (!painting)
+        ui_play_sound("hera1.wav", 1);
+    if (g_work_defined == 1)
+        ui_play_sound(painting ? "hake.wav" : "hera2.wav", 1);
+    gui_view_redraw();
+    if (g_sound_on) {
+        ui_stop_sound();
+        wxMilliSleep(200);
+        ui_play_sound(painting ? "kanoku.wav" : "heraoku.wav", 0);
+    }
+    return GUI_CMD_DONE;
+}
+
+// 32777, 32778: a path switched with the Shift key held leaves its rapid moves out.
+int path_display(int id, intptr_t arg)
+{
+    g_path_hide_rapids = wxGetKeyState(WXK_SHIFT) ? 1 : 0;
+    wxBusyCursor wait;
+    const int rc = cmd_dispatch(id, arg);
+    gui_view_redraw();
+    return rc == CMD_DONE ? GUI_CMD_DONE : GUI_CMD_NOT_DONE;
+}
+
 // 32883 is the key "T" of the main window, which hands it to the view.
 int key_t(int, intptr_t)
 {
@@ -174,6 +217,10 @@ const int s_registered = gui_cmd_register(ID_EXIT, exit_program) +
                          gui_cmd_register(ID_WORK_STYLE, display) +
                          gui_cmd_register(ID_OPTIMIZE_DRAWING, display) +
                          gui_cmd_register(ID_POST_T, key_t) +
+                         gui_cmd_register(ID_WORK_PAINT, paint) +
+                         gui_cmd_register(ID_WORK_PEEL, paint) +
+                         gui_cmd_register(ID_PATH, path_display) +
+                         gui_cmd_register(ID_PATH_NOROT, path_display) +
                          gui_cmd_register(ID_NC_SELECT, nc_select) +
                          gui_cmd_register(ID_NC_SELECT_FIT, nc_select) +
                          gui_cmd_register(ID_LOAD_TTL, definition_file) +
@@ -182,23 +229,43 @@ const int s_registered = gui_cmd_register(ID_EXIT, exit_program) +
                          gui_cmd_register(32951, no_action) + gui_cmd_register(32952, no_action) +
                          gui_cmd_register(32953, no_action);
 
-// What a completed command leaves for the window beyond the state it follows anyway.
-void after_command(int id, int rc, int nc_selected_before)
+// A completed command that changed a definition or the work confirms it with "workset.wav";
+// a new tool table with the tool change's sound, painting and stripping with their own.
+const char* confirmation_sound(int id)
+{
+    switch (id) {
+    case ID_LOAD_TTL:
+        return "toolchg.wav";
+    case ID_NC_SELECT: case ID_NC_SELECT_FIT: case ID_NC_CHECK:
+    case ID_WORK_PAINT: case ID_WORK_PEEL:
+        return nullptr;
+    default:
+        return cmd_locked_during_run(id) ? "workset.wav" : nullptr;
+    }
+}
+
+// What a completed command leaves for the window beyond the state it follows anyway: the
+// facets of a new work, the cells it changed, its sound.
+void after_command(int id, int rc, int32_t works_made_before)
 {
     if (rc != CMD_DONE)
         return;
-    if ((id == ID_NC_SELECT || id == ID_NC_SELECT_FIT) && g_nc_selected != nc_selected_before) {
+    if (id == ID_NC_SELECT || id == ID_NC_SELECT_FIT) {
         gui_panel_draw_group(PANE_NC_LINE);
         if (g_settings.select_open && !g_batch_quiet)
             frame_command(ID_EDITOR, 0);
     }
-    if (id == ID_LOAD_TTL)
-        ui_play_sound("toolchg.wav", 0);
-    else if (id == ID_LOAD_CTL || id == ID_LOAD_MTL)
-        ui_play_sound("workset.wav", 0);
-    else if (cmd_locked_during_run(id) && id != ID_NC_SELECT && id != ID_NC_SELECT_FIT &&
-             id != ID_NC_CHECK && id != ID_SAVE_IMAGE && id != ID_PITCH)
-        ui_play_sound("workset.wav", 0);
+    if (id >= ID_STOP_NONE && id <= ID_STOP_DEFINED)
+        gui_panel_draw_group(PANE_STOP_MODE);
+    const bool new_work = g_works_made != works_made_before && !g_batch_quiet;
+    if (new_work) {
+        ui_status_text(lang_text("Generating Facets", "描画データ作成中"));
+        gui_view_redraw();
+    }
+    if (const char* sound = new_work ? "workset.wav" : confirmation_sound(id))
+        ui_play_sound(sound, 0);
+    if (new_work)
+        ui_status_text("Ready");
     if (cmd_locked_during_run(id) || id == ID_LOAD_TTL)
         ui_refresh(UI_TOOL_PANE | UI_PANEL);
 }
@@ -223,6 +290,12 @@ void frame_follow_state()
 int frame_command(int id, intptr_t arg)
 {
     (void)s_registered;
+    // A command that reaches the window while the busy pump of a long command hands on its
+    // events waits for that command to end: two commands never work on the state at once.
+    if (frame_busy_pumping()) {
+        s_held.emplace_back(id, arg);
+        return CMD_REFUSED;
+    }
     // The run lock: the menus grey these during a run; keys, panel clicks and scripts that
     // send them meanwhile are refused the same way, with a line in the run log.
     if (g_run_mode.load() > 0 && cmd_locked_during_run(id)) {
@@ -231,19 +304,27 @@ int frame_command(int id, intptr_t arg)
         log_entry(msg);
         return CMD_REFUSED;
     }
-    const int nc_selected_before = g_nc_selected;
+    const int32_t works_made_before = g_works_made;
     int rc;
-    if (gui_cmd_run(id, arg))
-        rc = CMD_DONE;
+    if (const int served = gui_cmd_run(id, arg))
+        rc = served == GUI_CMD_NOT_DONE ? CMD_FAILED : CMD_DONE;
     else if (cmd_needs_window(id))
         rc = CMD_REFUSED;   // its pane is not part of the window yet: nothing happens
     else
         rc = cmd_dispatch(id, arg);
-    after_command(id, rc, nc_selected_before);
+    after_command(id, rc, works_made_before);
     frame_follow_state();
     if (g_exit_requested.load())
         frame_request_close();
     return rc;
+}
+
+void frame_command_release_held()
+{
+    std::vector<std::pair<int, intptr_t>> held;
+    held.swap(s_held);
+    for (const auto& c : held)
+        gui_post([c] { frame_command(c.first, c.second); });
 }
 
 int gui_frame_command(int id, intptr_t arg)

@@ -7,7 +7,6 @@
 #include "defs/lang.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
-#include "defs/ui_colors.h"
 #include "ext/plugin.h"
 #include "ext/plugin_state.h"
 #include "script/script.h"
@@ -17,7 +16,9 @@
 #include "plat/enc.h"
 #include "plat/ui.h"
 #include "shell/cmd.h"
+#include "shell/colors_apply.h"
 #include "shell/job.h"
+#include "view/view_nav.h"
 #include "work/work.h"
 
 #include <wx/dnd.h>
@@ -135,8 +136,12 @@ void frame_drop_files(const std::vector<std::string>& dropped)
     definition(names, ".TTL", g_ttl_path, ID_LOAD_TTL);
     for (const std::string& n : names) {
         if (ends_with(n, ".CTC")) {
+            // The colours read are applied as the colour dialog's OK applies them: every
+            // display that shows a changed colour is built anew.
             if (cfg_read_color_file(n.c_str()) > 0) {
-                ui_colors_restore();
+                if (ui_colors_apply() & UI_COLORS_BACKGROUND)
+                    ui_refresh(UI_PANEL);
+                g_view_changed = 1;
                 gui_view_redraw();
             }
             break;

@@ -32,6 +32,7 @@
 #include "shell/job.h"
 #include "sim/prog.h"
 #include "sim/run_control.h"
+#include "view/view_input.h"
 #include "view/view_nav.h"
 #include "work/loop_hooks.h"
 
@@ -221,6 +222,19 @@ void on_client_paint()
     }
 }
 
+// A command as its menu item gives it, carried out once the key that asked for it is handled.
+void post_menu_command(int id)
+{
+    wxCommandEvent event(wxEVT_MENU, menu_wx_id(id));
+    event.SetEventObject(g_main_frame);
+    wxPostEvent(g_main_frame, event);
+}
+
+void reload_after_run()
+{
+    frame_reload_changed_files(false);
+}
+
 int wx_key_of(int abort_key)
 {
     return abort_key == 3 ? WXK_CANCEL : abort_key == 19 ? WXK_PAUSE : WXK_ESCAPE;
@@ -250,7 +264,8 @@ void destroy_steps()
 void close_when_idle()
 {
     using namespace std::chrono;
-    if (!g_main_frame)
+    // A long command pumping the window's events ends first; the close timer comes back.
+    if (!g_main_frame || frame_busy_pumping())
         return;
     const bool waited_long = steady_clock::now() - s_close_started > seconds(10);
     if ((g_run_mode.load() > 0 || frame_run_busy()) && !waited_long) {
@@ -398,10 +413,11 @@ MainFrame* frame_create(int show_command)
     s_close_timer = new wxTimer(frame, TIMER_CLOSE);
 
     frame->Bind(wxEVT_MENU, [](wxCommandEvent& e) {
-        // The simulation plug-ins' items (and their keys F8 and F9) do nothing: the program
-        // never calls a simulation plug-in's run entries.
-        if (g_main_frame && menu_plugin_slot(e.GetId()) < 0)
-            frame_command(menu_command_id(e.GetId()), 0);
+        if (!g_main_frame)
+            return;
+        // A simulation plug-in's item runs the program's command of its number.
+        const int slot = menu_plugin_slot(e.GetId());
+        frame_command(slot >= 0 ? PLUGIN_SIM_MENU_ID + slot : menu_command_id(e.GetId()), 0);
     });
     frame->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent&) { gui_view_stop_motion(); });
     frame->Bind(wxEVT_SIZE, [](wxSizeEvent& e) {
@@ -480,6 +496,10 @@ MainFrame* frame_create(int show_command)
         e.Skip();
         frame_panel_mouse(e);
     });
+    client->Bind(wxEVT_RIGHT_DOWN, [](wxMouseEvent& e) {
+        e.Skip();
+        gui_view_toggle_piece_select();
+    });
     client->Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent& e) {
         if (g_main_frame && g_main_frame->view)
             g_main_frame->view->GetEventHandler()->ProcessEvent(e);
@@ -537,7 +557,9 @@ void frame_layout()
 
 void frame_key_down(int key, bool shift, bool ctrl)
 {
-    if (!g_main_frame)
+    // The zoom box and a drag of the view own the keys while they last (the abort key excepted
+    // for a drag).
+    if (!g_main_frame || g_view_zoom_box)
         return;
     if (ctrl)
         frame_send_key_to_view(WXK_CONTROL);
@@ -546,6 +568,8 @@ void frame_key_down(int key, bool shift, bool ctrl)
         frame_run_stop_request();
         return;
     }
+    if (g_view_dragging)
+        return;
     g_main_frame->client->SetFocus();
     const bool nc = g_nc_selected > 0;
     const int mode = g_run_mode.load();
@@ -564,7 +588,9 @@ void frame_key_down(int key, bool shift, bool ctrl)
         return;
     case WXK_F8:
     case WXK_F9:
-        // The simulation plug-ins' keys do what their items do: nothing (see the menu events).
+        // The keys of the simulation plug-ins' items, while their slots are filled.
+        if (nc && g_plugin_sim[key - WXK_F8].handle)
+            post_menu_command(PLUGIN_SIM_MENU_ID + (key - WXK_F8));
         return;
     case WXK_RIGHT:
         if (mode == 1)
@@ -621,6 +647,12 @@ void frame_reload_changed_files(bool on_activation)
         return;
     if (on_activation && g_auto_path_given)
         return;
+    // A reload frees the tool table, the tool models and the machine the worker cuts with: the
+    // check waits for the run's end.
+    if (g_run_mode.load() > 0 || frame_run_busy()) {
+        frame_after_run(reload_after_run);
+        return;
+    }
     cfg_reload_changed_files();
 }
 

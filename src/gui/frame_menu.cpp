@@ -342,9 +342,7 @@ void menu_update_checks(wxMenuBar* menu)
     check(menu, ID_PATH_POINTS, g_path_points_shown != 0);
     check(menu, ID_PATH, g_path_display != 0);
     check(menu, ID_PATH_NOROT, g_path_display_norot != 0);
-    check(menu, ID_TCP_OFF, g_tcp_mode == 0);
-    check(menu, ID_TCP_MODE1, g_tcp_mode == 1);
-    check(menu, ID_TCP_MODE2, g_tcp_mode != 0 && g_tcp_mode != 1);
+    menu_check_tcp(menu, g_tcp_mode);
     for (int mode = 0; mode <= 4; mode++)
         check(menu, ID_STOP_NONE + mode, g_stop_mode == mode);
     check(menu, ID_ROTARY_REAL, g_rotary_real_cut.load() != 0);
@@ -355,6 +353,13 @@ void menu_update_checks(wxMenuBar* menu)
     check(menu, ID_TOOL_PANE, g_tool_pane_shown != 0);
     check(menu, ID_AXES, g_settings.basic_axis != 0);
     check(menu, ID_PERSPECTIVE, g_view_perspective != 0);
+}
+
+void menu_check_tcp(wxMenuBar* menu, int tcp_mode)
+{
+    check(menu, ID_TCP_OFF, tcp_mode == 0);
+    check(menu, ID_TCP_MODE1, tcp_mode == 1);
+    check(menu, ID_TCP_MODE2, tcp_mode != 0 && tcp_mode != 1);
 }
 
 void menu_disable_during_run(wxMenuBar* menu)

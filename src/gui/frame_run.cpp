@@ -10,11 +10,13 @@
 #include "defs/cmdline_state.h"
 #include "defs/ctl.h"
 #include "defs/lang.h"
+#include "defs/nc_modal.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/editor.h"
 #include "ext/plugin_state.h"
 #include "ext/script_state.h"
+#include "gui/frame_post.h"
 #include "gui/view_window.h"
 #include "kin/kin_chain.h"
 #include "nc/nc_block.h"
@@ -24,7 +26,9 @@
 #include "plat/ui.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
+#include "shell/pane_hooks.h"
 #include "shell/run_window.h"
+#include "shell/status_text.h"
 #include "sim/prog.h"
 #include "sim/run_control.h"
 #include "sim/video.h"
@@ -35,9 +39,12 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <atomic>
-#include <utility>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -50,6 +57,7 @@ struct SavedPositions {
 SavedPositions s_saved;
 
 int s_period = 5;
+std::vector<void (*)()> s_after_run;   // asked for during the run, done at its end
 std::atomic<int> s_end_busy{0};   // a run's end is being handled (scripts wait for it too)
 int s_exit_code = 0;
 bool s_in_tick = false;
@@ -86,11 +94,23 @@ bool work_exists()
     return g_work_defined && g_works[g_cur_work].nx > 0;
 }
 
-// The redraw the worker waits for: the positions, the view (with the video frame).
+// The modes the program set (parts 5 and 6 of the status bar, the check marks of the
+// tool-centre control).
+void show_run_modes(const std::string& work_coords, const std::string& machining, int tcp_mode)
+{
+    frame_status_text(5, work_coords.c_str());
+    frame_status_text(6, machining.c_str());
+    if (wxMenuBar* m = menu())
+        menu_check_tcp(m, tcp_mode);
+}
+
+// The redraw the worker waits for: the positions, the view (with the video frame), and the
+// modes its blocks set.
 void answer_redraw()
 {
     gui_panel_draw_group(PANE_POSITIONS_ALL);
     gui_view_redraw();
+    show_run_modes(ui_status_work_coords(), ui_status_machining_mode(), g_tcp_mode);
 }
 
 // The stop key of the settings, held while the main window is the active one.
@@ -118,7 +138,8 @@ void close_video()
         avi_close();
 }
 
-// What both ends share after the run's own end logic (shell/run_window.h) has run.
+// What both ends share after the run's own end logic (shell/run_window.h) has run, and then
+// what waited for the end.
 void finish_end()
 {
     close_video();
@@ -128,6 +149,10 @@ void finish_end()
     frame_follow_state();
     ui_update_status_bar();
     ui_update_caption();
+    std::vector<void (*)()> waiting;
+    waiting.swap(s_after_run);
+    for (void (*fn)() : waiting)
+        fn();
 }
 
 // The end after a stop request: the run went back to its start, the stop is shown.
@@ -270,6 +295,11 @@ void frame_run_timer_tick()
         start_run_timer(period);
     if (g_subprog_depth > 0)
         prog_update_inner(0);
+    // Result mode redraws the view only at halts: the line the worker is at is shown each tick.
+    if (g_run_mode.load() == 3 && !g_move_shown_real.load() && !g_no_window_updates.load()) {
+        g_panel_nc_state = 2;
+        gui_panel_draw_group(PANE_NC_LINE);
+    }
     if (!g_sim_running.load(std::memory_order_acquire)) {
         run_ended(true);
     } else {
@@ -329,6 +359,37 @@ void frame_run_block_stop()
 bool frame_run_busy()
 {
     return s_end_busy.load() != 0;
+}
+
+void frame_after_run(void (*fn)())
+{
+    if (g_run_mode.load() == 0 && !frame_run_busy()) {
+        fn();
+        return;
+    }
+    if (std::find(s_after_run.begin(), s_after_run.end(), fn) == s_after_run.end())
+        s_after_run.push_back(fn);
+}
+
+void gui_frame_after_run(void (*fn)())
+{
+    frame_after_run(fn);
+}
+
+void frame_run_modes_changed()
+{
+    const std::string work_coords = ui_status_work_coords();
+    const std::string machining = ui_status_machining_mode();
+    const int tcp_mode = g_tcp_mode;
+    gui_post([work_coords, machining, tcp_mode] {
+        if (g_main_frame)
+            show_run_modes(work_coords, machining, tcp_mode);
+    });
+}
+
+void frame_run_positions_changed()
+{
+    gui_panel_draw_group(PANE_POSITIONS_ALL);
 }
 
 int frame_exit_code()

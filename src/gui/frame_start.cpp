@@ -47,7 +47,9 @@ void gui_app_start_up(const std::vector<std::string>& args)
     sim_attach_path_to_view();
     frame_script_road_install();
     g_run_open_result = open_result;
-    g_nc_status_refresh = ui_update_status_bar;
+    g_nc_status_refresh = frame_run_modes_changed;
+    g_nc_menu_refresh = frame_run_modes_changed;
+    g_nc_panel_refresh = frame_run_positions_changed;
     g_reload_state = 0;
 
     menu_open_message_file();
@@ -62,6 +64,7 @@ void gui_app_start_up(const std::vector<std::string>& args)
     script_parse_command_line(script_join_args(args).c_str());
     int processors = 0, type = 0, level = 0, revision = 0;
     sys_get_processor_info(&processors, &type, &level, &revision);
+    sys_set_ideal_processor(processors);
     g_view_zoom = 1.0;
     cfg_read_definitions();
     g_sound_on = g_settings.sound;

@@ -266,10 +266,12 @@ void ui_busy_pump()
     if (now - s_last_pump < 3001 || !wxTheApp || !gui_on_gui_thread() || s_in_pump)
         return;
     s_in_pump = true;
-    // Timers never run from here: their handlers would re-enter the long operation's state.
+    // Timers never run from here: their handlers would re-enter the long operation's state. Nor
+    // does the user's input: the toolkit keeps it until the command has ended (a command that
+    // still arrives, a drop, is held by frame_command).
     if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
         if (g_settings.ime_version != 0) {
-            loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+            loop->YieldFor(wxEVT_CATEGORY_UI);
         } else {
             DropInput drop;
             wxEvtHandler::AddFilter(&drop);
@@ -280,4 +282,10 @@ void ui_busy_pump()
     wxSetCursor(*wxHOURGLASS_CURSOR);
     s_last_pump = now_ms();
     s_in_pump = false;
+    frame_command_release_held();
+}
+
+bool frame_busy_pumping()
+{
+    return s_in_pump;
 }

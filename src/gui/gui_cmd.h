@@ -12,7 +12,10 @@
 
 class wxWindow;
 
-// A command the window serves: returns 1 when it handled id, 0 to pass it on to cmd_dispatch.
+// A command the window serves returns GUI_CMD_DONE when it handled id, GUI_CMD_PASS to pass it
+// on to cmd_dispatch, and GUI_CMD_NOT_DONE when it served id but the command did not go through
+// (its dialog was cancelled, its file not read): the window then confirms nothing of it.
+enum { GUI_CMD_PASS = 0, GUI_CMD_DONE = 1, GUI_CMD_NOT_DONE = 2 };
 using GuiCmdFn = int (*)(int id, intptr_t arg);
 // Opens dialog `dialog_id` owned by parent; returns the dialog's result (1 for OK, 0 for Cancel,
 // or what the dialog defines). Modeless dialogs return at once.
@@ -22,7 +25,7 @@ using GuiDialogFn = int (*)(int dialog_id, wxWindow* parent);
 int gui_cmd_register(int id, GuiCmdFn fn);
 int gui_dialog_register(int dialog_id, GuiDialogFn fn);
 
-// Runs the window's handler of id; 0 when there is none (the caller then dispatches it).
+// Runs the window's handler of id: its GUI_CMD_* answer, GUI_CMD_PASS when there is none.
 int gui_cmd_run(int id, intptr_t arg);
 // Opens a registered dialog; -1 when no dialog of that number exists.
 int gui_dialog_open(int dialog_id, wxWindow* parent);

@@ -27,6 +27,9 @@ int gui_frame_command(int id, intptr_t arg);
 void gui_frame_run_block_stop();
 void gui_frame_run_resume();
 void gui_frame_run_stop_request();
+// Runs fn now when no run is active, else once when the run has ended: what a window does that
+// the worker must not see half done (a new pitch, which selects the tool again).
+void gui_frame_after_run(void (*fn)());
 // The current positions (program, machine, work offset, tool tip, tool axis) and those a stopped
 // run left (or the start's, before any) change places: the view's I key.
 void gui_frame_swap_saved_positions();

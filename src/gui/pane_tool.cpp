@@ -3,13 +3,13 @@
 #include "gui/pane_tool.h"
 
 #include "defs/atl.h"
-#include "defs/colors.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
 #include "defs/ttl.h"
 #include "defs/cmdline_state.h"
 #include "ext/editor.h"
 #include "ext/plugin_state.h"
+#include "ext/script_state.h"
 #include "gui/dlg_common.h"
 #include "gui/dlg_file.h"
 #include "gui/gui_cmd.h"
@@ -78,7 +78,7 @@ public:
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         SetClientSize(CLIENT_W, CLIENT_H);
         m_font = parent ? parent->GetFont() : GetFont();
-        m_font.SetPixelSize(wxSize(0, 13));
+        m_font.SetPixelSize(wxSize(0, font_height()));
         SetFont(m_font);
         g_tool_pane_zoom = 0;
         m_buttons[0] = new wxButton(this, ID_FIRST, dlg_tr("1-st", "先頭"));
@@ -190,7 +190,6 @@ private:
     void draw_pots(wxDC& dc)
     {
         const int row = int(15 * scale + 0.5);
-        const int box_w = int(21 * scale + 0.5), box_h = int(11 * scale + 0.5);
         if (plugin_tool()) {
             dc.SetBrush(*wxGREY_BRUSH);
             dc.SetPen(*wxTRANSPARENT_PEN);
@@ -206,7 +205,6 @@ private:
             dc.SetPen(*wxTRANSPARENT_PEN);
             dc.DrawRectangle(p);
             const int32_t n = pane_pot_tool(i);
-            const wxRect box(p.GetRight() - box_w + 1, p.GetBottom() - box_h + 1, box_w, box_h);
             const bool current = n == g_cur_tool_no;
             const ToolLook* t = current ? nullptr : look_at(n);
             if (current && tool_defined(n)) {
@@ -216,27 +214,34 @@ private:
             if (t)
                 pane_draw_tool(dc, p, *t, 0, scale, false);
             else
-                number(dc, box, n);
-            const wxRect label = wxRect(p).Deflate(0, row);
+                pane_draw_number(dc, p, n, scale);
             dc.SetTextForeground(*wxRED);
+            const wxRect label = label_band(dc, p);
             if (current && tool_defined(n)) {
                 dc.DrawLabel(dlg_tr("Used", "使用中"), label, wxALIGN_CENTRE);
             } else if (i == 5) {
+                // A little below the middle, as far as the band leaves room.
                 wxRect lower = label;
-                lower.Offset(0, 10);
+                lower.Offset(0, std::clamp((label.height - dc.GetCharHeight()) / 2, 0, 10));
                 dc.DrawLabel(dlg_tr("Ready", "待機中"), lower, wxALIGN_CENTRE);
                 g_pane_ready_drawn = n;
             }
         }
     }
 
-    static void number(wxDC& dc, const wxRect& box, int32_t n)
+    // Where a pot's "Used" or "Ready" goes: between the diameter and length at its top and its
+    // number at the bottom, within the pot less one description row at each end.
+    wxRect label_band(wxDC& dc, const wxRect& p) const
     {
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d", n);
-        const uint32_t c = g_colors.magazine_number;
-        dc.SetTextForeground(wxColour(color_red(c), color_green(c), color_blue(c)));
-        dc.DrawLabel(text, box, wxALIGN_RIGHT | wxALIGN_BOTTOM);
+        const int text = pane_text_row(dc, scale), row = int(15 * scale + 0.5);
+        const int top = std::max(p.y + 3 + 2 * text, p.y + row);
+        const int bottom = std::min(p.GetBottom() + 1 - text, p.GetBottom() + 1 - row);
+        return wxRect(p.x, top, p.width, std::max(bottom - top, 0));
+    }
+
+    static int font_height()
+    {
+        return g_panel_font_height > 0 ? g_panel_font_height : 13;
     }
 
     // The chain's turn around the ready pot.
@@ -355,9 +360,11 @@ private:
         turn(steps, 0);
     }
 
+    // The magazine and the table belong to the worker while a run is active: its tool change
+    // reads the ready tool, and a new table would free the tools it cuts with.
     void first_pot()
     {
-        if (plugin_tool())
+        if (run_active() || plugin_tool())
             return;
         const int32_t ready = pane_ready_pot();
         if (ready < 2)
@@ -379,6 +386,8 @@ private:
 
     void change_table()
     {
+        if (run_active())
+            return;
         char name[DLG_PATH_SIZE];
         std::snprintf(name, sizeof name, "%s", g_ttl_path);
         if (dlg_open_file(this, DLG_OPEN_TTL, g_dir_ttl, name) != 1)
@@ -402,7 +411,7 @@ private:
                 scale = 1.0;
             m_normal = GetRect();
             m_large_font = m_font;
-            m_large_font.SetPixelSize(wxSize(0, int(13 * scale) - 1));
+            m_large_font.SetPixelSize(wxSize(0, int(font_height() * scale) - 1));
             g_tool_pane_enlarged = 1;
             const wxPoint right(m_normal.GetRight(), m_normal.y);
             SetClientSize(int(CLIENT_W * scale), int(CLIENT_H * scale));

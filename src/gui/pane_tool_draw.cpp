@@ -1,4 +1,4 @@
-// The tool pane's pictures and texts: a tool drawn from its profile into a rectangle, and the
+// The tool pane's pictures and texts: a tool drawn from its outline into a rectangle, and the
 // column of its dimensions.
 #include "gui/pane_tool.h"
 #include "shell/menu_msg.h"
@@ -51,39 +51,25 @@ std::string fmt(const char* format, double v)
     return buf;
 }
 
-double max_radius(const ToolLook& t, int from, int to)
+// One polyline of the picture from its origin on the axis at the tip.
+void pane_polyline(wxDC& dc, wxPoint origin, const std::vector<PanePoint>& points)
 {
-    double m = 0.0;
-    for (int i = std::max(from, 0); i < std::min(to, int(t.r.size())); i++)
-        m = std::max(m, t.r[size_t(i)]);
-    return m;
+    std::vector<wxPoint> at;
+    at.reserve(points.size());
+    for (const PanePoint& p : points)
+        at.emplace_back(origin.x + p.x, origin.y - p.y);
+    if (at.size() >= 2)
+        dc.DrawLines(int(at.size()), at.data());
 }
 
-// The height and width (mm) the picture must hold, by zoom.
-void extent(const ToolLook& t, int zoom, double* width, double* height)
+wxPen pen_of(PanePen pen)
 {
-    const int n = int(t.r.size());
-    const double top = t.tool_count > 0 && t.tool_count <= n ? t.z[size_t(t.tool_count - 1)] : 0.0;
-    double w = 2.0 * std::max(max_radius(t, 0, t.cut_count), max_radius(t, t.cut_count, t.tool_count));
-    double h;
-    const bool has_length = t.length.kind != TOOL_LEN_NONE;
-    if (zoom == 2) {
-        h = w;
-    } else if (zoom == 1) {
-        h = has_length ? std::max(top, w) : 3.0 * w;
-    } else if (t.def.type == TOOL_OUTLINE && !has_length) {
-        w = 2.0 * t.def.outline_box[0];
-        h = t.def.outline_box[1];
-    } else if (!has_length) {
-        h = 3.0 * w;
-    } else if (t.arbor.present && n > t.tool_count) {
-        h = t.z[size_t(n - 1)];
-        w = std::max(w, 2.0 * max_radius(t, t.tool_count, n));
-    } else {
-        h = std::max(top, w);
+    switch (pen) {
+    case PANE_PEN_DOTTED: return wxPen(wxColour(0x7F, 0x7F, 0x7F), 1, wxPENSTYLE_DOT);
+    case PANE_PEN_MID_GREY: return wxPen(wxColour(0x7F, 0x7F, 0x7F));
+    case PANE_PEN_LIGHT_GREY: return wxPen(wxColour(0xBF, 0xBF, 0xBF));
+    default: return *wxWHITE_PEN;
     }
-    *width = w > 0.0 ? w : 1.0;
-    *height = h > 0.0 ? h : 1.0;
 }
 
 }  // namespace
@@ -110,6 +96,10 @@ ToolLook pane_look_current()
     t.arbor = g_cur_arbor;
     t.shift = g_cur_arbor_shift;
     t.pen = g_cur_tool_pen;
+    t.state = g_cur_tool_state;
+    t.tool_radius = g_cur_tool_radius;
+    if (g_cur_tool.outline && g_cur_tool.outline_count > 0)
+        t.outline.assign(g_cur_tool.outline, g_cur_tool.outline + g_cur_tool.outline_count);
     const int n = std::clamp(int(g_profile_count), 0, int(TOOL_PROFILE_MAX));
     if (t.defined) {
         t.r.assign(g_profile_r, g_profile_r + n);
@@ -125,73 +115,65 @@ void pane_draw_tool(wxDC& dc, const wxRect& rect, const ToolLook& t, int zoom, d
 {
     if (!t.defined || t.r.empty())
         return;
-    double width, height;
-    extent(t, zoom, &width, &height);
-    const double k = std::min((rect.height - 10) / height, (rect.width - 10) / width);
+    const double k = pane_tool_scale(t, zoom, rect.width, rect.height);
     if (!(k > 0.0))
         return;
-    const int x0 = rect.x + rect.width / 2;
-    const int y0 = rect.GetBottom() - 5;
-    auto at = [&](double r, double z) { return wxPoint(x0 + pixel(r * k), y0 - pixel(z * k)); };
+    const wxPoint origin(rect.x + rect.width / 2, rect.y + rect.height - 5);
+    auto at = [&](PanePoint p) { return wxPoint(origin.x + p.x, origin.y - p.y); };
 
     dc.SetClippingRegion(rect);
-    const int n = int(t.r.size());
-    const int outline_end = zoom == 0 ? n : t.tool_count;
-    // The holder: one filled step per pair of its profile points.
-    if (zoom == 0 && t.arbor.present && n > t.tool_count) {
-        dc.SetPen(wxPen(wxColour(0xBF, 0xBF, 0xBF)));
-        dc.SetBrush(*wxGREY_BRUSH);
-        for (int i = std::max(t.tool_count - 1, 0); i + 1 < n; i++) {
-            const wxPoint q[4] = {at(-t.r[size_t(i)], t.z[size_t(i)]), at(t.r[size_t(i)], t.z[size_t(i)]),
-                                  at(t.r[size_t(i + 1)], t.z[size_t(i + 1)]),
-                                  at(-t.r[size_t(i + 1)], t.z[size_t(i + 1)])};
-            dc.DrawPolygon(4, q);
-        }
+    // The cutter and its shank, an imported model's outline dotted.
+    for (const PaneStroke& s : pane_tool_outline(t, k)) {
+        dc.SetPen(t.def.type == TOOL_STL ? pen_of(PANE_PEN_DOTTED) : pen_of(s.pen));
+        pane_polyline(dc, origin, s.points);
     }
-    // The cutter and its shank: the right half from the tip up, the left half mirrored.
-    if (t.def.type == TOOL_STL)
-        dc.SetPen(wxPen(wxColour(0x7F, 0x7F, 0x7F), 1, wxPENSTYLE_DOT));
-    else
-        dc.SetPen(*wxWHITE_PEN);
-    const int end = std::min(outline_end, t.tool_count > 0 ? t.tool_count : n);
-    for (int i = 0; i + 1 < end; i++) {
-        dc.DrawLine(at(t.r[size_t(i)], t.z[size_t(i)]), at(t.r[size_t(i + 1)], t.z[size_t(i + 1)]));
-        dc.DrawLine(at(-t.r[size_t(i)], t.z[size_t(i)]), at(-t.r[size_t(i + 1)], t.z[size_t(i + 1)]));
+    const PaneHolder holder = pane_tool_holder(t, k);
+    dc.SetPen(pen_of(PANE_PEN_LIGHT_GREY));
+    dc.SetBrush(*wxGREY_BRUSH);
+    for (const auto& q : holder.steps) {
+        const wxPoint corners[4] = {at(q[0]), at(q[1]), at(q[2]), at(q[3])};
+        dc.DrawPolygon(4, corners);
     }
-    if (end >= 1) {
-        const double r_top = t.r[size_t(end - 1)], z_top = t.z[size_t(end - 1)];
-        dc.DrawLine(at(-r_top, z_top), at(r_top, z_top));
-    }
+    for (const PaneStroke& s : holder.ledges)
+        pane_polyline(dc, origin, s.points);
     // The control point, unless it lies on the holder's top.
     if (!(g_tool_base_point == 5 && g_machine_def.tool_holder_offset > 0)) {
         const int pen = t.pen >= 0 && t.pen < COLOR_PEN_COUNT ? t.pen : 0;
         dc.SetPen(wxPen(colour_of(g_colors.pen[pen])));
-        const wxPoint c = at(0.0, t.shift);
+        const wxPoint c = at({0, pixel(t.shift * k)});
         dc.DrawLine(c.x - 2, c.y - 2, c.x + 3, c.y + 3);
         dc.DrawLine(c.x - 2, c.y + 2, c.x + 3, c.y - 3);
     }
     dc.DestroyClippingRegion();
 
-    // The diameter (a taper ball's top radius), the length and the tool number.
-    const int box_w = pixel(21 * scale), box_h = pixel(11 * scale);
-    // The rows were laid out for an 11-pixel font; a taller font of this display pushes the
-    // length down under the diameter instead of over it.
-    const int row_h = std::max(box_h, dc.GetCharHeight());
+    // The diameter (a taper ball's top radius), the length and the tool number, a row apart.
+    const int row = pane_text_row(dc, scale);
     const double dia = t.def.type == TOOL_TAPERBALL ? t.def.corner_radius : t.def.diameter;
     dc.SetTextForeground(colour_of(g_colors.diameter_value));
-    dc.DrawLabel(fmt("%5.2f", dia), wxRect(rect.x, rect.y + 1, rect.width, row_h + 2),
+    dc.DrawLabel(fmt("%5.2f", dia), wxRect(rect.x, rect.y + 1, rect.width, row + 2),
                  wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
     dc.SetTextForeground(colour_of(g_colors.length_value));
-    dc.DrawLabel(fmt("%5.2f", t.length.value[0]),
-                 wxRect(rect.x - 10, rect.y + 1 + row_h, rect.width + 20, row_h + 2),
+    dc.DrawLabel(fmt("%5.2f", t.length.value[0]), wxRect(rect.x - 10, rect.y + 1 + row, rect.width + 20, row + 2),
                  wxALIGN_CENTRE_HORIZONTAL | wxALIGN_TOP);
-    if (!plugin_tool) {
-        char number[16];
-        std::snprintf(number, sizeof number, "%02d", t.number);
-        dc.SetTextForeground(colour_of(g_colors.magazine_number));
-        dc.DrawLabel(number, wxRect(rect.GetRight() - box_w, rect.GetBottom() - box_h, box_w, box_h),
-                     wxALIGN_RIGHT | wxALIGN_BOTTOM);
-    }
+    if (!plugin_tool)
+        pane_draw_number(dc, rect, t.number, scale);
+}
+
+int pane_text_row(wxDC& dc, double scale)
+{
+    // The rows were laid out for an 11-pixel font; a taller one (the panel font's height is an
+    // option) takes rows of its own height.
+    return std::max(pixel(11 * scale), dc.GetCharHeight());
+}
+
+void pane_draw_number(wxDC& dc, const wxRect& rect, int32_t n, double scale)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", n);
+    const int w = pixel(21 * scale), h = pane_text_row(dc, scale);
+    dc.SetTextForeground(colour_of(g_colors.magazine_number));
+    dc.DrawLabel(number, wxRect(rect.GetRight() + 1 - w, rect.GetBottom() + 1 - h, w, h),
+                 wxALIGN_RIGHT | wxALIGN_BOTTOM);
 }
 
 void pane_draw_dim_item(wxDC& dc, int label, wxRect* cell, double value)

@@ -183,6 +183,7 @@ void draw_group(wxDC& dc, int group)
     case PANE_WORK_EXTENTS: draw(dc, pane_cells_work_extents); break;
     case PANE_MEASURED_POINT: draw(dc, pane_cells_measured_point); break;
     case PANE_MEASURE: draw(dc, pane_cells_measure); break;
+    case PANE_WORK_HEADING: draw(dc, pane_cells_work_heading); break;
     default: break;
     }
 }

@@ -108,6 +108,17 @@ void ui_refresh(int parts)
         gui_post(refresh_now);
 }
 
+void ui_status_text(const char* text)
+{
+    // Shown at once on the GUI thread, so that it stands while the command it tells of works.
+    if (gui_on_gui_thread()) {
+        frame_status_text(0, text);
+        return;
+    }
+    const std::string kept = text ? text : "";
+    gui_post([kept] { frame_status_text(0, kept.c_str()); });
+}
+
 void ui_panel_draw_group(int group)
 {
     gui_panel_draw_group(group);

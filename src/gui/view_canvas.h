@@ -118,6 +118,6 @@ const char* view_text(const char* english, const char* japanese_utf8);
 void view_status_text(const char* cp932);
 // The keys go to the tool pane while the pointer lies inside it, else to the view.
 void view_focus_under_pointer();
-// Repaints the view at once when no run is active or a run is halted (during a run the run's
-// redraws show the change).
+// Repaints the view at once when no run is active or a run is halted; during a run the worker
+// is asked for a redraw at its next step, which shows the change with the stock as it stands.
 void view_repaint_unless_running();

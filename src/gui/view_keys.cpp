@@ -84,10 +84,10 @@ void open_with_desktop(const std::string& path)
         g_run_open_result(path.c_str());
 }
 
-// The help pages beside the program.
+// The help pages: the same file as the Help menu's.
 void open_help()
 {
-    open_with_desktop(plat_program_dir() + "/HELP/index.htm");
+    open_with_desktop(g_help_path);
 }
 
 void edit_settings()
@@ -150,10 +150,12 @@ bool is_abort_key(int key)
     }
 }
 
+// The main window's stop road: it also starts its run timer again when the run is paused, so
+// that the run's end is seen.
 void request_stop()
 {
     if (g_run_mode.load() > 0 && !g_no_window_updates.load())
-        run_request_stop();
+        gui_frame_run_stop_request();
 }
 
 void backup_work()
@@ -305,7 +307,7 @@ int view_key_action(int key, bool ctrl, bool shift)
         return 0;
     case 'G':
         if (g_run_halted)
-            run_resume();
+            gui_frame_run_resume();
         return 0;
     case 'E':
         post_command(ID_EDITOR);

@@ -150,15 +150,20 @@ void ViewCanvas::on_capture_lost(wxMouseCaptureLostEvent&)
     show_rest_cursor();
 }
 
+bool gui_view_toggle_piece_select()
+{
+    if (g_piece_select <= 0)
+        return false;
+    g_piece_select = g_piece_select == 1 ? 2 : 1;
+    if (g_view_wnd)
+        g_view_wnd->show_rest_cursor();
+    return true;
+}
+
 void ViewCanvas::on_right_down(wxMouseEvent& event)
 {
-    if (g_view_zoom_box)
+    if (g_view_zoom_box || gui_view_toggle_piece_select())
         return;
-    if (g_piece_select > 0) {
-        g_piece_select = g_piece_select == 1 ? 2 : 1;
-        show_rest_cursor();
-        return;
-    }
     g_view_rbutton_held = 1;
     if (g_view_dragging) {
         if (g_mouse_mode >= VIEW_MODE_ROTATE && g_mouse_move_switch == 1) {

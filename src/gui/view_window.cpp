@@ -140,6 +140,10 @@ void ViewCanvas::draw_frame()
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     ViewWorkGuard guard;
+    // Drawn while the worker cuts, the work shows as it stood at the last redraw: the worker
+    // gives the view a redraw of its own at its next step.
+    if (g_view_work_busy)
+        g_sim_view_dirty = 1;
     const MachineDef& m = g_machine_def;
     g_view_spun_axis = view_spun_axis(m.table_type, m.table2_type, g_lathe_flags[0], g_lathe_flags[1]);
     g_view_tool_spin = g_spindle_angle;
@@ -170,6 +174,12 @@ bool ViewCanvas::read_pixels(unsigned format, uint8_t* buf)
 {
     if (!make_current())
         return false;
+    // Without a back buffer the frame is drawn on the screen itself, where a pane or another
+    // program's window over the view would be read with it: it is drawn once more off the
+    // screen for the reading.
+    if (!double_buffered && gl_read_drawn_frame(g_readback_size.width, g_readback_size.height,
+                                                [this] { draw_frame(); }, format, buf, g_readback_size.stride))
+        return true;
     if (!back_fresh)
         draw_frame();
     glReadBuffer(double_buffered ? GL_BACK : GL_FRONT);
@@ -423,4 +433,6 @@ void view_repaint_unless_running()
 {
     if (g_run_mode.load() == 0 || g_run_halted)
         gui_view_redraw();
+    else
+        g_sim_view_dirty = 1;
 }

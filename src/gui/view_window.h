@@ -31,6 +31,10 @@ void gui_view_clear();
 void gui_view_set_side_panes(wxWindow* command_menu, wxWindow* tool_pane);
 // The wheel over the main window (its wheel rotation), handed to the view.
 void gui_view_wheel(int rotation);
+// The right button, on the view or on the main window, switches a piece selection of mouse
+// modes 8 and 9 between the piece that goes and the piece that stays; false when none is under
+// way.
+bool gui_view_toggle_piece_select();
 
 // Picks the work point under the mouse pointer when it lies inside the view (edges included):
 // 1 with the point in display units in out; else with pan_fallback out moves by the

@@ -23,15 +23,20 @@ struct FboApi {
     PFNGLCHECKFRAMEBUFFERSTATUSPROC check_framebuffer_status;
 };
 
-struct Offscreen {
-    EGLDisplay display = EGL_NO_DISPLAY;
-    EGLContext context = EGL_NO_CONTEXT;
-    FboApi fbo_api{};
+// A frame buffer object with its colour and depth buffers.
+struct FrameBuffer {
     GLuint fbo = 0;
     GLuint colour_rb = 0;
     GLuint depth_rb = 0;
     int width = 0;
     int height = 0;
+};
+
+struct Offscreen {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    FboApi fbo_api{};
+    FrameBuffer frame;
     char error[200] = "";
 };
 
@@ -108,44 +113,55 @@ bool create_context()
     return true;
 }
 
-void delete_buffers()
+void delete_buffers(const FboApi& a, FrameBuffer* f)
 {
-    const FboApi& a = g_off.fbo_api;
-    if (g_off.fbo) {
+    if (f->fbo) {
         a.bind_framebuffer(GL_FRAMEBUFFER, 0);
-        a.delete_framebuffers(1, &g_off.fbo);
+        a.delete_framebuffers(1, &f->fbo);
     }
-    if (g_off.colour_rb)
-        a.delete_renderbuffers(1, &g_off.colour_rb);
-    if (g_off.depth_rb)
-        a.delete_renderbuffers(1, &g_off.depth_rb);
-    g_off.fbo = g_off.colour_rb = g_off.depth_rb = 0;
-    g_off.width = g_off.height = 0;
+    if (f->colour_rb)
+        a.delete_renderbuffers(1, &f->colour_rb);
+    if (f->depth_rb)
+        a.delete_renderbuffers(1, &f->depth_rb);
+    *f = FrameBuffer{};
 }
 
-bool make_buffers(int width, int height)
+// Makes and binds a frame buffer of width x height on the current context; false (nothing left
+// behind) when the context cannot complete one.
+bool make_buffers(const FboApi& a, int width, int height, FrameBuffer* f)
 {
-    const FboApi& a = g_off.fbo_api;
-    delete_buffers();
-    a.gen_framebuffers(1, &g_off.fbo);
-    a.bind_framebuffer(GL_FRAMEBUFFER, g_off.fbo);
-    a.gen_renderbuffers(1, &g_off.colour_rb);
-    a.bind_renderbuffer(GL_RENDERBUFFER, g_off.colour_rb);
+    delete_buffers(a, f);
+    a.gen_framebuffers(1, &f->fbo);
+    a.bind_framebuffer(GL_FRAMEBUFFER, f->fbo);
+    a.gen_renderbuffers(1, &f->colour_rb);
+    a.bind_renderbuffer(GL_RENDERBUFFER, f->colour_rb);
     a.renderbuffer_storage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    a.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g_off.colour_rb);
-    a.gen_renderbuffers(1, &g_off.depth_rb);
-    a.bind_renderbuffer(GL_RENDERBUFFER, g_off.depth_rb);
+    a.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, f->colour_rb);
+    a.gen_renderbuffers(1, &f->depth_rb);
+    a.bind_renderbuffer(GL_RENDERBUFFER, f->depth_rb);
     a.renderbuffer_storage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    a.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g_off.depth_rb);
+    a.framebuffer_renderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, f->depth_rb);
     if (a.check_framebuffer_status(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        delete_buffers();
-        return fail("the offscreen frame buffer is incomplete");
+        delete_buffers(a, f);
+        return false;
     }
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    g_off.width = width;
-    g_off.height = height;
+    f->width = width;
+    f->height = height;
     return true;
+}
+
+// Reads the bound frame buffer, bottom row first, rows stride bytes apart.
+bool read_rows(int width, int height, unsigned format, uint8_t* buf, int64_t stride)
+{
+    glFinish();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Row by row, so that any stride the caller chose is honoured exactly.
+    for (int y = 0; y < height; ++y)
+        glReadPixels(0, y, width, 1, format, GL_UNSIGNED_BYTE, buf + y * stride);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return glGetError() == GL_NO_ERROR;
 }
 
 } // namespace
@@ -163,16 +179,17 @@ bool gl_offscreen_open(int width, int height)
     }
     if (!gl_offscreen_make_current())
         return fail("the OpenGL context cannot be made current");
-    if (g_off.width == width && g_off.height == height)
+    if (g_off.frame.width == width && g_off.frame.height == height)
         return true;
-    return make_buffers(width, height);
+    return make_buffers(g_off.fbo_api, width, height, &g_off.frame) ||
+           fail("the offscreen frame buffer is incomplete");
 }
 
 void gl_offscreen_close()
 {
     if (g_off.context != EGL_NO_CONTEXT) {
         if (eglMakeCurrent(g_off.display, EGL_NO_SURFACE, EGL_NO_SURFACE, g_off.context))
-            delete_buffers();
+            delete_buffers(g_off.fbo_api, &g_off.frame);
         eglMakeCurrent(g_off.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(g_off.display, g_off.context);
         eglReleaseThread();
@@ -181,13 +198,12 @@ void gl_offscreen_close()
     // driver together with the memory its code generator still holds, and a later open would
     // load it again.
     g_off.context = EGL_NO_CONTEXT;
-    g_off.fbo = g_off.colour_rb = g_off.depth_rb = 0;
-    g_off.width = g_off.height = 0;
+    g_off.frame = FrameBuffer{};
 }
 
 bool gl_offscreen_is_open() { return g_off.context != EGL_NO_CONTEXT; }
-int gl_offscreen_width() { return g_off.width; }
-int gl_offscreen_height() { return g_off.height; }
+int gl_offscreen_width() { return g_off.frame.width; }
+int gl_offscreen_height() { return g_off.frame.height; }
 
 bool gl_offscreen_make_current()
 {
@@ -195,8 +211,8 @@ bool gl_offscreen_make_current()
         return false;
     if (!eglMakeCurrent(g_off.display, EGL_NO_SURFACE, EGL_NO_SURFACE, g_off.context))
         return false;
-    if (g_off.fbo)
-        g_off.fbo_api.bind_framebuffer(GL_FRAMEBUFFER, g_off.fbo);
+    if (g_off.frame.fbo)
+        g_off.fbo_api.bind_framebuffer(GL_FRAMEBUFFER, g_off.frame.fbo);
     return true;
 }
 
@@ -208,17 +224,38 @@ void gl_offscreen_release()
 
 bool gl_offscreen_read(unsigned format, uint8_t* buf, int64_t stride)
 {
-    if (g_off.context == EGL_NO_CONTEXT || g_off.fbo == 0 || !buf || stride < 3 * (int64_t)g_off.width)
+    const FrameBuffer& f = g_off.frame;
+    if (g_off.context == EGL_NO_CONTEXT || f.fbo == 0 || !buf || stride < 3 * (int64_t)f.width)
         return false;
     if (!gl_offscreen_make_current())
         return false;
-    glFinish();
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    // Row by row, so that any stride the caller chose is honoured exactly.
-    for (int y = 0; y < g_off.height; ++y)
-        glReadPixels(0, y, g_off.width, 1, format, GL_UNSIGNED_BYTE, buf + y * stride);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    return glGetError() == GL_NO_ERROR;
+    return read_rows(f.width, f.height, format, buf, stride);
+}
+
+bool gl_read_drawn_frame(int width, int height, const std::function<void()>& draw, unsigned format,
+                         uint8_t* buf, int64_t stride)
+{
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || !buf || stride < 3 * (int64_t)width)
+        return false;
+    FboApi api{};
+    if (!load_fbo_api(&api))
+        return false;
+    GLint window_fbo = 0, draw_buffer = 0, read_buffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &window_fbo);
+    glGetIntegerv(GL_DRAW_BUFFER, &draw_buffer);
+    glGetIntegerv(GL_READ_BUFFER, &read_buffer);
+    FrameBuffer f;
+    if (!make_buffers(api, width, height, &f)) {
+        glGetError();
+        return false;
+    }
+    draw();
+    const bool ok = read_rows(width, height, format, buf, stride);
+    delete_buffers(api, &f);
+    api.bind_framebuffer(GL_FRAMEBUFFER, GLuint(window_fbo));
+    glDrawBuffer(GLenum(draw_buffer));
+    glReadBuffer(GLenum(read_buffer));
+    return ok;
 }
 
 const char* gl_offscreen_error() { return g_off.error; }

@@ -12,6 +12,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <cstdint>
+#include <functional>
 
 // Creating and sizing the offscreen target
 
@@ -44,6 +45,14 @@ void gl_offscreen_release();
 // are `stride` bytes apart (at least 3 x width; the pack alignment is set to match). False when no
 // context exists or the stride is too small.
 bool gl_offscreen_read(unsigned format, uint8_t* buf, int64_t stride);
+
+// A frame drawn by draw() into a frame buffer of its own, width x height, on whatever context is
+// current on the calling thread (a window's), read as gl_offscreen_read reads, the context's own
+// buffers bound again afterwards. A window without a back buffer reads its picture so: its front
+// buffer is the screen, which other windows may cover. False when the context has no frame
+// buffer objects or the size or stride does not fit.
+bool gl_read_drawn_frame(int width, int height, const std::function<void()>& draw, unsigned format,
+                         uint8_t* buf, int64_t stride);
 
 // Text of the last failure of gl_offscreen_open.
 const char* gl_offscreen_error();

@@ -3,6 +3,7 @@
 #include "plat/sandbox.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -113,8 +114,37 @@ bool proc_open_with_default(const char* path)
     return true;
 }
 
+namespace {
+
+// The processors the program had before a thread was pinned (set at start-up, before any
+// worker starts).
+cpu_set_t s_all_processors;
+bool s_pinned = false;
+
+}  // namespace
+
+bool proc_pin_thread(int processor)
+{
+    if (processor < 0 || processor >= CPU_SETSIZE)
+        return false;
+    cpu_set_t all;
+    if (sched_getaffinity(0, sizeof all, &all) != 0 || !CPU_ISSET(processor, &all))
+        return false;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0)
+        return false;
+    if (!s_pinned)
+        s_all_processors = all;
+    s_pinned = true;
+    return true;
+}
+
 void proc_lower_thread_priority()
 {
+    if (s_pinned)
+        sched_setaffinity(0, sizeof s_all_processors, &s_all_processors);
     // Linux keeps a nice value per thread; a refusal leaves the thread as it was.
     const id_t tid = id_t(syscall(SYS_gettid));
     errno = 0;

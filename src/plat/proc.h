@@ -24,8 +24,12 @@ int proc_run_output(const std::vector<std::string>& argv, std::string* out);
 // False when the opener could not be started.
 bool proc_open_with_default(const char* path);
 
-// Lowers the calling thread's scheduling priority one step below the program's.
+// Lowers the calling thread's scheduling priority one step below the program's; a thread that
+// inherited a pinned processor (proc_pin_thread) is given back every processor.
 void proc_lower_thread_priority();
+// Keeps the calling thread on one processor (0-based); false when the system refuses. Threads
+// started from it afterwards inherit that processor.
+bool proc_pin_thread(int processor);
 
 // True when the program's standard error is a terminal (progress lines are shown only there).
 bool proc_stderr_is_terminal();

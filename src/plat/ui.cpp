@@ -61,6 +61,8 @@ void ui_play_sound(const char*, int) {}
 
 void ui_stop_sound() {}
 
+void ui_status_text(const char*) {}
+
 void ui_refresh(int) {}
 
 void ui_panel_draw_group(int) {}

@@ -21,6 +21,10 @@ void ui_play_sound(const char* name, int wait);
 // Stops the sound that is playing.
 void ui_stop_sound();
 
+// The status bar's first part: what a long command is doing (cp932; "" clears it). Any thread.
+// Headless: nothing.
+void ui_status_text(const char* text);
+
 // Parts of the window to bring up to date from the current state, any of these bits. Any thread:
 // the window redraws on its own thread. Headless: nothing.
 enum {
@@ -50,6 +54,7 @@ enum {
     PANE_WORK_EXTENTS,       // cells 71-76
     PANE_MEASURED_POINT,     // cells 51-54
     PANE_MEASURE,            // cells 55-62
+    PANE_WORK_HEADING,       // cells 63 and 70: the work and its grid pitch
     PANE_GROUP_COUNT
 };
 // Cell styles, the status-bar look of a cell: sunken, without a border, raised (a button).

@@ -20,7 +20,7 @@ bool cmd_locked_during_run(int id)
     case ID_WORK_PAINT: case ID_WORK_PEEL: case ID_WORK_PEN: case ID_WORK_ROTATE:
     case ID_WORK_MOVE: case ID_BASIC_MODEL: case ID_DIFFERENCE: case ID_WORK_CYLINDER:
     case ID_VICE_MODEL: case ID_WORK_ENABLE: case ID_WORK_XYZ_CUT: case ID_WORK_BY_ORIGIN:
-    case ID_SAVE_IMAGE: case ID_PITCH:
+    case ID_SAVE_IMAGE:
         return true;
     default:
         return false;

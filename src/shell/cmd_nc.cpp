@@ -4,8 +4,12 @@
 #include "defs/ctl.h"
 #include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/nc_modal.h"
+#include "defs/plugin_flags.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
+#include "defs/shell_state.h"
+#include "defs/tool.h"
 #include "defs/ttl.h"
 #include "defs/util.h"
 #include "ext/nccom.h"
@@ -24,6 +28,7 @@
 #include "shell/run_window.h"
 #include "sim/alarm.h"
 #include "sim/rep_verify.h"
+#include "view/path_gl.h"
 #include "work/create.h"
 #include "work/work.h"
 
@@ -123,6 +128,30 @@ bool define_best_fit_work()
     return cmd_work_define_box(corners);
 }
 
+// Nothing of the program selected before stays on the screen: its shown line, its paths, and
+// the tool its data defined in place of the tool table's (the table is read again for it). With
+// tools from NC comments on, the module reads the new file's tools at once.
+void forget_previous_program()
+{
+    run_publish_line(0, "");
+    g_shown_line_no = 0;
+    g_plugin_blocks = 0;
+    if (g_plugin_tool_flag) {
+        if (g_tool_arbors && g_tool_lengths) {
+            g_tool_arbors[0] = ArborDef{};
+            g_tool_lengths[0] = ToolLength{};
+        }
+        g_plugin_tool_flag = 0;
+        g_comment_tool_current = 0;
+        ttl_read();
+        ui_refresh(UI_TOOL_PANE);
+    }
+    if (g_nc_comment_tools)
+        nc_comment_tool_f();
+    g_path_display = g_path_display_norot = 0;
+    g_path_list_rebuild[0] = g_path_list_rebuild[1] = 0;
+}
+
 }  // namespace
 
 int cmd_nc_select(int id)
@@ -159,9 +188,7 @@ int cmd_nc_select(int id)
     }
     // A file whose suffix a reader plug-in claims is read through that reader.
     g_reader_plugin = plugin_reader_for_path(g_nc_path);
-    // With tools from NC comments on, the module reads the new file's tools at once.
-    if (g_nc_comment_tools)
-        nc_comment_tool_f();
+    forget_previous_program();
     g_nc_end = 0;
     g_auto_path_given = 0;
     g_nc_selected = g_nc_selected ? 2 : 1;

@@ -12,6 +12,9 @@ extern char g_work_path[CMD_PATH_SIZE];  // the stock file last loaded
 extern int32_t g_load_kind;          // 1 DMF, 2 STL, 6..8 loader plug-in slot, 101 ZEV
 extern int32_t g_save_filter_index;  // 1 stock, 2 STL, 3 binary STL, 4 byte-swapped STL
 extern int32_t g_pen_to_strip;       // pen to strip in unattended runs, 1..15, 16 = all
+// Counts the works that replaced the current one: a window makes each new work's facets, with
+// its confirmation sound, after the command that made it.
+extern int32_t g_works_made;
 
 // The placement dialog a stock load asks for in the window: 288 with the read settings of a
 // height-field stock, 288 with the coordinate choice of a placed stock, 282 with the read

@@ -2,6 +2,7 @@
 // image shows (32777, 32778, 32800) and the keys that scripts send to the main window (UNDO is
 // the key "C").
 #include "defs/lang.h"
+#include "defs/reload.h"
 #include "defs/run_state.h"
 #include "defs/shell_state.h"
 #include "ext/script_state.h"
@@ -111,23 +112,26 @@ int cmd_view_key(int key)
 
 int cmd_path_display(int id)
 {
-    // A batch run holds its script until it ends, so a run is active here only when another
-    // thread started it: the path lists are then left as they are.
-    if (g_run_mode.load() > 0)
+    const int norot = id == ID_PATH_NOROT ? 1 : 0;
+    int32_t& shown = norot ? g_path_display_norot : g_path_display;
+    // The interpreter is the run's: during a run a path that was drawn from the program as it
+    // stands is shown or hidden, and nothing is drawn anew.
+    if (g_run_mode.load() > 0) {
+        int64_t now = -1;
+        if (id != ID_PATH_POINTS && g_path_list_time[norot] >= 0 && cfg_file_time(g_nc_path, &now) &&
+            now == g_path_list_time[norot])
+            shown = !shown;
         return CMD_DONE;
+    }
     if (id == ID_PATH_POINTS) {
         g_path_points_shown = !g_path_points_shown;
         g_path_list_rebuild[0] = g_path_display ? 1 : g_path_list_rebuild[0];
         g_path_list_rebuild[1] = g_path_display_norot ? 1 : g_path_list_rebuild[1];
         return CMD_DONE;
     }
-    const int norot = id == ID_PATH_NOROT ? 1 : 0;
-    int32_t& shown = norot ? g_path_display_norot : g_path_display;
     shown = !shown;
     if (shown) {
         g_panel_nc_state = 2;
-        // No Shift key is held in the batch program: rapid moves are drawn.
-        g_path_hide_rapids = 0;
         g_path_list_rebuild[norot] = 1;
     }
     return CMD_DONE;

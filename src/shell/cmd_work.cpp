@@ -116,6 +116,7 @@ void finish_new_work()
     place_control_point(w);
     g_work_defined = 1;
     view_work_defined(g_cur_work);
+    g_works_made++;
 }
 
 // Ends the creation of a box or cylinder: a refused shape has said why already. A work given in
@@ -230,6 +231,7 @@ int load_stock_file(const char* path)
         dmez_remove_temp(&temp);
         return CMD_FAILED;
     }
+    ui_status_text(text("Reading WORK", "WORK読み込み中"));
     release_current_work();
     WorkModel* w = current_work();
     w->slot_count = g_undo_count;
@@ -240,10 +242,13 @@ int load_stock_file(const char* path)
     dmez_remove_temp(&temp);
     if (rc != 1) {
         w->nx = 0;
+        ui_status_text("");
         report_work_result(rc);
         return CMD_FAILED;
     }
+    ui_status_text(text("Reading WORK1", "WORK読み込み1"));
     finish_new_work();
+    ui_status_text(text("Read End", "WORK読み込み完了"));
     return CMD_DONE;
 }
 

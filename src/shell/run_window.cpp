@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -38,7 +39,15 @@ void (*g_run_redraw_hook)() = nullptr;
 namespace {
 
 std::thread s_worker;
+// Read by the threads that wait for a run (scripts) while the window's thread ends it.
+std::mutex s_outcome_lock;
 RunOutcome s_outcome = {RUN_END_NONE, 0};
+
+void keep_outcome(RunOutcome out)
+{
+    std::lock_guard<std::mutex> guard(s_outcome_lock);
+    s_outcome = out;
+}
 
 // Positions go back to where the run started, with the work offsets of the start; the panel
 // shows them where the view draws the tool.
@@ -76,7 +85,7 @@ void close_run_files()
         run_open_result(interf2 ? "interference2.txt" : "interference.txt");
 }
 
-RunOutcome run_finish()
+void run_finish()
 {
     g_tcp_mode = g_tcp_mode_initial;
     RunOutcome out = {RUN_END_FINISHED, 0};
@@ -96,6 +105,8 @@ RunOutcome run_finish()
             restore_start_positions();
         }
     }
+    // Whoever waits for the run takes its end for the outcome once the mode is idle.
+    keep_outcome(out);
     close_run_files();
     prog_update(1);
     prog_end();
@@ -103,7 +114,6 @@ RunOutcome run_finish()
     g_run_paused = 0;
     g_run_stop_blink = 0;
     g_run_pause_state = 0;
-    return out;
 }
 
 }  // namespace
@@ -138,7 +148,7 @@ int run_command(int mode)
     if (s_worker.joinable())
         s_worker.join();
     g_sim_running = 1;
-    s_outcome = RunOutcome{RUN_END_NONE, 0};
+    keep_outcome(RunOutcome{RUN_END_NONE, 0});
     // Below the window's priority, so that the window answers while the worker cuts.
     s_worker = std::thread([] {
         proc_lower_thread_priority();
@@ -167,7 +177,7 @@ int run_tick()
         return 1;
     }
     s_worker.join();
-    s_outcome = run_finish();
+    run_finish();
     return 0;
 }
 
@@ -194,7 +204,11 @@ void run_open_result(const char* path)
         g_run_open_result(path);
 }
 
-RunOutcome run_last_outcome() { return s_outcome; }
+RunOutcome run_last_outcome()
+{
+    std::lock_guard<std::mutex> guard(s_outcome_lock);
+    return s_outcome;
+}
 
 RunOutcome run_nc_file(const char* path, int mode, int logged)
 {

@@ -1,5 +1,8 @@
 #include "shell/sys_env.h"
 
+#include "ext/script_state.h"
+#include "plat/proc.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -177,6 +180,12 @@ void sys_get_processor_info(int* count, int* type, int* level, int* revision)
     unsigned n = std::thread::hardware_concurrency();
     *count = n ? int(n) : 1;
     *type = *level = *revision = 0;
+}
+
+void sys_set_ideal_processor(int processor_count)
+{
+    if (g_ideal_processor >= 0 && processor_count >= 2 && processor_count > g_ideal_processor)
+        proc_pin_thread(g_ideal_processor);
 }
 
 int g_update_key_kind = 0;

@@ -30,6 +30,10 @@ void sys_memory_status(double* phys_total, double* phys_free, double* swap_total
 const char* sys_version_text();
 // Number of processors, type, level and revision (the last three 0 where not known).
 void sys_get_processor_info(int* count, int* type, int* level, int* revision);
+// The window's thread kept on the processor the command line named (-G n), when the machine has
+// more than one and n is one of them. This system has no hint of a preferred processor: the
+// thread is pinned to it, and the simulation worker takes every processor again.
+void sys_set_ideal_processor(int processor_count);
 
 // The kind of update key of old Windows versions (1 2000, 2 XP, 3 Server 2003) and the suffix it
 // appends to the name. This system has no such keys: kind 0 and an empty suffix.

@@ -7,6 +7,7 @@
 
 #include "defs/colors.h"
 #include "defs/ctl.h"
+#include "defs/reload.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
@@ -322,6 +323,7 @@ int sim_draw_path(int norot, PathDrawing* out)
         restore_state(saved);
         return out->end;
     }
+    cfg_file_time(path.c_str(), &out->source_time);
     prog_begin_for_nc(path.c_str(), "Draw Path", enc_sjis("パス表示"));
     nc_reset();
     sim_prep_reset_run();

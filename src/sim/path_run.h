@@ -16,7 +16,7 @@
 struct PathDrawing;
 
 // Options of the path display.
-extern int32_t g_path_hide_rapids;    // Shift was held when the display was switched on: no rapids
+extern int32_t g_path_hide_rapids;    // Shift was held when a path display was switched: no rapids
 extern int32_t g_path_points_shown;   // construction points (a point at each move's start)
 
 // Runs the program g_nc_path and fills out (display units, g_view_scale) with the path with

@@ -9,6 +9,8 @@
 
 #include "defs/lang.h"
 #include "defs/settings.h"
+#include "defs/ctl.h"
+#include "nc/nc_index.h"
 #include "nc/nc_reader.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
@@ -93,8 +95,12 @@ void prog_begin(int mode, uint64_t total, const char* file, double factor, const
     s_label = g_settings.progress_name[0] ? g_settings.progress_name
                                           : (g_english_ui ? english_label : japanese_label);
     keep_percent_text("");
-    if (!g_exit_when_done && g_prog_status_sink)
+    if (g_exit_when_done) {
+        if (g_prog_caption_sink)
+            g_prog_caption_sink(s_label.c_str());
+    } else if (g_prog_status_sink) {
         g_prog_status_sink(0, "");
+    }
 }
 
 void prog_begin_for_nc(const char* nc_file, const char* english_label, const char* japanese_label)
@@ -109,6 +115,15 @@ void prog_begin_for_nc(const char* nc_file, const char* english_label, const cha
             s_not_driven = true;
         }
         return;
+    }
+    // The sub-programs that the program index holds are read from memory, past the end of the
+    // main program: the main program's bytes are the whole that the file's lines count up to.
+    if (g_no60_bit2) {
+        nc_index_programs();
+        if (g_prog_index.count > 0) {
+            prog_begin(1, g_prog_index.main_length, nc_file, 1.0, english_label, japanese_label);
+            return;
+        }
     }
     prog_begin(0, 0, nc_file, 1.0, english_label, japanese_label);
 }

@@ -21,8 +21,9 @@ extern void (*g_prog_inner_sink)(int tenths);
 // A total of 0 is taken as 1.
 void prog_begin(int mode, uint64_t total, const char* file, double factor, const char* english_label,
                 const char* japanese_label);
-// The NC file's progress: its size in bytes; with a reader plug-in the reader's block count,
-// or no progress at all when the reader gives none.
+// The NC file's progress: its size in bytes, or the bytes of its main program when the program
+// index holds its sub-programs; with a reader plug-in the reader's block count, or no progress
+// at all when the reader gives none.
 void prog_begin_for_nc(const char* nc_file, const char* english_label, const char* japanese_label);
 
 // Counting.

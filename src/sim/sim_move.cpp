@@ -23,6 +23,7 @@
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
+#include "plat/ui.h"
 #include "sim/alarm.h"
 #include "sim/chk_step.h"
 #include "sim/rep_files.h"
@@ -93,11 +94,15 @@ void set_cut_attributes()
     if (g_motion_mode == 0 && !g_cycle_retract)
         colour |= 1;
     g_cut_end_colours[0] = g_cut_end_colours[1] = colour;
-    int id = g_subprog_depth > 0 ? nc_current_line_no() : g_block_line_no;
+    // Inside a sub-program the line is the sub-program's, negated so that a pick tells the two
+    // apart.
+    int id = g_subprog_depth > 0 ? -nc_current_line_no() : g_block_line_no;
     g_cut_end_ids[0] = g_cut_end_ids[1] = id;
 }
 
-// Jumps to the end of a move that is not stepped.
+// Jumps to the end of a move that is not stepped. No step redraws the window on the way, so
+// the position cells are redrawn here, or a run halted before the next block would show the
+// tool where the jump began.
 void jump_to(const double end[5])
 {
     for (int i = 0; i < 5; i++)
@@ -107,6 +112,8 @@ void jump_to(const double end[5])
     kin_to_machine();
     for (int i = 0; i < 5; i++)
         s_mach_start[i] = g_mach_pos[i];
+    if (!g_exit_when_done)
+        ui_panel_draw_group(PANE_POSITIONS_ALL);
 }
 
 // Rotary axis (0 or 1) about which the work spins, -1 when none does: a lathe table of the
@@ -535,6 +542,9 @@ int spline_move()
         if (n == 0)
             continue;
         double step_len = nc_nurbs_span_length(span) / n;
+        // A step with a finding is judged as a line's step is and the span goes on unless the
+        // judgement ends the run: giving up the rest of the span at a recorded finding would
+        // leave material standing along the curve.
         for (int i = 1; i <= n; i++) {
             for (int k = 0; k < 5; k++)
                 s_step_start[k] = g_prog_pos[k];

@@ -8,6 +8,7 @@
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
+#include "defs/shell_state.h"
 #include "defs/tool.h"
 #include "defs/tool_select.h"
 #include "defs/util.h"
@@ -20,6 +21,7 @@
 #include "nc/nc_text.h"
 #include "nc/nc_time.h"
 #include "plat/enc.h"
+#include "plat/ui.h"
 #include "sim/rep_files.h"
 #include "sim/run_control.h"
 #include "work/alarm_flags.h"
@@ -214,6 +216,13 @@ void sim_write_snapshot()
               g_work_save_matrix, g_work_place_offset);
 }
 
+// The tool pane of an attended run shows the spindle's tool and the ready one as they change.
+static void show_tool_pane()
+{
+    if (!g_exit_when_done && g_tool_pane_shown)
+        ui_refresh(UI_TOOL_PANE);
+}
+
 // Makes tool n current (the stretch's report line and snapshot first).
 static void change_to(int n)
 {
@@ -231,6 +240,7 @@ static void change_to(int n)
     tool_select(n, g_work_pitch);
     work_tool_change_end();
     g_tool_change_active = 0;
+    show_tool_pane();
 }
 
 // The offset of a tool in its comb holder (none outside the layout).
@@ -267,8 +277,10 @@ void sim_tool_change()
         g_ready_tool_no = g_next_tool_no;
         kin_tool_pose(g_mach_pos, g_tool_tip, g_tool_axis);
     } else if (mode != 1 && !m6) {
-        if (g_ready_tool_no != g_next_tool_no)
+        if (g_ready_tool_no != g_next_tool_no) {
             g_ready_tool_no = g_next_tool_no;
+            show_tool_pane();
+        }
     } else {
         int n = g_next_tool_no;
         g_ready_tool_no = n;

@@ -39,8 +39,12 @@ bool queue_active()
     return g_cycle_point_index > 0 || g_comp_depth_index > 0 || g_comp_aux_index > 0 || g_rapid_index > 0;
 }
 
-void publish_current_line()
+// The line the worker is at, for the panel; draw: the worker asks for the cell itself (in result
+// mode the window's timer shows the line).
+void publish_current_line(bool draw)
 {
+    if (!draw && g_exit_when_done)
+        return;
     const int depth = g_subprog_depth;
     // A reader's own output text is its business: the line shows the move it handed over.
     char move[RUN_SHOWN_TEXT_SIZE];
@@ -49,7 +53,7 @@ void publish_current_line()
         nc_reader_move_text(g_plugin_move, move, sizeof move);
     run_publish_line(nc_current_line_no(), reader ? move : g_block_text,
                      depth > 0 ? g_subprog_names[depth - 1] : "");
-    if (!g_exit_when_done)
+    if (draw && !g_exit_when_done)
         ui_panel_draw_group(PANE_NC_LINE);
 }
 
@@ -57,7 +61,7 @@ void publish_current_line()
 // unattended run has no one to continue it, so it goes on at once, as if continued.
 bool wait_at_halt()
 {
-    publish_current_line();
+    publish_current_line(true);
     if (g_exit_when_done)
         return !g_run_stop_req;
     g_run_paused = 1;
@@ -150,8 +154,7 @@ int sim_thread()
         if (taken == MOVE_AGAIN)
             continue;
         prog_add_nc_read(&counted);
-        if (g_run_mode == 1 || g_run_mode == 2 || g_move_shown_real)
-            publish_current_line();
+        publish_current_line(g_run_mode == 1 || g_run_mode == 2 || g_move_shown_real);
         if (g_nc_end > 0) {
             g_run_end_req = 1;
             break;

@@ -8,6 +8,7 @@
 #include "view/view_scene.h"
 
 uint8_t g_path_list_rebuild[2] = {0, 0};
+int64_t g_path_list_time[2] = {-1, -1};
 int (*g_view_path_run)(int norot, PathDrawing* out) = nullptr;
 
 void gl_draw_path(const PathDrawing& path)
@@ -36,6 +37,7 @@ void gl_draw_path(const PathDrawing& path)
 
 void gl_build_path_list(int norot, const PathDrawing& path)
 {
+    g_path_list_time[norot ? 1 : 0] = path.source_time;
     uint32_t name = norot ? GL_LIST_PATH_NOROT : GL_LIST_PATH;
     uint32_t colour = g_colors.top_path;
     if (norot) {

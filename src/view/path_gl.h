@@ -42,6 +42,7 @@ struct PathDrawing {
     int points_shown = 0;          // construction points are drawn (point size 3)
     int end = PATH_RUN_REFUSED;    // PathRunEnd
     int stop_code = 0;             // the interpreter's stop code when end is PATH_RUN_STOP_CODE
+    int64_t source_time = -1;      // last-write time of the NC file the path was read from
 };
 
 // Fixed list names of the two paths.
@@ -51,6 +52,9 @@ constexpr uint32_t GL_LIST_PATH_NOROT = 32;
 // Rebuild requests of list 31 ([0]) and list 32 ([1]); the path commands set them, the frame
 // clears them when it rebuilds a list whose display is on.
 extern uint8_t g_path_list_rebuild[2];
+// The source_time of the path each list was compiled from, -1 while a list was never compiled:
+// during a run a path is only shown or hidden, and only one drawn from the file as it stands.
+extern int64_t g_path_list_time[2];
 // The path-drawing run: fills out for the path with (norot 0) or without (norot 1) rotary
 // interpolation and returns a PathRunEnd; null when no run is attached (nothing is drawn).
 extern int (*g_view_path_run)(int norot, PathDrawing* out);

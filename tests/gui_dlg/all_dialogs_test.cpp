@@ -69,7 +69,7 @@ TEST_F(AllDialogs, EachCommandOpensItsDialog)
             by_command = d->GetTitle().utf8_string();
             press_cancel(d);
         }});
-        EXPECT_EQ(gui_cmd_run(c.command, 0), 1) << c.command;
+        EXPECT_NE(gui_cmd_run(c.command, 0), GUI_CMD_PASS) << c.command;
         run_dialog(c.dialog, [&direct](wxDialog* d) {
             direct = d->GetTitle().utf8_string();
             press_cancel(d);

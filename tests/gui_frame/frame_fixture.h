@@ -10,6 +10,7 @@
 
 #include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/panel_cells.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/script_state.h"
@@ -28,6 +29,7 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -42,6 +44,20 @@ const std::string RES = std::string(VELMOR_TEST_DATA) + "/../../res/";
 
 // A short program of the demo part: pocket, contour with arcs, drilling, two tool changes.
 const std::string DEMO_NC = std::string(VELMOR_TEST_DATA) + "/../../examples/demo/demo.nc";
+
+// Zigzags over the stock of define_stock one millimetre deep, after the lines given: long enough
+// to act on while it cuts.
+inline std::string zigzag(int lines, const std::string& head = "")
+{
+    std::string nc = "%\nO0002\nG90 G54 G17\n" + head + "T1 M06\nS3000 M03\nG00 X5. Y5. Z10.\n"
+                     "G01 Z-1. F2000\n";
+    char buf[64];
+    for (int i = 0; i < lines; i++) {
+        std::snprintf(buf, sizeof buf, "X%d. Y%d.\n", i % 2 ? 5 : 95, 5 + (i * 70) / lines);
+        nc += buf;
+    }
+    return nc + "G00 Z10.\nM30\n%\n";
+}
 
 // Closes every message box that opens while it lives (a person clicking its first button) and
 // keeps what the boxes said.
@@ -192,6 +208,18 @@ protected:
     static bool wait_run_end(int ms = 30000)
     {
         return gui_wait_for([] { return g_run_mode.load() == 0 && !frame_run_busy(); }, ms);
+    }
+
+    // A left click on the middle of a cell of the panel.
+    static void click_cell(int cell)
+    {
+        const PanelCell& c = g_panel_cells[cell];
+        wxMouseEvent click(wxEVT_LEFT_DOWN);
+        click.m_x = (c.left + c.right) / 2;
+        click.m_y = (c.top + c.bottom) / 2;
+        click.m_leftDown = true;
+        click.SetEventObject(g_main_frame->client);
+        g_main_frame->client->GetEventHandler()->ProcessEvent(click);
     }
 
     static void key(int code, bool shift = false)

@@ -14,18 +14,6 @@
 
 namespace {
 
-// Zigzags over the stock one millimetre deep: long enough to be stopped while it cuts.
-std::string zigzag(int lines)
-{
-    std::string nc = "%\nO0002\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X5. Y5. Z10.\nG01 Z-1. F2000\n";
-    char buf[64];
-    for (int i = 0; i < lines; i++) {
-        std::snprintf(buf, sizeof buf, "X%d. Y%d.\n", i % 2 ? 5 : 95, 5 + (i * 70) / lines);
-        nc += buf;
-    }
-    return nc + "G00 Z10.\nM30\n%\n";
-}
-
 const char RAPID_INTO_WORK[] = "%\nO0001\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X50. Y40. Z10.\n"
                                "G00 Z-5.\nG01 X60. F100\nM30\n%\n";
 
@@ -162,13 +150,7 @@ TEST_F(FrameTest, KeysChangeTheRunMode)
     gui_wait_for([] { return g_main_frame->run_timer.GetInterval() == 100; }, 2000);
     EXPECT_EQ(g_main_frame->run_timer.GetInterval(), 100);
     // A click on the panel's ESC cell stops the run.
-    const PanelCell& esc = g_panel_cells[11];
-    wxMouseEvent click(wxEVT_LEFT_DOWN);
-    click.m_x = (esc.left + esc.right) / 2;
-    click.m_y = (esc.top + esc.bottom) / 2;
-    click.m_leftDown = true;
-    click.SetEventObject(g_main_frame->client);
-    g_main_frame->client->GetEventHandler()->ProcessEvent(click);
+    click_cell(11);
     ASSERT_TRUE(wait_run_end());
     EXPECT_EQ(run_last_outcome().kind, RUN_END_STOPPED);
 }

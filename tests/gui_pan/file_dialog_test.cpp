@@ -242,7 +242,8 @@ TEST_F(FileDialogs, DefinitionAndNcMenuItemsOpenTheFileDialogsOfTheirKinds)
     for (const auto& item : items) {
         Seen seen;
         expect_dialogs(file_dialog(look(&seen)));
-        EXPECT_EQ(gui_cmd_run(item.id, 0), 1);
+        // Served by the window, and not done: the dialog was cancelled.
+        EXPECT_EQ(gui_cmd_run(item.id, 0), GUI_CMD_NOT_DONE);
         EXPECT_EQ(seen.title, item.title) << item.id;
     }
 }

@@ -5,6 +5,7 @@
 #include "defs/tool.h"
 #include "defs/tool_select.h"
 #include "defs/ttl.h"
+#include "ext/script_state.h"
 #include "gui/gui_cmd.h"
 #include "gui/pane_tool.h"
 #include "gui_dlg/driver.h"
@@ -183,4 +184,64 @@ TEST_F(ToolPaneTest, PictureAndTextsInBothLanguages)
         }
     EXPECT_GT(white, 100);
     EXPECT_GT(black, white);
+}
+
+namespace {
+
+// The box around the pixels of one text colour in a rectangle of a picture (empty when none):
+// each channel of the colour full (1) or off (0), the text's smoothed edges included.
+wxRect colour_box(const wxImage& image, const wxRect& in, int r, int g, int b)
+{
+    auto like = [](int channel, int on) { return on ? channel > 150 : channel < 90; };
+    wxRect box;
+    for (int y = in.y; y < in.GetBottom() + 1; y++)
+        for (int x = in.x; x < in.GetRight() + 1; x++)
+            if (like(image.GetRed(x, y), r) && like(image.GetGreen(x, y), g) && like(image.GetBlue(x, y), b))
+                box = box.IsEmpty() ? wxRect(x, y, 1, 1) : box.Union(wxRect(x, y, 1, 1));
+    return box;
+}
+
+}  // namespace
+
+// The pane's texts follow the panel font of -F, and in every pot the diameter (yellow), the
+// length (magenta), "Ready" (red) and the tool number (cyan) keep apart, whatever its height.
+TEST_F(ToolPaneTest, PotTextsKeepApartInThePanelFont)
+{
+    const int32_t saved = g_panel_font_height;
+    for (int height : {0, 20}) {
+        g_panel_font_height = height;
+        gui_cmd_run(ID_TOOL_PANE, 0);
+        gui_cmd_run(ID_TOOL_PANE, 0);
+        ASSERT_NE(pane_tool_window(), nullptr);
+        pane()->Move(0, 0);
+        gui_wait_for([this] { return pane()->IsShownOnScreen(); }, 3000);
+        // The toolkit keeps a font's height in points: a pixel either way.
+        EXPECT_NEAR(pane()->GetFont().GetPixelSize().y, height ? height : 13, 1);
+        // Tool 2 waits in the ready pot beside tool 1 in the spindle; tool 3 follows it.
+        g_ready_tool_no = 2;
+        repaint();
+        const wxImage shown = picture();
+        const wxSize c = pane()->GetClientSize();
+        const int s = c.x / 11 + 1;
+        // The ready pot and the lower row's first pot (tool 3).
+        const wxRect ready(c.x - s - 3 - 5 * s, c.y / 2 - (c.y / 2 - c.y / 12 - 5) / 2,
+                           s - 2, c.y / 2 - c.y / 12 - 5);
+        const wxRect lower(c.x - s - 3 - 4 * s, c.y / 2 + c.y / 12, s - 2, c.y / 2 - c.y / 12 - 5);
+        for (const wxRect& pot : {ready, lower}) {
+            const wxRect boxes[] = {colour_box(shown, pot, 1, 1, 0), colour_box(shown, pot, 1, 0, 1),
+                                    colour_box(shown, pot, 1, 0, 0), colour_box(shown, pot, 0, 1, 1)};
+            for (int a = 0; a < 4; a++)
+                for (int b = a + 1; b < 4; b++)
+                    EXPECT_FALSE(boxes[a].Intersects(boxes[b]))
+                        << "font " << height << ", texts " << a << " and " << b << " in the pot at " << pot.x
+                        << "," << pot.y;
+            // The diameter, the length and the number are there in every pot that holds a tool.
+            EXPECT_FALSE(boxes[0].IsEmpty());
+            EXPECT_FALSE(boxes[1].IsEmpty());
+            EXPECT_FALSE(boxes[3].IsEmpty());
+        }
+        EXPECT_FALSE(colour_box(shown, ready, 1, 0, 0).IsEmpty()) << "Ready";
+        screenshot(pane(), height ? "tool_pane_font20" : "tool_pane_font13");
+    }
+    g_panel_font_height = saved;
 }

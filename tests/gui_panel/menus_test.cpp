@@ -137,34 +137,41 @@ TEST_F(MenusTest, TheSettingsOpenThePanesAtStartUp)
     }
 }
 
-// The simulation plug-ins' items share their numbers with Perspective and Rotary-real: a
-// selected program enables the plug-ins' items, and neither they nor F8 and F9 touch the
-// program's own items or switches.
-TEST_F(MenusTest, PlugInItemsStandApartFromThePerspectiveAndRotaryItems)
+// The simulation plug-ins' items carry the numbers of Perspective and Rotary-real (32901 + slot):
+// a selected program enables them, choosing one (or its key, F8 or F9) runs the program's command
+// of that number, and the check marks aimed at those commands stay on the program's own items.
+TEST_F(MenusTest, PlugInItemsRunTheCommandsOfTheirNumbers)
 {
     PluginCalls plugins;
     wxMenuBar* bar = start_with_plugins(plugins);
     gui_plugin_menu_insert(bar);
-    select_nc("part.nc");
-    gui_pump(100);
     wxMenu* run = bar->GetMenu(2);
-    EXPECT_TRUE(run->FindItemByPosition(6)->IsEnabled());
-    EXPECT_TRUE(run->FindItemByPosition(7)->IsEnabled());
-    EXPECT_EQ("Perspective(&@)", bar->FindItem(menu_wx_id(ID_PERSPECTIVE))->GetItemLabel().utf8_string());
-    EXPECT_TRUE(bar->FindItem(menu_wx_id(ID_ROTARY_REAL))->IsCheckable());
+    // Without a program their keys do nothing.
     const int perspective = g_view_perspective, rotary = g_rotary_real_cut.load();
-    for (int slot : {0, 1}) {
-        wxCommandEvent chosen(wxEVT_MENU, menu_plugin_wx_id(slot));
-        g_main_frame->GetEventHandler()->ProcessEvent(chosen);
-    }
     key(WXK_F8);
     key(WXK_F9);
     gui_pump(100);
     EXPECT_EQ(perspective, g_view_perspective);
     EXPECT_EQ(rotary, g_rotary_real_cut.load());
-    // The program's own item still does its work.
-    wxCommandEvent chosen(wxEVT_MENU, menu_wx_id(ID_PERSPECTIVE));
-    g_main_frame->GetEventHandler()->ProcessEvent(chosen);
+    select_nc("part.nc");
+    gui_pump(100);
+    EXPECT_TRUE(run->FindItemByPosition(6)->IsEnabled());
+    EXPECT_TRUE(run->FindItemByPosition(7)->IsEnabled());
+    EXPECT_EQ("Perspective(&@)", bar->FindItem(menu_wx_id(ID_PERSPECTIVE))->GetItemLabel().utf8_string());
+    EXPECT_TRUE(bar->FindItem(menu_wx_id(ID_ROTARY_REAL))->IsCheckable());
+    for (int slot : {0, 1}) {
+        wxCommandEvent chosen(wxEVT_MENU, menu_plugin_wx_id(slot));
+        g_main_frame->GetEventHandler()->ProcessEvent(chosen);
+    }
     EXPECT_NE(perspective, g_view_perspective);
+    EXPECT_NE(rotary, g_rotary_real_cut.load());
     EXPECT_EQ(g_view_perspective != 0, bar->FindItem(menu_wx_id(ID_PERSPECTIVE))->IsChecked());
+    EXPECT_EQ(g_rotary_real_cut.load() != 0, bar->FindItem(menu_wx_id(ID_ROTARY_REAL))->IsChecked());
+    EXPECT_FALSE(run->FindItemByPosition(6)->IsCheckable());
+    EXPECT_TRUE(run->FindItemByPosition(6)->IsEnabled());
+    key(WXK_F8);
+    key(WXK_F9);
+    gui_pump(100);
+    EXPECT_EQ(perspective, g_view_perspective);
+    EXPECT_EQ(rotary, g_rotary_real_cut.load());
 }

@@ -63,6 +63,8 @@ protected:
         g_settings.basic_axis = 0;
         g_mouse_mode = VIEW_MODE_ROTATE;
         g_measure_count = 0;
+        // "OPENGL BUFFER" = "NOT SPECIFIED" gives a view without a back buffer.
+        g_settings.opengl_buffer = single_buffered_ ? 1 : 2;
         frame_ = new wxFrame(nullptr, wxID_ANY, "view test");
         view_ = gui_view_create(frame_);
         frame_->SetClientSize(VIEW_W, VIEW_H);
@@ -172,5 +174,6 @@ protected:
     }
     wxFrame* frame_ = nullptr;
     wxWindow* view_ = nullptr;
+    bool single_buffered_ = false;
     ColorSet saved_colours_;
 };

@@ -171,7 +171,8 @@ TEST_F(ViewKeys, FunctionKeysOpenTheDefinitionsInTheirEditorsAndTheHelp)
     g_run_open_result = [](const char* p) { s_opened = p; };
     key(WXK_F1);
     g_run_open_result = nullptr;
-    EXPECT_EQ(s_opened, plat_program_dir() + "/HELP/index.htm");
+    EXPECT_EQ(fs::path(s_opened).lexically_normal(),
+              (fs::path(plat_program_dir()) / "HELP/index.htm").lexically_normal());
 }
 
 TEST_F(ViewKeys, BracketsFollowTheTableAndJShowsTheAlarmMove)

@@ -214,8 +214,7 @@ TEST(NcCheck, ProgressCaptionsByMode)
         g_check_captions.clear();
         check_program(program, mode);
         ASSERT_FALSE(g_check_captions.empty());
-        EXPECT_EQ(mode == 1 ? "Check Data:" : "Check Min-Max:",
-                  g_check_captions.front().substr(0, mode == 1 ? 11 : 14));
+        EXPECT_EQ(mode == 1 ? "Check Data" : "Check Min-Max", g_check_captions.front());
     }
     g_prog_caption_sink = nullptr;
     g_work_prog_begin = begin;

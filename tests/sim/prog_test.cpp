@@ -21,16 +21,18 @@ TEST(ProgTest, UnattendedCaptionTenths)
     g_prog_caption_sink = record_caption;
     g_captions.clear();
     prog_begin(1, 0, nullptr, 1.0, "Cut", "cut-ja");   // a total of 0 counts as 1
+    ASSERT_EQ(g_captions.size(), 1u);                    // the beginning shows the label alone
+    EXPECT_EQ(g_captions[0], "Cut");
     EXPECT_EQ(prog_update(0), 0);
-    ASSERT_EQ(g_captions.size(), 1u);
-    EXPECT_EQ(g_captions[0], "Cut:  0.0%");
+    ASSERT_EQ(g_captions.size(), 2u);
+    EXPECT_EQ(g_captions[1], "Cut:  0.0%");
     EXPECT_EQ(prog_update(0), 0);                        // nothing new: nothing shown
-    EXPECT_EQ(g_captions.size(), 1u);
+    EXPECT_EQ(g_captions.size(), 2u);
     prog_add(1);
     EXPECT_EQ(prog_update(0), 1000);                     // 1000 is always shown
     EXPECT_EQ(g_captions.back(), "Cut:100.0%");
     EXPECT_EQ(prog_update(1), 1000);                     // forced: shown again
-    EXPECT_EQ(g_captions.size(), 3u);
+    EXPECT_EQ(g_captions.size(), 4u);
 
     prog_begin(1, 2000, nullptr, 1.0, "Cut", "cut-ja");
     prog_update(0);

@@ -5,6 +5,7 @@
 #include "kin/kin_chain.h"
 #include "kin/kin_rotary.h"
 #include "nc/nc_text.h"
+#include "sim/prog.h"
 #include "sim/sim_tool.h"
 #include "work/alarm_flags.h"
 
@@ -368,6 +369,56 @@ TEST_F(SimRunTest, ResultFilesOpenedInOrderUnlessQuiet)
     g_run_open_result = nullptr;
 }
 
+// Whoever waits for a run takes its outcome once the mode has gone idle: the outcome stands by
+// then, also while the end still opens the files that received lines.
+static std::vector<std::pair<int, int>> s_outcome_at_open;
+static void record_outcome(const char*)
+{
+    s_outcome_at_open.emplace_back(g_run_mode.load(), run_last_outcome().kind);
+}
+
+TEST_F(SimRunTest, TheOutcomeStandsBeforeTheRunModeEnds)
+{
+    SimDefs d;
+    d.ttl = "MAGAZINE 1 FLAT 10, 40 LIMITP 0.001\nLENGTH 100\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    g_batch_quiet = 0;
+    g_run_open_result = record_outcome;
+    s_outcome_at_open.clear();
+    RunOutcome r = run("T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2. S1000 M3\nG01 X10. F600.\nM30\n", 0);
+    g_run_open_result = nullptr;
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    int idle = 0;
+    for (const auto& seen : s_outcome_at_open) {
+        if (seen.first == 0) {
+            idle++;
+            EXPECT_EQ(seen.second, RUN_END_FINISHED);
+        }
+    }
+    EXPECT_GT(idle, 0) << "the limit log is opened once the mode is idle";
+}
+
+// With the program index holding its sub-programs, the run's progress counts the main program's
+// bytes up to the whole: the end of the main program is 100 percent.
+TEST_F(SimRunTest, IndexedProgramsCountTheirMainProgram)
+{
+    SimDefs d;
+    d.ctl += "NO60_BIT2 = 1\n";
+    load(d);
+    const std::string main = "%\nG90 G00 X10.\nM98 P100\nM30\n";
+    put("main.nc", main + "O100\nG00 X20.\nG00 X30.\nG00 X40.\nG00 X50.\nM99\n%\n");
+    std::snprintf(g_nc_path, RUN_PATH_SIZE, "%s", path("main.nc").c_str());
+    prog_begin_for_nc(g_nc_path, "Cut", "cut-ja");
+    ASSERT_EQ(g_prog_index.count, 1);
+    ASSERT_EQ(main.size(), 28u);
+    prog_add(14);
+    EXPECT_EQ(prog_update(1), 500);
+    prog_add(14);
+    EXPECT_EQ(prog_update(1), 1000);
+    prog_end();
+}
+
 TEST_F(SimRunTest, ProtrusionMeasureWithoutAHitReportsTheStoredLength)
 {
     SimDefs d;
@@ -499,6 +550,32 @@ TEST_F(SimRunTest, SplineOverStrokeStopsTheRun)
     EXPECT_GT(g_sim_move_record.mach[1], 65.0);
     EXPECT_LT(g_sim_move_record.mach[1], 66.0);
     EXPECT_EQ(top(50, 70), 0.0);
+}
+
+// A finding on a curve that is only recorded (pause) leaves the curve cut to its end, each step
+// judged as a line's step is: the rest of a span is not given up at its first finding, which
+// would leave material standing along the curve.
+TEST_F(SimRunTest, RecordedFindingOnASplineCutsTheWholeCurve)
+{
+    SimDefs d;
+    d.define = "INTERFERENCE=STOP\nRAPID FEEDRATE=250\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    put("interference2.txt", "");
+    RunOutcome r = run(k_spline);
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(top(50, 70), -2.0);
+    EXPECT_EQ(top(35, 65), -2.0);
+    EXPECT_EQ(top(80, 50), -2.0);
+    // The curve's block is named by the line it ended on; every one of its 75 steps cut too fast
+    // and has its line.
+    const std::string steps = get("interference2.txt");
+    size_t curve_steps = 0;
+    for (size_t at = steps.find("/75:"); at != std::string::npos; at = steps.find("/75:", at + 1))
+        curve_steps++;
+    EXPECT_EQ(curve_steps, 75u);
+    EXPECT_NE(steps.find("\n9:K1.\nTOO FAST:1/75:"), std::string::npos);
+    EXPECT_NE(steps.find("TOO FAST:75/75:X80.000000Y50.000000Z-2.000000"), std::string::npos);
 }
 
 // Huge finite values: a position or a turn beyond 99999.9999 ends the run on the range alarm

@@ -130,14 +130,23 @@ protected:
         }
         return v * w.pitch_sq;
     }
-    // Top of the material on the Z line at grid point (x, y) (the pitch is 1 and the grid
-    // starts at 0); -1e9 when the line is empty.
+    // The Z line at grid point (x, y) (the pitch is 1 and the grid starts at 0).
+    static DexelLine z_line(int x, int y)
+    {
+        WorkModel& w = g_works[0];
+        return dexel_line(y * w.nx + x, w.stride_z, w.z_counts, w.z_depths, w.z_colours, w.z_ids);
+    }
+    // Top of the material on the Z line at grid point (x, y); -1e9 when the line is empty.
     double top(int x, int y) const
     {
-        const WorkModel& w = g_works[0];
-        int32_t i = y * w.nx + x;
-        int32_t n = w.z_counts[i];
-        return n > 0 ? dexel_line_depths(i, w.stride_z, w.z_counts, w.z_depths)[n - 1] : -1e9;
+        const DexelLine l = z_line(x, y);
+        return l.count > 0 ? l.depths[l.count - 1] : -1e9;
+    }
+    // The NC line that made that top (0 when none did; negative inside a sub-program).
+    int32_t top_id(int x, int y) const
+    {
+        const DexelLine l = z_line(x, y);
+        return l.count > 0 ? l.ids[l.count - 1] : 0;
     }
     RunOutcome run(const std::string& nc, int logged = 1)
     {

@@ -124,6 +124,32 @@ TEST_F(View, OffscreenContextClearsAndReadsBackWithAnyStride)
     gl_offscreen_release();
 }
 
+// A frame drawn off the screen on the current context is read, and the context's own buffer is
+// bound again: a window that has no back buffer reads its picture so.
+TEST_F(View, FrameDrawnInAFrameBufferOfItsOwn)
+{
+    ASSERT_TRUE(gl_offscreen_open(5, 3)) << gl_offscreen_error();
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    std::vector<uint8_t> buf(12 * 2, 0xAB);
+    ASSERT_TRUE(gl_read_drawn_frame(3, 2, [] {
+        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }, GL_RGB, buf.data(), 12));
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_TRUE(near_rgb(&buf[12 * y], 0, 0, 255, 0));
+        EXPECT_TRUE(near_rgb(&buf[12 * y + 6], 0, 0, 255, 0));
+        EXPECT_EQ(buf[12 * y + 9], 0xAB);  // padding untouched
+    }
+    // The context's own picture is where it was.
+    std::vector<uint8_t> own(16 * 3, 0);
+    ASSERT_TRUE(gl_offscreen_read(GL_RGB, own.data(), 16));
+    EXPECT_TRUE(near_rgb(&own[16 * 2 + 12], 255, 0, 0, 0));
+    EXPECT_FALSE(gl_read_drawn_frame(3, 2, [] {}, GL_RGB, buf.data(), 8));
+    EXPECT_FALSE(gl_read_drawn_frame(0, 2, [] {}, GL_RGB, buf.data(), 12));
+    gl_offscreen_release();
+}
+
 TEST_F(View, ReadbackStrideIsRoundedToFourBytes)
 {
     struct Case { int w, h; int64_t stride, size; };
