@@ -222,8 +222,9 @@ TEST(MessageFile, ShippedFilesAreComplete)
     const auto beside = count(root / "res" / "velmor5000.mes");
     EXPECT_GT(beside.first, 60);
     for (const auto& e : fs::recursive_directory_iterator(root / "examples")) {
-        if (e.path().filename() == "velmor5000.mes")
+        if (e.path().filename() == "velmor5000.mes") {
             EXPECT_EQ(count(e.path()), beside) << e.path();
+        }
     }
 }
 
