@@ -109,7 +109,7 @@ const char k_tools[] =
     "LENGTH 60\n"
     "MAGAZINE 2 BALL 4, 15 \"ball 4\"\n"
     "LENGTH 50\n"
-    "MAGAZINE 3 DRILL 5, 118, 30\n"
+    "MAGAZINE 3 DRILL 5, 31, 30\n"
     "LENGTH 70\n"
     "MAGAZINE 4 BULL 8, 1, 25\n"
     "I 1\n";

@@ -40,6 +40,10 @@ public:
     bool double_buffered;
     bool names_reserved = false;
     bool back_fresh = false;       // the back buffer holds the frame just drawn, not yet shown
+    // A frame is being drawn. The path run inside a frame may draw the panel on this thread, and
+    // the toolkit's update of the panel can paint this canvas too: a frame drawn inside a frame
+    // leaves the outer one's matrices and lists to chance, so the inner paint waits for its end.
+    bool drawing = false;
     wxTimer spin_timer;            // 2: continuous spin after a quick drag, 10 ms
     wxTimer wheel_timer;           // 4: end of a wheel zoom, 25 ms
     wxTimer anim_timer;            // 7: the rotary-table spin animation, 10 ms

@@ -134,6 +134,7 @@ bool ViewCanvas::make_current()
 
 void ViewCanvas::draw_frame()
 {
+    drawing = true;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     view_set_projection();
@@ -150,10 +151,15 @@ void ViewCanvas::draw_frame()
     uint32_t* ids = view_work_list_ids(g_cur_work);
     WorkModel* w = g_work_defined && ids ? &g_works[g_cur_work] : nullptr;
     view_render_scene(w, g_cur_work, w ? ids : nullptr);
+    drawing = false;
 }
 
 void ViewCanvas::redraw_now()
 {
+    if (drawing) {
+        CallAfter([this] { Refresh(false); });
+        return;
+    }
     if (!make_current()) {
         Refresh(false);
         return;
@@ -172,7 +178,7 @@ void ViewCanvas::redraw_now()
 
 bool ViewCanvas::read_pixels(unsigned format, uint8_t* buf)
 {
-    if (!make_current())
+    if (drawing || !make_current())
         return false;
     // Without a back buffer the frame is drawn on the screen itself, where a pane or another
     // program's window over the view would be read with it: it is drawn once more off the
@@ -192,6 +198,10 @@ bool ViewCanvas::read_pixels(unsigned format, uint8_t* buf)
 void ViewCanvas::on_paint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
+    if (drawing) {
+        CallAfter([this] { Refresh(false); });
+        return;
+    }
     if (!make_current())
         return;
     draw_frame();

@@ -264,11 +264,12 @@ void newell_normal(const std::vector<double>& pts, double n[3])
             n[q] /= len;
 }
 
-// Joins the chosen segments into closed loops by exact point equality and emits each; reversed
-// loops run the other way round. Every point of a cell's segments starts as many segments as
-// end there, so a chain can only stop where it began; a chain that does not close would be a
-// fault of the segments and is counted and skipped.
-void emit_loops(Walk* wk, const std::vector<MeshSegment>& segs, const std::vector<int>& pick, bool reversed)
+// Joins the chosen segments into closed loops by exact point equality and hands each to
+// `loop` as its segments in order (indices into segs). Every point of a cell's segments starts
+// as many segments as end there, so a chain can only stop where it began; a chain that does not
+// close would be a fault of the segments and is counted and skipped.
+template <class Loop>
+void join_loops(Walk* wk, const std::vector<MeshSegment>& segs, const std::vector<int>& pick, Loop&& loop)
 {
     std::vector<char> taken(pick.size(), 0);
     // Two segments running both ways between two points (a sliver of material on an edge seen
@@ -280,17 +281,16 @@ void emit_loops(Walk* wk, const std::vector<MeshSegment>& segs, const std::vecto
             if (!taken[t] && same_point(a.p[0], b.p[1]) && same_point(a.p[1], b.p[0]))
                 taken[s] = taken[t] = 1;
         }
+    std::vector<int> chain;
     for (size_t s0 = 0; s0 < pick.size(); ++s0) {
         if (taken[s0])
             continue;
         taken[s0] = 1;
         const MeshSegment& first = segs[(size_t)pick[s0]];
-        wk->pts.assign(first.p[0], first.p[0] + 3);
-        wk->pts.insert(wk->pts.end(), first.p[1], first.p[1] + 3);
-        wk->cols.assign({first.c[0], first.c[1]});
+        chain.assign(1, pick[s0]);
         bool closed = false;
         for (;;) {
-            const double* end = &wk->pts[wk->pts.size() - 3];
+            const double* end = segs[(size_t)chain.back()].p[1];
             if (same_point(end, first.p[0])) {
                 closed = true;
                 break;
@@ -302,19 +302,47 @@ void emit_loops(Walk* wk, const std::vector<MeshSegment>& segs, const std::vecto
             if (next == pick.size())
                 break;
             taken[next] = 1;
-            const MeshSegment& g = segs[(size_t)pick[next]];
-            wk->pts.insert(wk->pts.end(), g.p[1], g.p[1] + 3);
-            wk->cols.push_back(g.c[1]);
+            chain.push_back(pick[next]);
         }
         if (!closed) {
             ++wk->open_loops;
             continue;
         }
-        // The closing point repeats the first.
-        wk->pts.resize(wk->pts.size() - 3);
-        wk->cols.pop_back();
-        if (wk->cols.size() < 3)
-            continue;
+        loop(chain);
+    }
+}
+
+// The points of a loop of segments into wk->pts and wk->cols: each segment's start, coloured
+// as the segment before it ends (the first as it starts).
+void loop_points(Walk* wk, const std::vector<MeshSegment>& segs, const std::vector<int>& chain)
+{
+    wk->pts.clear();
+    wk->cols.clear();
+    for (size_t i = 0; i < chain.size(); ++i) {
+        const MeshSegment& g = segs[(size_t)chain[i]];
+        wk->pts.insert(wk->pts.end(), g.p[0], g.p[0] + 3);
+        wk->cols.push_back(i == 0 ? g.c[0] : segs[(size_t)chain[i - 1]].c[1]);
+    }
+}
+
+// Emits the polygon of wk->pts and wk->cols unless it has no area.
+void emit_points(Walk* wk)
+{
+    if (wk->cols.size() < 3)
+        return;
+    double n[3];
+    newell_normal(wk->pts, n);
+    if (n[0] == 0 && n[1] == 0 && n[2] == 0)
+        return;
+    emit(wk, n, false);
+}
+
+// Joins the chosen segments into closed loops and emits each; reversed loops run the other way
+// round.
+void emit_loops(Walk* wk, const std::vector<MeshSegment>& segs, const std::vector<int>& pick, bool reversed)
+{
+    join_loops(wk, segs, pick, [&](const std::vector<int>& chain) {
+        loop_points(wk, segs, chain);
         if (reversed) {
             const size_t c = wk->cols.size();
             for (size_t i = 1, j = c - 1; i < j; ++i, --j) {
@@ -323,17 +351,70 @@ void emit_loops(Walk* wk, const std::vector<MeshSegment>& segs, const std::vecto
                     std::swap(wk->pts[3 * i + q], wk->pts[3 * j + q]);
             }
         }
-        double n[3];
-        newell_normal(wk->pts, n);
-        if (n[0] == 0 && n[1] == 0 && n[2] == 0)
-            continue;
-        emit(wk, n, false);
+        emit_points(wk);
+    });
+}
+
+// Emits a loop joined from the polygon of an outer face (its segments at `face` set) and the
+// surface through the cell: each run of the face's segments, closed by a chord from its end back
+// to its start, is a polygon in the face's plane; the runs of the surface between them, joined
+// by the same chords the other way, are the surface's polygon. So each part stays a polygon of
+// its own, as when the face and the surface are emitted apart.
+void emit_split_loop(Walk* wk, const std::vector<MeshSegment>& segs, const std::vector<char>& face,
+                     const std::vector<int>& chain)
+{
+    const size_t n = chain.size();
+    size_t start = n;
+    for (size_t i = 0; i < n && start == n; ++i)
+        if (face[(size_t)chain[i]] && !face[(size_t)chain[(i + n - 1) % n]])
+            start = i;
+    loop_points(wk, segs, chain);
+    if (start == n) {
+        emit_points(wk);
+        return;
     }
+    const std::vector<double> pts = wk->pts;
+    const std::vector<uint8_t> cols = wk->cols;
+    std::vector<double> surface_pts;
+    std::vector<uint8_t> surface_cols;
+    auto take = [&](size_t i, std::vector<double>* p, std::vector<uint8_t>* c) {
+        const size_t k = (start + i) % n;
+        p->insert(p->end(), &pts[3 * k], &pts[3 * k] + 3);
+        c->push_back(cols[k]);
+    };
+    auto on_face = [&](size_t i) { return face[(size_t)chain[(start + i) % n]] != 0; };
+    for (size_t i = 0; i < n;) {
+        // A run of the face's segments i .. j - 1, from point i to point j.
+        size_t j = i;
+        while (j < n && on_face(j))
+            ++j;
+        wk->pts.clear();
+        wk->cols.clear();
+        for (size_t k = i; k <= j; ++k)
+            take(k, &wk->pts, &wk->cols);
+        emit_points(wk);
+        // The run of the surface after it, from point j to the start of the next run of the face.
+        i = j;
+        while (i < n && !on_face(i))
+            ++i;
+        for (size_t k = j; k <= i; ++k)
+            take(k, &surface_pts, &surface_cols);
+    }
+    wk->pts = surface_pts;
+    wk->cols = surface_cols;
+    emit_points(wk);
 }
 
 // The polygons of one cell: on each outer face of the grid the part in material (its edge pieces
 // closed by the surface's trace), then the loops of the surface through the cell, joined from the
 // traces on all six faces and turned to face outwards.
+//
+// Where a cut grazed an outer face, material of no thickness lies along an edge of the face: the
+// surface then runs along that edge in the face's plane, against the face's own piece of the
+// edge, and the two polygons would lie on one another there, a fin of no thickness whose edges
+// four triangles share. Such a face and the surface are joined into one set of segments, in which
+// the two pieces along the edge cancel and so do the face's crossings that both use, and the
+// loops are split again into the face's part and the surface's.
 void mesh_emit_polygon(Walk* wk, const bool flags[6], std::vector<MeshSegment>& segs)
 {
     segs.erase(std::remove_if(segs.begin(), segs.end(),
@@ -341,8 +422,18 @@ void mesh_emit_polygon(Walk* wk, const bool flags[6], std::vector<MeshSegment>& 
                                   return same_point(s.p[0], s.p[1]) || (s.group < 10 && flags[s.group]);
                               }),
                segs.end());
+    bool grazed[6] = {false, false, false, false, false, false};
+    for (const MeshSegment& s : segs) {
+        if (s.group >= 10)
+            continue;
+        for (const MeshSegment& t : segs)
+            if (t.group >= 10 && t.group != s.group + 10 && same_point(s.p[0], t.p[0]) && same_point(s.p[1], t.p[1]))
+                grazed[s.group] = true;
+    }
     std::vector<int> pick;
     for (int g = 0; g < 6; ++g) {
+        if (grazed[g])
+            continue;
         pick.clear();
         bool along = false;
         for (size_t s = 0; s < segs.size(); ++s)
@@ -354,11 +445,32 @@ void mesh_emit_polygon(Walk* wk, const bool flags[6], std::vector<MeshSegment>& 
             emit_loops(wk, segs, pick, false);
     }
     pick.clear();
-    for (size_t s = 0; s < segs.size(); ++s)
-        if (segs[s].group >= 10)
-            pick.push_back((int)s);
-    if (pick.size() >= 3)
-        emit_loops(wk, segs, pick, true);
+    if (std::find(grazed, grazed + 6, true) == grazed + 6) {
+        for (size_t s = 0; s < segs.size(); ++s)
+            if (segs[s].group >= 10)
+                pick.push_back((int)s);
+        if (pick.size() >= 3)
+            emit_loops(wk, segs, pick, true);
+        return;
+    }
+    // The grazed faces' segments as they run, then the surface's turned outwards.
+    std::vector<MeshSegment> joined;
+    std::vector<char> face;
+    for (const MeshSegment& s : segs)
+        if (grazed[s.group % 10])
+            joined.push_back(s), face.push_back(1);
+    for (const MeshSegment& s : segs)
+        if (s.group >= 10) {
+            MeshSegment r = s;
+            std::copy(s.p[1], s.p[1] + 3, r.p[0]);
+            std::copy(s.p[0], s.p[0] + 3, r.p[1]);
+            r.c[0] = s.c[1], r.c[1] = s.c[0];
+            joined.push_back(r), face.push_back(0);
+        }
+    for (size_t s = 0; s < joined.size(); ++s)
+        pick.push_back((int)s);
+    join_loops(wk, joined, pick,
+               [&](const std::vector<int>& chain) { emit_split_loop(wk, joined, face, chain); });
 }
 
 // Border flags of cell c: low and high side per axis, set where the cell lies on an outer face

@@ -20,7 +20,10 @@
 // four edges in the face plane lie wholly in material; a face cell that is not covered adds,
 // from its cell, the face's own polygon (the parts of its edges in material closed by the
 // trace). Rectangles meet the cell polygons beside them at their vertices (T-junctions), so an
-// edge is shared once those are split.
+// edge is shared once those are split. Where a cut grazed an outer face (material of no thickness
+// along an edge of a face cell) the surface runs in the face's plane against the face's polygon:
+// there the two are joined and split again along chords, so that no piece of the one lies on the
+// other turned over (a fin whose edges four triangles would share).
 //
 // Edge states, one interval [s, e] against the edge [lo, hi]:
 //   0 no material          1 edge inside material     2 s = lo, e > hi      3 s < lo, e = hi

@@ -521,6 +521,8 @@ int stl_stock_read(WorkModel* w, const char* path, const double placement[12], d
     double box_min[3], box_max[3];
     if (stl_read_bounds(stl_get_type(path), path, box_max, box_min) <= 0)
         return ZEV_DAMAGED;
+    if (!work_coords_in_range(box_min, 3) || !work_coords_in_range(box_max, 3))
+        return WORK_OUT_OF_RANGE;
 
     // Grid: from the box minimum (whole numbers in the standard mode), enough coordinates to
     // reach the box maximum; a negative direction ends the grid exactly at the maximum.

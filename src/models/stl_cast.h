@@ -73,7 +73,8 @@ int stl_import_target(WorkModel* target, const char* path, const WorkModel* work
 // The STL stock branch of the stock loader: placement from "STL MATRIX" over `placement` (or
 // the current work placement in work coordinates), grid from the mesh's box and `pitch`, cast
 // in the standard mode (direction 0) or from direction +-1, +-2, +-3. 1, ZEV_DAMAGED for a
-// file that is no usable STL or a pitch that is not positive, or the negative code of
-// work_alloc; on failure nx is 0 and the work holds nothing.
+// file that is no usable STL or a pitch that is not positive, WORK_OUT_OF_RANGE for a mesh
+// reaching WORK_COORD_RANGE (work/work.h), or the negative code of work_alloc; on failure nx is
+// 0 and the work holds nothing.
 int stl_stock_read(WorkModel* work, const char* path, const double placement[12], double pitch,
                    int direction);

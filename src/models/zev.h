@@ -81,7 +81,8 @@ int zev_read_placed(WorkModel* work, const char* path, int place);
 
 // The general loader: ".ZEV" with or without the "V1.0" header (placement cleaned), ".DMF" and
 // ".STL" stocks where their readers exist. `placement`, `pitch` and `direction` apply to height
-// field and STL stocks only. Any other suffix: ZEV_DAMAGED.
+// field and STL stocks only. Any other suffix: ZEV_DAMAGED. An STL stock reaching beyond the
+// range of stocks: WORK_OUT_OF_RANGE.
 int zev_load_file(WorkModel* work, const char* path, const double placement[12], double pitch,
                   int direction);
 // zev_load_file with the identity placement.

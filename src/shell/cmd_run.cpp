@@ -1,6 +1,5 @@
 // Run commands: the three run kinds and the toggles that change how a run shows its moves.
 #include "defs/lang.h"
-#include "defs/log.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "kin/kin_chain.h"
@@ -9,13 +8,12 @@
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
+#include "shell/run_wait.h"
 #include "shell/run_window.h"
 #include "sim/alarm.h"
 #include "sim/run_control.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <string>
 
 std::atomic<int> g_run_was_stopped{0};
@@ -52,21 +50,8 @@ int cmd_run_toggle(int id)
 
 RunOutcome cmd_run_wait_end()
 {
-    // Nobody is there to press GO: a run that pauses (stop modes, recorded findings) goes on as
-    // the continue command would, with a run-log line.
-    while (run_tick()) {
-        if (g_run_paused.load()) {
-            int line = 0;
-            char shown[RUN_SHOWN_TEXT_SIZE];
-            run_copy_shown_line(&line, shown);
-            char msg[64];
-            std::snprintf(msg, sizeof msg, "(%d) - paused; continued unattended", line);
-            log_entry(msg);
-            run_resume();
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    RunOutcome outcome = run_last_outcome();
+    // An unattended run never pauses: it goes on by itself and logs where it would have waited.
+    RunOutcome outcome = run_wait_end();
     if (outcome.kind == RUN_END_STOPPED)
         g_run_was_stopped = 1;
     if (outcome.kind == RUN_END_ALARM && outcome.alarm_code > 0) {

@@ -70,6 +70,10 @@ void report_work_result(int32_t rc)
 {
     if (rc == ZEV_DAMAGED)
         job_fail(text("Data Destroyed!", "データが壊れています"), text("Data error", "データエラー"));
+    else if (rc == WORK_OUT_OF_RANGE)
+        job_fail(text("The stock reaches beyond the range of 99999.9999: it is not made.",
+                      "被切削材が範囲(99999.9999)を越えているので作成しません"),
+                 text("Data size error", "データサイズエラー"));
     else
         job_fail(text("Memory over!", "メモリオーバー！"),
                  text("Data size error", "データサイズエラー"));

@@ -143,6 +143,11 @@ int alarm_pick_code(int too_heavy_latched)
         code = 91;
     else if (g_nc_end > 0)
         code = 100 + g_nc_end;
+    else if (f.attachment)
+        // A gang tool cut the stock while "ARBOR CHECK" neither breaks nor records ("NO",
+        // "OUTPUT"): that stops the run all the same, and the texts below would blame a rapid
+        // move or an overload for it.
+        code = 8;
     else {
         ui_play_sound("pokin.wav", 0);
         if (alarm_move_is_rapid() && c.interference == 1)

@@ -191,13 +191,26 @@ void alarm_log_line(int log_only, const char* body, const char* english, const c
     log_append(("(" + std::to_string(g_line_no) + ") - " + text).c_str());
 }
 
+// The first layout tool whose last cut hit something, -1 when none did.
+static int first_layout_hit()
+{
+    for (int k = 0; k < g_layout_count && k <= TOOL_LAYOUT_MAX; k++) {
+        int n = g_layout_tools[k];
+        if (n >= 0 && n <= TOOL_LAYOUT_MAX && g_layout_results[n].code != 0)
+            return n;
+    }
+    return -1;
+}
+
 // Codes 8 and 11-14 take the gang-layout form when the step's layout tools were cut apart from
-// the current tool and the current tool (or, with none, tool 1) belongs to the layout.
+// the current tool and the current tool (or, with none, tool 1) belongs to the layout. The
+// form names the layout tool that hit; when none did, the current tool hit by itself and the
+// plain text says so, where the gang form would show nothing.
 static bool layout_form(int code)
 {
     if (code != 8 && (code < 11 || code > 14))
         return false;
-    if (g_layout_same_pos)
+    if (g_layout_same_pos || first_layout_hit() < 0)
         return false;
     int t = g_cur_tool_no;
     if (t >= 1 && t <= TOOL_LAYOUT_MAX)
@@ -208,14 +221,7 @@ static bool layout_form(int code)
 void alarm_tool_change_text(int log_only, const char* body, int code)
 {
     (void)body;
-    int t = -1;
-    for (int k = 0; k < g_layout_count && k <= TOOL_LAYOUT_MAX; k++) {
-        int n = g_layout_tools[k];
-        if (n >= 0 && n <= TOOL_LAYOUT_MAX && g_layout_results[n].code != 0) {
-            t = n;
-            break;
-        }
-    }
+    const int t = first_layout_hit();
     if (t < 0)
         return;
     int c = g_cur_tool_no, p = g_prev_tool_no;

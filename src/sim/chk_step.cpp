@@ -5,6 +5,7 @@
 #include "kin/kin_chain.h"
 #include "sim/chk_arbor.h"
 #include "sim/chk_head.h"
+#include "work/cut_step.h"
 
 namespace {
 
@@ -16,7 +17,17 @@ bool any_on(CheckPair first, CheckPair last)
     return false;
 }
 
+// The layout tools of a cutting step stand apart from the machine position of the run: the
+// in-move form takes their own. The cutter is never measured, so it only raises flags.
+void cutter_at(const double pos[5], const double tip[3])
+{
+    chk_arbor_interference_move(0, g_profile_tool_count, g_profile_tool_box.min,
+                                g_profile_tool_box.max, g_profile_tool_box.corners, pos, tip);
+}
+
 }  // namespace
+
+void sim_attach_hooks() { g_cut_step_arbor_check = cutter_at; }
 
 void chk_run_structure_checks()
 {

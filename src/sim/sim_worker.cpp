@@ -3,11 +3,13 @@
 #include "plat/ui.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
 #include "defs/ctl.h"
+#include "defs/log.h"
 #include "defs/run_state.h"
 #include "defs/tool.h"
 #include "kin/kin_chain.h"
@@ -58,12 +60,17 @@ void publish_current_line(bool draw)
 }
 
 // Waits at a held block until the window continues; false when a stop was requested. An
-// unattended run has no one to continue it, so it goes on at once, as if continued.
+// unattended run has no one to continue it, so it goes on at once, as if continued, and the run
+// log says where it would have waited.
 bool wait_at_halt()
 {
     publish_current_line(true);
-    if (g_exit_when_done)
+    if (g_exit_when_done) {
+        char msg[64];
+        std::snprintf(msg, sizeof msg, "(%d) - paused; continued unattended", nc_current_line_no());
+        log_entry(msg);
         return !g_run_stop_req;
+    }
     g_run_paused = 1;
     g_run_stop_blink = 1;
     while (g_run_paused) {

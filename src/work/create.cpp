@@ -134,6 +134,10 @@ int32_t work_create_box(WorkModel* work, const double corners[6], const double p
     if (!finite_all(corners, 6) || !finite_all(placement, 12) || !std::isfinite(pitch) ||
         !(pitch > 0.0) || !(mx[0] > mn[0]) || !(mx[1] > mn[1]) || !(mx[2] > mn[2]))
         return refuse();
+    if (!work_coords_in_range(corners, 6)) {
+        work->nx = 0;
+        return WORK_OUT_OF_RANGE;
+    }
 
     work->nx = grid_count(mx[0] - mn[0], pitch);
     work->ny = grid_count(mx[1] - mn[1], pitch);
@@ -208,6 +212,15 @@ int32_t work_create_cylinder(WorkModel* work, const double base[3], int32_t axis
         return refuse();
 
     const int a = axis, b = (axis + 1) % 3, d = (axis + 2) % 3;
+    double reach[4] = {base[a], base[a] + len, 0.0, 0.0};
+    for (int k = 0; k < 2; k++) {
+        const double c = base[k == 0 ? b : d];
+        reach[2 + k] = std::fabs(c) + r;
+    }
+    if (!work_coords_in_range(reach, 4)) {
+        work->nx = 0;
+        return WORK_OUT_OF_RANGE;
+    }
     const double m_cells = std::trunc(std::ceil(r / p));
     const int32_t along = grid_count(len, p);
     if (along < 0 || 2.0 * m_cells + 1.0 > (double)INT32_MAX) {

@@ -474,16 +474,20 @@ void dexel_cut_interval_copy(double* depths, uint8_t* colours, int32_t* ids, int
         } else if (a1 <= s && e <= b1) {
             piece(s, e);
         } else if (s >= a1) {
-            piece(s, b);
-            depths[kept] = b;
+            // A start up to 1e-9 above the range is touched, not cut: it stays where it lies
+            // (moving it down would add material) and the piece it books is empty.
+            const double cut_to = std::max(s, b);
+            piece(s, cut_to);
+            depths[kept] = cut_to;
             colours[kept] = new_colours[1];
             ids[kept] = new_ids[1];
             kept++;
             keep(i + 1);
         } else if (e <= b1) {
-            piece(a, e);
+            const double cut_from = std::min(e, a);
+            piece(cut_from, e);
             keep(i);
-            depths[kept] = a;
+            depths[kept] = cut_from;
             colours[kept] = new_colours[0];
             ids[kept] = new_ids[0];
             kept++;

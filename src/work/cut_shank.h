@@ -33,7 +33,8 @@ int32_t work_check_arbor(DexelView* view);
 
 // Subtracts the range [a, b] (widened by 1e-9 on both sides) from a working copy of one line,
 // with the sliver rule of the tool cut; lists removed pieces and adds length x weight to
-// *volume. The copy needs room for two more values.
+// *volume. An interval end that the widened range only touches keeps its place and takes the
+// range's colour, with an empty removed piece there. The copy needs room for two more values.
 void dexel_cut_interval_copy(double* depths, uint8_t* colours, int32_t* ids, int32_t* count,
                              double pitch, int32_t n_line, const double* coord_line,
                              double weight, double* volume, double* removed, int32_t* n_removed,

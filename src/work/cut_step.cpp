@@ -24,7 +24,7 @@ double g_layout_tip[3];
 double g_layout_axis[3];
 std::atomic<int> g_cut_busy{0};
 std::atomic<int> g_cut_step_active{0};
-void (*g_cut_step_arbor_check)(const double tip[3]) = nullptr;
+void (*g_cut_step_arbor_check)(const double pos[5], const double tip[3]) = nullptr;
 
 namespace {
 
@@ -104,13 +104,13 @@ void done_bookkeeping()
         g_chk_cut_done = 0;
 }
 
-void structure_check(const double tip[3])
+void structure_check(const double pos[5], const double tip[3])
 {
     const int32_t* pair = g_check_switches.pair;
     if (g_cut_step_arbor_check &&
         (pair[PAIR_TOOL_VICE] > 0 || pair[PAIR_TOOL_TABLE2] > 0 || pair[PAIR_TOOL_TABLE1] > 0 ||
          pair[PAIR_TOOL_TABLE] > 0 || pair[PAIR_TOOL_BASIC] > 0))
-        g_cut_step_arbor_check(tip);
+        g_cut_step_arbor_check(pos, tip);
 }
 
 void record_result(int32_t t)
@@ -226,7 +226,7 @@ void work_cut_step()
             g_cut_end_colours[0] = g_cut_end_colours[1] = (uint8_t)(g_cut_pen_code | 1);
             work_cut_at_pose(work, g_layout_tip, g_layout_axis);
             done_bookkeeping();
-            structure_check(g_layout_tip);
+            structure_check(g_layout_pos, g_layout_tip);
             record_result(t);
             fresh[t] = true;
         }
@@ -240,7 +240,7 @@ void work_cut_step()
     if (cur != 0) {
         work_cut_at_pose(work, g_tool_tip, g_tool_axis);
         done_bookkeeping();
-        structure_check(g_tool_tip);
+        structure_check(g_mach_pos, g_tool_tip);
         if (g_layout_same_pos) {
             static const double none[3] = {0.0, 0.0, 0.0};
             for (int32_t n = 0; n < count; n++) {
@@ -252,7 +252,7 @@ void work_cut_step()
                 layout_position(base, none);
                 work_cut_at_pose(work, g_layout_tip, g_layout_axis);
                 done_bookkeeping();
-                structure_check(g_layout_tip);
+                structure_check(g_layout_pos, g_layout_tip);
             }
             select_tool(cur);
         }

@@ -40,9 +40,10 @@ extern double g_layout_axis[3];
 extern std::atomic<int> g_cut_busy;
 extern std::atomic<int> g_cut_step_active;
 
-// The one-position check of the cutter and arbor against the fixed machine parts at a tool tip
-// (mode 0: raises the tool pair flags). Set by the interference checks; null: no check.
-extern void (*g_cut_step_arbor_check)(const double tip[3]);
+// The check of the cutter against the fixed machine parts (vice, tables, basic model) at a
+// machine position and its tool tip: raises the tool pair flags. A layout tool is checked where
+// it stands, not where the current tool does. Set by sim_attach_hooks; null: no check.
+extern void (*g_cut_step_arbor_check)(const double pos[5], const double tip[3]);
 
 // One cutting step of the current tool and its layout tools at the current position.
 void work_cut_step();

@@ -91,11 +91,10 @@ void* alloc_lines(size_t bytes)
     return std::aligned_alloc(LINE, (std::max<size_t>(bytes, 1) + LINE - 1) / LINE * LINE);
 }
 
-// Allocates one family; returns 0 or the failure code. Sizes in 64 bits.
+// Allocates one family whose values fit 32-bit indices (work_alloc has judged the grid);
+// returns 0 or the failure code. Sizes in 64 bits.
 int32_t alloc_family(const FamilyAlloc& f, int32_t s)
 {
-    if (f.line_count < 0 || (int64_t)f.line_count * f.stride > INT32_MAX)
-        return f.code;
     const size_t lines = (size_t)f.line_count;
     const size_t values = lines * (size_t)f.stride;
     f.counts[s] = (int32_t*)alloc_lines(lines * sizeof(int32_t));
@@ -191,16 +190,56 @@ double* coord_table(int32_t n, double pitch, double min)
 
 } // namespace
 
+bool work_coords_in_range(const double* v, int n)
+{
+    for (int i = 0; i < n; i++)
+        if (!(std::fabs(v[i]) < WORK_COORD_RANGE))
+            return false;
+    return true;
+}
+
+namespace {
+
+// The failure code of the first family (Z, X, Y) whose values do not fit 32-bit indices, 0 when
+// all fit.
+int32_t unfit_family_code(const WorkModel* work)
+{
+    const int32_t lines[3] = {work->z_line_count, work->x_line_count, work->y_line_count};
+    const int32_t codes[3] = {-1, -5, -9};
+    for (int f = 0; f < 3; f++)
+        if (lines[f] < 0 || (int64_t)lines[f] * WORK_STRIDE > INT32_MAX)
+            return codes[f];
+    return 0;
+}
+
+// Whether work_alloc refuses the grid for its size.
+bool grid_too_large(const WorkModel* work)
+{
+    return unfit_family_code(work) != 0 || work_alloc_size(work) > g_work_size_limit;
+}
+
+// The display blocks of a grid that will be made: their maps run over every coordinate of each
+// axis, which for a grid of billions would take seconds and gigabytes before work_alloc refused it.
+void setup_blocks(WorkModel* work, int32_t start_x, int32_t start_y, int32_t start_z)
+{
+    if (grid_too_large(work))
+        work_free_display_blocks(work);
+    else
+        work_setup_display_blocks(work, start_x, start_y, start_z);
+}
+
+} // namespace
+
 void work_init_grid(WorkModel* work)
 {
     init_grid_common(work);
-    work_setup_display_blocks(work, 5, 5, 5);
+    setup_blocks(work, 5, 5, 5);
 }
 
 void work_init_grid_one_block(WorkModel* work)
 {
     init_grid_common(work);
-    work_setup_display_blocks(work, work->nx, work->ny, work->nz);
+    setup_blocks(work, work->nx, work->ny, work->nz);
 }
 
 int64_t work_alloc_size(const WorkModel* work)
@@ -223,13 +262,10 @@ int32_t work_alloc(WorkModel* work)
         work_free_display_blocks(work);
         return WORK_ALLOC_BAD_GRID;
     }
-    // A grid whose counts do not fit 32 bits fails on its family's array below, with that code.
-    bool counts_fit = true;
-    for (int32_t n : {work->z_line_count, work->x_line_count, work->y_line_count})
-        counts_fit = counts_fit && n >= 0 && (int64_t)n * WORK_STRIDE <= INT32_MAX;
-    if (counts_fit && work_alloc_size(work) > g_work_size_limit) {
+    if (grid_too_large(work)) {
         work_free_display_blocks(work);
-        return WORK_ALLOC_TOO_LARGE;
+        const int32_t unfit = unfit_family_code(work);
+        return unfit != 0 ? unfit : WORK_ALLOC_TOO_LARGE;
     }
     if (!work->block_changed) {
         work_free_display_blocks(work);

@@ -44,6 +44,15 @@ enum {
     WORK_ALLOC_TOO_LARGE = -10006,  // the grid would pass g_work_size_limit
 };
 
+// Stocks reach as far as a program's positions, 99999.9999 from the origin, and no further: a box
+// or cylinder, or an STL stock, with a coordinate at or beyond this is refused with
+// WORK_OUT_OF_RANGE before its grid is sized. Far beyond, a grid of billions of coordinates
+// would be sized before anything judged it.
+constexpr double WORK_COORD_RANGE = 100000.0;
+enum { WORK_OUT_OF_RANGE = -10007 };
+// Whether each of the n values lies within WORK_COORD_RANGE (a value that is not finite does not).
+bool work_coords_in_range(const double* v, int n);
+
 // The most bytes a grid may commit the program to (work_alloc_size): 16 GiB. A stray vertex
 // far from an STL stock, or a typing slip in a stock's corners, would otherwise make a grid of
 // tens of gigabytes that the system hands out and the first cut then runs out of. A constant,
@@ -146,7 +155,9 @@ int32_t work_alloc(WorkModel* work);
 // Bytes that the grid set up in `work` commits the program to: the lines of every undo slot and
 // the coordinate tables; for any work but the target and comparison models also the STL
 // tool's line set and the margin grid (5 more cells on every side, one slot) that a target
-// model of the work takes. work_alloc refuses a grid above g_work_size_limit.
+// model of the work takes. work_alloc refuses a grid above g_work_size_limit with
+// WORK_ALLOC_TOO_LARGE, and one whose line values do not fit 32-bit indices with the code of the
+// first such family's array; work_init_grid lays out no display blocks for either.
 int64_t work_alloc_size(const WorkModel* work);
 void work_undo_select(WorkModel* work);
 

@@ -9,6 +9,7 @@
 #include "shell/pane_hooks.h"
 #include "view/fixed_gl.h"
 #include "view/view_nav.h"
+#include "work/cut_step.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,7 @@ TEST(Attach, EveryHookOfTheLayersBelowTheShellIsSet)
     g_cfg_kin_tool_length_vector = nullptr;
     g_kin_warn = nullptr;
     g_fixed_rotation_axes = nullptr;
+    g_cut_step_arbor_check = nullptr;
 
     shell_attach_hooks();
 
@@ -46,4 +48,5 @@ TEST(Attach, EveryHookOfTheLayersBelowTheShellIsSet)
     EXPECT_EQ(g_cfg_kin_tool_length_vector, kin_tool_length_vector);
     EXPECT_NE(g_kin_warn, nullptr);
     EXPECT_EQ(g_fixed_rotation_axes, nc_rotation_axes);
+    EXPECT_NE(g_cut_step_arbor_check, nullptr);
 }

@@ -3,6 +3,8 @@
 // level 3), and the interval subtraction on a working copy.
 #include "cut_fixture.h"
 
+#include <algorithm>
+
 #include "work/row_extents.h"
 
 namespace {
@@ -134,8 +136,11 @@ TEST(CutHolderCopy, IntervalSubtraction)
         {{0, 3, 5, 10}, 2, 6, {0, 2, 6, 10}, {2, 3, 5, 6}, 2},
         {{0, 3, 5, 10}, -1, 12, {}, {0, 3, 5, 10}, 8},
         {{0, 3, 5, 10}, 3.5, 4.5, {0, 3, 5, 10}, {}, 0},
-        // Touching within 1e-9 counts as reaching the end.
+        // Touching within 1e-9 counts as reaching the end; an end short of the range by as
+        // little stays where it is, with an empty piece.
         {{0, 10}, 10 - 5e-10, 12, {0, 10 - 5e-10}, {10 - 5e-10, 10}, 5e-10},
+        {{0, 10}, 10 + 5e-10, 12, {0, 10}, {10, 10}, 0},
+        {{5, 10}, 2, 5 - 5e-10, {5, 10}, {5, 5}, 0},
         // Inside one cell: no sliver thinner than a cell is left.
         {{0, 2.8}, 2.2, 2.6, {0, 2.2}, {2.2, 2.8}, 0.4},
         {{1.1, 5}, 1.2, 1.6, {1.6, 5}, {1.1, 1.6}, 0.4},
@@ -158,6 +163,7 @@ TEST(CutHolderCopy, IntervalSubtraction)
         EXPECT_EQ(std::vector<double>(d.begin(), d.begin() + n), c.out) << c.a << " " << c.b;
         EXPECT_EQ(std::vector<double>(removed, removed + nr), c.removed) << c.a << " " << c.b;
         EXPECT_NEAR(volume, c.volume, 1e-12);
+        EXPECT_GE(volume, 0.0) << c.a << " " << c.b;
     }
 }
 
@@ -165,7 +171,8 @@ TEST_F(CutHolder, ShankJustTouchingTheTopCountsInAndOutOfARun)
 {
     // The shank (radius 5) starts 8 above the tip, the work's top is at 10. A shank face on the
     // top or within 1e-9 above it meets the material (it takes nothing, but the line's end
-    // takes the shank's colour and the flag rises); 1e-6 above, nothing happens. Measuring
+    // takes the shank's colour and the flag rises, and the end stays where it is: no material
+    // is added up to the face); 1e-6 above, nothing happens. Measuring
     // (level 1, from 0 in steps of 0.1) stops at the first start clear of the top. A run keeps
     // row extents, which must not change any of it.
     struct Case {
@@ -191,8 +198,7 @@ TEST_F(CutHolder, ShankJustTouchingTheTopCountsInAndOutOfARun)
                     continue;
                 }
                 EXPECT_EQ(g_chk_cut_flags.taper, c.touches ? 1 : 0);
-                // The line's end moves to the shank's face, even the 5e-10 up onto it.
-                EXPECT_EQ(z_line(w, 5, 8), (std::vector<double>{0, c.touches ? 8 + c.tip_z : 10}));
+                EXPECT_EQ(z_line(w, 5, 8), (std::vector<double>{0, std::min(8 + c.tip_z, 10.0)}));
                 EXPECT_EQ(z_colour(w, 5, 8, 1), c.touches ? 0x31 : 0x00);
             }
         }

@@ -20,6 +20,7 @@ protected:
     {
         CutTest::SetUp();
         saved_pairs_ = g_check_switches;
+        saved_check_ = g_cut_step_arbor_check;
         for (int t = 1; t <= 4; t++)
             tool(t, TOOL_FLAT, 2, 0, 10, t + 2);
         const double offsets[5][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {4, 0, 0}, {4, 0, 0}};
@@ -50,7 +51,7 @@ protected:
         g_layout_count = 0;
         for (int t = 1; t <= 4; t++)
             g_layout_member[t] = 0;
-        g_cut_step_arbor_check = nullptr;
+        g_cut_step_arbor_check = saved_check_;
         g_chk_tool_vice = 0;
         CutTest::TearDown();
     }
@@ -59,6 +60,7 @@ protected:
         return line_of(w->z_counts, w->z_depths, y * w->nx + x);
     }
     CheckSwitches saved_pairs_;
+    void (*saved_check_)(const double pos[5], const double tip[3]) = nullptr;
 };
 
 const std::vector<double> CUT{0, 8}, WHOLE{0, 10};
@@ -104,7 +106,7 @@ TEST_F(CutStep, OnlyThisStepsRecordsRaiseFlags)
     g_check_switches.arbor_check_mode = 3;
     g_check_switches.pair[PAIR_TOOL_VICE] = 1;
     // The vice stands beyond x 8.5.
-    g_cut_step_arbor_check = [](const double tip[3]) {
+    g_cut_step_arbor_check = [](const double*, const double tip[3]) {
         if (tip[0] > 8.5)
             g_chk_tool_vice = 1;
     };

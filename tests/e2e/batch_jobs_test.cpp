@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -150,6 +151,29 @@ void stl_bounds(const std::string& stl, double lo[3], double hi[3])
     }
 }
 
+// Top of the material on the Z line nearest to (x, y) in a stock file.
+double z_top(const std::string& zev, double x, double y)
+{
+    int32_t n[3];
+    double pitch, min[3];
+    std::memcpy(n, zev.data() + 108, sizeof n);
+    std::memcpy(&pitch, zev.data() + 120, sizeof pitch);
+    std::memcpy(min, zev.data() + 128, sizeof min);
+    const int64_t line = std::llround((y - min[1]) / pitch) * n[0] + std::llround((x - min[0]) / pitch);
+    size_t at = 152;
+    for (int64_t k = 0;; k++) {
+        int32_t count;
+        std::memcpy(&count, zev.data() + at, 4);
+        if (k == line) {
+            double top = -1e9;
+            if (count > 0)
+                std::memcpy(&top, zev.data() + at + 4 + 8 * (count - 1), 8);
+            return top;
+        }
+        at += 4 + size_t(count) * 13;
+    }
+}
+
 }  // namespace
 
 TEST(BatchJobs, CommandLineCutSavesTheStock)
@@ -180,6 +204,13 @@ TEST(BatchJobs, StopModesNeverWaitForAPerson)
               0)
         << single.err;
     EXPECT_TRUE(single.file("cut.zev") == plain.file("cut.zev"));
+    // The run log says where the run would have waited: at each of the program's ten lines.
+    const std::string log = single.file("velmor.log");
+    for (int line = 1; line <= 10; line++)
+        EXPECT_NE(log.find("(" + std::to_string(line) + ") - paused; continued unattended\n"),
+                  std::string::npos)
+            << log;
+    EXPECT_EQ(plain.file("velmor.log").find("paused"), std::string::npos);
 }
 
 TEST(BatchJobs, CutWithoutAStockDefinesTheBestFittingWork)
@@ -715,17 +746,59 @@ TEST(BatchJobs, StlStocksTakeTheMirrorAndScaleItemsOfTheirArgument)
 
 TEST(BatchJobs, AStrayFarVertexIsRefusedBeforeAnyMemoryIsTaken)
 {
-    // One facet of the stock reaches 2,000 m along X: its grid would commit tens of gigabytes.
-    Job job;
-    std::string stl = Job::read(DATA + "box_golden.stl");
-    const std::string stray = "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n"
-                              "      vertex 0 40 0\n      vertex 2000000 0 0\n    endloop\n  endfacet\n";
-    stl.insert(stl.find("  facet"), stray);
-    job.write("stray.stl", stl);
-    EXPECT_EQ(job.run("-D stray.stl -O out.zev"), 2) << job.err;
-    EXPECT_NE(job.err.find("Memory over!"), std::string::npos) << job.err;
-    EXPECT_FALSE(job.exists("out.zev"));
-    EXPECT_TRUE(job.temp_folder_empty());
+    // One facet of the stock reaches 90 m along X and Y: its grid would commit hundreds of
+    // gigabytes. At 2,000 m it lies beyond the range of the program's positions as well.
+    struct Case {
+        const char* far;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"90000 90000 0", "Memory over!"},
+        {"2000000 0 0", "The stock reaches beyond the range of 99999.9999: it is not made."},
+    };
+    for (const Case& c : cases) {
+        Job job;
+        std::string stl = Job::read(DATA + "box_golden.stl");
+        const std::string stray = std::string("  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n"
+                                              "      vertex 0 40 0\n      vertex ") +
+                                  c.far + "\n    endloop\n  endfacet\n";
+        stl.insert(stl.find("  facet"), stray);
+        job.write("stray.stl", stl);
+        EXPECT_EQ(job.run("-D stray.stl -O out.zev"), 2) << job.err;
+        EXPECT_NE(job.err.find(c.message), std::string::npos) << job.err;
+        EXPECT_FALSE(job.exists("out.zev"));
+        EXPECT_TRUE(job.temp_folder_empty());
+    }
+}
+
+// A stock given with a coordinate at or beyond 99999.9999, as far as a program's positions
+// reach, is refused at once, whatever grid it would make: nothing is written and the job cannot
+// be carried out.
+TEST(BatchJobs, StocksBeyondTheRangeOfPositionsAreRefusedAtOnce)
+{
+    const std::string beyond = "The stock reaches beyond the range of 99999.9999: it is not made.";
+    struct Case {
+        const char* args;
+        const char* out;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"\"-D(0,0,-1000000000,1000000000,1000000000,0)\" -X6 -O out.STL,b", "out.STL", beyond},
+        {"-DZ \"(10,10,-10,2063346522,10,4)\" -O cyl.zev", "cyl.zev", beyond},
+        {"-DX \"(0,99995,0,10,10,0)\" -O cyl.zev", "cyl.zev", beyond},
+        {"\"-D(0,0,-99999,99999,99999,0)\" -X6 -O out.STL,b", "out.STL", "Memory over!"},
+        {"wedge.stl -O out.zev", "out.zev", beyond},
+    };
+    for (const Case& c : cases) {
+        Job job;
+        job.write("wedge.stl", "solid wedge\nfacet normal 0 0 1\nouter loop\nvertex 0 -2 0\nvertex 3 -2 0\n"
+                               "vertex 1531040149 2 10\nendloop\nendfacet\nendsolid wedge\n");
+        const std::string nc = std::string(c.args).find("-X6") != std::string::npos ? DATA + "slot.nc " : "";
+        EXPECT_EQ(job.run(defs_args() + nc + c.args), 2) << c.args << "\n" << job.err;
+        EXPECT_NE(job.err.find(c.message), std::string::npos) << c.args << "\n" << job.err;
+        EXPECT_FALSE(job.exists(c.out)) << c.args;
+        EXPECT_TRUE(job.temp_folder_empty()) << c.args;
+    }
 }
 
 namespace {
@@ -816,4 +889,46 @@ TEST(BatchJobs, TheShippedControllerRunsSubProgramsOfTheSameFile)
         "Feed $LEN2\nX $MINX2W $MAXX2W\n");
     EXPECT_EQ(report, "Feed      26\nX     0.000    20.000\n");
     EXPECT_EQ(job.err.find("program index"), std::string::npos) << job.err;
+}
+// The program's own definitions (the settings file, tool table, controller and machine beside
+// the program) drill a hole with its R plane 2 mm above the stock without an alarm, and the
+// drills' points are cones of 118 degrees: 31 degrees from the plane square to the tool axis.
+TEST(BatchJobs, TheShippedDrillsCutWithTheirPoints)
+{
+    Job job;
+    std::remove((job.dir + "velmor.ini").c_str());
+    job.write("part.nc", "%\nO0001\nG90 G17 G21 G40 G49 G80\nG54\n"
+                         "T6 M06\nS1500 M03\nG00 X20. Y20. Z10.\nG00 Z5.\nG81 Z-5. R2. F120\nG80\n"
+                         "T7 M06\nS2000 M03\nG00 X40. Y20. Z10.\nG00 Z5.\nG81 Z-5. R2. F120\nG80\n"
+                         "G00 Z50.\nM30\n%\n");
+    ASSERT_EQ(job.run("part.nc \"-D(0,0,-20,100,80,0)\" -X6 -O out.zev"), 0) << job.err;
+    EXPECT_EQ(job.err.find("alarm"), std::string::npos) << job.err;
+    const std::string zev = job.file("out.zev");
+    ASSERT_GT(zev.size(), 152u);
+    const double slope = std::tan(31.0 * 3.14159265358979323846 / 180.0);
+    EXPECT_EQ(z_top(zev, 20, 20), -5.0);
+    EXPECT_NEAR(z_top(zev, 22, 20), -5.0 + 2.0 * slope, 1e-9);    // drill 8
+    EXPECT_NEAR(z_top(zev, 41, 20), -5.0 + 1.0 * slope, 1e-9);    // drill 5
+    EXPECT_EQ(z_top(zev, 43, 20), 0.0);
+}
+
+// The demo job drills its four holes with a drill, as scripts/demo runs it.
+TEST(BatchJobs, TheDemoDrillsItsHoles)
+{
+    Job job;
+    const std::string demo = std::string(VELMOR_TEST_DATA) + "/../../examples/demo/";
+    for (const char* name : {"demo.mac", "demo.nc", "demo.ttl", "demo.ctl", "demo.mtl", "velmor.ini",
+                             "velmor5000.mes"})
+        job.write(name, Job::read(demo + name));
+    std::system(("mkdir -p " + job.dir + "out").c_str());
+    ASSERT_EQ(job.run("demo.mac -D \"(0,0,-20,100,80,0)\""), 0) << job.err;
+    EXPECT_EQ(job.err.find("alarm"), std::string::npos) << job.err;
+    const std::string zev = job.file("out/demo_part.zev");
+    ASSERT_GT(zev.size(), 152u);
+    const double slope = std::tan(31.0 * 3.14159265358979323846 / 180.0);
+    const double holes[2][2] = {{15, 15}, {85, 65}};
+    for (const auto& hole : holes) {
+        EXPECT_EQ(z_top(zev, hole[0], hole[1]), -10.0);
+        EXPECT_NEAR(z_top(zev, hole[0] + 3, hole[1]), -10.0 + 3.0 * slope, 1e-9);
+    }
 }

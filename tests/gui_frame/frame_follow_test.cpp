@@ -240,13 +240,17 @@ TEST_F(FrameTest, WorkCommandsTellTheirStepsAndPlayTheirSounds)
     EXPECT_EQ(frame_sound_requests("workset.wav"), workset + 1);
 }
 
-// F6 with Shift held shows the path without its rapid moves.
+// F6 shows the path, and with Shift held shows it without its rapid moves.
 TEST_F(FrameTest, ShiftWithF6LeavesTheRapidsOut)
 {
     start();
     select_nc("part.nc");
+    const int none = view_pixels(0, 0, 0).lit;
     key(WXK_F6);
     const int all = view_pixels(0, 0, 0).lit;
+    // The program's G54 redraws the panel inside the path run, which draws within the view's
+    // frame: the path is drawn all the same.
+    EXPECT_GT(all, none + 100) << none;
     key(WXK_F6);
     wxUIActionSimulator keys;
     keys.KeyDown(WXK_SHIFT);

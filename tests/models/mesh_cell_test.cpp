@@ -489,4 +489,54 @@ TEST(MeshBuild, CountingModesAndRegionsOfAnUntouchedBox)
     fixture_free(&w);
 }
 
+
+TEST(MeshWalk, ACutThatGrazesAnOuterFaceLeavesNoFin)
+{
+    // After a simultaneous 4-axis cut, material under the top face of the grid thins out to
+    // nothing: in the cell (1..2, 1..2, 0..1) the Z line at (2, 1) holds the top third, the X
+    // line at (y 1, z 1) enters at 1.47, the Y line at (x 2, z 1) leaves at 1.40, and the Y line
+    // at (x 1, z 1) holds a piece from 1.33 to 1.46 that no line below it reaches. The face x = 1
+    // of the cell thus has material on its top edge only, and the surface through the cell runs
+    // along that edge in the plane of the top face; there it met the top face's own polygon
+    // turned the other way, a fin of no thickness with edges of four triangles.
+    WorkModel w;
+    const double g[3] = {0, 0, 0};
+    ASSERT_TRUE(fixture_make_work(&w, 4, 4, 2, 1.0, g, {}));
+    struct Line {
+        int family;  // 0 X, 1 Y, 2 Z
+        int32_t index;
+        std::vector<double> ends;
+    };
+    // Z lines y*4 + x, X lines z*4 + y, Y lines x*2 + z; every other line is empty.
+    const std::vector<Line> lines = {
+        {2, 3, {0.98, 1}},       {2, 6, {0.67, 1}},     {2, 7, {0.07, 1}},
+        {0, 4, {2.96, 3}},       {0, 5, {1.47, 3}},
+        {1, 3, {1.33, 1.46}},    {1, 5, {0.64, 1.40}},  {1, 6, {1.07, 1.88}}, {1, 7, {0, 1.70}},
+    };
+    for (int family = 0; family < 3; ++family) {
+        int32_t* counts = family == 0 ? w.x_counts : family == 1 ? w.y_counts : w.z_counts;
+        double* depths = family == 0 ? w.x_depths : family == 1 ? w.y_depths : w.z_depths;
+        uint8_t* colours = family == 0 ? w.x_colours : family == 1 ? w.y_colours : w.z_colours;
+        int32_t* ids = family == 0 ? w.x_ids : family == 1 ? w.y_ids : w.z_ids;
+        const int32_t count = family == 0 ? w.x_line_count : family == 1 ? w.y_line_count : w.z_line_count;
+        for (int32_t k = 0; k < count; ++k) {
+            std::vector<double> ends;
+            for (const Line& l : lines)
+                if (l.family == family && l.index == k)
+                    ends = l.ends;
+            const uint8_t c[2] = {0, 0};
+            const int32_t id[2] = {0, 0};
+            ASSERT_TRUE(dexel_put_ray(k, WORK_STRIDE, counts, depths, colours, ids, ends.data(), c, id,
+                                      (int32_t)ends.size()));
+        }
+    }
+    MeshList list;
+    int word = 0;
+    ASSERT_EQ(mesh_build(&w, &word, &list, nullptr, 0, nullptr), 1);
+    const std::vector<Tri> tris = tris_of_list(list);
+    EXPECT_EQ(unmatched_edges(tris), 0);
+    EXPECT_EQ(overused_edges(tris), 0);
+    fixture_free(&w);
+}
+
 } // namespace

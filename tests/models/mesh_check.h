@@ -108,13 +108,15 @@ inline double surface_area(const std::vector<Tri>& tris)
     return s;
 }
 
-// Every directed edge is matched by the same edge in the other direction as often: the surface
-// is closed and consistently oriented. An edge of a large outer rectangle meets the edges of the
-// cell polygons beside it at their vertices (T-junctions), so each edge is first split at every
-// vertex of the surface lying on it. Such edges run along a grid axis and the vertices on them
-// share their other two coordinates exactly, so only those are split: a tolerance would also
-// split the tiny edges where a cut passes a grid corner within a few micrometres.
-inline int unmatched_edges(const std::vector<Tri>& tris)
+// How often each edge of a surface is used in either direction, keyed by its two points in
+// ascending order: first the uses from the lower point, then those from the higher. An edge of a
+// large outer rectangle meets the edges of the cell polygons beside it at their vertices
+// (T-junctions), so each edge is first split at every vertex of the surface lying on it. Such
+// edges run along a grid axis and the vertices on them share their other two coordinates
+// exactly, so only those are split: a tolerance would also split the tiny edges where a cut
+// passes a grid corner within a few micrometres.
+inline std::map<std::pair<std::array<float, 3>, std::array<float, 3>>, std::pair<int, int>>
+edge_uses(const std::vector<Tri>& tris)
 {
     using V = std::array<float, 3>;
     // Per axis: the positions along it of the vertices on each axis-parallel line (keyed by the
@@ -129,12 +131,12 @@ inline int unmatched_edges(const std::vector<Tri>& tris)
             std::sort(pos.begin(), pos.end());
             pos.erase(std::unique(pos.begin(), pos.end()), pos.end());
         }
-    std::map<std::pair<V, V>, int> edges;
+    std::map<std::pair<V, V>, std::pair<int, int>> edges;
     auto add = [&](const V& a, const V& b) {
         if (a < b)
-            ++edges[{a, b}];
+            ++edges[{a, b}].first;
         else
-            --edges[{b, a}];
+            ++edges[{b, a}].second;
     };
     for (const Tri& t : tris)
         for (int k = 0; k < 3; ++k) {
@@ -163,9 +165,27 @@ inline int unmatched_edges(const std::vector<Tri>& tris)
             }
             add(from, b);
         }
+    return edges;
+}
+
+// Every directed edge is matched by the same edge in the other direction as often: the surface
+// is closed and consistently oriented.
+inline int unmatched_edges(const std::vector<Tri>& tris)
+{
     int bad = 0;
-    for (auto& e : edges)
-        bad += e.second != 0;
+    for (const auto& e : edge_uses(tris))
+        bad += e.second.first != e.second.second;
+    return bad;
+}
+
+// Edges used by more than two triangles: where two pieces of the surface touch along an edge,
+// or a piece lies on another turned the other way (a fin of no thickness). A closed manifold
+// has none.
+inline int overused_edges(const std::vector<Tri>& tris)
+{
+    int bad = 0;
+    for (const auto& e : edge_uses(tris))
+        bad += e.second.first + e.second.second > 2;
     return bad;
 }
 

@@ -123,6 +123,7 @@ TEST(StlWrite, RandomCutsGiveClosedSurfacesWithTheDexelVolume)
         std::vector<Tri> bin = save_binary(w, "cut.STL");
         ASSERT_GT(bin.size(), 12u) << seed;
         EXPECT_EQ(unmatched_edges(bin), 0) << seed;
+        EXPECT_EQ(overused_edges(bin), 0) << seed;
         expect_normals_follow_vertices(bin);
         expect_dexel_volume(w, bin);
 

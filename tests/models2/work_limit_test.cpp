@@ -121,3 +121,92 @@ TEST(WorkLimit, EveryMakerOfAWorkRefusesAGridAboveTheLimit)
     work_free(&source);
     work_free(&target);
 }
+
+TEST(WorkLimit, ARefusedGridIsRefusedBeforeItsDisplayBlocksAreLaidOut)
+{
+    // The display blocks map every grid coordinate of each axis: a grid of a billion coordinates
+    // would fill gigabytes of them before its size was judged.
+    struct Case {
+        const char* what;
+        int32_t n[3];
+        int64_t limit;
+        int32_t code;
+    };
+    const Case cases[] = {
+        {"over the limit", {100, 100, 100}, 1000, WORK_ALLOC_TOO_LARGE},
+        {"Z lines beyond 32 bits", {100000, 100000, 2}, WORK_SIZE_LIMIT, -1},
+    };
+    for (const Case& c : cases) {
+        Limit limit(c.limit);
+        WorkModel w{};
+        w.slot_count = 1;
+        w.nx = c.n[0], w.ny = c.n[1], w.nz = c.n[2];
+        w.pitch = 1.0;
+        for (auto init : {work_init_grid, work_init_grid_one_block}) {
+            init(&w);
+            EXPECT_EQ(w.xgrid_block_lo, nullptr) << c.what;
+            EXPECT_EQ(w.block_changed, nullptr) << c.what;
+            EXPECT_EQ(work_alloc(&w), c.code) << c.what;
+            EXPECT_EQ(w.slot_z_counts, nullptr) << c.what;
+        }
+    }
+}
+
+TEST(WorkLimit, StocksLieWithinTheRangeOfTheProgramsPositions)
+{
+    // As far as a program's positions reach, 99999.9999 from the origin, and no further: a stock
+    // beyond is refused before its grid is sized.
+    const double lo[3] = {99990, -5, -5}, hi[3] = {99999.9999, 5, 5};
+    const std::string inside = write_ascii_stl("inside.stl", box_mesh(lo, hi));
+    const double far_hi[3] = {100000, 5, 5};
+    const std::string beyond = write_ascii_stl("beyond.stl", box_mesh(lo, far_hi));
+    struct Case {
+        const char* what;
+        int (*make)(WorkModel* w, const char* inside, const char* beyond);
+        int32_t rc;
+    };
+    const Case cases[] = {
+        {"box within", [](WorkModel* w, const char*, const char*) {
+             const double c[6] = {-99999.9999, -5, -5, -99990, 5, 5};
+             return (int)work_create_box_identity(w, c, 1.0);
+         }, 1},
+        {"box beyond", [](WorkModel* w, const char*, const char*) {
+             const double c[6] = {0, 0, -1000000000, 1000000000, 1000000000, 0};
+             return (int)work_create_box_identity(w, c, 1.0);
+         }, WORK_OUT_OF_RANGE},
+        {"box at the range", [](WorkModel* w, const char*, const char*) {
+             const double c[6] = {-5, -5, -100000, 5, 5, -99990};
+             return (int)work_create_box_identity(w, c, 1.0);
+         }, WORK_OUT_OF_RANGE},
+        {"cylinder within", [](WorkModel* w, const char*, const char*) {
+             const double base[3] = {10, 10, 99980};
+             return (int)work_create_cylinder(w, base, 2, 19.9999, 10.0, 4.0, 1.0);
+         }, 1},
+        {"cylinder beyond along its axis", [](WorkModel* w, const char*, const char*) {
+             const double base[3] = {10, 10, -10};
+             return (int)work_create_cylinder(w, base, 2, 2063346522.0, 10.0, 4.0, 1.0);
+         }, WORK_OUT_OF_RANGE},
+        {"cylinder beyond across its axis", [](WorkModel* w, const char*, const char*) {
+             const double base[3] = {99995, 0, 0};
+             return (int)work_create_cylinder(w, base, 2, 10.0, 10.0, 0.0, 1.0);
+         }, WORK_OUT_OF_RANGE},
+        {"STL stock within", [](WorkModel* w, const char* in, const char*) {
+             return zev_load_file_identity(w, in, 1.0, 0);
+         }, 1},
+        {"STL stock beyond", [](WorkModel* w, const char*, const char* out) {
+             return zev_load_file_identity(w, out, 1.0, 0);
+         }, WORK_OUT_OF_RANGE},
+        {"STL stock beyond, from a direction", [](WorkModel* w, const char*, const char* out) {
+             return zev_load_file_identity(w, out, 1.0, -3);
+         }, WORK_OUT_OF_RANGE},
+    };
+    for (const Case& c : cases) {
+        WorkModel w{};
+        w.slot_count = 1;
+        EXPECT_EQ(c.make(&w, inside.c_str(), beyond.c_str()), c.rc) << c.what;
+        if (c.rc == 1)
+            work_free(&w);
+        else
+            expect_nothing_held(w, c.what);
+    }
+}

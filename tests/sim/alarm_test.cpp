@@ -161,6 +161,16 @@ TEST_F(AlarmTest, PickCodeOrder)
     EXPECT_EQ(alarm_pick_code(0), 8);
     g_chk_cut_flags.attachment = 0;
     EXPECT_EQ(alarm_pick_code(0), 2);
+    // Below break, a gang tool's cut still ends the run: it is named, after the stroke and the
+    // interpreter's stop codes.
+    settings(1, 1, 2, 2);
+    g_chk_cut_flags.attachment = 1;
+    g_nc_end = 2;
+    EXPECT_EQ(alarm_pick_code(0), 102);
+    g_nc_end = 0;
+    EXPECT_EQ(alarm_pick_code(0), 8);
+    g_chk_cut_flags.attachment = 0;
+    settings(1, 3, 2, 2);
     g_chk_cut_flags.arbor = 0;
     g_chk_cut_flags.over_length = 1;
     g_chk_cut_flags.over_chip = 1;

@@ -617,6 +617,21 @@ TEST_F(SimRunTest, HugeCoordinatesAnglesAndFeedsEndPromptly)
     }
 }
 
+// Nobody is there to continue a run that halts at a program stop: it goes on at once, and the
+// run log says where it would have waited.
+TEST_F(SimRunTest, AnUnattendedRunLogsWhereItWouldHaveWaited)
+{
+    SimDefs d;
+    d.ctl += "STOP OPTION = NORMAL\n";
+    load(d);
+    box(0, 0, -50, 100, 100, 0);
+    RunOutcome r = run("T1 M6\nG00 X10. Y10. Z5.\nM00\nG01 Z-1. F100.\nM00\nG00 Z50.\nM30\n");
+    EXPECT_EQ(r.kind, RUN_END_FINISHED);
+    EXPECT_EQ(top(10, 10), -1.0);
+    EXPECT_EQ(log_text(), path("main.nc") + "\n(3) - paused; continued unattended\n"
+                                            "(5) - paused; continued unattended\n");
+}
+
 // A peck cycle of a legal format to a level far down is 600 pecks and 1.8 million steps: the
 // block's moves together take at most a million steps, the further moves one step each, and a
 // run-log line names the block once; the cycle still ends where it ends.

@@ -29,6 +29,7 @@ protected:
     {
         EXPECT_GT(tris.size(), 12u) << what;
         EXPECT_EQ(unmatched_edges(tris), 0) << what;
+        EXPECT_EQ(overused_edges(tris), 0) << what;
         const double vol = signed_volume(tris);
         const WorkModel& w = g_works[0];
         EXPECT_NEAR(vol, dexel_volume(w, 2), 0.05 * surface_area(tris) * w.pitch) << what;
@@ -149,6 +150,7 @@ TEST_F(StockSurface, RunStoppedInsideARapidMove)
         EXPECT_EQ(r.alarm_code, 1) << c.target;
         const std::vector<Tri> tris = stl_of_work();
         EXPECT_EQ(unmatched_edges(tris), 0) << c.target;
+        EXPECT_EQ(overused_edges(tris), 0) << c.target;
         if (c.touch_only)
             EXPECT_NEAR(signed_volume(tris), 100.0 * 80.0 * 20.0, 1e-6);
         else

@@ -218,8 +218,8 @@ TEST(WorkCreate, DegenerateDefinitionsAreRefused)
     // A grid too large for 32-bit line counts goes through the allocation failure path.
     WorkModel big{};
     big.slot_count = 1;
-    const double huge[6] = {0, 0, 0, 100000, 100000, 1};
-    EXPECT_EQ(work_create_box_identity(&big, huge, 1.0), -1);
+    const double huge[6] = {0, 0, 0, 10000, 10000, 1};
+    EXPECT_EQ(work_create_box_identity(&big, huge, 0.1), -1);
     EXPECT_EQ(big.nx, 0);
     EXPECT_EQ(big.block_changed, nullptr);
 }
