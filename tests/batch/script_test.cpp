@@ -36,6 +36,16 @@ void run_script_text(const std::string& text)
     std::fclose(f);
 }
 
+// A message file of that text in the temporary folder, open as the program keeps it.
+void open_message_file(const std::string& name, const std::string& text)
+{
+    const std::string path = temp_dir() + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    g_message_file = std::fopen(path.c_str(), "r");
+}
+
 }  // namespace
 
 TEST(ScriptArgs, QuotedUnquotedAndMissing)
@@ -138,14 +148,9 @@ TEST(ScriptRun, ExecKeepsBlanksInsideQuotedArguments)
 
 TEST(MessageFile, LineFormsWithCrlfAndLongLines)
 {
-    std::string path = temp_dir() + "velmor5000.mes";
     std::string long_text(200, 'L');
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fputs("# comment\r\n\r\n[File(&F)]\r\n Open\r\n  Sub item\r\n", f);
-    std::fputs((" " + long_text + "\r\n").c_str(), f);
-    std::fputs("other line\r\n[Last]\n", f);
-    std::fclose(f);
-    g_message_file = std::fopen(path.c_str(), "r");
+    open_message_file("velmor5000.mes", "# comment\r\n\r\n[File(&F)]\r\n Open\r\n  Sub item\r\n " +
+                                             long_text + "\r\nother line\r\n[Last]\n");
     char buf[MENU_MESSAGE_SIZE];
     EXPECT_EQ(menu_read_message(buf), 1);
     EXPECT_STREQ(buf, "File(&F)");
@@ -165,11 +170,7 @@ TEST(MessageFile, LineFormsWithCrlfAndLongLines)
 // text with its mnemonic kept; a file that ends early repeats its last line.
 TEST(MessageFile, CommandMenuLabels)
 {
-    std::string path = temp_dir() + "labels.mes";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fputs("Menu\r\n# skipped\r\n\r\nInit\r\nMaximum\r\nZm\n", f);
-    std::fclose(f);
-    g_message_file = std::fopen(path.c_str(), "r");
+    open_message_file("labels.mes", "Menu\r\n# skipped\r\n\r\nInit\r\nMaximum\r\nZm\n");
     menu_translate_labels("");
     menu_close_message_file();
     EXPECT_STREQ(g_cmd_menu_labels[0], "Menu");
@@ -183,11 +184,7 @@ TEST(MessageFile, CommandMenuLabels)
 // text the menu translation read, the title takes it whole.
 TEST(MessageFile, ShortFileLabelsTakeTheLastTextRead)
 {
-    std::string path = temp_dir() + "short.mes";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fputs("[File(&F)]\n", f);
-    std::fclose(f);
-    g_message_file = std::fopen(path.c_str(), "r");
+    open_message_file("short.mes", "[File(&F)]\n");
     char last[MENU_MESSAGE_SIZE];
     ASSERT_EQ(menu_read_message(last), 1);
     char none[MENU_MESSAGE_SIZE];
