@@ -87,6 +87,10 @@ void place_panes(bool repaint, int only = -1)
 {
     if (!g_main_frame || g_no_menu || !g_main_frame->client || !g_main_frame->IsShownOnScreen())
         return;
+    // The client area is laid out before the toolkit gives it a window of its own: it has no
+    // screen position to dock to yet, and the first paint places the panes.
+    if (!g_main_frame->client->GTKGetDrawingWindow())
+        return;
     const wxRect area = g_main_frame->client->GetScreenRect();
     wxWindow* menu_pane = g_cmd_menu_shown ? s_panes[GUI_PANE_CMD_MENU] : nullptr;
     wxWindow* tool_pane = g_tool_pane_shown && !g_tool_pane_enlarged ? s_panes[GUI_PANE_TOOL] : nullptr;

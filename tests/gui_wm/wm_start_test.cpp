@@ -3,7 +3,8 @@
 
 namespace {
 
-// The window with its status bar and both panes comes up and closes without a toolkit warning.
+// The window with its status bar and both panes comes up and closes without a toolkit warning
+// or a toolkit debug message (the panes are not placed before the window has a screen position).
 TEST_F(WmTest, StartingWithBothPanesWritesNothingToStderr)
 {
     with_both_panes();
@@ -16,6 +17,7 @@ TEST_F(WmTest, StartingWithBothPanesWritesNothingToStderr)
     const std::string text = err.text();
     EXPECT_EQ(text.find("CRITICAL"), std::string::npos) << text;
     EXPECT_EQ(text.find("BUG"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Debug:"), std::string::npos) << text;
 }
 
 // Under a window manager the stored placement is the window's, decoration included: it opens
