@@ -22,3 +22,8 @@ target_link_libraries(velmor_core PUBLIC ${WIMLIB_LIBRARY} ZLIB::ZLIB)
 # Sounds through the sound system's default device (libasound2).
 find_package(ALSA REQUIRED)
 target_link_libraries(velmor_core PUBLIC ALSA::ALSA)
+
+# AVI recordings compressed with Microsoft Video 1: the msvideo1 encoder of libavcodec.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec libavutil)
+target_link_libraries(velmor_core PUBLIC PkgConfig::AVCODEC)

@@ -81,6 +81,7 @@ bool gui_wait_for(const std::function<bool()>& done, int timeout_ms)
 }
 
 // Last: the X headers define names (None, Status) that clash with what comes above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -109,4 +110,84 @@ std::filesystem::path gui_shots_dir(const char* folder)
     const std::filesystem::path dir = std::filesystem::path(VELMOR_BUILD_DIR) / folder;
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+namespace {
+
+// A property of 32-bit items (longs on the client side).
+std::vector<unsigned long> longs(Display* d, Window w, const char* name, Atom type)
+{
+    std::vector<unsigned long> out;
+    Atom actual;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &actual,
+                           &format, &n, &after, &data) == Success && data && format == 32) {
+        const auto* items = reinterpret_cast<const unsigned long*>(data);
+        out.assign(items, items + n);
+    }
+    if (data)
+        XFree(data);
+    return out;
+}
+
+std::string title_of(Display* d, Window w)
+{
+    std::string title;
+    Atom actual;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                           XInternAtom(d, "UTF8_STRING", False), &actual, &format, &n, &after,
+                           &data) == Success && data)
+        title.assign(reinterpret_cast<const char*>(data), n);
+    if (data)
+        XFree(data);
+    return title;
+}
+
+}  // namespace
+
+std::vector<ScreenWindow> gui_screen_stack()
+{
+    std::vector<ScreenWindow> stack;
+    Display* d = XOpenDisplay(nullptr);
+    if (!d)
+        return stack;
+    const Window root = DefaultRootWindow(d);
+    std::vector<unsigned long> ids = longs(d, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    const bool managed = !ids.empty();
+    if (!managed) {
+        Window parent = 0, top = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(d, root, &top, &parent, &children, &count) && children)
+            ids.assign(children, children + count);
+        if (children)
+            XFree(children);
+    }
+    for (unsigned long id : ids) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, Window(id), &a) || (!managed && a.map_state != IsViewable))
+            continue;
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(d, Window(id), root, 0, 0, &x, &y, &child);
+        std::vector<unsigned long> e = longs(d, Window(id), "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        e.resize(4, 0);  // left, right, top, bottom
+        stack.push_back({id, title_of(d, Window(id)), x - int(e[0]), y - int(e[2]),
+                         a.width + int(e[0] + e[1]), a.height + int(e[2] + e[3])});
+    }
+    XCloseDisplay(d);
+    return stack;
+}
+
+int gui_screen_find(const std::vector<ScreenWindow>& stack, const std::string& title)
+{
+    for (size_t i = 0; i < stack.size(); i++)
+        if (stack[i].title == title)
+            return int(i);
+    return -1;
 }

@@ -14,6 +14,7 @@
 #include "ext/plugin.h"
 #include "ext/plugin_state.h"
 #include "nc/nc_state.h"
+#include "plat/desktop.h"
 #include "plat/enc.h"
 #include "plat/proc.h"
 #include "plat/sandbox.h"
@@ -43,9 +44,40 @@ bool running(pid_t pid)
     return pid > 0 && std::find(s_children.begin(), s_children.end(), pid) != s_children.end();
 }
 
-pid_t start(const std::vector<std::string>& args)
+// The program's name ends in word, at the very end or just before a four-character
+// extension such as ".exe", compared without regard to case.
+bool name_ends_in(const char* program, const char* word)
+{
+    const size_t n = std::strlen(program), k = std::strlen(word);
+    for (size_t ext : {size_t(0), size_t(4)}) {
+        if (n >= k + ext && enc_strnicmp(program + n - ext - k, word, k) == 0 &&
+            (ext == 0 || program[n - 4] == '.'))
+            return true;
+    }
+    return false;
+}
+
+// "notepad", the settings' default editor, is the desktop's text editor here, started with the
+// arguments that followed the program.
+bool desktop_editor_args(std::vector<std::string>* args)
+{
+    if (args->empty() || !name_ends_in((*args)[0].c_str(), "notepad"))
+        return true;
+    std::vector<std::string> desktop;
+    if (!plat_text_editor_argv({args->begin() + 1, args->end()}, &desktop)) {
+        log_entry("notepad - The desktop names no graphical text editor: set EXEC_PROGRAM in "
+                  "section ExecEditor of velmor.ini.");
+        return false;
+    }
+    *args = desktop;
+    return true;
+}
+
+pid_t start(std::vector<std::string> args)
 {
     reap_children();
+    if (!desktop_editor_args(&args))
+        return -1;
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -58,19 +90,6 @@ pid_t start(const std::vector<std::string>& args)
     }
     s_children.push_back(pid);
     return pid;
-}
-
-// The program's name ends in word, at the very end or just before a four-character
-// extension such as ".exe", compared without regard to case.
-bool name_ends_in(const char* program, const char* word)
-{
-    const size_t n = std::strlen(program), k = std::strlen(word);
-    for (size_t ext : {size_t(0), size_t(4)}) {
-        if (n >= k + ext && enc_strnicmp(program + n - ext - k, word, k) == 0 &&
-            (ext == 0 || program[n - 4] == '.'))
-            return true;
-    }
-    return false;
 }
 
 }  // namespace

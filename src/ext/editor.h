@@ -4,6 +4,9 @@
 // "EXEC_OPTION" template is split into arguments first and "%1" (the NC path) and "%2" (the
 // line) are replaced inside each argument, so a path with blanks stays one argument.
 //
+// "notepad", the settings' default editor, stands for the desktop's text editor here
+// (plat/desktop.h); without one nothing is started and the run log says so.
+//
 // Editors recognised by their program name (kinds 1-3) are steered on the original system
 // by window messages, which have no meaning here: their window is never searched for, so
 // the editor follows the run only through an editor plug-in. GUI thread only.

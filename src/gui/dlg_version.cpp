@@ -36,6 +36,7 @@ public:
     {
         auto* body = new wxBoxSizer(wxVERTICAL);
         body->Add(new wxStaticText(this, wxID_ANY, "VELMOR5000"), 0, wxALL, 3);
+        body->Add(new wxStaticText(this, wxID_ANY, sys_version_text()), 0, wxALL, 3);
         body->Add(new wxStaticText(this, ID_OS, wxString('M', 40)), 0, wxALL, 3);
         auto* grid = new wxFlexGridSizer(3, 4, 12);
         grid->Add(label(this, wxID_ANY, "Memory", "Memory"));

@@ -21,6 +21,7 @@
 #include "ext/plugin_state.h"
 #include "ext/script_state.h"
 #include "gui/frame_post.h"
+#include "gui/pane_tool.h"
 #include "gui/view_window.h"
 #include "kin/kin_chain.h"
 #include "kin/kin_display.h"
@@ -53,6 +54,11 @@ namespace {
 enum { TIMER_CLOSE = 9001 };
 
 wxWindow* s_panes[2] = {};
+// Where each pane was docked last: a pane still there is docked again when the window manager's
+// frame changes its size.
+wxPoint s_docked_at[2];
+int s_menu_width = 0;  // the command menu's, once it was shown
+bool s_panes_opened = false;
 bool s_resize_pending = false;
 std::chrono::steady_clock::time_point s_last_size;
 wxSize s_previous_view_size;
@@ -61,6 +67,9 @@ bool s_automation_started = false;
 wxRect s_normal_rect;
 wxTimer* s_close_timer = nullptr;
 std::chrono::steady_clock::time_point s_close_started;
+// The window's size as created, set again once the window manager has told its decoration.
+wxSize s_created_size;
+bool s_size_settled = false;
 
 // The panel's column and the NC-line strip leave the rest of the client area to the view.
 wxRect view_rect(const wxSize& client)
@@ -71,34 +80,67 @@ wxRect view_rect(const wxSize& client)
                   std::max(1, client.GetHeight() - top));
 }
 
-// The docked panes at the lower right, the tool pane to the left of the command menu.
-void place_panes(bool repaint)
+// The docked panes at the lower right of the client area, above the status bar, the tool pane
+// (unless enlarged) to the left of the command menu's place, shown or not; their sizes include
+// the window manager's frame, their title bars among it. only: the one pane to place, or -1.
+void place_panes(bool repaint, int only = -1)
 {
-    if (!g_main_frame || g_no_menu)
+    if (!g_main_frame || g_no_menu || !g_main_frame->client || !g_main_frame->IsShownOnScreen())
         return;
-    const wxRect win = g_main_frame->GetRect();
-    const int border = (win.GetWidth() - g_main_frame->GetClientSize().GetWidth()) / 2;
-    wxStatusBar* status = g_main_frame->GetStatusBar();
-    const int status_h = status ? status->GetSize().GetHeight() : 0;
+    // The client area is laid out before the toolkit gives it a window of its own: it has no
+    // screen position to dock to yet, and the first paint places the panes.
+    if (!g_main_frame->client->GTKGetDrawingWindow())
+        return;
+    const wxRect area = g_main_frame->client->GetScreenRect();
     wxWindow* menu_pane = g_cmd_menu_shown ? s_panes[GUI_PANE_CMD_MENU] : nullptr;
-    const int menu_w = menu_pane ? menu_pane->GetSize().GetWidth() : 0;
-    if (menu_pane) {
-        const wxSize sz = menu_pane->GetSize();
-        menu_pane->Move(win.GetRight() + 1 - sz.GetWidth() - border,
-                        win.GetBottom() + 1 - sz.GetHeight() - border - status_h);
-        menu_pane->Show();
+    wxWindow* tool_pane = g_tool_pane_shown && !g_tool_pane_enlarged ? s_panes[GUI_PANE_TOOL] : nullptr;
+    if (menu_pane)
+        s_menu_width = menu_pane->GetSize().GetWidth();
+    const struct {
+        wxWindow* pane;
+        int which;
+        int right;
+    } places[] = {{menu_pane, GUI_PANE_CMD_MENU, area.GetRight() + 1},
+                  {tool_pane, GUI_PANE_TOOL, area.GetRight() + 1 - s_menu_width}};
+    for (const auto& p : places) {
+        if (!p.pane || (only >= 0 && p.which != only))
+            continue;
+        const wxSize sz = p.pane->GetSize();
+        p.pane->Move(p.right - sz.GetWidth(), area.GetBottom() + 1 - sz.GetHeight());
+        s_docked_at[p.which] = p.pane->GetPosition();
+        p.pane->Show();
         if (repaint)
-            menu_pane->Refresh();
+            p.pane->Refresh();
     }
-    wxWindow* tool_pane = g_tool_pane_shown ? s_panes[GUI_PANE_TOOL] : nullptr;
-    if (tool_pane) {
-        const wxSize sz = tool_pane->GetSize();
-        tool_pane->Move(win.GetRight() + 1 - sz.GetWidth() - menu_w - border,
-                        win.GetBottom() + 1 - sz.GetHeight() - border - status_h);
-        tool_pane->Show();
-        if (repaint)
-            tool_pane->Refresh();
-    }
+}
+
+// The panes the settings show from the start, once the window is on the screen: made earlier,
+// they would come up behind it.
+void open_start_panes()
+{
+    if (g_batch_quiet || g_no_menu)
+        return;
+    if (g_cmd_menu_shown)
+        gui_cmd_run(ID_COMMAND_MENU, 0);
+    if (g_tool_pane_shown)
+        gui_cmd_run(ID_TOOL_PANE, 0);
+    for (wxWindow* pane : s_panes)
+        if (pane)
+            pane->Raise();
+}
+
+// A window shown before its decoration is known comes up larger by the decoration: it gets the
+// size it was created with back, once.
+void settle_size(const wxSize& size)
+{
+    if (s_size_settled || !g_main_frame->IsShownOnScreen() || size == s_created_size)
+        return;
+    s_size_settled = true;
+    // Not from inside the toolkit's layout that sent the size.
+    g_main_frame->CallAfter([] {
+        if (g_main_frame && !g_main_frame->IsMaximized() && !g_main_frame->IsIconized())
+            g_main_frame->SetSize(s_created_size);
+    });
 }
 
 void on_size()
@@ -123,8 +165,6 @@ void on_size()
         }
     }
     s_previous_view_size = view;
-    if (g_settings.panes_follow_resize)
-        place_panes(true);
     frame_status_layout();
     if (g_no_window_updates.load()) {
         g_no_window_updates = 0;
@@ -176,6 +216,10 @@ void on_client_paint()
     else
         prog_restore_status_text();
     frame_reload_changed_files(false);
+    if (!s_panes_opened && g_main_frame->created) {
+        s_panes_opened = true;
+        open_start_panes();
+    }
     if (!s_automation_started && g_main_frame->created) {
         s_automation_started = true;
         frame_automation_resume();
@@ -310,6 +354,7 @@ MainFrame* frame_create(int show_command)
     g_main_frame = frame;
     frame->SetIcon(program_icon());
     s_automation_started = false;
+    s_panes_opened = false;
     s_closing = false;
     s_resize_pending = false;
     s_previous_view_size = wxSize();
@@ -381,6 +426,8 @@ MainFrame* frame_create(int show_command)
     frame->Bind(wxEVT_MENU_OPEN, [](wxMenuEvent&) { gui_view_stop_motion(); });
     frame->Bind(wxEVT_SIZE, [](wxSizeEvent& e) {
         e.Skip();
+        if (g_main_frame)
+            settle_size(e.GetSize());
         on_size();
         frame_reload_changed_files(true);
     });
@@ -437,6 +484,9 @@ MainFrame* frame_create(int show_command)
     client->Bind(wxEVT_SIZE, [](wxSizeEvent& e) {
         e.Skip();
         frame_layout();
+        // The panes dock to the client area as laid out, which follows the window's size.
+        if (g_settings.panes_follow_resize)
+            place_panes(true);
     });
     client->Bind(wxEVT_LEFT_DOWN, [](wxMouseEvent& e) {
         e.Skip();
@@ -459,7 +509,9 @@ MainFrame* frame_create(int show_command)
             g_main_frame->view->GetEventHandler()->ProcessEvent(e);
     });
     client->Bind(wxEVT_KEY_DOWN, [](wxKeyEvent& e) {
-        if (g_main_frame)
+        if (gui_frame_key_opens_menu(e))
+            e.Skip();
+        else if (g_main_frame)
             frame_key_down(e.GetKeyCode(), e.ShiftDown(), e.ControlDown());
     });
     client->Bind(wxEVT_KEY_UP, [](wxKeyEvent& e) {
@@ -468,6 +520,12 @@ MainFrame* frame_create(int show_command)
     });
 
     frame->created = true;
+    // Shown without a client size, the toolkit would wait for the window manager to tell the
+    // decoration's size and meanwhile lay the window out a few pixels small (its warnings on
+    // stderr at every start); with one it shows the window at once.
+    s_created_size = frame->GetSize();
+    s_size_settled = false;
+    frame->SetClientSize(frame->GetClientSize());
     if (g_batch_quiet) {
         frame->Show();
         frame->Iconize(true);
@@ -478,14 +536,6 @@ MainFrame* frame_create(int show_command)
             frame->Maximize(true);
         else if (show == 2 || show == 6 || show == 7)
             frame->Iconize(true);
-    }
-    // The docked panes that the settings show from the start; a window without its menu has
-    // no way to close them.
-    if (!g_batch_quiet && !g_no_menu) {
-        if (g_cmd_menu_shown)
-            gui_cmd_run(ID_COMMAND_MENU, 0);
-        if (g_tool_pane_shown)
-            gui_cmd_run(ID_TOOL_PANE, 0);
     }
     frame_layout();
     frame->client->SetFocus();
@@ -580,6 +630,11 @@ void frame_key_down(int key, bool shift, bool ctrl)
         frame_send_key_to_view(key);
 }
 
+bool gui_frame_key_opens_menu(const wxKeyEvent& e)
+{
+    return e.GetKeyCode() == WXK_F10 || (e.AltDown() && !e.ControlDown());
+}
+
 void frame_send_key_to_view(int key)
 {
     if (!g_main_frame || !g_main_frame->view)
@@ -623,9 +678,19 @@ void frame_automation_end()
 
 void gui_frame_set_pane(int which, wxWindow* pane)
 {
-    if (which == GUI_PANE_TOOL || which == GUI_PANE_CMD_MENU)
-        s_panes[which] = pane;
+    if (which != GUI_PANE_TOOL && which != GUI_PANE_CMD_MENU)
+        return;
+    s_panes[which] = pane;
     gui_view_set_side_panes(s_panes[GUI_PANE_CMD_MENU], s_panes[GUI_PANE_TOOL]);
+    if (!pane)
+        return;
+    place_panes(true, which);
+    pane->Bind(wxEVT_SIZE, [which](wxSizeEvent& e) {
+        e.Skip();
+        wxWindow* p = s_panes[which];
+        if (p && p == e.GetEventObject() && p->GetPosition() == s_docked_at[which])
+            place_panes(false, which);
+    });
 }
 
 void frame_refresh_panes()

@@ -325,7 +325,7 @@ void menu_translate(wxMenuBar* menu)
             }
         }
     }
-    menu_translate_labels();
+    menu_translate_labels(text);
     menu_close_message_file();
 }
 

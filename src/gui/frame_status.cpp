@@ -164,10 +164,12 @@ void frame_status_layout()
     for (int k = 0; k < PARTS; k++)
         widths[k] = k == PARTS - 1 ? -1 : edges[k] - (k > 0 ? edges[k - 1] : 0);
     status->SetStatusWidths(PARTS, widths);
+    // While the window manager fits the frame into its decoration the bar can be a few pixels
+    // small, and its parts' insides empty: a bar is placed once its part has room.
     wxRect r;
-    if (status->GetFieldRect(0, r))
+    if (status->GetFieldRect(0, r) && r.width > 0 && r.height > 0)
         g_main_frame->progress[0]->SetSize(r);
-    if (status->GetFieldRect(2, r)) {
+    if (status->GetFieldRect(2, r) && r.width / 2 > 0 && r.height > 0) {
         r.width /= 2;
         g_main_frame->progress[1]->SetSize(r);
     }

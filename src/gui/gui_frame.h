@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class wxKeyEvent;
 class wxWindow;
 class wxMenu;
 
@@ -32,11 +33,15 @@ void gui_frame_after_run(void (*fn)());
 // The current positions (program, machine, work offset, tool tip, tool axis) and those a stopped
 // run left (or the start's, before any) change places: the view's I key.
 void gui_frame_swap_saved_positions();
+// Keys that belong to the menu bar, as the system gives them to the menus: Alt with a letter
+// opens the menu of that mnemonic, F10 the first menu. The windows' key handlers pass them on.
+bool gui_frame_key_opens_menu(const wxKeyEvent& e);
 // The mouse-mode popup menu (items 257, 250 and 254 with their pictures), shown by the view.
 wxMenu* gui_frame_popup_menu();
 
 // The docked panes beside the main window register themselves when they are made and with
-// null when they go: the frame places them after a size change or a move of the window (as the
+// null when they go: the frame shows a new pane in its docked place (at the lower right of the
+// window, above the status bar), places them after a size change or a move of the window (as the
 // resize settings say: g_settings.panes_follow_resize, panes_follow_move) and refreshes them
 // with the window.
 enum { GUI_PANE_TOOL = 0, GUI_PANE_CMD_MENU = 1 };

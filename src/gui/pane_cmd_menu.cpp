@@ -70,7 +70,7 @@ CommandMenu::~CommandMenu()
     }
 }
 
-// 213: shows the pad at the upper right of the main window, or closes it.
+// 213: shows the pad docked at the lower right of the main window, or closes it.
 int menu_command(int, intptr_t)
 {
     if (s_menu) {
@@ -80,15 +80,10 @@ int menu_command(int, intptr_t)
         g_cmd_menu_shown = 0;
         return 1;
     }
-    wxWindow* main = gui_main_window();
-    s_menu = new CommandMenu(main);
-    if (main) {
-        const wxRect r = main->GetScreenRect();
-        s_menu->Move(r.GetRight() - s_menu->GetSize().x, r.GetTop());
-    }
-    s_menu->Show();
+    s_menu = new CommandMenu(gui_main_window());
     g_cmd_menu_shown = 1;
     gui_frame_set_pane(GUI_PANE_CMD_MENU, s_menu);
+    s_menu->Show();
     return 1;
 }
 

@@ -451,7 +451,7 @@ ToolPane::~ToolPane()
     }
 }
 
-// 32816: shows the pane at the lower right of the main window, or closes it.
+// 32816: shows the pane docked at the lower right of the main window, or closes it.
 int pane_command(int, intptr_t)
 {
     if (s_pane) {
@@ -461,15 +461,10 @@ int pane_command(int, intptr_t)
         g_tool_pane_shown = 0;
         return 1;
     }
-    wxWindow* main = gui_main_window();
-    s_pane = new ToolPane(main);
-    if (main) {
-        const wxRect r = main->GetScreenRect();
-        s_pane->Move(r.GetRight() - s_pane->GetSize().x, r.GetBottom() - s_pane->GetSize().y);
-    }
-    s_pane->Show();
+    s_pane = new ToolPane(gui_main_window());
     g_tool_pane_shown = 1;
     gui_frame_set_pane(GUI_PANE_TOOL, s_pane);
+    s_pane->Show();
     return 1;
 }
 

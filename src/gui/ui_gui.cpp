@@ -83,6 +83,16 @@ void ui_message_box(const char* text, const char* caption)
     show_box(text, caption, wxOK);
 }
 
+void ui_alarm_box(const char* body, const char* alarm)
+{
+    if (g_batch_quiet) {
+        note(body, alarm, "");
+        return;
+    }
+    const std::string text = std::string(body ? body : "") + "\n\n" + (alarm ? alarm : "");
+    show_box(text.c_str(), alarm, wxOK);
+}
+
 int ui_ask_yes_no(const char* text, const char* caption)
 {
     if (g_batch_quiet) {

@@ -4,6 +4,7 @@
 #include "gui/view_canvas.h"
 
 #include "gui/gui_frame.h"
+#include "gui/pane_cmd_menu.h"
 #include "gui/view_window.h"
 
 #include "defs/atl.h"
@@ -254,7 +255,8 @@ int view_key_action(int key, bool ctrl, bool shift)
     if (const int preset = preset_key(key)) {
         if (!view_preset_applies(preset))
             return 0;
-        if (!g_script_running.load())
+        // The command menu's buttons leave the centre where it is: the pointer is on them.
+        if (!g_script_running.load() && !g_key_from_cmd_menu)
             v->pick_at_cursor(1, g_view_centre);
         view_preset(preset, shift);
         return 1;
@@ -345,7 +347,8 @@ int view_key_action(int key, bool ctrl, bool shift)
         return 1;
     case 'W':
     case 'S':
-        v->pick_at_cursor(1, g_view_centre);
+        if (!g_key_from_cmd_menu)
+            v->pick_at_cursor(1, g_view_centre);
         if (key == 'W')
             g_view_zoom *= g_zoom_rate;
         else if (g_zoom_rate != 0.0)
@@ -459,6 +462,10 @@ void view_key_up(int key)
 void ViewCanvas::on_key_down(wxKeyEvent& event)
 {
     const int code = event.GetKeyCode();
+    if (gui_frame_key_opens_menu(event)) {
+        event.Skip();
+        return;
+    }
     if (code >= '0' && code <= '9' && event.ShiftDown() && code != '7') {
         event.Skip();
         return;
@@ -468,6 +475,10 @@ void ViewCanvas::on_key_down(wxKeyEvent& event)
 
 void ViewCanvas::on_char(wxKeyEvent& event)
 {
+    if (gui_frame_key_opens_menu(event)) {
+        event.Skip();
+        return;
+    }
     const int c = (int)event.GetUnicodeKey();
     if (c > ' ' && c < 127 && !std::isalnum(c))
         view_key_down(c, event.ControlDown(), event.ShiftDown());

@@ -1,6 +1,7 @@
 #include "plat/avi.h"
 
 #include "plat/file.h"
+#include "plat/msvc.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,6 +29,9 @@ void put16(std::string& b, uint16_t v)
     b.push_back(static_cast<char>(v >> 8));
 }
 void put_fourcc(std::string& b, const char* cc) { b.append(cc, 4); }
+
+bool compressed(const PlatAvi& a) { return a.codec == PLAT_AVI_MSVC16; }
+const char* chunk_fourcc(const PlatAvi& a) { return compressed(a) ? "00dc" : "00db"; }
 
 std::string headers(const PlatAvi& a)
 {
@@ -60,7 +64,7 @@ std::string headers(const PlatAvi& a)
     put_fourcc(b, "strh");
     put32(b, 56);
     put_fourcc(b, "vids");
-    put_fourcc(b, "DIB ");
+    put_fourcc(b, compressed(a) ? "MSVC" : "DIB ");
     put32(b, 0);               // flags
     put16(b, 0);               // priority
     put16(b, 0);               // language
@@ -83,8 +87,13 @@ std::string headers(const PlatAvi& a)
     put32(b, static_cast<uint32_t>(a.width));
     put32(b, static_cast<uint32_t>(a.height));  // positive: rows bottom-up
     put16(b, 1);
-    put16(b, 24);
-    put32(b, 0);               // BI_RGB
+    if (compressed(a)) {
+        put16(b, 16);
+        put_fourcc(b, "MSVC");
+    } else {
+        put16(b, 24);
+        put32(b, 0);           // BI_RGB
+    }
     put32(b, a.frame_size);
     for (int i = 0; i < 4; ++i)
         put32(b, 0);
@@ -121,7 +130,7 @@ bool start_file(PlatAvi* a, const std::string& path)
     a->file_count++;
     a->frames = 0;
     a->file_size = 0;
-    a->offsets.clear();
+    a->index.clear();
     std::string h = headers(*a);
     return write_all(a, h.data(), h.size());
 }
@@ -136,11 +145,11 @@ bool finish_file(PlatAvi* a)
         std::string idx;
         put_fourcc(idx, "idx1");
         put32(idx, a->frames * 16);
-        for (uint32_t off : a->offsets) {
-            put_fourcc(idx, "00db");
-            put32(idx, AVIIF_KEYFRAME);
-            put32(idx, off);
-            put32(idx, a->frame_size);
+        for (const PlatAviChunk& c : a->index) {
+            put_fourcc(idx, chunk_fourcc(*a));
+            put32(idx, c.key ? AVIIF_KEYFRAME : 0);
+            put32(idx, c.offset);
+            put32(idx, c.size);
         }
         if (write_all(a, idx.data(), idx.size())) {
             bool ok = patch32(a->file, RIFF_SIZE_AT, static_cast<uint32_t>(a->file_size - 8)) &&
@@ -181,10 +190,14 @@ std::string plat_avi_part_name(const std::string& path, int k)
     return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
-bool plat_avi_open(PlatAvi* a, const char* path, int width, int height, int rate)
+bool plat_avi_open(PlatAvi* a, const char* path, int width, int height, int rate, int codec)
 {
     *a = PlatAvi{};
+    a->codec = codec;
     a->frame_size = plat_avi_frame_size(width, height);
+    // Microsoft Video 1 codes 4 x 4 blocks of 16-bit pixels.
+    if (compressed(*a) && a->frame_size)
+        a->frame_size = width % 4 || height % 4 ? 0 : uint32_t(width) * uint32_t(height) * 2;
     if (a->frame_size == 0 || rate < 1 || rate > 1000) {
         errno = EINVAL;
         return false;
@@ -193,39 +206,87 @@ bool plat_avi_open(PlatAvi* a, const char* path, int width, int height, int rate
     a->width = width;
     a->height = height;
     a->rate = rate;
+    if (compressed(*a)) {
+        a->encoder = plat_msvc_open(width, height, rate);
+        if (!a->encoder) {
+            errno = EINVAL;
+            return false;
+        }
+    }
     if (!start_file(a, a->path)) {
-        finish_file(a);
+        plat_avi_close(a);
         return false;
     }
     return true;
 }
 
-bool plat_avi_write_frame(PlatAvi* a, const uint8_t* pixels)
+namespace {
+
+// Whether a packet of size bytes carries the current file past the size limit, with its chunk
+// header, a pad byte after an odd size, its index entry and the index header.
+bool starts_next_file(const PlatAvi* a, uint32_t size)
+{
+    const uint64_t after = a->file_size + 8 + size + size % 2 + 8 + 16ull * (a->frames + 1);
+    return a->frames > 0 && after > a->size_limit;
+}
+
+}  // namespace
+
+bool plat_avi_write_packet(PlatAvi* a, const uint8_t* data, uint32_t size, bool key)
 {
     if (!a->file || a->failed)
         return false;
-    // The file after this frame: its chunk, its index entry and the index header.
-    uint64_t after = a->file_size + 8 + a->frame_size + 8 + 16ull * (a->frames + 1);
-    if (after > a->size_limit && a->frames > 0) {
+    if (starts_next_file(a, size)) {
         if (!finish_file(a) || !start_file(a, plat_avi_part_name(a->path, a->file_count + 1))) {
             a->failed = true;
             return false;
         }
     }
-    a->offsets.push_back(static_cast<uint32_t>(a->file_size) - MOVI_FOURCC_AT);
+    a->index.push_back({static_cast<uint32_t>(a->file_size) - MOVI_FOURCC_AT, size, key});
     std::string head;
-    put_fourcc(head, "00db");
-    put32(head, a->frame_size);
-    if (!write_all(a, head.data(), head.size()) || !write_all(a, pixels, a->frame_size))
+    put_fourcc(head, chunk_fourcc(*a));
+    put32(head, size);
+    const char pad = 0;
+    if (!write_all(a, head.data(), head.size()) || !write_all(a, data, size) ||
+        (size % 2 && !write_all(a, &pad, 1)))
         return false;
     a->frames++;
     a->total_frames++;
     return true;
 }
 
+bool plat_avi_write_frame(PlatAvi* a, const uint8_t* pixels)
+{
+    return plat_avi_write_packet(a, pixels, a->frame_size, true);
+}
+
+bool plat_avi_write_picture(PlatAvi* a, const uint8_t* bgr, int stride, int rows)
+{
+    if (!a->file || a->failed)
+        return false;
+    if (!compressed(*a))
+        return plat_avi_write_frame(a, bgr);
+    bool key = false;
+    bool encoded = plat_msvc_encode(a->encoder, bgr, stride, rows, &a->packet, &key);
+    // A delta frame cannot open a file: the codec starts again with a key frame.
+    if (encoded && !key && starts_next_file(a, uint32_t(a->packet.size()))) {
+        plat_msvc_close(a->encoder);
+        a->encoder = plat_msvc_open(a->width, a->height, a->rate);
+        encoded = a->encoder && plat_msvc_encode(a->encoder, bgr, stride, rows, &a->packet, &key);
+    }
+    if (!encoded) {
+        a->failed = true;
+        return false;
+    }
+    return plat_avi_write_packet(a, a->packet.data(), uint32_t(a->packet.size()), key);
+}
+
 bool plat_avi_close(PlatAvi* a)
 {
     bool ok = finish_file(a);
-    a->offsets.clear();
+    a->index.clear();
+    plat_msvc_close(a->encoder);
+    a->encoder = nullptr;
+    a->packet.clear();
     return ok;
 }

@@ -2,6 +2,7 @@
 
 #include "plat/sandbox.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -42,7 +43,8 @@ std::vector<std::string> proc_split_args(const char* text)
 
 namespace {
 
-bool spawn(const std::vector<std::string>& argv, pid_t* pid)
+bool spawn(const std::vector<std::string>& argv, pid_t* pid,
+           const posix_spawn_file_actions_t* actions = nullptr)
 {
     if (argv.empty() || argv[0].empty() || plat_sandbox_active())
         return false;
@@ -50,7 +52,7 @@ bool spawn(const std::vector<std::string>& argv, pid_t* pid)
     for (const std::string& a : argv)
         v.push_back(const_cast<char*>(a.c_str()));
     v.push_back(nullptr);
-    return posix_spawnp(pid, v[0], nullptr, nullptr, v.data(), environ) == 0;
+    return posix_spawnp(pid, v[0], actions, nullptr, v.data(), environ) == 0;
 }
 
 int wait_child(pid_t pid)
@@ -75,6 +77,31 @@ int proc_run_wait(const std::vector<std::string>& argv)
     if (!spawn(argv, &pid))
         return -1;
     return wait_child(pid);
+}
+
+int proc_run_output(const std::vector<std::string>& argv, std::string* out)
+{
+    out->clear();
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    pid_t pid;
+    const bool started = spawn(argv, &pid, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (started) {
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+            if (n > 0)
+                out->append(buf, size_t(n));
+        }
+    }
+    close(fds[0]);
+    return started ? wait_child(pid) : -1;
 }
 
 bool proc_open_with_default(const char* path)

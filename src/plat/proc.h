@@ -16,6 +16,9 @@ std::vector<std::string> proc_split_args(const char* text);
 // the signal number when it was killed, or -1 when it could not be started (argv empty, the
 // program not found or not executable, or the process confined by plat/sandbox.h).
 int proc_run_wait(const std::vector<std::string>& argv);
+// The same, with the program's standard output collected into out (its standard error stays
+// the program's).
+int proc_run_output(const std::vector<std::string>& argv, std::string* out);
 
 // Opens a file with the program the desktop associates with it ("xdg-open"), without waiting.
 // False when the opener could not be started.

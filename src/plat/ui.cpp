@@ -45,6 +45,11 @@ void ui_message_box(const char* text, const char* caption)
     emit(one_line(text, caption));
 }
 
+void ui_alarm_box(const char* body, const char* alarm)
+{
+    ui_message_box(body, alarm);
+}
+
 int ui_ask_yes_no(const char* text, const char* caption)
 {
     emit(one_line(text, caption) + " -> No");

@@ -130,10 +130,11 @@ int menu_read_label(char* buf)
     return 0;
 }
 
-void menu_translate_labels()
+void menu_translate_labels(const char* last_text)
 {
     (void)s_labels_set;
-    char line[MENU_MESSAGE_SIZE] = "";
+    char line[MENU_MESSAGE_SIZE];
+    std::snprintf(line, sizeof line, "%s", last_text ? last_text : "");
     for (int i = 0; i < MENU_LABEL_COUNT; i++) {
         char next[MENU_MESSAGE_SIZE];
         if (menu_read_label(next))

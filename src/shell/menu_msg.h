@@ -34,8 +34,9 @@ enum { MENU_LABEL_COUNT = 22, MENU_LABEL_SIZE = 9 };
 extern char g_cmd_menu_labels[MENU_LABEL_COUNT][MENU_LABEL_SIZE];
 // Takes the labels from the message file after the menu texts: the first line as the title,
 // the first four bytes of each following line over the text of fields 1-21 (the mnemonic
-// stays). When the file ends early the rest take the last line read.
-void menu_translate_labels();
+// stays). When the file ends early the rest take the last line read, which is last_text (the
+// last menu text read) when the file ended before the labels.
+void menu_translate_labels(const char* last_text);
 
 // The tool display pane's dimension label (cp932, 4 characters) in the current language: the
 // English twin of a Japanese label while English texts are in use, else the label itself.

@@ -22,6 +22,7 @@
 #include "sim/alarm.h"
 #include "plat/enc.h"
 #include "plat/proc.h"
+#include "plat/ui.h"
 #include "sim/prog.h"
 #include "sim/rep_files.h"
 #include "sim/sim_move.h"
@@ -48,7 +49,8 @@ void keep_outcome(RunOutcome out)
     s_outcome = out;
 }
 
-// Positions go back to where the run started, with the work offsets of the start.
+// Positions go back to where the run started, with the work offsets of the start; the panel
+// shows them where the view draws the tool.
 void restore_start_positions()
 {
     for (int i = 0; i < 5; i++) {
@@ -58,6 +60,8 @@ void restore_start_positions()
     std::memcpy(g_work_offsets, g_run_start_offsets, sizeof g_work_offsets);
     g_work_offset_index = g_run_start_offset_index;
     kin_to_machine();
+    ui_panel_draw_group(PANE_POSITIONS_ALL);
+    ui_refresh(UI_VIEW);
 }
 
 

@@ -169,6 +169,12 @@ void sys_memory_status(double* phys_total, double* phys_free, double* swap_total
     *virt_free = *virt_total - meminfo_kb("VmallocUsed:");
 }
 
+const char* sys_version_text()
+{
+    // The build passes the project's version (CMakeLists.txt).
+    return "Version " VELMOR_VERSION;
+}
+
 void sys_get_processor_info(int* count, int* type, int* level, int* revision)
 {
     unsigned n = std::thread::hardware_concurrency();

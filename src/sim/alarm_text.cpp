@@ -185,7 +185,7 @@ void alarm_log_line(int log_only, const char* body, const char* english, const c
 {
     const char* text = g_english_ui ? english : japanese;
     if (!log_only) {
-        ui_message_box(body, text);
+        ui_alarm_box(body, text);
         return;
     }
     log_append(("(" + std::to_string(g_line_no) + ") - " + text).c_str());

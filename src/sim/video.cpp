@@ -30,8 +30,8 @@ constexpr int FORGOTTEN = -9999;
 // The recording: while the frame buffer exists, a recording is open.
 struct AviRecording {
     PlatAvi file;
-    std::vector<uint8_t> frame;
-    int width = 0, height = 0;
+    std::vector<uint8_t> frame;    // the view's pixels as read back
+    int width = 0, height = 0;     // the view's read-back size
     int last_tool = FORGOTTEN;
     int last_line = FORGOTTEN;
     double last_axis[3] = {FORGOTTEN, FORGOTTEN, FORGOTTEN};
@@ -110,12 +110,15 @@ int avi_open()
     char path[UTIL_PATH_SIZE];
     if (!util_path_join(folder, name, path)[0])
         return -1;
-    if (!plat_avi_open(&s_rec.file, path, width, height, rate)) {
+    // Microsoft Video 1 takes sizes in steps of 4: the view's right and bottom edge lose up to
+    // three pixels. A view the codec refuses is recorded raw.
+    if (!plat_avi_open(&s_rec.file, path, width / 4 * 4, height / 4 * 4, rate, PLAT_AVI_MSVC16) &&
+        !plat_avi_open(&s_rec.file, path, width, height, rate)) {
         std::string msg = std::string("The video file could not be created: ") + path;
         log_entry(msg.c_str());
         return -1;
     }
-    s_rec.frame.assign(s_rec.file.frame_size, 0);
+    s_rec.frame.assign(plat_avi_frame_size(width, height), 0);
     s_rec.width = width;
     s_rec.height = height;
     forget_last();
@@ -136,7 +139,8 @@ void avi_add_frame()
         return;
     if (!gl_read_pixels(VIEW_READ_BGR, s_rec.frame.data()))
         return;
-    if (!plat_avi_write_frame(&s_rec.file, s_rec.frame.data())) {
+    if (!plat_avi_write_picture(&s_rec.file, s_rec.frame.data(),
+                                int(s_rec.frame.size()) / s_rec.height, s_rec.height)) {
         std::string msg = "The video could not be written: " + s_rec.file.current_path;
         log_entry(msg.c_str());
         plat_avi_close(&s_rec.file);

@@ -1,6 +1,7 @@
-// Video recording of a run: the 3D view as an AVI file (plat/avi.h: uncompressed 24-bit frames),
-// one key frame whenever the window redraws the view for the run and something worth seeing
-// changed, by the recording options.
+// Video recording of a run: the 3D view as an AVI file (plat/avi.h), compressed with Microsoft
+// Video 1 (plat/msvc.h) or, when the codec refuses the view's size, in uncompressed 24-bit
+// frames; one frame whenever the window redraws the view for the run and something worth
+// seeing changed, by the recording options.
 //
 // The window side opens the recording at the start of a run that is not quiet when a frame
 // timing is chosen (g_avi_settings > 0), adds a frame at each redraw of the run's handshake, when
@@ -32,7 +33,7 @@ void avi_make_file_name(char out[AVI_NAME_SIZE], int from_nc);
 // second, 5 when a frame is due at every line or update. Returns 0, or -1 when nothing is
 // recorded (no view size, a name too long, the file not created).
 int avi_open();
-// Adds the current view as a key frame when one is due (nothing when not recording). A frame
+// Adds the current view as a frame when one is due (nothing when not recording). A frame
 // of another size than at the start (the view was resized) is left out.
 void avi_add_frame();
 // Ends the recording (nothing when not recording).

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -33,6 +34,16 @@ void run_script_text(const std::string& text)
     f = std::fopen(path.c_str(), "r");
     script_run_file(f);
     std::fclose(f);
+}
+
+// A message file of that text in the temporary folder, open as the program keeps it.
+void open_message_file(const std::string& name, const std::string& text)
+{
+    const std::string path = temp_dir() + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    g_message_file = std::fopen(path.c_str(), "r");
 }
 
 }  // namespace
@@ -137,14 +148,9 @@ TEST(ScriptRun, ExecKeepsBlanksInsideQuotedArguments)
 
 TEST(MessageFile, LineFormsWithCrlfAndLongLines)
 {
-    std::string path = temp_dir() + "velmor5000.mes";
     std::string long_text(200, 'L');
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fputs("# comment\r\n\r\n[File(&F)]\r\n Open\r\n  Sub item\r\n", f);
-    std::fputs((" " + long_text + "\r\n").c_str(), f);
-    std::fputs("other line\r\n[Last]\n", f);
-    std::fclose(f);
-    g_message_file = std::fopen(path.c_str(), "r");
+    open_message_file("velmor5000.mes", "# comment\r\n\r\n[File(&F)]\r\n Open\r\n  Sub item\r\n " +
+                                             long_text + "\r\nother line\r\n[Last]\n");
     char buf[MENU_MESSAGE_SIZE];
     EXPECT_EQ(menu_read_message(buf), 1);
     EXPECT_STREQ(buf, "File(&F)");
@@ -164,18 +170,59 @@ TEST(MessageFile, LineFormsWithCrlfAndLongLines)
 // text with its mnemonic kept; a file that ends early repeats its last line.
 TEST(MessageFile, CommandMenuLabels)
 {
-    std::string path = temp_dir() + "labels.mes";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fputs("Menu\r\n# skipped\r\n\r\nInit\r\nMaximum\r\nZm\n", f);
-    std::fclose(f);
-    g_message_file = std::fopen(path.c_str(), "r");
-    menu_translate_labels();
+    open_message_file("labels.mes", "Menu\r\n# skipped\r\n\r\nInit\r\nMaximum\r\nZm\n");
+    menu_translate_labels("");
     menu_close_message_file();
     EXPECT_STREQ(g_cmd_menu_labels[0], "Menu");
     EXPECT_STREQ(g_cmd_menu_labels[1], "Init(&R)");
     EXPECT_STREQ(g_cmd_menu_labels[2], "Maxi(&F)");
     EXPECT_STREQ(g_cmd_menu_labels[3], "Zm  (&Z)");
     EXPECT_STREQ(g_cmd_menu_labels[21], "Zm  (&B)");
+}
+
+// A file that ends among the menu texts: every label takes the first four bytes of the last
+// text the menu translation read, the title takes it whole.
+TEST(MessageFile, ShortFileLabelsTakeTheLastTextRead)
+{
+    open_message_file("short.mes", "[File(&F)]\n");
+    char last[MENU_MESSAGE_SIZE];
+    ASSERT_EQ(menu_read_message(last), 1);
+    char none[MENU_MESSAGE_SIZE];
+    EXPECT_EQ(menu_read_message(none), 0);
+    menu_translate_labels(last);
+    menu_close_message_file();
+    EXPECT_STREQ(g_cmd_menu_labels[0], "File(&F)");
+    EXPECT_STREQ(g_cmd_menu_labels[1], "File(&R)");
+    EXPECT_STREQ(g_cmd_menu_labels[13], "File(&8)");
+    EXPECT_STREQ(g_cmd_menu_labels[21], "File(&B)");
+}
+
+// Every message file that comes with the programs (beside them, or in an example folder that
+// a user starts from) holds as many texts and lines as the one beside the program: a short one
+// gives every remaining menu item its last text.
+TEST(MessageFile, ShippedFilesAreComplete)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(VELMOR_TEST_DATA) / ".." / "..";
+    auto count = [](const fs::path& p) {
+        std::pair<int, int> texts_lines{0, 0};
+        char buf[MENU_MESSAGE_SIZE];
+        g_message_file = std::fopen(p.c_str(), "r");
+        while (menu_read_message(buf))
+            texts_lines.first++;
+        std::rewind(g_message_file);
+        while (menu_read_label(buf))
+            texts_lines.second++;
+        menu_close_message_file();
+        return texts_lines;
+    };
+    const auto beside = count(root / "res" / "velmor5000.mes");
+    EXPECT_GT(beside.first, 60);
+    for (const auto& e : fs::recursive_directory_iterator(root / "examples")) {
+        if (e.path().filename() == "velmor5000.mes") {
+            EXPECT_EQ(count(e.path()), beside) << e.path();
+        }
+    }
 }
 
 TEST(MessageFile, ToolDimensionLabels)

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,31 @@
 namespace {
 
 const std::string k_fake_editor = std::string(VELMOR_TEST_DATA) + "/ext/fake_editor.sh";
+
+// Environment variables set for a test's life and restored after it.
+class EnvSet {
+public:
+    EnvSet(std::initializer_list<std::pair<const char*, std::string>> vars)
+    {
+        for (const auto& [name, value] : vars) {
+            const char* old = std::getenv(name);
+            saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+            ::setenv(name, value.c_str(), 1);
+        }
+    }
+    ~EnvSet()
+    {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name, value->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
 
 class EditorTest : public ExtTest {
 protected:
@@ -192,6 +218,62 @@ TEST_F(EditorTest, TheEditorPluginFollowsTheRun)
     ASSERT_GE(got.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(got.end() - 4, got.end()), want);
     EXPECT_EQ(g_editor_follow, 0);
+}
+
+// "notepad", the settings' default, is the desktop's text editor: the handler of text/plain by
+// its desktop entry, else a graphical $VISUAL; never an editor that needs a terminal.
+TEST_F(EditorTest, NotepadIsTheDesktopsTextEditor)
+{
+    const std::string path = std::string(VELMOR_TEST_DATA) + "/ext/bin:" + std::getenv("PATH");
+    const EnvSet env{{"PATH", path},
+                     {"XDG_DATA_HOME", (scratch_ / "share").string()},
+                     {"XDG_DATA_DIRS", (scratch_ / "none").string()},
+                     {"VL_TEXT_HANDLER", "velmor-test.desktop"}};
+    std::filesystem::create_directories(scratch_ / "share/applications");
+    const std::string entry = (scratch_ / "share/applications/velmor-test.desktop").string();
+    const std::string nc = "/data/my part.nc";
+    const std::string terminal_vim = "[Desktop Entry]\nExec=vim %F\nTerminal=true\n";
+    struct Case {
+        std::string desktop_entry;  // empty: no entry of that name
+        std::string visual;         // empty: unset
+        std::vector<std::string> before_file;  // the editor's own arguments; empty: nothing starts
+    } cases[] = {
+        {"[Desktop Entry]\nName=Text\nExec=" + k_fake_editor + " --new-window %U\nTerminal=false\n",
+         "", {k_fake_editor, "--new-window"}},
+        {"[Desktop Action new]\nExec=other\n[Desktop Entry]\nExec=" + k_fake_editor + "\n", "",
+         {k_fake_editor}},
+        {terminal_vim, "vi", {}},
+        {terminal_vim, k_fake_editor + " -w", {k_fake_editor, "-w"}},
+        {"", "emacs -nw", {}},
+        {"", "", {}},
+    };
+    std::snprintf(g_editor_paths.program, sizeof g_editor_paths.program, "%s", "notepad");
+    set_option("%1");
+    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", nc.c_str());
+    for (const Case& c : cases) {
+        std::filesystem::remove(entry);
+        if (!c.desktop_entry.empty())
+            std::ofstream(entry) << c.desktop_entry;
+        if (c.visual.empty())
+            ::unsetenv("VISUAL");
+        else
+            ::setenv("VISUAL", c.visual.c_str(), 1);
+        for (const std::string& file : {nc, std::string("/data/atc.ttl")}) {
+            std::filesystem::remove(args_);
+            g_editor_pid = 0;
+            // The NC editor, and the definition files' editors, which default to the same.
+            const int32_t pid = file == nc ? (editor_open_nc(0), g_editor_pid)
+                                           : editor_run("notepad", file.c_str());
+            if (c.before_file.empty()) {
+                EXPECT_LE(pid, 0) << c.desktop_entry << c.visual;
+                continue;
+            }
+            std::vector<std::string> want(c.before_file.begin() + 1, c.before_file.end());
+            want.push_back(file);
+            EXPECT_EQ(args_of(pid), want) << c.desktop_entry << c.visual;
+        }
+    }
+    ::unsetenv("VISUAL");
 }
 
 TEST_F(EditorTest, ARecognisedEditorReleasesTheEditorPlugin)

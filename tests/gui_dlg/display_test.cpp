@@ -19,6 +19,7 @@
 #include "work/work.h"
 
 #include <wx/slider.h>
+#include <wx/stattext.h>
 
 namespace {
 
@@ -209,6 +210,14 @@ TEST_F(DisplayDialogs, VersionAndEnvironment)
     g_english_ui = 1;
     run_dialog(103, [](wxDialog* d) {
         EXPECT_EQ(d->GetTitle().utf8_string(), "Version/Environment");
+        // The product's name, then its version as the build gives it.
+        std::vector<std::string> texts;
+        for (wxWindow* w : d->GetChildren())
+            if (auto* t = dynamic_cast<wxStaticText*>(w))
+                texts.push_back(t->GetLabel().utf8_string());
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[0], "VELMOR5000");
+        EXPECT_EQ(texts[1], std::string("Version ") + VELMOR_VERSION);
         EXPECT_EQ(text_of(d, 1089).rfind("OS: ", 0), 0u);
         EXPECT_EQ(text_of(d, 1279), "undefined ");
         // Kilobytes with a comma every three digits.

@@ -148,6 +148,7 @@ protected:
             boxes_ = std::make_unique<BoxCloser>();
         // A fresh process: no definition file named yet, Japanese until the message file.
         g_ttl_path[0] = g_ctl_path[0] = g_mtl_path[0] = g_nc_path[0] = 0;
+        g_work_pitch = g_move_pitch = 0.0;
         g_nc_selected = g_english_ui = g_gui_open_documents = 0;
         g_exit_requested = g_job_failed = 0;
         gui_app_start_up(args);

@@ -63,6 +63,21 @@ TEST_F(FrameTest, EnglishMenusFromTheMessageFile)
     EXPECT_STREQ(g_cmd_menu_labels[21], "Save(&B)");
 }
 
+// A message file with one text: every menu and item takes it, and every command-menu button
+// its first four bytes with the button's own mnemonic.
+TEST_F(FrameTest, AShortMessageFileRepeatsItsLastText)
+{
+    put("velmor5000.mes", "[File(&F)]\n");
+    start();
+    EXPECT_EQ(g_english_ui, 1);
+    for (int i = 0; i < 7; i++)
+        EXPECT_EQ(menu_title(i), "File(&F)");
+    EXPECT_EQ(item_label(ID_VERSION), "File(&F)");
+    EXPECT_STREQ(g_cmd_menu_labels[0], "File(&F)");
+    EXPECT_STREQ(g_cmd_menu_labels[1], "File(&R)");
+    EXPECT_STREQ(g_cmd_menu_labels[21], "File(&B)");
+}
+
 struct CaptionCase {
     bool english;
     const char* before;     // no program selected

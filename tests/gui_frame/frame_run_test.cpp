@@ -4,9 +4,11 @@
 #include "frame_fixture.h"
 
 #include "defs/panel_cells.h"
+#include "gui/gui_panel.h"
 #include "nc/nc_state.h"
 #include "shell/run_window.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -42,36 +44,62 @@ TEST_F(FrameTest, RunGreysItsMenusAndGivesThemBack)
     EXPECT_EQ(status(3), "");
 }
 
+// The panel module records the program position it is asked to show.
+std::vector<std::array<double, 3>> s_shown_positions;
+const GuiPanelOps s_position_panel = {
+    [](wxDC& dc, int group) {
+        if (group == PANE_POSITIONS_ALL || group == PANE_POSITIONS)
+            s_shown_positions.push_back({g_prog_pos[0], g_prog_pos[1], g_prog_pos[2]});
+        panel_info_ops().draw_group(dc, group);
+    },
+    [](wxDC& dc, int cell, const char* text, int style) { panel_info_ops().draw_cell(dc, cell, text, style); },
+    [](const wxMouseEvent& e) { return panel_info_ops().mouse(e); },
+};
+
 // A rapid move into the stock ends the run with alarm 1: the error sound, then the alarm sound,
-// then the box captioned with the alarm and naming the program; the tool goes back to where the
-// run started.
+// then the box captioned with the alarm and naming the program, the alarm again below the name
+// (window managers cut long captions); the tool goes back to where the run started, and the
+// panel shows it there.
 TEST_F(FrameTest, AlarmBoxWithItsSounds)
 {
     put("rapid.nc", RAPID_INTO_WORK);
     std::string ini = get("velmor.ini");
     ini.replace(ini.find("SOUND=OFF"), 9, "SOUND=ON");
     put("velmor.ini", ini);
-    start({}, true);
-    EXPECT_EQ(g_sound_on, 1);
-    define_stock();
-    select_nc("rapid.nc");
-    double before[5];
-    std::memcpy(before, g_prog_pos, sizeof before);
-    const int hand = frame_sound_requests("SystemHand");
-    const int pokin = frame_sound_requests("pokin.wav");
-    frame_command(ID_RUN_RESULT, 0);
-    ASSERT_TRUE(wait_run_end());
-    EXPECT_EQ(run_last_outcome().kind, RUN_END_ALARM);
-    EXPECT_EQ(run_last_outcome().alarm_code, 1);
-    const auto boxes = take_boxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, "The tool was dameged. (G00 interference)");
-    EXPECT_EQ(boxes[0].message, (dir_ / "rapid.nc").string());
-    EXPECT_EQ(frame_sound_requests("SystemHand"), hand + 1);
-    EXPECT_EQ(frame_sound_requests("pokin.wav"), pokin + 1);
-    for (int i = 0; i < 5; i++)
-        EXPECT_EQ(g_prog_pos[i], before[i]) << i;
-    EXPECT_TRUE(enabled(ID_RUN_RESULT));
+    const char* alarms[2] = {"工具が破損しました(G00干渉) --- Jキーで干渉位置と往復",
+                             "The tool was dameged. (G00 interference)"};
+    for (bool english : {false, true}) {
+        start({}, english);
+        EXPECT_EQ(g_sound_on, 1);
+        define_stock();
+        select_nc("rapid.nc");
+        double before[5];
+        std::memcpy(before, g_prog_pos, sizeof before);
+        const int hand = frame_sound_requests("SystemHand");
+        const int pokin = frame_sound_requests("pokin.wav");
+        gui_panel_install(&s_position_panel);
+        s_shown_positions.clear();
+        frame_command(ID_RUN_RESULT, 0);
+        ASSERT_TRUE(wait_run_end());
+        gui_pump(100);
+        gui_panel_install(nullptr);
+        EXPECT_EQ(run_last_outcome().kind, RUN_END_ALARM);
+        EXPECT_EQ(run_last_outcome().alarm_code, 1);
+        const auto boxes = take_boxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, alarms[english]);
+        EXPECT_EQ(boxes[0].message, (dir_ / "rapid.nc").string() + "\n\n" + alarms[english]);
+        EXPECT_EQ(frame_sound_requests("SystemHand"), hand + 1);
+        EXPECT_EQ(frame_sound_requests("pokin.wav"), pokin + 1);
+        for (int i = 0; i < 5; i++)
+            EXPECT_EQ(g_prog_pos[i], before[i]) << i;
+        ASSERT_FALSE(s_shown_positions.empty());
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(s_shown_positions.back()[size_t(i)], before[i]) << i;
+        EXPECT_TRUE(enabled(ID_RUN_RESULT));
+        EXPECT_EQ(close_window(), 0);
+        fs::remove(dir_ / "velmor5000.mes");
+    }
 }
 
 // Esc (the abort key) during a real-cutting run stops it: the tool returns to the start, the

@@ -3,17 +3,13 @@
 // clipboard copy or the video frames, which take what the view draws, not what the screen shows.
 #include "view_fixture.h"
 
+#include "../support/avi_decode.h"
+
 #include "sim/video.h"
 
 #include <wx/frame.h>
 
 namespace {
-
-uint32_t u32(const std::string& b, size_t at)
-{
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
-}
 
 class SingleBufferedView : public ViewWindow {
 protected:
@@ -78,16 +74,22 @@ TEST_F(SingleBufferedView, ACoveringWindowStaysOutOfThePicture)
     ASSERT_EQ(avi_open(), 0);
     gui_view_redraw();
     avi_close();
-    const std::string avi = get("VELMOR.AVI");
-    const uint32_t frame_size = (uint32_t)g_readback_size.image_size;
-    ASSERT_GE(avi.size(), 224u + 8 + frame_size);
-    ASSERT_EQ(avi.compare(224, 4, "00db"), 0);
-    ASSERT_EQ(u32(avi, 228), frame_size);
-    std::vector<uint8_t> frame(avi.begin() + 232, avi.begin() + 232 + frame_size);
-    EXPECT_EQ(white_in_the_middle(frame.data(), clear.stride), 0);
-    // The frame is the clear picture in B G R order.
-    int differ = 0;
-    for (uint32_t k = 0; k + 2 < frame_size; k += 3)
-        differ += frame[k] != clear.rgb[k + 2] || frame[k + 1] != clear.rgb[k + 1] || frame[k + 2] != clear.rgb[k];
-    EXPECT_EQ(differ, 0);
+    const AviContents c = avi_decode(get("VELMOR.AVI"));
+    ASSERT_TRUE(c.decoded);
+    ASSERT_EQ(c.pictures.size(), 1u);
+    // The frame is the clear picture through Microsoft Video 1: 5 bits a channel, a block of
+    // many colours drawn with a few of its own; no white of the cover in the middle.
+    int white = 0, close = 0;
+    for (int y = 0; y < VIEW_H; y++)
+        for (int x = 0; x < VIEW_W; x++) {
+            const uint16_t px = c.pictures[0][size_t(y * VIEW_W + x)];
+            const bool middle = x > VIEW_W / 4 + 2 && x < 3 * VIEW_W / 4 - 2 && y > VIEW_H / 4 + 2 &&
+                                y < 3 * VIEW_H / 4 - 2;
+            white += middle && px == 0x7FFF;
+            const uint8_t* rgb = clear.at(x, y);
+            close += std::abs((px >> 10 & 31) - (rgb[0] >> 3)) <= 2 &&
+                     std::abs((px >> 5 & 31) - (rgb[1] >> 3)) <= 2 && std::abs((px & 31) - (rgb[2] >> 3)) <= 2;
+        }
+    EXPECT_EQ(white, 0);
+    EXPECT_GT(close, VIEW_W * VIEW_H * 95 / 100);
 }

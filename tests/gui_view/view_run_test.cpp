@@ -3,6 +3,8 @@
 // that cut it.
 #include "view_fixture.h"
 
+#include "../support/avi_decode.h"
+
 #include "kin/kin_chain.h"
 #include "shell/cmd_state.h"
 #include "shell/pane_hooks.h"
@@ -98,26 +100,38 @@ TEST_F(ViewRun, RecordedFramesFollowTheRun)
     EXPECT_EQ(run_last_outcome().kind, RUN_END_FINISHED) << run_last_outcome().alarm_code;
     ASSERT_GT(redraws, 5);
 
-    // One key frame per redraw of the run, each the view's picture in B G R order.
+    // One frame per redraw of the run, each the view's picture through Microsoft Video 1.
     const std::string avi = get("main.AVI");
     ASSERT_GT(avi.size(), 224u);
-    const uint32_t frame_size = (uint32_t)g_readback_size.image_size;
     EXPECT_EQ(u32(avi, 48), (uint32_t)redraws);  // total frames of the main header
-    std::vector<std::string> frames;
-    for (size_t at = 224; at + 8 + frame_size <= avi.size() && avi.compare(at, 4, "00db") == 0;
-         at += 8 + frame_size) {
-        EXPECT_EQ(u32(avi, at + 4), frame_size);
-        frames.push_back(avi.substr(at + 8, frame_size));
-    }
+    const AviContents c = avi_decode(avi);
+    ASSERT_TRUE(c.decoded);
+    EXPECT_EQ(c.handler, "MSVC");
+    EXPECT_EQ(c.width, VIEW_W);
+    EXPECT_EQ(c.height, VIEW_H);
+    const std::vector<std::vector<uint16_t>>& frames = c.pictures;
     ASSERT_EQ(frames.size(), (size_t)redraws);
-    EXPECT_EQ(std::memcmp(frames[0].data(), first.data(), frame_size), 0) << "the first frame is the view";
+    // The first frame is the view: a block of more than two colours is drawn with a few of its
+    // own, so nearly every pixel keeps its colour within two steps of 5 bits a channel.
+    const int64_t stride = g_readback_size.stride;
+    int close = 0;
+    for (int y = 0; y < VIEW_H; y++)
+        for (int x = 0; x < VIEW_W; x++) {
+            const uint8_t* bgr = &first[size_t((VIEW_H - 1 - y) * stride + 3 * x)];
+            const uint16_t px = frames[0][size_t(y * VIEW_W + x)];
+            const int want[3] = {bgr[2] >> 3, bgr[1] >> 3, bgr[0] >> 3};
+            const int got[3] = {px >> 10 & 31, px >> 5 & 31, px & 31};
+            close += std::abs(want[0] - got[0]) <= 2 && std::abs(want[1] - got[1]) <= 2 &&
+                     std::abs(want[2] - got[2]) <= 2;
+        }
+    EXPECT_GT(close, VIEW_W * VIEW_H * 95 / 100) << "the first frame is the view";
     // The tool travels and the slot grows: the pictures change from frame to frame.
     int changing = 0;
     for (size_t k = 1; k < frames.size(); ++k)
         changing += frames[k] != frames[k - 1];
     EXPECT_GE(changing, (int)frames.size() - 2);
     int differ = 0;
-    for (uint32_t k = 0; k < frame_size; ++k)
+    for (size_t k = 0; k < frames.front().size(); ++k)
         differ += frames.front()[k] != frames.back()[k];
     EXPECT_GT(differ, 500);
 }

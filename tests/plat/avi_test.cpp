@@ -1,7 +1,8 @@
 // The AVI writer: the chunk tree, sizes, counts and index offsets of small files, and the series
-// of files a recording becomes at the size limit.
+// of files a recording becomes at the size limit; compressed recordings decoded back.
 #include "plat/avi.h"
 
+#include "../support/avi_decode.h"
 #include "scratch_dir.h"
 
 #include <cstring>
@@ -148,6 +149,104 @@ TEST_F(Avi, RefusedSizesAndFolders)
     EXPECT_EQ(plat_avi_frame_size(4, 2), 24u);
     EXPECT_EQ(plat_avi_frame_size(1, 1), 4u);
     EXPECT_EQ(plat_avi_frame_size(-1, 2), 0u);
+    // Microsoft Video 1 takes sizes in steps of 4 only.
+    EXPECT_FALSE(plat_avi_open(&avi, at("m.AVI").c_str(), 6, 4, 1, PLAT_AVI_MSVC16));
+    EXPECT_FALSE(plat_avi_open(&avi, at("m.AVI").c_str(), 8, 3, 1, PLAT_AVI_MSVC16));
+    EXPECT_FALSE(fs::exists(dir_ / "m.AVI"));
+}
+
+// Compressed packets go in '00dc' chunks of their own sizes (a pad byte after an odd one) under
+// the MSVC stream and picture headers; each index entry's key flag follows its packet.
+TEST_F(Avi, CompressedPacketsKeepTheirSizesAndKeyFlags)
+{
+    PlatAvi avi;
+    ASSERT_TRUE(plat_avi_open(&avi, at("c.AVI").c_str(), 8, 4, 5, PLAT_AVI_MSVC16));
+    EXPECT_EQ(avi.frame_size, 64u);  // 8 x 4 pixels of 16 bits
+    const uint8_t key[7] = {1, 2, 3, 4, 5, 6, 7}, delta[4] = {9, 8, 7, 6};
+    ASSERT_TRUE(plat_avi_write_packet(&avi, key, 7, true));
+    ASSERT_TRUE(plat_avi_write_packet(&avi, delta, 4, false));
+    ASSERT_TRUE(plat_avi_close(&avi));
+    const std::string b = get("c.AVI");
+    ASSERT_EQ(b.size(), 224u + (8 + 7 + 1) + (8 + 4) + 8 + 2 * 16);
+    EXPECT_EQ(u32(b, 4), b.size() - 8);
+    EXPECT_EQ(u32(b, 48), 2u);           // total frames
+    EXPECT_EQ(b.substr(112, 4), "MSVC");  // strh handler
+    EXPECT_EQ(u32(b, 140), 2u);          // length
+    EXPECT_EQ(u32(b, 176), 8u);
+    EXPECT_EQ(u32(b, 180), 4u);
+    EXPECT_EQ(u16(b, 186), 16u);         // bits
+    EXPECT_EQ(b.substr(188, 4), "MSVC");  // compression
+    EXPECT_EQ(u32(b, 192), 64u);         // image size
+    EXPECT_EQ(u32(b, 216), 4u + 16 + 12);
+    EXPECT_EQ(b.substr(224, 4), "00dc");
+    EXPECT_EQ(u32(b, 228), 7u);
+    EXPECT_EQ(b.substr(232, 8), std::string("\1\2\3\4\5\6\7\0", 8));
+    EXPECT_EQ(b.substr(240, 4), "00dc");
+    EXPECT_EQ(u32(b, 244), 4u);
+    EXPECT_EQ(b.substr(252, 4), "idx1");
+    EXPECT_EQ(u32(b, 256), 32u);
+    const uint32_t want[2][3] = {{0x10, 4, 7}, {0, 20, 4}};
+    for (int k = 0; k < 2; k++) {
+        EXPECT_EQ(b.substr(260 + 16 * k, 4), "00dc");
+        for (int f = 0; f < 3; f++)
+            EXPECT_EQ(u32(b, 264 + 16 * k + 4 * f), want[k][f]) << k << " " << f;
+    }
+}
+
+// Pictures written through the codec decode back with libavcodec's own decoder: each 4 x 4
+// block in its colour at 5 bits a channel, the top row first; past the size limit every file of
+// the series opens with a key frame and decodes on its own.
+TEST_F(Avi, CompressedPicturesDecodeBackAndEachFileOpensWithAKeyFrame)
+{
+    constexpr int W = 16, H = 8, STRIDE = 48;
+    // R G B; the codec marks single-colour blocks in the colour word's unused top bit and so
+    // gives up the lowest red bit of colours whose high byte would read as a skip code (red at
+    // 5 bits 1 with green below 4): these two are clear of that.
+    const uint8_t ground[3] = {200, 40, 10}, square[3] = {40, 220, 90};
+    // Picture k: a 4 x 4 square at the top, four pixels further right in each picture.
+    auto in_square = [](int k, int x, int y_top) { return y_top < 4 && x / 4 == k % 4; };
+    auto picture = [&](int k) {
+        std::vector<uint8_t> bgr(STRIDE * H);
+        for (int y_top = 0; y_top < H; y_top++)
+            for (int x = 0; x < W; x++) {
+                const uint8_t* c = in_square(k, x, y_top) ? square : ground;
+                uint8_t* p = &bgr[(H - 1 - y_top) * STRIDE + 3 * x];  // rows bottom-up
+                p[0] = c[2], p[1] = c[1], p[2] = c[0];
+            }
+        return bgr;
+    };
+    PlatAvi avi;
+    ASSERT_TRUE(plat_avi_open(&avi, at("m.AVI").c_str(), W, H, 5, PLAT_AVI_MSVC16));
+    avi.size_limit = 360;
+    constexpr int N = 12;
+    for (int k = 0; k < N; k++)
+        ASSERT_TRUE(plat_avi_write_picture(&avi, picture(k).data(), STRIDE, H)) << k;
+    ASSERT_TRUE(plat_avi_close(&avi));
+    EXPECT_EQ(avi.total_frames, uint32_t(N));
+    ASSERT_GE(avi.file_count, 2);
+    int k = 0;
+    int deltas = 0;
+    for (int file = 1; file <= avi.file_count; file++) {
+        const std::string name = "m" + (file > 1 ? "_00" + std::to_string(file) : "") + ".AVI";
+        const AviContents c = avi_decode(get(name));
+        ASSERT_TRUE(c.decoded) << name;
+        EXPECT_EQ(c.width, W);
+        EXPECT_EQ(c.height, H);
+        EXPECT_LE(get(name).size(), 360u) << name;
+        ASSERT_FALSE(c.index.empty());
+        EXPECT_EQ(c.index[0].flags, 0x10u) << name;
+        for (size_t i = 0; i < c.pictures.size(); i++, k++) {
+            deltas += c.index[i].flags == 0;
+            for (int y = 0; y < H; y++)
+                for (int x = 0; x < W; x++) {
+                    const uint8_t* rgb = in_square(k, x, y) ? square : ground;
+                    ASSERT_EQ(c.pictures[i][y * W + x], avi_rgb555(rgb[0], rgb[1], rgb[2]))
+                        << name << " picture " << k << " at " << x << "," << y;
+                }
+        }
+    }
+    EXPECT_EQ(k, N);
+    EXPECT_GT(deltas, 0);
 }
 
 TEST_F(Avi, PartNamesGoBeforeTheExtension)

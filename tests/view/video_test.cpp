@@ -6,10 +6,13 @@
 #include "defs/tool.h"
 #include "kin/kin_chain.h"
 #include "nc/nc_state.h"
+#include "plat/avi.h"
 #include "plat/gl_offscreen.h"
 #include "sim/run_control.h"
 #include "sim/video.h"
 #include "view/view_scene.h"
+
+#include "../support/avi_decode.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +65,10 @@ protected:
         g_sim_move_state = 1;
         fs::remove_all(dir_);
     }
-    // An offscreen view of 5 x 3 pixels cleared to one colour.
-    void view(float r, float g, float b)
+    // An offscreen view (5 x 3 pixels unless told) cleared to one colour.
+    void view(float r, float g, float b, int width = 5, int height = 3)
     {
-        ASSERT_TRUE(gl_create_offscreen_context(5, 3)) << gl_offscreen_error();
+        ASSERT_TRUE(gl_create_offscreen_context(width, height)) << gl_offscreen_error();
         glClearColor(r, g, b, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -186,6 +189,42 @@ TEST_F(Video, LineAndUpdateTimingsRecordFiveFramesPerSecond)
     b = get("VELMOR.AVI");
     EXPECT_EQ(u32(b, 132), 5u);
     EXPECT_EQ(u32(b, 48), 3u);
+}
+
+// A view of 322 x 243 pixels is recorded with Microsoft Video 1 at 320 x 240 (the codec takes
+// steps of 4): the frames decode back to the view's colours, a fraction of their raw size.
+TEST_F(Video, ViewsOfFourPixelsAndMoreAreCompressed)
+{
+    view(0.8f, 0.4f, 0.2f, 322, 243);
+    view_set_readback_size(322, 243);
+    g_avi_every_update = 1;
+    g_avi_settings = 1;
+    ASSERT_EQ(avi_open(), 0);
+    for (int k = 0; k < 10; k++) {
+        if (k == 5) {
+            glClearColor(0.1f, 0.3f, 0.9f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        avi_add_frame();
+    }
+    avi_close();
+    EXPECT_EQ(avi_frame_count(), 10u);
+    const std::string b = get("part.AVI");
+    const AviContents c = avi_decode(b);
+    EXPECT_EQ(c.handler, "MSVC");
+    EXPECT_EQ(u32(b, 48), 10u);
+    ASSERT_TRUE(c.decoded);
+    EXPECT_EQ(c.width, 320);
+    EXPECT_EQ(c.height, 240);
+    ASSERT_EQ(c.pictures.size(), 10u);
+    EXPECT_EQ(c.index[0].flags, 0x10u);
+    EXPECT_EQ(c.index[1].flags, 0u);
+    // 0.8, 0.4, 0.2 of 255 are 204, 102, 51; then 26, 77, 230 (rounded by the GL).
+    const uint16_t colours[2] = {avi_rgb555(204, 102, 51), avi_rgb555(26, 77, 230)};
+    for (int k = 0; k < 10; k++)
+        for (uint16_t px : c.pictures[size_t(k)])
+            ASSERT_EQ(px, colours[k >= 5]) << k;
+    EXPECT_LT(b.size(), 10u * plat_avi_frame_size(322, 243) / 50);
 }
 
 TEST_F(Video, AFileThatCannotBeCreatedRecordsNothing)
