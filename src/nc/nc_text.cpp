@@ -84,9 +84,13 @@ void nc_cut_token(char* text, int max)
     }
 }
 
+void (*g_nc_process_restart_hook)() = nullptr;
+
 // Starts a new work file per tool process from here on.
 static void nc_comment_save_work()
 {
+    if (g_nc_process_restart_hook)
+        g_nc_process_restart_hook();
     g_process_index = 0;
     std::memset(g_process_cut, 0, sizeof g_process_cut);
     std::memset(g_path_totals.proc_tools, 0, sizeof g_path_totals.proc_tools);

@@ -23,3 +23,6 @@ int nc_code_check(const char* line, int* column);
 void nc_cut_token(char* text, int max);
 // A comment's text (after "("): recognises "VELMOR:" directives during a run.
 void nc_comment_directive(const char* comment);
+// Called before a directive starts the tool processes afresh: the run cuts what it has left
+// waiting, so that those cuts count for the processes before it. Set by sim_attach_hooks.
+extern void (*g_nc_process_restart_hook)();

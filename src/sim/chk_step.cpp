@@ -3,8 +3,10 @@
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
 #include "kin/kin_chain.h"
+#include "nc/nc_text.h"
 #include "sim/chk_arbor.h"
 #include "sim/chk_head.h"
+#include "sim/sim_move.h"
 #include "work/cut_step.h"
 
 namespace {
@@ -27,7 +29,11 @@ void cutter_at(const double pos[5], const double tip[3])
 
 }  // namespace
 
-void sim_attach_hooks() { g_cut_step_arbor_check = cutter_at; }
+void sim_attach_hooks()
+{
+    g_cut_step_arbor_check = cutter_at;
+    g_nc_process_restart_hook = sim_move_flush;
+}
 
 void chk_run_structure_checks()
 {

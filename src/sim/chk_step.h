@@ -10,5 +10,6 @@
 void chk_run_structure_checks();
 
 // Sets the gang-layout cutting step's cutter check (work/cut_step.h) to the cutter's check
-// against the fixed parts at the position it is given. Called by shell_attach_hooks.
+// against the fixed parts at the position it is given, and the interpreter's process restart
+// (nc/nc_text.h) to the cut of the steps left waiting. Called by shell_attach_hooks.
 void sim_attach_hooks();

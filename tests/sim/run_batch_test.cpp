@@ -48,8 +48,8 @@ protected:
 
 const char k_tools[] = "MAGAZINE 1 BALL 4, 20\nLENGTH 70\nMAGAZINE 2 FLAT 6, 25\nLENGTH 80\n";
 
-// What an unattended run leaves: the stock, the snapshot taken at the tool change (the work as
-// the first tool left it), the limit log written step by step, the run log with the halts it
+// What an unattended run leaves: the stock, the snapshots named with their files (the work as
+// each tool's process left it), the limit log written step by step, the run log with the halts it
 // passed, and the outcome.
 struct Left {
     int kind, alarm;
@@ -69,6 +69,12 @@ TEST_F(RunBatch, UnattendedRunsLeaveWhatOneThreadLeaves)
          &Left::snapshot},
         {"a limit logged step by step", "MAGAZINE 1 BALL 4, 20 LIMITP 0.05\nLENGTH 70\n",
          "T1 M6\nS8000 M3\n" + zig_zag(3) + "M30\n", &Left::limit_log},
+        // The directive starts the processes afresh after the first tool has cut: the second
+        // tool's stretch alone is saved, as its own first process.
+        {"processes started afresh between the tools' cuts", k_tools,
+         "T1 M6\nS8000 M3\n" + zig_zag(2) + "(VELMOR:SAVE WORK AT EACH PROCESS)\nT2 M6\nS8000 M3\n"
+             "G00 X5. Y25. Z1.\nG01 Z-2. F300.\nG01 X35. F900.\nG00 Z5.\nM30\n",
+         &Left::snapshot},
         {"halts passed unattended", k_tools,
          "T1 M6\nS8000 M3\n" + zig_zag(2) + "M00\n" + zig_zag(3) + "M00\nG01 X20. Y20. Z-3.\nM30\n",
          &Left::log},
@@ -85,8 +91,11 @@ TEST_F(RunBatch, UnattendedRunsLeaveWhatOneThreadLeaves)
                       ZEV_WRITE_OK);
             std::string log = log_text();
             log.replace(0, path("main.nc").size() + 1, "");
-            left.push_back({r.kind, r.alarm_code, get("stock.zev"), get("main_001_T001.ZEV"),
-                            get("limitp.txt"), log});
+            std::string snapshots;
+            for (const char* name : {"main_001_T001.ZEV", "main_001_T002.ZEV", "main_002_T002.ZEV"})
+                if (fs::exists(path(name)))
+                    snapshots += std::string(name) + ":" + get(name);
+            left.push_back({r.kind, r.alarm_code, get("stock.zev"), snapshots, get("limitp.txt"), log});
             SetUp();
         }
         EXPECT_EQ(left[0].kind, RUN_END_FINISHED) << left[0].alarm;
