@@ -439,7 +439,11 @@ void recipe_general(const Line& L, const Rows& rows)
 // (every operation giving them rounds monotonically), and so do its ends but for the rounding
 // of the widening; a line whose material reaches past the run's innermost ends, less a margin
 // far above that rounding, is reached, one whose material lies beyond its outermost ends is
-// not, and only the other lines are tested one by one.
+// not, and only the other lines are tested one by one. The run's end lines must have a
+// stretch; then every line between has one, and it lies between theirs when their parameter
+// ranges overlap. An axis across the lines gives every line a stretch of the same depths
+// (the parameters only pick whether there is one), so its end lines' ranges need not overlap:
+// along a unit axis each line meets the ray at a single parameter.
 constexpr int32_t REACH_RUN = 16;
 
 struct RowTest {
@@ -480,7 +484,9 @@ void plan_run(RowTest* t, const DexelView* v, const RowBound& rb, const RowReach
         return;
     const LineStretch a = dexel_line_stretch(v, rb, reach, xa);
     const LineStretch b = dexel_line_stretch(v, rb, reach, xb);
-    if (a.state != 1 || b.state != 1 || !(std::max(a.t_lo, b.t_lo) <= std::min(a.t_hi, b.t_hi)))
+    if (a.state != 1 || b.state != 1)
+        return;
+    if (v->axis_v[2] != 0.0 && !(std::max(a.t_lo, b.t_lo) <= std::min(a.t_hi, b.t_hi)))
         return;
     const double lo = std::max(a.l0, b.l0), hi = std::min(a.l1, b.l1);
     if (!std::isfinite(lo) || !std::isfinite(hi))
