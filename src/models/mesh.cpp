@@ -60,13 +60,14 @@ int face_v(int f) { return f < 2 ? 2 : f < 4 ? 0 : 1; }
 // Edge record of a line against the cell's extent [lo, hi].
 MeshEdge edge_record(const DexelLine& l, double lo, double hi)
 {
-    if (l.count <= 0)
+    // Most edges of a walk lie wholly in air beyond the line's ends or wholly inside its first
+    // interval; both records are known without the search.
+    if (l.count <= 0 || l.depths[l.count - 1] < lo || l.depths[0] > hi)
         return MeshEdge{0, 0, {0, 0}, {0, 0}};
-    if (l.count == 2) {
-        if (l.depths[0] < lo && l.depths[1] > hi)
-            return MeshEdge{1, 0, {0, 0}, {0, 0}};
+    if (l.depths[0] < lo && l.depths[1] > hi)
+        return MeshEdge{1, 0, {0, 0}, {0, 0}};
+    if (l.count == 2)
         return mesh_ray_interval_end(l.depths, l.colours, lo, hi);
-    }
     return mesh_ray_interval_ends(l.count, l.depths, l.colours, lo, hi);
 }
 
