@@ -5,6 +5,7 @@
 #include "sim_fixture.h"
 
 #include "models/zev.h"
+#include "shell/run_window.h"
 #include "sim/run_control.h"
 
 #include <chrono>
@@ -44,6 +45,10 @@ protected:
         load(d);
         box(0, 0, -10, 40, 30, 0, 0.25);
     }
+    // The window's redraw during a run: the material volume the work then holds.
+    static inline std::vector<double>* s_seen;
+    static inline const RunBatch* s_self;
+    static void record_redraw() { s_seen->push_back(s_self->volume()); }
 };
 
 const char k_tools[] = "MAGAZINE 1 BALL 4, 20\nLENGTH 70\nMAGAZINE 2 FLAT 6, 25\nLENGTH 80\n";
@@ -133,11 +138,13 @@ TEST_F(RunBatch, EveryRedrawAndHaltShowsTheStepsBeforeIt)
             g_skip_last_line = 0;
             put("main.nc", c.nc);
             std::snprintf(g_nc_path, RUN_PATH_SIZE, "%s", path("main.nc").c_str());
+            // The worker waits until the tick has drawn and answered its redraw: the work is
+            // still while the window's redraw hook runs.
+            s_seen = &seen[t];
+            s_self = this;
+            g_run_redraw_hook = record_redraw;
             ASSERT_EQ(run_command(c.mode), 1);
             for (;;) {
-                // The worker waits until the tick answers its redraw: the work is still.
-                if (g_sim_redraw_req.load(std::memory_order_acquire))
-                    seen[t].push_back(volume());
                 if (!run_tick())
                     break;
                 if (g_run_paused && g_run_pause_state) {
@@ -147,6 +154,7 @@ TEST_F(RunBatch, EveryRedrawAndHaltShowsTheStepsBeforeIt)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
             EXPECT_EQ(run_last_outcome().kind, RUN_END_FINISHED);
+            g_run_redraw_hook = nullptr;
             g_exit_when_done = 1;
             g_skip_line_every = 1;
         }
