@@ -188,6 +188,8 @@ TEST(CutTeam, ThreadsWaitingForTheLastShareSleep)
         return u.ru_utime.tv_sec + u.ru_stime.tv_sec +
                (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
     };
+    // The team's threads start with the first job: their start is not what is measured here.
+    dexel_team_run(3, [](void*, int32_t, int32_t) {}, nullptr);
     const double cpu0 = cpu_seconds();
     const auto t0 = std::chrono::steady_clock::now();
     Shares s;
