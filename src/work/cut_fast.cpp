@@ -191,7 +191,7 @@ void cut_two(const Line& L, double a, double b, bool core)
 {
     Slots sl(L, core);
     const double s = sl.d[0], e = sl.d[1];
-    if (!(e > a && s < b))
+    if (!dexel_range_cuts(s, e, a, b))
         return;
     double r0 = a, r1 = b, add = (b - a) * L.weight();
     if (a <= s && e <= b) {
@@ -234,11 +234,11 @@ void cut_inline(const Line& L, double a, double b, bool core)
     Slots sl(L, core);
     double* d = sl.d;
     const int32_t n = L.v->counts[L.k];
-    // A range that overlaps no interval leaves the line alone (also a range of NaN ends, which
+    // A range that cuts no interval leaves the line alone (also a range of NaN ends, which
     // the walk below would take as lying inside an interval).
     bool overlap = false;
     for (int32_t i = 0; i + 1 < n && !overlap; i += 2)
-        overlap = d[i + 1] > a && d[i] < b;
+        overlap = dexel_range_cuts(d[i], d[i + 1], a, b);
     if (!overlap)
         return;
     double r_first = 0.0, r_last = 0.0;
@@ -253,7 +253,7 @@ void cut_inline(const Line& L, double a, double b, bool core)
     int32_t inside = -1;
     for (int32_t i = 0; i + 1 < n; i += 2) {
         const double s = d[i], e = d[i + 1];
-        if (e <= a || s >= b) {
+        if (!dexel_range_cuts(s, e, a, b)) {
             if (kept != i) {
                 sl.move(i, kept);
                 sl.move(i + 1, kept + 1);

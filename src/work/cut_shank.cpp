@@ -151,13 +151,11 @@ bool bound_meets(const StageBound& sb, const double t[2], double lo, double hi)
     return !(hi < w0 || lo > w1);
 }
 
-// Whether subtracting [a, b] (widened as the copy widens it) would take anything from the
-// line: some interval neither wholly above nor wholly below it.
+// Whether subtracting [a, b] would take anything from the line.
 bool range_meets_line(const double* d, int32_t n, const double range[2])
 {
-    const double a1 = range[0] - 1e-9, b1 = range[1] + 1e-9;
     for (int32_t i = 0; i + 1 < n; i += 2)
-        if (!(d[i] >= b1 || d[i + 1] <= a1))
+        if (dexel_range_cuts(d[i], d[i + 1], range[0], range[1]))
             return true;
     return false;
 }
@@ -451,7 +449,9 @@ void dexel_cut_interval_copy(double* depths, uint8_t* colours, int32_t* ids, int
 {
     (void)n_line;
     const double a = range[0], b = range[1];
-    const double a1 = a - 1e-9, b1 = b + 1e-9;
+    // Material that ends within DEXEL_TOUCH beyond the range goes whole: no sliver that thin
+    // is left behind.
+    const double a1 = a - DEXEL_TOUCH, b1 = b + DEXEL_TOUCH;
     const int32_t n = *count;
     int32_t kept = 0, nr = 0;
     auto keep = [&](int32_t from) {
@@ -468,26 +468,22 @@ void dexel_cut_interval_copy(double* depths, uint8_t* colours, int32_t* ids, int
     int32_t i = 0;
     for (; i + 1 < n; i += 2) {
         const double s = depths[i], e = depths[i + 1];
-        if (s >= b1 || e <= a1) {
+        if (!dexel_range_cuts(s, e, a, b)) {
             keep(i);
             keep(i + 1);
         } else if (a1 <= s && e <= b1) {
             piece(s, e);
         } else if (s >= a1) {
-            // A start up to 1e-9 above the range is touched, not cut: it stays where it lies
-            // (moving it down would add material) and the piece it books is empty.
-            const double cut_to = std::max(s, b);
-            piece(s, cut_to);
-            depths[kept] = cut_to;
+            piece(s, b);
+            depths[kept] = b;
             colours[kept] = new_colours[1];
             ids[kept] = new_ids[1];
             kept++;
             keep(i + 1);
         } else if (e <= b1) {
-            const double cut_from = std::min(e, a);
-            piece(cut_from, e);
+            piece(a, e);
             keep(i);
-            depths[kept] = cut_from;
+            depths[kept] = a;
             colours[kept] = new_colours[0];
             ids[kept] = new_ids[0];
             kept++;

@@ -31,10 +31,10 @@ bool work_cut_holder_passes_run();
 int32_t work_check_shank(DexelView* view);
 int32_t work_check_arbor(DexelView* view);
 
-// Subtracts the range [a, b] (widened by 1e-9 on both sides) from a working copy of one line,
-// with the sliver rule of the tool cut; lists removed pieces and adds length x weight to
-// *volume. An interval end that the widened range only touches keeps its place and takes the
-// range's colour, with an empty removed piece there. The copy needs room for two more values.
+// Subtracts the range [a, b] from a working copy of one line, with the sliver rule of the tool
+// cut; lists removed pieces and adds length x weight to *volume. Material the range only touches
+// (dexel_range_cuts) stays as it is, with no piece; an interval it cuts that ends within 1e-9
+// beyond the range goes whole. The copy needs room for two more values.
 void dexel_cut_interval_copy(double* depths, uint8_t* colours, int32_t* ids, int32_t* count,
                              double pitch, int32_t n_line, const double* coord_line,
                              double weight, double* volume, double* removed, int32_t* n_removed,

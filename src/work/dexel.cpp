@@ -120,7 +120,7 @@ void cut_interval(const CutContext& cx, double* d, int32_t* count, double a, dou
     int32_t inside = -1;
     for (int32_t i = 0; i + 1 < n; i += 2) {
         const double s = d[i], e = d[i + 1];
-        if (e <= a || s >= b) {
+        if (cx.tool ? !dexel_range_cuts(s, e, a, b) : (e <= a || s >= b)) {
             move_value(cx, d, i, kept);
             move_value(cx, d, i + 1, kept + 1);
             kept += 2;

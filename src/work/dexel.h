@@ -76,9 +76,26 @@ void dexel_get_ray_depths_colours(int32_t k, int32_t s, const int32_t* counts,
                                   const double* depths, const uint8_t* colours,
                                   double* out_depths, uint8_t* out_colours, int32_t* out_count);
 
+// Touching is not cutting: a tool or holder surface that meets material without entering it
+// by more than DEXEL_TOUCH (mm) removes nothing, books no piece and so raises no cut, rapid,
+// holder or gang finding. Programs put a tool's end face on the stock's top or on a floor it
+// cut, or run its side along a wall, all the time, and positions reach the cut through offsets
+// and rotations that leave their last bits uncertain. Along a line this rule is
+// dexel_range_cuts; a line lying in a tool part's base plane is decided where the parts are
+// (work/tool_parts_eval.h); a line at a part's radius already misses it.
+constexpr double DEXEL_TOUCH = 1e-9;
+
+// Whether the range [a, b] takes anything from the material interval [s, e]: each enters the
+// other by more than DEXEL_TOUCH. False for NaN ends.
+inline bool dexel_range_cuts(double s, double e, double a, double b)
+{
+    return e - a > DEXEL_TOUCH && b - s > DEXEL_TOUCH && b - a > DEXEL_TOUCH;
+}
+
 // Interval editors.
 // Removes the tool interval [a, b] (a < b) with the sliver rule: a tool interval inside one
 // grid cell that would leave a sub-cell sliver of material removes the short side instead.
+// Material the interval only touches (dexel_range_cuts) stays as it is.
 // New ends are stamped with end_colours/end_ids [0] at a and [1] at b. Removed pieces are
 // listed as value pairs (removed_count counts values); volume grows by removed length times
 // weight ((b - a) times weight in the sliver case). grid_origin is the coordinate of grid index

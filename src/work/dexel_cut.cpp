@@ -43,12 +43,12 @@ void record_volume(CutSums* sums, double local, const double* removed, int32_t n
         sums->log->push_back((removed[r + 1] - removed[r]) * weight);
 }
 
-// True when [lo, hi] overlaps a material interval of the line: otherwise a cut changes
-// nothing and the line need not be copied.
+// True when [lo, hi] cuts a material interval of the line: otherwise a cut changes nothing
+// and the line need not be copied.
 bool overlaps(const double* d, int32_t n, double lo, double hi)
 {
     for (int32_t i = 0; i + 1 < n; i += 2)
-        if (d[i + 1] > lo && d[i] < hi)
+        if (dexel_range_cuts(d[i], d[i + 1], lo, hi))
             return true;
     return false;
 }

@@ -7,9 +7,16 @@
 //
 // Heights along the axis are returned only where a caller reads them (the holder passes and
 // the tests, through tool_parts.h); the evaluators below take a null `heights` to skip them.
+//
+// A part is open at its base and its side and closed at its top: a line lying in the base
+// plane, or no more than DEXEL_TOUCH above it, misses the part, as does a line at its radius.
+// Parts stand base on top of each other, so the closed top of the part below keeps a junction
+// inside the tool, while the tool's end face, where it rests on a face of the stock, only
+// touches it (work/dexel.h says why touching is not cutting).
 #pragma once
 
 #include "geom/roots.h"
+#include "work/dexel.h"
 
 #include <cmath>
 #include <cstdint>
@@ -140,7 +147,7 @@ inline int32_t across_chord(const PartAxis& a, const PartRow& r, const PartLine&
                             double L, double depths[2], double* heights)
 {
     const double t = across_height(a, l, r);
-    if (t < 0.0 || t > L)
+    if (t <= DEXEL_TOUCH || t > L)
         return 0;
     const double q = R * R - across_dist_sq(a, l, t);
     if (q <= 0.0)
@@ -207,7 +214,7 @@ inline int32_t near_cylinder(const PartAxis& a, const PartLine& l, double R, dou
     double h[2];
     if (!near_across_chord(a, l, R, depths, h))
         return 0;
-    if ((h[0] < 0.0 && h[1] < 0.0) || (h[0] > L && h[1] > L))
+    if ((h[0] <= DEXEL_TOUCH && h[1] <= DEXEL_TOUCH) || (h[0] > L && h[1] > L))
         return 0;
     clip_to_base(a, l, depths, h);
     for (int i = 0; i < 2; i++) {
@@ -247,13 +254,13 @@ inline int32_t part_cylinder(const PartAxis& a, const PartRow& r, const PartLine
     if (a.across) {
         if (A[0] == 0.0 && std::fabs(A[1]) == 1.0) {
             const double t = (r.y - P[1]) / A[1];
-            if (t < 0.0 || t > L || std::fabs(l.dx) >= R)
+            if (t <= DEXEL_TOUCH || t > L || std::fabs(l.dx) >= R)
                 return 0;
             return chord(P[2], R * R - l.dx * l.dx, t, depths, heights);
         }
         if (A[1] == 0.0 && std::fabs(A[0]) == 1.0) {
             const double t = (l.x - P[0]) / A[0];
-            if (t < 0.0 || t > L || std::fabs(l.dy) >= R)
+            if (t <= DEXEL_TOUCH || t > L || std::fabs(l.dy) >= R)
                 return 0;
             return chord(P[2], R * R - l.dy * l.dy, t, depths, heights);
         }
@@ -265,7 +272,7 @@ inline int32_t part_cylinder(const PartAxis& a, const PartRow& r, const PartLine
     if (!oblique_roots(a, l, R, &beta, &root))
         return 0;
     double t_hi = (root - beta) / a.alpha_m1;
-    if (t_hi < 0.0)
+    if (t_hi <= DEXEL_TOUCH)
         return 0;
     double t_lo = (-beta - root) / a.alpha_m1;
     if (t_lo > L)
@@ -303,14 +310,14 @@ inline int32_t part_shank(const PartAxis& a, const PartRow& r, const PartLine& l
     }
     if (a.across) {
         if (A[0] == 0.0) {
-            if (A[1] > 0.0 ? r.y < P[1] : r.y > P[1])
+            if ((A[1] > 0.0 ? r.y - P[1] : P[1] - r.y) <= DEXEL_TOUCH)
                 return 0;
             if (std::fabs(l.dx) >= R)
                 return 0;
             return chord(P[2], R * R - l.dx * l.dx, std::fabs(r.y - P[1]), depths, heights);
         }
         if (A[1] == 0.0) {
-            if (A[0] > 0.0 ? l.x < P[0] : l.x > P[0])
+            if ((A[0] > 0.0 ? l.x - P[0] : P[0] - l.x) <= DEXEL_TOUCH)
                 return 0;
             if (std::fabs(l.dy) >= R)
                 return 0;
@@ -323,10 +330,10 @@ inline int32_t part_shank(const PartAxis& a, const PartRow& r, const PartLine& l
     double beta, root;
     if (!oblique_roots(a, l, R, &beta, &root))
         return 0;
-    if (root < beta)
+    const double t_hi = (root - beta) / a.alpha_m1;
+    if (t_hi <= DEXEL_TOUCH)
         return 0;
     double t_lo = (-beta - root) / a.alpha_m1;
-    const double t_hi = (root - beta) / a.alpha_m1;
     if (t_lo < 0.0)
         t_lo = 0.0;
     set_heights(heights, t_lo, t_hi);
@@ -393,7 +400,7 @@ inline int32_t cone_across(const PartAxis& a, const PartRow& r, const PartLine& 
                            double k, double L, double depths[2], double* heights)
 {
     const double t = across_height(a, l, r);
-    if (t > L || t < 0.0)
+    if (t > L || t <= DEXEL_TOUCH)
         return 0;
     const double rr = r0 + k * t;
     const double q = rr * rr - across_dist_sq(a, l, t);

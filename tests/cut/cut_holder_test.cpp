@@ -136,11 +136,16 @@ TEST(CutHolderCopy, IntervalSubtraction)
         {{0, 3, 5, 10}, 2, 6, {0, 2, 6, 10}, {2, 3, 5, 6}, 2},
         {{0, 3, 5, 10}, -1, 12, {}, {0, 3, 5, 10}, 8},
         {{0, 3, 5, 10}, 3.5, 4.5, {0, 3, 5, 10}, {}, 0},
-        // Touching within 1e-9 counts as reaching the end; an end short of the range by as
-        // little stays where it is, with an empty piece.
-        {{0, 10}, 10 - 5e-10, 12, {0, 10 - 5e-10}, {10 - 5e-10, 10}, 5e-10},
-        {{0, 10}, 10 + 5e-10, 12, {0, 10}, {10, 10}, 0},
-        {{5, 10}, 2, 5 - 5e-10, {5, 10}, {5, 5}, 0},
+        // A range that enters the material by 1e-9 or less, or stops as short of it, only
+        // touches: nothing is cut and no piece is booked. An interval the range cuts that ends
+        // within 1e-9 beyond it goes whole.
+        {{0, 10}, 10 - 5e-10, 12, {0, 10}, {}, 0},
+        {{0, 10}, 10 + 5e-10, 12, {0, 10}, {}, 0},
+        {{5, 10}, 2, 5 - 5e-10, {5, 10}, {}, 0},
+        {{5, 10}, 2, 5 + 5e-10, {5, 10}, {}, 0},
+        {{0, 10}, 10 - 2e-9, 12, {0, 10 - 2e-9}, {10 - 2e-9, 10}, 2e-9},
+        {{0, 10}, -1, 10 - 5e-10, {}, {0, 10}, 10},
+        {{0, 10}, 4, 4 + 5e-10, {0, 10}, {}, 0},
         // Inside one cell: no sliver thinner than a cell is left.
         {{0, 2.8}, 2.2, 2.6, {0, 2.2}, {2.2, 2.8}, 0.4},
         {{1.1, 5}, 1.2, 1.6, {1.6, 5}, {1.1, 1.6}, 0.4},
@@ -167,21 +172,20 @@ TEST(CutHolderCopy, IntervalSubtraction)
     }
 }
 
-TEST_F(CutHolder, ShankJustTouchingTheTopCountsInAndOutOfARun)
+TEST_F(CutHolder, ShankJustTouchingTheTopIsNoHitInAndOutOfARun)
 {
     // The shank (radius 5) starts 8 above the tip, the work's top is at 10. A shank face on the
-    // top or within 1e-9 above it meets the material (it takes nothing, but the line's end
-    // takes the shank's colour and the flag rises, and the end stays where it is: no material
-    // is added up to the face); 1e-6 above, nothing happens. Measuring
-    // (level 1, from 0 in steps of 0.1) stops at the first start clear of the top. A run keeps
-    // row extents, which must not change any of it.
+    // top, 1e-9 into it or above it only touches: no colour, no flag, and measuring (level 1,
+    // from 0 in steps of 0.1) stops at the first start that no more than touches the top;
+    // 2e-9 into it is a hit. A run keeps row extents, which must not change any of it.
     struct Case {
         double tip_z;
-        bool touches;
+        bool cuts;
         double need;
     };
-    const Case cases[] = {
-        {2.0, true, 8.1}, {2.0 + 5e-10, true, 8.1}, {2.0 + 1e-6, false, 8.0}, {1.5, true, 8.6}};
+    const Case cases[] = {{2.0, false, 8.0},        {2.0 - 5e-10, false, 8.0},
+                          {2.0 + 1e-6, false, 8.0}, {2.0 - 2e-9, true, 8.1},
+                          {1.5, true, 8.5}};
     for (const Case& c : cases) {
         for (const bool in_run : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.tip_z << (in_run ? " in a run" : ""));
@@ -197,9 +201,9 @@ TEST_F(CutHolder, ShankJustTouchingTheTopCountsInAndOutOfARun)
                     EXPECT_EQ(z_line(w, 5, 8), (std::vector<double>{0, 10}));
                     continue;
                 }
-                EXPECT_EQ(g_chk_cut_flags.taper, c.touches ? 1 : 0);
-                EXPECT_EQ(z_line(w, 5, 8), (std::vector<double>{0, std::min(8 + c.tip_z, 10.0)}));
-                EXPECT_EQ(z_colour(w, 5, 8, 1), c.touches ? 0x31 : 0x00);
+                EXPECT_EQ(g_chk_cut_flags.taper, c.cuts ? 1 : 0);
+                EXPECT_EQ(z_line(w, 5, 8), (std::vector<double>{0, c.cuts ? 8 + c.tip_z : 10.0}));
+                EXPECT_EQ(z_colour(w, 5, 8, 1), c.cuts ? 0x31 : 0x00);
             }
         }
     }

@@ -22,13 +22,18 @@ TEST_F(CutPose, FlatEndMillInCube)
     cut(w, 5, 5, 8);
     const DexelView* v = g_dexel_views;
     EXPECT_EQ(v[DEXEL_VIEW_Z].removed_volume, 18.0);
-    EXPECT_EQ(v[DEXEL_VIEW_X].removed_volume, 27.32050807568877);
-    EXPECT_EQ(v[DEXEL_VIEW_Y].removed_volume, 27.32050807568877);
+    // The X and Y lines at z 9 and, with half weight, z 10 lose chords 4, 2 sqrt(3) and
+    // 2 sqrt(3) long; those at z 8 lie in the end face, which only touches them.
+    const double side = 1.5 * (4.0 + 4.0 * std::sqrt(3.0));
+    EXPECT_DOUBLE_EQ(v[DEXEL_VIEW_X].removed_volume, side);
+    EXPECT_DOUBLE_EQ(v[DEXEL_VIEW_Y].removed_volume, side);
     EXPECT_EQ(v[DEXEL_VIEW_Z].removed_ends, 18);
-    EXPECT_EQ(v[DEXEL_VIEW_X].removed_ends, 18);
-    EXPECT_EQ(v[DEXEL_VIEW_Y].removed_ends, 18);
-    EXPECT_EQ(g_step_volume, 18.0);
+    EXPECT_EQ(v[DEXEL_VIEW_X].removed_ends, 12);
+    EXPECT_EQ(v[DEXEL_VIEW_Y].removed_ends, 12);
+    EXPECT_DOUBLE_EQ(g_step_volume, (18.0 + 2.0 * side) / 3.0);
     EXPECT_EQ(g_chk_cut_done, 1);
+    EXPECT_EQ(line_of(w->x_counts, w->x_depths, at(DEXEL_VIEW_X, 5, 8)),
+              (std::vector<double>{0, 10}));
 
     // The floor end carries the tool's pen and the block's line; the line at the radius is
     // untouched (strictly inside only).

@@ -105,14 +105,14 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
          "G02 X30. Y20. R5.\nG01 X10.\nG03 X10. Y10. R5.\nG00 Z5.\n"
          "G00 X20. Y15.\nG01 Z-8.5 F200.\nG00 Z5.\nG00 X35. Y25.\nG01 Z-6.\nG01 X5. Y5. Z-7.\n"
          "G00 Z5.\nM30\n",
-         0x57aad98ff73726afull, 0x2ae4a3614839619aull},
+         0x40d1e4abd304c750ull, 0x3acb5621bc4d03cdull},
         {"bull raster", "", "",
          "T3 M6\nS8000 M3\n" + raster(-3, 43, 1, 29, 4.0, 1.15, -0.7) + "M30\n",
          0x54f9be85fe1ed4c7ull, 0x1b3bb6de03b14b06ull},
         {"vertical contour", "", "",
          "T4 M6\nS8000 M3\nG00 X-2. Y-2. Z5.\nG01 Z-7. F500.\nG01 X42.\nG01 Y32.\nG01 X-2.\n"
          "G01 Y-2.\nG00 Z5.\nM30\n",
-         0xd5f2cc1006f2190dull, 0xf94e4246b03c2782ull},
+         0xf50dfff6789fe472ull, 0xd3b68f7b2eb82176ull},
         {"tilted ball on a rotary table",
          "ROTARY1 CHAR = A\nROTARY2 CHAR = C\n",
          "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n",

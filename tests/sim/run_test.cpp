@@ -119,14 +119,14 @@ TEST_F(SimRunTest, RapidIntoStockBreaksAtTheFirstCuttingStep)
     EXPECT_EQ(r.alarm_code, 1);
     EXPECT_EQ(log_text(), path("main.nc") + "(3) - The tool was dameged. (G00 interference)\n");
     EXPECT_FALSE(exists("interference.txt"));
-    // The plunge stopped at its first step that cut: the tool's end on the top face (Z 0,
-    // the fifth step of 1 mm), which takes material from the lines along X and Y at that level
-    // but nothing from the Z lines; line 5 never ran.
-    EXPECT_EQ(before - volume(), 0.0);
-    EXPECT_EQ(g_sim_move_record.tip[2], 0.0);
+    // The plunge stopped at its first step that cut: the tool's end 1 mm into the top (the
+    // sixth step of 1 mm; at the fifth, Z 0, it only touched the top face), which took 1 mm
+    // from each of the 69 Z lines strictly inside the tool's radius; line 5 never ran.
+    EXPECT_EQ(before - volume(), 69.0);
+    EXPECT_EQ(g_sim_move_record.tip[2], -1.0);
     EXPECT_EQ(g_sim_move_record.tip[0], 20.0);
     // The step began 1 mm higher.
-    EXPECT_EQ(g_sim_move_record.prev[2], 1.0);
+    EXPECT_EQ(g_sim_move_record.prev[2], 0.0);
     EXPECT_EQ(g_sim_move_record.prev[0], 20.0);
 }
 
@@ -155,11 +155,10 @@ TEST_F(SimRunTest, PerStepReportWhenItsFileExists)
     RunOutcome r = run("T1 M6\nG00 X20. Y20. Z2. S1000 M3\nG00 Z-2.\nM30\n");
     EXPECT_EQ(r.kind, RUN_END_FINISHED);
     EXPECT_FALSE(exists("interference.txt"));
-    // Four steps of 1 mm from Z 2 to Z -2: the step at Z 1 cuts nothing, the one at Z 0 takes the
-    // lines along X and Y on the top face, the others cut. No rotary axis is named, so the
-    // rotary letters are the controller's blanks.
+    // Four steps of 1 mm from Z 2 to Z -2: the step at Z 1 cuts nothing, the one at Z 0 only
+    // touches the top face, the others cut. No rotary axis is named, so the rotary letters are
+    // the controller's blanks.
     EXPECT_EQ(get("interference2.txt"), "<<< INTERFERENCE2 INFORMATION >>>\n--------------\n3:G00 Z-2.\n"
-                                        "RAPID(G00):2/4:X20.000000Y20.000000Z0.000000 0.000000 0.000000\n"
                                         "RAPID(G00):3/4:X20.000000Y20.000000Z-1.000000 0.000000 0.000000\n"
                                         "RAPID(G00):4/4:X20.000000Y20.000000Z-2.000000 0.000000 0.000000\n");
 }

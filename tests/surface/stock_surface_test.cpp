@@ -134,27 +134,20 @@ TEST_F(StockSurface, TiltedCutsOnARotaryTable)
 
 TEST_F(StockSurface, RunStoppedInsideARapidMove)
 {
-    struct Case {
-        const char* target;  // the rapid's end below the top
-        bool touch_only;     // the stopping step only touches the top
-    };
-    // From Z5. in steps of 1 the rapid to Z-3. reaches Z0., the top, exactly: the step takes
-    // the lines lying in the top's plane under the tool, and the run stops there with nothing
-    // else cut. To Z-2.5 its steps first bite 0.625 deep.
+    // From Z5. in steps of 1 the rapid to Z-3. reaches Z0., the top, exactly: that step only
+    // touches it, and the run stops at the next, 1 deep. To Z-2.5 its steps first bite 0.625
+    // deep. Either way the stock is closed where the stop left it.
     load(SimDefs{});
-    for (const Case c : {Case{"-3.", true}, Case{"-2.5", false}}) {
+    for (const char* target : {"-3.", "-2.5"}) {
         box(0, 0, -20, 100, 80, 0);
-        const RunOutcome r = run(std::string("%\nT1 M6\nG90 G00 X10. Y20. Z5.\nG00 Z") + c.target +
+        const RunOutcome r = run(std::string("%\nT1 M6\nG90 G00 X10. Y20. Z5.\nG00 Z") + target +
                                  "\nG00 Z50.\nM30\n%\n");
-        EXPECT_EQ(r.kind, RUN_END_ALARM) << c.target;
-        EXPECT_EQ(r.alarm_code, 1) << c.target;
+        EXPECT_EQ(r.kind, RUN_END_ALARM) << target;
+        EXPECT_EQ(r.alarm_code, 1) << target;
         const std::vector<Tri> tris = stl_of_work();
-        EXPECT_EQ(unmatched_edges(tris), 0) << c.target;
-        EXPECT_EQ(overused_edges(tris), 0) << c.target;
-        if (c.touch_only)
-            EXPECT_NEAR(signed_volume(tris), 100.0 * 80.0 * 20.0, 1e-6);
-        else
-            expect_closed_solid(tris, c.target);
+        EXPECT_EQ(unmatched_edges(tris), 0) << target;
+        EXPECT_EQ(overused_edges(tris), 0) << target;
+        expect_closed_solid(tris, target);
     }
 }
 

@@ -124,6 +124,32 @@ TEST(ToolParts, CylinderAlongAndAcrossTheLine)
     EXPECT_EQ(h[0], 2.0);
 }
 
+// A line lying in a part's base plane, or no more than 1e-9 above it, only touches the tool's
+// end face and misses the part; 1e-6 above it, it is inside. The top of a part is closed: parts
+// stand on each other there. Axes across the line, along the in-plane axes and oblique.
+TEST(ToolParts, TheBaseIsOpenAndTheTopClosed)
+{
+    const double P[3] = {0, 0, 0};
+    const double axes[][3] = {{0, 1, 0}, {1, 0, 0}, {0, -1, 0}, {0.6, 0.8, 0}};
+    struct Case {
+        double t;
+        bool inside;
+    } cases[] = {{0.0, false}, {5e-10, false}, {1e-6, true}, {2.5, true}, {5.0, true}};
+    for (const auto& A : axes) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << A[0] << " " << A[1] << " " << A[2] << " t " << c.t);
+            // The line through the axis point at height t, square to the axis.
+            const double x = A[0] * c.t, y = A[1] * c.t;
+            double d[4], h[4];
+            const int32_t want = c.inside ? 2 : 0;
+            EXPECT_EQ(dexel_tool_cylinder(P, A, 1.0, 5.0, x, y, d, h), want);
+            if (c.t < 5.0)
+                EXPECT_EQ(dexel_tool_shank(P, A, 1.0, x, y, d, h), want);
+            EXPECT_EQ(dexel_tool_cone(P, A, 1.0, 0.2, 5.0, x, y, d, h), want);
+        }
+    }
+}
+
 TEST(ToolParts, ShankOpenEndIsFixed)
 {
     double d[2], h[2];
