@@ -209,6 +209,9 @@ void work_cut_step()
     // Layout pass: tools at other offsets, only when a check would see what they hit. Only
     // the records written here are raised at the end of the step.
     bool fresh[TOOL_LAYOUT_MAX + 1] = {};
+    // A layout tool that removed material makes the step one that cut (for the rapid and the
+    // removal checks); one that only met a vice or a table is that pair's finding alone.
+    bool layout_cut = false;
     const int32_t* pair = g_check_switches.pair;
     if (g_check_switches.arbor_check_mode > 0 || pair[PAIR_TOOL_VICE] > 0 ||
         pair[PAIR_TOOL_TABLE] > 0 || pair[PAIR_TOOL_TABLE1] > 0 || pair[PAIR_TOOL_TABLE2] > 0) {
@@ -229,6 +232,7 @@ void work_cut_step()
             structure_check(g_layout_pos, g_layout_tip);
             record_result(t);
             fresh[t] = true;
+            layout_cut |= g_chk_cut_done && g_check_switches.arbor_check_mode != 2;
         }
         select_tool(cur);
         alarm_clear_flags();
@@ -259,7 +263,8 @@ void work_cut_step()
     }
 
     if (g_layout_alarm_code != 0) {
-        g_chk_cut_done = 1;
+        if (layout_cut)
+            g_chk_cut_done = 1;
         for (int32_t n = 0; n < count; n++) {
             const int32_t t = g_layout_tools[n];
             if (in_layout(t) && fresh[t] && tool_defined(t) && t != cur)

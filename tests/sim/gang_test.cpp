@@ -121,3 +121,36 @@ TEST_F(SimRunTest, AGangToolInTheStockIsTheGangAlarm)
         TearDown();
     }
 }
+
+// A gang tool that runs into the vice is the vice pair's finding, as the current tool's own hit
+// would be: set to pause, it is recorded and the unattended run goes on, never a crash into the
+// stock, which lies far off.
+TEST_F(SimRunTest, AGangToolAtTheViceIsTheVicePairsFinding)
+{
+    const std::string beside = "MAGAZINE 1 FLAT 10, 40 LAYOUT1 0, 0, 0\nLENGTH 100\n"
+                               "MAGAZINE 2 FLAT 10, 40 LAYOUT1 100, 0, 0\nLENGTH 100\n";
+    const std::string plain = "MAGAZINE 1 FLAT 10, 40\nLENGTH 100\n";
+    for (const char* arbor : {"YES", "OUTPUT", "NO"}) {
+        std::string said[2];
+        for (int gang = 0; gang < 2; gang++) {
+            SCOPED_TRACE(std::string(arbor) + (gang ? " gang" : " plain"));
+            SetUp();
+            const double lo[3] = {90, -20, -60}, hi[3] = {110, 20, -10};
+            put("vice.stl", box_stl(lo, hi));
+            SimDefs d;
+            d.define = std::string("ARBOR CHECK=") + arbor + "\nTOOL-VICE CHECK=STOP\n";
+            d.ttl = gang ? beside : plain;
+            d.mtl = "NAME=TEST\nVICE MODEL = " + path("vice.stl") + "\n";
+            load(d);
+            box(-300, -300, -50, -250, -250, 0);
+            const RunOutcome r = run(plunge(gang ? "0" : "100."));
+            EXPECT_EQ(r.kind, RUN_END_FINISHED) << "alarm " << r.alarm_code;
+            // What the run log and the record of findings say, the folder left out.
+            said[gang] = log_text().substr(path("").size()) + get("interference.txt");
+            TearDown();
+        }
+        EXPECT_EQ(said[1], said[0]);
+        EXPECT_EQ(said[1].rfind("main.nc\n", 0), 0u) << said[1];
+        EXPECT_NE(said[1].find("VICE"), std::string::npos) << said[1];
+    }
+}
