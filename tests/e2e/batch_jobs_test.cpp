@@ -932,3 +932,30 @@ TEST(BatchJobs, TheDemoDrillsItsHoles)
         EXPECT_NEAR(z_top(zev, hole[0] + 3, hole[1]), -10.0 + 3.0 * slope, 1e-9);
     }
 }
+
+// The shipped machine changes tools at M6 only: a T word in a move block pre-selects the next
+// tool, as machining centres are programmed, and the tool in the spindle cuts on; M6 then
+// changes to the tool the last T word named, its own block's included.
+TEST(BatchJobs, TheShippedMachinePreselectsAtATWordAlone)
+{
+    Job job;
+    std::remove((job.dir + "velmor.ini").c_str());
+    job.write("part.nc", "%\nO0001\nG90 G17 G21 G40 G49 G80\nT1 M06\nS3000 M03\n"
+                         "G00 G54 X5.25 Y0. T4\nG00 Z5.\nG01 Z-1. F100.\n"
+                         "G02 X5.25 Y0. I-5.25 J0.\nG00 Z50.\nM06\nG00 X30. Y20.\nG00 Z5.\n"
+                         "G01 Z-2. F100.\nG00 Z50.\nT6 M06\nG00 X30. Y-20.\nG81 Z-5. R2. F120\n"
+                         "G80\nG00 Z50.\nM30\n%\n");
+    ASSERT_EQ(job.run("part.nc \"-D(-20,-30,-20,40,30,0)\" -X6 -O out.zev"), 0) << job.err;
+    const std::string log = job.file("velmor.log");
+    EXPECT_EQ(log.find("IJK"), std::string::npos) << log;
+    EXPECT_EQ(log.find(" - "), std::string::npos) << log;
+    const std::string zev = job.file("out.zev");
+    ASSERT_GT(zev.size(), 152u);
+    // The flat end mill of 10 ran the circle of radius 5.25 about the origin, the ball end
+    // mill of 10 (T4, changed to by the bare M06) dipped 2 at (30, 20), the drill (T6) drilled.
+    EXPECT_EQ(z_top(zev, -5.5, 0), -1.0);
+    EXPECT_EQ(z_top(zev, 0, 0), 0.0);
+    EXPECT_EQ(z_top(zev, 30, 20), -2.0);
+    EXPECT_GT(z_top(zev, 33, 20), -2.0);
+    EXPECT_EQ(z_top(zev, 30, -20), -5.0);
+}
