@@ -1,10 +1,13 @@
 #include "sim/sim_tool.h"
 
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "defs/ctl.h"
 #include "defs/lang.h"
+#include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
@@ -223,6 +226,31 @@ static void show_tool_pane()
         ui_refresh(UI_TOOL_PANE);
 }
 
+// Tools of this run that the table lacked and that the run log has named.
+static std::set<int> s_missing_told;
+
+void sim_tool_run_start()
+{
+    s_missing_told.clear();
+}
+
+// A tool the table does not hold is selected as no tool and cuts nothing: say so once per tool,
+// since a program that names a wrong number would otherwise pass without a cut or a word. T0
+// empties the spindle on purpose.
+static void tell_missing_tool(int n)
+{
+    if (n <= 0 || g_cur_tool.defined || !s_missing_told.insert(n).second)
+        return;
+    char msg[160];
+    if (g_english_ui)
+        std::snprintf(msg, sizeof msg, "T%d - The tool table has no tool %d: its moves cut nothing.", n, n);
+    else
+        std::snprintf(msg, sizeof msg, enc_sjis("T%d - 工具テーブルに工具 %d がありません。この工具の移動では何も削りません。"), n, n);
+    log_entry(msg);
+    if (g_exit_when_done)
+        std::fprintf(stderr, "%s\n", enc_to_utf8(msg).c_str());
+}
+
 // Makes tool n current (the stretch's report line and snapshot first).
 static void change_to(int n)
 {
@@ -240,6 +268,7 @@ static void change_to(int n)
     tool_select(n, g_work_pitch);
     work_tool_change_end();
     g_tool_change_active = 0;
+    tell_missing_tool(n);
     show_tool_pane();
 }
 

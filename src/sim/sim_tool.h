@@ -49,6 +49,8 @@ void ui_tool_kind_name(const ToolDef* tool, char* out);
 
 // The tool change of the block just interpreted.
 void sim_tool_change();
+// Forgets which missing tools the run log has named (each is named once per run).
+void sim_tool_run_start();
 // The snapshot of the finished stretch, at a tool change and once at the end of the run.
 void sim_write_snapshot();
 // Marks the current stretch as having removed material.

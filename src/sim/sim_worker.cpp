@@ -94,6 +94,7 @@ void worker_start()
     g_chk_taper_code = 0;
     g_tool_shift_pending = 0;
     g_tool_stepped = 0;
+    sim_tool_run_start();
     std::memset(g_alarm_block_flags, 0, sizeof g_alarm_block_flags);
     nc_reset();
     sim_prep_reset_run();

@@ -79,4 +79,39 @@ TEST_F(SimToolChange, NoPendingToolOrAStretchBeyondTheTableWritesNothing)
     }
 }
 
+// A tool number the table lacks is no tool: its moves cut nothing, and the run log says so once
+// per tool in either language; T0, the spindle emptied on purpose, is not named.
+TEST_F(SimRunTest, AToolTheTableLacksIsNamedOnceInTheRunLog)
+{
+    struct Case {
+        int english;
+        const char* said;
+    } cases[] = {
+        {1, "T5 - The tool table has no tool 5: its moves cut nothing.\n"
+            "T6 - The tool table has no tool 6: its moves cut nothing.\n"},
+        {0, "T5 - \x8d\x48\x8b\xef\x83\x65\x81\x5b\x83\x75\x83\x8b\x82\xc9\x8d\x48\x8b\xef 5 "
+            "\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        SetUp();
+        SimDefs d;
+        d.ttl = "MAGAZINE 1 FLAT 10, 30\nLENGTH 100\n";
+        load(d);
+        g_english_ui = c.english;
+        box(0, 0, -20, 100, 40, 0);
+        const double before = volume();
+        const RunOutcome r = run("T5 M6\nG0 X20. Y20. Z5.\nG1 Z-3. F100.\nX60.\nT5 M6\nX20.\n"
+                                 "T0 M6\nX60.\nT6 M6\nX20.\nM30\n");
+        g_english_ui = 1;
+        EXPECT_EQ(r.kind, RUN_END_FINISHED);
+        EXPECT_EQ(volume(), before);
+        const std::string log = log_text();
+        if (c.english)
+            EXPECT_EQ(log, path("main.nc") + "\n" + c.said);
+        else
+            EXPECT_EQ(log.find(c.said), path("main.nc").size() + 1) << log;
+    }
+}
+
 }  // namespace
