@@ -624,6 +624,10 @@ void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f)
     f->p3 = part_axis(v.p_3, v.axis_v);
     f->p4 = part_axis(v.p_4, v.axis_v);
     f->p5 = part_axis(v.p_5, v.axis_v);
+    const double grid_lo[2] = {v.coord_a[0], v.coord_b[0]};
+    const double grid_hi[2] = {v.coord_a[v.last_a], v.coord_b[v.last_b]};
+    for (PartAxis* a : {&f->tip, &f->p1, &f->p2, &f->p3, &f->p4, &f->p5})
+        part_axis_grid(a, grid_lo, grid_hi);
     f->neck = st.has_neck != 0;
     f->upper_shank = dexel_upper_is_shank();
     if (f->recipe == FAST_BALL) {

@@ -338,6 +338,9 @@ void dexel_cut_row(DexelView* v, const RowBound& rb, int32_t j, CutSums* sums)
     if (!dexel_row_range(v, rb, y, &i_lo, &i_hi, &reach))
         return;
     const bool per_line = dexel_row_per_line(v, rb, reach);
+    const double lo[2] = {v->coord_a[0], v->coord_b[0]};
+    const double hi[2] = {v->coord_a[v->last_a], v->coord_b[v->last_b]};
+    dexel_tool_set_grid(lo, hi);
     for (int32_t i = i_lo; i <= i_hi; i++) {
         const int64_t k = row_base + i;
         if (v->counts[k] == 0)
@@ -365,4 +368,5 @@ void dexel_cut_row(DexelView* v, const RowBound& rb, int32_t j, CutSums* sums)
         sums->tested++;
         sums->changed += sums->ends != ends;
     }
+    dexel_tool_set_grid(nullptr, nullptr);
 }

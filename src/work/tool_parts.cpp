@@ -4,6 +4,10 @@
 
 namespace {
 
+// The grid of the view whose lines this thread cuts (see dexel_tool_set_grid).
+thread_local bool t_grid_set = false;
+thread_local double t_grid_lo[2], t_grid_hi[2];
+
 struct OneLine {
     PartAxis axis;
     PartRow row;
@@ -14,12 +18,23 @@ OneLine one_line(const double P[3], const double A[3], double x, double y)
 {
     OneLine o;
     o.axis = part_axis(P, A);
+    if (t_grid_set)
+        part_axis_grid(&o.axis, t_grid_lo, t_grid_hi);
     o.row = part_row(o.axis, y);
     o.line = part_line(o.axis, o.row, x);
     return o;
 }
 
 } // namespace
+
+void dexel_tool_set_grid(const double lo[2], const double hi[2])
+{
+    t_grid_set = lo != nullptr;
+    for (int k = 0; t_grid_set && k < 2; k++) {
+        t_grid_lo[k] = lo[k];
+        t_grid_hi[k] = hi[k];
+    }
+}
 
 int32_t dexel_tool_cylinder(const double P[3], const double A[3], double R, double L, double x,
                             double y, double depths[2], double heights[2])

@@ -13,6 +13,11 @@
 
 #include <cstdint>
 
+// The grid whose lines the calling thread evaluates: its outermost line coordinates along the
+// in-plane axes a and b. A line there lying in a part's base plane has no material beyond it
+// and is inside the part (work/tool_parts_eval.h). Null: no grid, as for the holder passes.
+void dexel_tool_set_grid(const double lo[2], const double hi[2]);
+
 // Radius < R for 0 <= t <= L.
 int32_t dexel_tool_cylinder(const double P[3], const double A[3], double R, double L, double x,
                             double y, double depths[2], double heights[2]);

@@ -12,7 +12,10 @@
 // plane, or no more than DEXEL_TOUCH above it, misses the part, as does a line at its radius.
 // Parts stand base on top of each other, so the closed top of the part below keeps a junction
 // inside the tool, while the tool's end face, where it rests on a face of the stock, only
-// touches it (work/dexel.h says why touching is not cutting).
+// touches it (work/dexel.h says why touching is not cutting). A line in the base plane stays
+// because material below the plane keeps it on the stock's surface; on the grid's outermost
+// line on that side nothing lies below, so there the base is closed and the line is cut, or a
+// cut exactly to the stock's face would leave a sheet of no thickness behind.
 #pragma once
 
 #include "geom/roots.h"
@@ -32,6 +35,7 @@ struct PartAxis {
     double a2sq;        // A2^2
     double alpha_m1;    // alpha - 1 = n/A2^2, computed as n^2/A2^2 + n
     double sqrt_n;
+    double lo[2], hi[2];  // the grid's outermost line coordinates along a and b (infinite: none)
 };
 
 struct PartRow {
@@ -60,7 +64,18 @@ inline PartAxis part_axis(const double P[3], const double A[3])
     a.a2sq = A[2] * A[2];
     a.alpha_m1 = a.n * a.n / a.a2sq + a.n;
     a.sqrt_n = std::sqrt(a.n);
+    a.lo[0] = a.lo[1] = -INFINITY;
+    a.hi[0] = a.hi[1] = INFINITY;
     return a;
+}
+
+// Bounds the axis to a grid whose outermost lines lie at lo and hi along a and b.
+inline void part_axis_grid(PartAxis* a, const double lo[2], const double hi[2])
+{
+    for (int k = 0; k < 2; k++) {
+        a->lo[k] = lo[k];
+        a->hi[k] = hi[k];
+    }
 }
 
 inline PartRow part_row(const PartAxis& a, double y)
@@ -85,6 +100,22 @@ inline PartLine part_line(const PartAxis& a, const PartRow& r, double x)
 }
 
 namespace part_detail {
+
+// A line across the axis at height t: below the base, or lying in the base plane (within
+// DEXEL_TOUCH) where material can lie beyond it. Only an axis along a or b has a base plane that
+// a grid line can lie in on the grid's edge.
+inline bool below_base(const PartAxis& a, const PartRow& r, const PartLine& l, double t)
+{
+    if (t < 0.0)
+        return true;
+    if (t > DEXEL_TOUCH)
+        return false;
+    if (a.A[0] == 0.0)
+        return a.A[1] > 0.0 ? r.y > a.lo[1] : r.y < a.hi[1];
+    if (a.A[1] == 0.0)
+        return a.A[0] > 0.0 ? l.x > a.lo[0] : l.x < a.hi[0];
+    return true;
+}
 
 inline double beta(const PartAxis& a, const PartLine& l)
 {
@@ -147,7 +178,7 @@ inline int32_t across_chord(const PartAxis& a, const PartRow& r, const PartLine&
                             double L, double depths[2], double* heights)
 {
     const double t = across_height(a, l, r);
-    if (t <= DEXEL_TOUCH || t > L)
+    if (below_base(a, r, l, t) || t > L)
         return 0;
     const double q = R * R - across_dist_sq(a, l, t);
     if (q <= 0.0)
@@ -254,13 +285,13 @@ inline int32_t part_cylinder(const PartAxis& a, const PartRow& r, const PartLine
     if (a.across) {
         if (A[0] == 0.0 && std::fabs(A[1]) == 1.0) {
             const double t = (r.y - P[1]) / A[1];
-            if (t <= DEXEL_TOUCH || t > L || std::fabs(l.dx) >= R)
+            if (below_base(a, r, l, t) || t > L || std::fabs(l.dx) >= R)
                 return 0;
             return chord(P[2], R * R - l.dx * l.dx, t, depths, heights);
         }
         if (A[1] == 0.0 && std::fabs(A[0]) == 1.0) {
             const double t = (l.x - P[0]) / A[0];
-            if (t <= DEXEL_TOUCH || t > L || std::fabs(l.dy) >= R)
+            if (below_base(a, r, l, t) || t > L || std::fabs(l.dy) >= R)
                 return 0;
             return chord(P[2], R * R - l.dy * l.dy, t, depths, heights);
         }
@@ -310,14 +341,14 @@ inline int32_t part_shank(const PartAxis& a, const PartRow& r, const PartLine& l
     }
     if (a.across) {
         if (A[0] == 0.0) {
-            if ((A[1] > 0.0 ? r.y - P[1] : P[1] - r.y) <= DEXEL_TOUCH)
+            if (below_base(a, r, l, A[1] > 0.0 ? r.y - P[1] : P[1] - r.y))
                 return 0;
             if (std::fabs(l.dx) >= R)
                 return 0;
             return chord(P[2], R * R - l.dx * l.dx, std::fabs(r.y - P[1]), depths, heights);
         }
         if (A[1] == 0.0) {
-            if ((A[0] > 0.0 ? l.x - P[0] : P[0] - l.x) <= DEXEL_TOUCH)
+            if (below_base(a, r, l, A[0] > 0.0 ? l.x - P[0] : P[0] - l.x))
                 return 0;
             if (std::fabs(l.dy) >= R)
                 return 0;
@@ -400,7 +431,7 @@ inline int32_t cone_across(const PartAxis& a, const PartRow& r, const PartLine& 
                            double k, double L, double depths[2], double* heights)
 {
     const double t = across_height(a, l, r);
-    if (t > L || t <= DEXEL_TOUCH)
+    if (t > L || below_base(a, r, l, t))
         return 0;
     const double rr = r0 + k * t;
     const double q = rr * rr - across_dist_sq(a, l, t);

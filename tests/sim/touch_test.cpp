@@ -5,6 +5,7 @@
 
 #include "models/zev.h"
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -28,6 +29,18 @@ protected:
         EXPECT_EQ(zev_write(&g_works[0], path("stock.zev").c_str(), 0, 0, 0, identity, zero),
                   ZEV_WRITE_OK);
         return get("stock.zev");
+    }
+    // Whether the line along X at (y, z) holds material at x.
+    bool x_material(double y, double z, double x) const
+    {
+        const WorkModel& w = g_works[0];
+        const int32_t k = (int32_t)std::lround((z - w.grid_min[2]) / w.pitch) * w.ny +
+                          (int32_t)std::lround((y - w.grid_min[1]) / w.pitch);
+        const double* d = dexel_line_depths(k, w.stride_x, w.x_counts, w.x_depths);
+        for (int32_t i = 0; i + 1 < w.x_counts[k]; i += 2)
+            if (d[i] <= x && x <= d[i + 1])
+                return true;
+        return false;
     }
     std::string uncut_;
 };
@@ -68,6 +81,23 @@ TEST_F(TouchTest, OnlyMaterialInsideTheToolIsCut)
         }
         EXPECT_EQ(stock() == uncut_, c.untouched);
     }
+}
+
+// A line lying in a floor keeps its material, but one on the stock's bottom face that a cut
+// reaches exactly has nothing below it: it goes with the material above, or the slot would be
+// closed by a sheet of no thickness, which a later move would cut.
+TEST_F(TouchTest, ACutToTheBottomFaceLeavesNoSheet)
+{
+    const RunOutcome r = run_on_box("T1 M6\nG0 X20. Y20. Z5.\nG1 Z-20. F100.\nX60.\n"
+                                    "G0 Z-25.\nX40.\nG0 Z50.\nM30\n");
+    EXPECT_EQ(r.kind, RUN_END_FINISHED) << "alarm " << r.alarm_code;
+    EXPECT_EQ(log_text(), path("main.nc") + "\n");
+    EXPECT_FALSE(x_material(20, -20, 40));
+    EXPECT_TRUE(x_material(20, -20, 10));
+    // The same slot 3 deep keeps its floor's lines.
+    run_on_box("T1 M6\nG0 X20. Y20. Z5.\nG1 Z-3. F100.\nX60.\nG0 Z50.\nM30\n");
+    EXPECT_TRUE(x_material(20, -3, 40));
+    EXPECT_FALSE(x_material(20, -2.5, 40));
 }
 
 } // namespace
