@@ -959,3 +959,19 @@ TEST(BatchJobs, TheShippedMachinePreselectsAtATWordAlone)
     EXPECT_GT(z_top(zev, 33, 20), -2.0);
     EXPECT_EQ(z_top(zev, 30, -20), -5.0);
 }
+
+// A tool the table does not hold cuts nothing; the batch program says so on stderr and in the
+// run log, once for each such tool.
+TEST(BatchJobs, AToolTheTableLacksIsNamedOnStderr)
+{
+    Job job;
+    job.write("one.ttl", "MAGAZINE 1 FLAT 10, 30\nLENGTH 80\n");
+    job.write("part.nc", "%\nT5 M6\nG00 X20. Y20. Z5.\nG01 Z-3. F100.\nX60.\nT5 M6\nX20.\nM30\n%\n");
+    ASSERT_EQ(job.run("part.nc -T one.ttl -C " + DATA + "mill.ctl -M " + DATA +
+                      "mill.mtl \"-D(0,0,-20,100,40,0)\" -X6"),
+              0)
+        << job.err;
+    const std::string said = "T5 - The tool table has no tool 5: its moves cut nothing.";
+    EXPECT_EQ(job.err, said + "\n");
+    EXPECT_NE(job.file("velmor.log").find(said), std::string::npos);
+}
