@@ -100,13 +100,13 @@ pid_t start(std::vector<std::string> args, const char* file)
         args[0] = plat_disk_name(program.c_str());
     auto ended = std::make_shared<std::atomic<bool>>(false);
     const std::string name = file;
-    int pid = 0;
-    const bool started = !program.empty() && proc_start_watched(args, [ended, program, name](int status) {
+    auto on_end = [ended, program, name](int status) {
         ended->store(true);
         if (status > 0 && status < 128)
             opener_failed(OPENER_EDITOR, name.c_str(), editor_failure(program, status).c_str());
-    }, &pid);
-    if (!started) {
+    };
+    int pid = 0;
+    if (program.empty() || !proc_start_watched(args, on_end, &pid)) {
         opener_failed(OPENER_EDITOR, file, editor_failure(program, -1).c_str());
         return -1;
     }
