@@ -3,6 +3,7 @@
 #include "defs/cmdline_state.h"
 #include "defs/ctl.h"
 #include "defs/lang.h"
+#include "defs/log.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/script_state.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr size_t TOKEN_LIMIT = 1023;
 constexpr size_t PATH_LIMIT = 255;
+// The tallest panel font that still draws.
+constexpr int FONT_HEIGHT_LIMIT = 72;
 
 // Only the first file of each kind on the line counts.
 bool s_file_seen[6];
@@ -351,6 +354,25 @@ void parse_x(const char** p)
     }
 }
 
+// Taller fonts lose their text in the toolkit's renderer (menus and panel come out blank), so
+// such a height is refused; it is no error of the line, whose other words still count.
+void parse_font_height(const char** p)
+{
+    const int height = read_int(p);
+    if (height <= FONT_HEIGHT_LIMIT) {
+        g_panel_font_height = height;
+        return;
+    }
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "-F %d: a panel font height above %d pixels cannot be drawn; the default height "
+                  "13 is used",
+                  height, FONT_HEIGHT_LIMIT);
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+    log_entry(text);
+}
+
 void parse_option(const char** p)
 {
     char c = char(std::toupper((unsigned char)**p));
@@ -421,7 +443,7 @@ void parse_option(const char** p)
         g_ideal_processor = read_int(p);
         break;
     case 'F':
-        g_panel_font_height = read_int(p);
+        parse_font_height(p);
         break;
     case 'N':
         g_no_menu = 1;

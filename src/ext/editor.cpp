@@ -1,26 +1,26 @@
 #include "ext/editor.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/types.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
-#include "defs/log.h"
+#include "defs/lang.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
+#include "ext/opener.h"
 #include "ext/plugin.h"
 #include "ext/plugin_state.h"
 #include "nc/nc_state.h"
 #include "plat/desktop.h"
 #include "plat/enc.h"
+#include "plat/path.h"
 #include "plat/proc.h"
-#include "plat/sandbox.h"
 #include "sim/prog.h"
-
-extern char** environ;
 
 int32_t g_editor_follow = 0;
 int32_t g_editor_can_jump = 0;
@@ -30,18 +30,18 @@ char g_editor_nc_path[RUN_PATH_SIZE] = "";
 
 namespace {
 
-// Editors started earlier and not yet reaped.
-std::vector<pid_t> s_children;
-
-void reap_children()
-{
-    std::erase_if(s_children, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
-}
+// Editors started and whether each has ended (set by the thread that waits for it).
+struct Started {
+    pid_t pid;
+    std::shared_ptr<std::atomic<bool>> ended;
+};
+std::vector<Started> s_children;
 
 bool running(pid_t pid)
 {
-    reap_children();
-    return pid > 0 && std::find(s_children.begin(), s_children.end(), pid) != s_children.end();
+    std::erase_if(s_children, [](const Started& c) { return c.ended->load(); });
+    return pid > 0 && std::any_of(s_children.begin(), s_children.end(),
+                                  [pid](const Started& c) { return c.pid == pid; });
 }
 
 // The program's name ends in word, at the very end or just before a four-character
@@ -59,36 +59,58 @@ bool name_ends_in(const char* program, const char* word)
 
 // "notepad", the settings' default editor, is the desktop's text editor here, started with the
 // arguments that followed the program.
-bool desktop_editor_args(std::vector<std::string>* args)
+bool desktop_editor_args(std::vector<std::string>* args, const char* file)
 {
     if (args->empty() || !name_ends_in((*args)[0].c_str(), "notepad"))
         return true;
     std::vector<std::string> desktop;
     if (!plat_text_editor_argv({args->begin() + 1, args->end()}, &desktop)) {
-        log_entry("notepad - The desktop names no graphical text editor: set EXEC_PROGRAM in "
-                  "section ExecEditor of velmor.ini.");
+        opener_failed(OPENER_EDITOR, file,
+                      lang_text("The desktop names no graphical text editor.",
+                                "デスクトップにグラフィカルなテキストエディタがありません。"));
         return false;
     }
     *args = desktop;
     return true;
 }
 
-pid_t start(std::vector<std::string> args)
+std::string editor_failure(const std::string& program, int status)
 {
-    reap_children();
-    if (!desktop_editor_args(&args))
+    char text[RUN_PATH_SIZE + 100];
+    if (status < 0)
+        std::snprintf(text, sizeof text,
+                      lang_text("The editor %s cannot be started.", "エディタ %s を起動できません。"),
+                      program.c_str());
+    else
+        std::snprintf(text, sizeof text,
+                      lang_text("The editor %s ended with status %d.",
+                                "エディタ %s が終了状態 %d で終わりました。"),
+                      program.c_str(), status);
+    return text;
+}
+
+// Starts the editor on file (the program's name; args carry its disk name). An editor that ends
+// with a failure status is told; one ended by a signal was closed, not failed.
+pid_t start(std::vector<std::string> args, const char* file)
+{
+    if (!desktop_editor_args(&args, file))
         return -1;
-    std::vector<char*> argv;
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (args.empty() || args[0].empty() || plat_sandbox_active() ||
-        posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        log_entry(((args.empty() ? std::string() : args[0]) + " - The editor cannot be started.").c_str());
+    const std::string program = args.empty() ? std::string() : args[0];
+    if (!program.empty() && plat_first_separator(program.c_str()))
+        args[0] = plat_disk_name(program.c_str());
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    const std::string name = file;
+    auto on_end = [ended, program, name](int status) {
+        ended->store(true);
+        if (status > 0 && status < 128)
+            opener_failed(OPENER_EDITOR, name.c_str(), editor_failure(program, status).c_str());
+    };
+    int pid = 0;
+    if (program.empty() || !proc_start_watched(args, on_end, &pid)) {
+        opener_failed(OPENER_EDITOR, file, editor_failure(program, -1).c_str());
         return -1;
     }
-    s_children.push_back(pid);
+    s_children.push_back({pid_t(pid), ended});
     return pid;
 }
 
@@ -192,7 +214,9 @@ void editor_open_nc(int32_t picked_line)
 
     int32_t line = picked_line != 0 ? std::abs(picked_line) : g_line_no;
     line = std::max(line, int32_t(1));
-    const pid_t pid = start(editor_build_args(program, option.c_str(), g_nc_path, line));
+    const pid_t pid = start(
+        editor_build_args(program, option.c_str(), plat_disk_name(g_nc_path).c_str(), line),
+        g_nc_path);
     g_editor_follow = 0;
     g_editor_can_jump = (g_plugin_editor.jump || g_plugin_editor.jump2 ||
                          (g_editor_kind >= 1 && g_editor_kind <= 3)) ? 1 : 0;
@@ -256,5 +280,5 @@ void editor_exit(int32_t kind)
 
 int32_t editor_run(const char* program, const char* file)
 {
-    return start({program ? program : "", file ? file : ""});
+    return start({program ? program : "", plat_disk_name(file ? file : "")}, file ? file : "");
 }

@@ -5,7 +5,8 @@
 // line) are replaced inside each argument, so a path with blanks stays one argument.
 //
 // "notepad", the settings' default editor, stands for the desktop's text editor here
-// (plat/desktop.h); without one nothing is started and the run log says so.
+// (plat/desktop.h); without one nothing is started. Editors get the files' disk names; an
+// editor that cannot start, or ends with a failure status, is told of (ext/opener.h).
 //
 // Editors recognised by their program name (kinds 1-3) are steered on the original system
 // by window messages, which have no meaning here: their window is never searched for, so
@@ -52,7 +53,7 @@ void editor_follow_jump(int32_t line, int32_t offset);
 // Ends the editor through the plug-in; the started process is forgotten, never killed.
 void editor_exit(int32_t kind);
 // Starts program with file as its one argument; returns the process id, or -1 when it
-// could not be started (logged).
+// could not be started (told).
 int32_t editor_run(const char* program, const char* file);
 
 // Writes the jump macro "moveto 0,<line - 1>;" for a kind 1 editor; false when the file

@@ -14,12 +14,12 @@
 #include "defs/settings.h"
 #include "defs/view_hooks.h"
 #include "ext/editor.h"
+#include "ext/opener.h"
 #include "ext/script_state.h"
 #include "gui/frame_post.h"
 #include "gui/gui_panel.h"
 #include "gui/view_window.h"
 #include "nc/nc_reader.h"
-#include "plat/proc.h"
 #include "plat/ui.h"
 #include "shell/cmd.h"
 #include "shell/cmd_state.h"
@@ -52,10 +52,10 @@ bool work_exists()
     return g_work_defined && g_works[g_cur_work].nx > 0;
 }
 
-void open_document(const char* path)
+void open_help(const char* path)
 {
     if (g_gui_open_documents)
-        proc_open_with_default(path);
+        opener_show(OPENER_HELP, path);
 }
 
 int ask_file(int kind, char* path)
@@ -107,7 +107,7 @@ int exit_program(int, intptr_t)
 
 int help(int id, intptr_t)
 {
-    open_document(id == ID_HELP ? g_help_path : WEB_PAGE);
+    open_help(id == ID_HELP ? g_help_path : WEB_PAGE);
     return 1;
 }
 

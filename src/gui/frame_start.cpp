@@ -10,6 +10,7 @@
 #include "defs/tool.h"
 #include "defs/view_hooks.h"
 #include "ext/cmdline.h"
+#include "ext/opener.h"
 #include "ext/plugin.h"
 #include "ext/script_state.h"
 #include "gui/frame.h"
@@ -17,7 +18,6 @@
 #include "nc/nc_nurbs.h"
 #include "nc/nc_state.h"
 #include "plat/locale.h"
-#include "plat/proc.h"
 #include "shell/attach.h"
 #include "shell/cmd_state.h"
 #include "shell/menu_msg.h"
@@ -28,12 +28,15 @@
 #include "view/view_nav.h"
 #include "work/work.h"
 
+#include <cstring>
+
 namespace {
 
+// Reports and images of the run, and the help page that F1 opens on the same road.
 void open_result(const char* path)
 {
     if (g_gui_open_documents)
-        proc_open_with_default(path);
+        opener_show(std::strcmp(path, g_help_path) == 0 ? OPENER_HELP : OPENER_REPORT, path);
 }
 
 }  // namespace
@@ -51,6 +54,7 @@ void gui_app_start_up(const std::vector<std::string>& args)
     g_nc_menu_refresh = frame_run_modes_changed;
     g_nc_panel_refresh = frame_run_positions_changed;
     g_reload_state = 0;
+    opener_reset();
 
     menu_open_message_file();
     sys_build_os_name(&g_os_version, &g_os_build, g_os_name, g_os_sp_text);

@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <string>
 
+const char* const g_ui_app_title = "VELMOR5000";
+
 namespace {
 
 wxString wx_text(const char* cp932)

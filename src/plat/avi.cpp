@@ -267,14 +267,7 @@ bool plat_avi_write_picture(PlatAvi* a, const uint8_t* bgr, int stride, int rows
     if (!compressed(*a))
         return plat_avi_write_frame(a, bgr);
     bool key = false;
-    bool encoded = plat_msvc_encode(a->encoder, bgr, stride, rows, &a->packet, &key);
-    // A delta frame cannot open a file: the codec starts again with a key frame.
-    if (encoded && !key && starts_next_file(a, uint32_t(a->packet.size()))) {
-        plat_msvc_close(a->encoder);
-        a->encoder = plat_msvc_open(a->width, a->height, a->rate);
-        encoded = a->encoder && plat_msvc_encode(a->encoder, bgr, stride, rows, &a->packet, &key);
-    }
-    if (!encoded) {
+    if (!plat_msvc_encode(a->encoder, bgr, stride, rows, &a->packet, &key)) {
         a->failed = true;
         return false;
     }

@@ -1,7 +1,7 @@
 // A small RIFF AVI 1.0 writer: one video stream, either of uncompressed 24-bit frames (BI_RGB,
-// rows bottom-up in B G R order, each row padded to 4 bytes, every frame a key frame) or of the
-// packets of the Microsoft Video 1 compressor (plat/msvc.h: 16 bits, key and delta frames), with
-// the legacy index idx1 that every player reads.
+// rows bottom-up in B G R order, each row padded to 4 bytes) or of the packets of the Microsoft
+// Video 1 compressor (plat/msvc.h: 16 bits), every frame a key frame, with the legacy index idx1
+// that every player reads.
 //
 //   RIFF 'AVI '
 //     LIST 'hdrl'
@@ -20,7 +20,7 @@
 // An AVI 1.0 file must stay below 1 GiB: a frame that would carry the file past the size limit
 // finishes the file and starts the next one, named "<stem>_002<ext>", "<stem>_003<ext>" ...
 // beside the first, so a long recording becomes a series of files that each play on their own
-// (a compressed recording gives each file a key frame first).
+// (every frame being a key frame, each file decodes from its first frame).
 #pragma once
 
 #include <cstdint>
@@ -72,8 +72,8 @@ bool plat_avi_open(PlatAvi* avi, const char* path, int width, int height, int ra
                    int codec = PLAT_AVI_RAW24);
 // Appends a picture in B G R order whose rows run bottom-up, stride bytes apart, rows rows in
 // all: raw, the first frame_size bytes (a key frame); compressed, its top width x height pixels
-// as the codec's packet, where a file of a series always starts with a key frame. False (and
-// the recording marked failed) when a write or the codec fails.
+// as the codec's packet (a key frame). False (and the recording marked failed) when a write or
+// the codec fails.
 bool plat_avi_write_picture(PlatAvi* avi, const uint8_t* bgr, int stride, int rows);
 // Appends a raw frame of frame_size bytes (a key frame).
 bool plat_avi_write_frame(PlatAvi* avi, const uint8_t* pixels);

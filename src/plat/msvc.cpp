@@ -41,6 +41,10 @@ PlatMsvc* plat_msvc_open(int width, int height, int rate)
         enc->ctx->height = height;
         enc->ctx->pix_fmt = AV_PIX_FMT_RGB555LE;
         enc->ctx->time_base = AVRational{1, rate};
+        // Every picture a key frame (the encoder makes one once the pictures since the last
+        // reach this count): a delta frame keeps faint specks of the blocks it leaves out
+        // until the next key frame.
+        enc->ctx->keyint_min = 0;
         enc->frame->format = AV_PIX_FMT_RGB555LE;
         enc->frame->width = width;
         enc->frame->height = height;

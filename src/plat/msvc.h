@@ -1,8 +1,7 @@
 // The Microsoft Video 1 compressor ("MSVC", 16-bit colour in 4 x 4 blocks) that AVI recordings
 // are written with, through libavcodec's msvideo1 encoder. It takes pictures whose width and
-// height are multiples of 4 and gives one packet per picture: a key frame that stands alone, or
-// a delta frame that only holds the blocks that changed since the picture before; the encoder
-// chooses which (its first packet is always a key frame).
+// height are multiples of 4 and gives one packet per picture, each a key frame that stands
+// alone.
 #pragma once
 
 #include <cstdint>

@@ -225,6 +225,16 @@ bool plat_resolve_for_write(const char* name, std::string* disk)
     return resolve(name, true, disk);
 }
 
+std::string plat_disk_name(const char* name)
+{
+    std::string disk;
+    if (plat_resolve_existing(name, &disk) || plat_resolve_for_write(name, &disk))
+        return disk;
+    if (!name || !enc_sjis_to_utf8(name, &disk))
+        disk = name ? name : "";
+    return disk;
+}
+
 bool plat_listed_name(const char* name, std::string* listed)
 {
     if (!name || !*name || plat_has_drive_prefix(name))

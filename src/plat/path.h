@@ -33,6 +33,10 @@ bool plat_resolve_existing(const char* name, std::string* disk);
 // as above); the last component is the existing entry that matches, else the name converted to
 // UTF-8. False when a folder on the way is missing or the name has a drive prefix.
 bool plat_resolve_for_write(const char* name, std::string* disk);
+// The name to hand another program (a viewer, an editor, the desktop's opener), which knows
+// nothing of the program's names: the disk name of the file, or of the file to be written there;
+// when neither is found, the name converted to UTF-8 (a text that is not cp932 stays as it is).
+std::string plat_disk_name(const char* name);
 // The name with every component replaced by the one the folder lists (a case-correcting lookup).
 // False when the name does not exist.
 bool plat_listed_name(const char* name, std::string* listed);

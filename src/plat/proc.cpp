@@ -1,5 +1,6 @@
 #include "plat/proc.h"
 
+#include "plat/path.h"
 #include "plat/sandbox.h"
 
 #include <fcntl.h>
@@ -104,14 +105,28 @@ int proc_run_output(const std::vector<std::string>& argv, std::string* out)
     return started ? wait_child(pid) : -1;
 }
 
-bool proc_open_with_default(const char* path)
+bool proc_start_watched(const std::vector<std::string>& argv, std::function<void(int)> ended,
+                        int* pid)
 {
-    pid_t pid;
-    if (!path || !*path || !spawn({"xdg-open", path}, &pid))
+    pid_t child;
+    if (!spawn(argv, &child))
         return false;
-    // Reaped beside the program; the desktop's program runs on without it.
-    std::thread([pid] { wait_child(pid); }).detach();
+    if (pid)
+        *pid = int(child);
+    // Reaped beside the program, which goes on without waiting for it.
+    std::thread([child, ended = std::move(ended)] {
+        const int status = wait_child(child);
+        if (ended)
+            ended(status);
+    }).detach();
     return true;
+}
+
+bool proc_open_with_default(const char* path, std::function<void(int)> ended)
+{
+    if (!path || !*path)
+        return false;
+    return proc_start_watched({"xdg-open", plat_disk_name(path)}, std::move(ended));
 }
 
 namespace {

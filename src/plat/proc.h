@@ -3,6 +3,7 @@
 // names and script text stay inside their argument.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,15 @@ int proc_run_wait(const std::vector<std::string>& argv);
 // the program's).
 int proc_run_output(const std::vector<std::string>& argv, std::string* out);
 
-// Opens a file with the program the desktop associates with it ("xdg-open"), without waiting.
-// False when the opener could not be started.
-bool proc_open_with_default(const char* path);
+// Starts argv like proc_run_wait, without waiting: a thread beside the program waits for it and
+// then calls ended, when given, with its exit status (as proc_run_wait gives it) on that thread.
+// The process id goes to *pid. False when the program could not be started.
+bool proc_start_watched(const std::vector<std::string>& argv, std::function<void(int)> ended,
+                        int* pid = nullptr);
+// Opens a file with the program the desktop associates with it ("xdg-open") as proc_start_watched
+// does; the opener gets the file's disk name (plat_disk_name). ended learns the opener's status,
+// not zero when it found no program or the program failed. False when it could not be started.
+bool proc_open_with_default(const char* path, std::function<void(int)> ended = {});
 
 // Lowers the calling thread's scheduling priority one step below the program's; a thread that
 // inherited a pinned processor (proc_pin_thread) is given back every processor.

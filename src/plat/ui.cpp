@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 
+const char* const g_ui_app_title = "velmor-batch";
+
 namespace {
 
 std::string one_line(const char* text, const char* caption)

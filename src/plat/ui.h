@@ -6,6 +6,10 @@
 // any thread.
 #pragma once
 
+// The caption of the program's own message boxes: the window's title in the window,
+// "velmor-batch" headless.
+extern const char* const g_ui_app_title;
+
 // A topmost message box with an OK button, owned by the main window.
 void ui_message_box(const char* text, const char* caption);
 // An alarm: a topmost message box captioned with the alarm text, the body (the NC file's path)

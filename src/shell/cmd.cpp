@@ -66,7 +66,7 @@ int cmd_dispatch(int id, intptr_t lparam)
                       g_english_ui ? "command %d refused: a run is active"
                                    : enc_sjis("コマンド %d は実行中のため受け付けません"),
                       id);
-        ui_message_box(msg, "velmor-batch");
+        ui_message_box(msg, g_ui_app_title);
         return CMD_REFUSED;
     }
     switch (id) {

@@ -7,6 +7,7 @@
 #include "defs/shell_state.h"
 #include "ext/script_state.h"
 #include "plat/enc.h"
+#include "plat/ui.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
@@ -79,7 +80,7 @@ int cmd_view_key(int key)
         if (g_run_mode.load() > 0) {
             job_fail(g_english_ui ? "Undo and backup wait for the end of the run."
                                   : enc_sjis("実行中はアンドゥ・バックアップできません"),
-                     "velmor-batch");
+                     g_ui_app_title);
             return CMD_REFUSED;
         }
         if (!g_work_defined || w->nx <= 0)

@@ -56,7 +56,7 @@ WorkModel* current_work_if_any()
 // No work to act on: the unattended request cannot be carried out.
 int no_work(const char* english, const char* japanese_utf8)
 {
-    job_fail(text(english, japanese_utf8), "velmor-batch");
+    job_fail(text(english, japanese_utf8), g_ui_app_title);
     return CMD_FAILED;
 }
 
@@ -140,7 +140,7 @@ int cmd_work_rotate(int32_t axis, double angle)
     if (axis < 0 || axis > 2 || !std::isfinite(angle)) {
         job_fail(text("The rotation needs an axis X, Y or Z and an angle in degrees.",
                       "回転には軸(X,Y,Z)と角度(度)が必要です"),
-                 "velmor-batch");
+                 g_ui_app_title);
         return CMD_FAILED;
     }
     WorkModel* w = current_work_if_any();
@@ -185,7 +185,7 @@ int offset_work()
         return no_work("No work exists to offset.", "オフセットする被切削材がありません");
     if (!std::isfinite(r)) {
         job_fail(text("The offset value is not a number.", "オフセット量が数値ではありません"),
-                 "velmor-batch");
+                 g_ui_app_title);
         return CMD_FAILED;
     }
     cmd_drop_basic_model(true);
@@ -199,7 +199,7 @@ int offset_work()
     if (rc == OFFSET_STOPPED) {
         job_fail(text("The offset was stopped: the work is unchanged.",
                       "オフセットを中止しました（被切削材は元のままです）"),
-                 "velmor-batch");
+                 g_ui_app_title);
         return CMD_FAILED;
     }
     if (rc != OFFSET_DONE) {
@@ -238,7 +238,7 @@ int paint(int id, intptr_t lparam)
         } else {
             job_fail(text("A pen to strip is 1 to 15, or 16 for every pen.",
                           "はがすペンは1～15、全ペンは16です"),
-                     "velmor-batch");
+                     g_ui_app_title);
             return CMD_FAILED;
         }
     }
@@ -255,7 +255,7 @@ int load_basic_model()
                        "被切削材がないので基準形状を読み込めません");
     if (g_basic_model_path[0] == 0) {
         job_fail(text("No basic model was chosen.", "基準形状が指定されていません"),
-                 "velmor-batch");
+                 g_ui_app_title);
         return CMD_FAILED;
     }
     // stl_import_target releases a loaded model and its comparison model first.
@@ -354,10 +354,10 @@ int cmd_work_difference()
     if (rc == 0)
         job_fail(text("The basic model does not lie on the work's grid: no difference was painted.",
                       "基準形状が被切削材の格子上にないので差分を塗れません"),
-                 "velmor-batch");
+                 g_ui_app_title);
     else if (rc == -3)
         job_fail(text("The difference painting was stopped.", "差分塗りを中止しました"),
-                 "velmor-batch");
+                 g_ui_app_title);
     else
         job_fail(text("Memory over!", "メモリオーバー！"),
                  text("Data size error", "データサイズエラー"));

@@ -20,7 +20,7 @@ void job_needs_window(int id)
 {
     char text[96];
     std::snprintf(text, sizeof text, "command %d needs the window: nothing done", id);
-    ui_message_box(text, "velmor-batch");
+    ui_message_box(text, g_ui_app_title);
 }
 
 void job_log_failure(const char* name, const char* tail)

@@ -1,5 +1,6 @@
 // The command line: files sorted by suffix, every option, the refusals and the consistency rules.
 #include "defs/cmdline_state.h"
+#include "defs/log.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/cmdline.h"
@@ -9,7 +10,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -210,6 +215,42 @@ TEST(CommandLine, PitchesStartPointAndWindow)
     parse("-P (0,1)");
     EXPECT_EQ(g_cmdline_errors, 1);
     EXPECT_EQ(g_work_pitch, 0.0);
+}
+
+// A panel font taller than the toolkit still draws is refused on stderr and in the run log; the
+// default height stays and the rest of the line is taken.
+TEST(CommandLine, FontHeightsAboveTheBoundAreRefused)
+{
+    const std::string dir = testing::TempDir() + "velmor_font_" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", dir.c_str());
+    const struct {
+        const char* line;
+        int height;
+        const char* said;
+    } cases[] = {
+        {"-F 72 -N", 72, ""},
+        {"-F 73 -N", 0, "-F 73: a panel font height above 72 pixels cannot be drawn; the default "
+                        "height 13 is used\n"},
+        {"-F 99999 -N", 0, "-F 99999: a panel font height above 72 pixels cannot be drawn; the "
+                           "default height 13 is used\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove(dir + "/velmor.log");
+        testing::internal::CaptureStderr();
+        parse(c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.line;
+        EXPECT_EQ(g_panel_font_height, c.height) << c.line;
+        EXPECT_EQ(g_no_menu, 1) << c.line;
+        EXPECT_EQ(g_cmdline_errors, 0) << c.line;
+        std::ifstream in(dir + "/velmor.log");
+        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string said = c.said;
+        EXPECT_EQ(log.size() > said.size() && log.compare(log.size() - said.size(), said.size(), said) == 0,
+                  !said.empty()) << log;
+    }
+    g_dir_log[0] = 0;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CommandLine, DifferenceArgument)

@@ -87,4 +87,27 @@ TEST_F(FrameTest, ChangedToolTableIsReadWhenTheWindowIsActivated)
     EXPECT_TRUE(take_boxes().empty());
 }
 
+// The window's message boxes carry the program's title as their caption, in both languages: a
+// command refused for want of a work, and one refused during a run.
+TEST_F(FrameTest, MessageBoxesCarryTheProgramsTitle)
+{
+    for (bool english : {true, false}) {
+        start({}, english);
+        const double v[3] = {1, 0, 0};
+        EXPECT_EQ(cmd_work_move(v), CMD_FAILED);
+        g_run_mode = 1;
+        EXPECT_EQ(cmd_dispatch(ID_NC_SELECT, 0), CMD_REFUSED);
+        g_run_mode = 0;
+        gui_pump(50);
+        const auto boxes = take_boxes();
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].message, english ? "No work exists to move." : "移動する被切削材がありません");
+        for (const BoxCloser::Box& b : boxes)
+            EXPECT_EQ(b.title, "VELMOR5000") << b.message;
+        close_window();
+        if (english)
+            fs::remove(dir_ / "velmor5000.mes");
+    }
+}
+
 }  // namespace

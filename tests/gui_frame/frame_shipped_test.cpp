@@ -33,6 +33,21 @@ TEST_F(FrameTest, ShippedFilesCentreTheViewOnTheStockAndPanWithTheRightButton)
     }
 }
 
+// The demo's settings come as the window writes them back: a session in the demo's folder that
+// changes nothing leaves the file as it was, byte for byte.
+TEST_F(FrameTest, ASessionThatChangesNothingLeavesTheDemoSettingsAsTheyWere)
+{
+    const fs::path demo = fs::path(VELMOR_TEST_DATA) / ".." / ".." / "examples" / "demo";
+    for (const auto& e : fs::directory_iterator(demo))
+        fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
+    const std::string shipped = get("velmor.ini");
+    start();
+    g_main_frame->SetSize(40, 30, 900, 700);
+    gui_pump(100);
+    EXPECT_EQ(close_window(), 0);
+    EXPECT_EQ(get("velmor.ini"), shipped);
+}
+
 TEST_F(FrameTest, TheDefaultEditorIsTheDesktopsTextEditor)
 {
     // The desktop: xdg-mime names an entry whose program notes the files it was given.

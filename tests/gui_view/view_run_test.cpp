@@ -111,6 +111,9 @@ TEST_F(ViewRun, RecordedFramesFollowTheRun)
     EXPECT_EQ(c.height, VIEW_H);
     const std::vector<std::vector<uint16_t>>& frames = c.pictures;
     ASSERT_EQ(frames.size(), (size_t)redraws);
+    // Every frame a key frame that stands alone.
+    for (const AviIndexEntry& e : c.index)
+        EXPECT_EQ(e.flags, 0x10u);
     // The first frame is the view: a block of more than two colours is drawn with a few of its
     // own, so nearly every pixel keeps its colour within two steps of 5 bits a channel.
     const int64_t stride = g_readback_size.stride;

@@ -194,9 +194,10 @@ TEST_F(Avi, CompressedPacketsKeepTheirSizesAndKeyFlags)
 }
 
 // Pictures written through the codec decode back with libavcodec's own decoder: each 4 x 4
-// block in its colour at 5 bits a channel, the top row first; past the size limit every file of
-// the series opens with a key frame and decodes on its own.
-TEST_F(Avi, CompressedPicturesDecodeBackAndEachFileOpensWithAKeyFrame)
+// block in its colour at 5 bits a channel, the top row first. Every picture is a key frame (a
+// delta frame keeps faint specks of the pictures before it), so past the size limit every file of
+// the series decodes on its own.
+TEST_F(Avi, CompressedPicturesDecodeBackAndEachIsAKeyFrame)
 {
     constexpr int W = 16, H = 8, STRIDE = 48;
     // R G B; the codec marks single-colour blocks in the colour word's unused top bit and so
@@ -246,7 +247,7 @@ TEST_F(Avi, CompressedPicturesDecodeBackAndEachFileOpensWithAKeyFrame)
         }
     }
     EXPECT_EQ(k, N);
-    EXPECT_GT(deltas, 0);
+    EXPECT_EQ(deltas, 0);
 }
 
 TEST_F(Avi, PartNamesGoBeforeTheExtension)

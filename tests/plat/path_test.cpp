@@ -116,6 +116,29 @@ TEST_F(Names, WritesGoToTheResolvedName)
     EXPECT_EQ(errno, ENOENT);
 }
 
+// What another program is handed: the name as it stands on the disk, also for a file not yet
+// written; a name that is no file name at all passes as it is.
+TEST_F(Names, OtherProgramsGetTheDiskNames)
+{
+    put("表示/突出し長.txt", "jp");
+    put("Out/Report.TXT", "r");
+    const struct {
+        std::string name;
+        std::string want;
+    } cases[] = {
+        {at(enc_sjis("表示\\突出し長.txt")), at("表示/突出し長.txt")},
+        {at("out/report.txt"), at("Out/Report.TXT")},
+        {at(enc_sjis("表示/新しい.txt")), at("表示/新しい.txt")},   // not yet written
+        {at(enc_sjis("無い/新しい.txt")), at("無い/新しい.txt")},   // not even its folder
+        {"https://velmor.example.com/", "https://velmor.example.com/"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(plat_disk_name(c.name.c_str()), c.want) << c.name;
+    fs::current_path(dir_);
+    EXPECT_EQ(plat_disk_name(enc_sjis("表示/突出し長.txt")), "表示/突出し長.txt");
+}
+
 TEST_F(Names, FullPaths)
 {
     fs::create_directories(dir_ / "cwd");
