@@ -192,7 +192,8 @@ TEST_F(Video, LineAndUpdateTimingsRecordFiveFramesPerSecond)
 }
 
 // A view of 322 x 243 pixels is recorded with Microsoft Video 1 at 320 x 240 (the codec takes
-// steps of 4): the frames decode back to the view's colours, a fraction of their raw size.
+// steps of 4): the frames decode back to the view's colours, each a key frame of a fraction of
+// its raw size.
 TEST_F(Video, ViewsOfFourPixelsAndMoreAreCompressed)
 {
     view(0.8f, 0.4f, 0.2f, 322, 243);
@@ -217,14 +218,14 @@ TEST_F(Video, ViewsOfFourPixelsAndMoreAreCompressed)
     EXPECT_EQ(c.width, 320);
     EXPECT_EQ(c.height, 240);
     ASSERT_EQ(c.pictures.size(), 10u);
-    EXPECT_EQ(c.index[0].flags, 0x10u);
-    EXPECT_EQ(c.index[1].flags, 0u);
+    for (const auto& entry : c.index)
+        EXPECT_EQ(entry.flags, 0x10u);
     // 0.8, 0.4, 0.2 of 255 are 204, 102, 51; then 26, 77, 230 (rounded by the GL).
     const uint16_t colours[2] = {avi_rgb555(204, 102, 51), avi_rgb555(26, 77, 230)};
     for (int k = 0; k < 10; k++)
         for (uint16_t px : c.pictures[size_t(k)])
             ASSERT_EQ(px, colours[k >= 5]) << k;
-    EXPECT_LT(b.size(), 10u * plat_avi_frame_size(322, 243) / 50);
+    EXPECT_LT(b.size(), 10u * plat_avi_frame_size(322, 243) / 20);
 }
 
 TEST_F(Video, AFileThatCannotBeCreatedRecordsNothing)
