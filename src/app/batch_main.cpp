@@ -103,16 +103,16 @@ void start_up(const std::vector<std::string>& args)
     cfg_read_definitions();
     // Where the window would be created: the plug-ins are initialised.
     plugin_init_all(g_english_ui);
-    // Conversions need no definitions, so a missing one is said, not counted as a failure; a
-    // run without them cuts nothing.
-    const struct {
-        int state;
-        const char* path;
-    } defs[] = {{g_ttl_state, g_ttl_path}, {g_ctl_state, g_ctl_path}, {g_mtl_state, g_mtl_path}};
-    for (const auto& d : defs) {
-        if (d.state == -1)
-            ui_message_box(d.path, g_english_ui ? "The definition file cannot be opened."
-                                                : enc_sjis("定義ファイルが開けません"));
+    // A file the user named and the job cannot read would leave it to the defaults: it ends the
+    // job before anything is cut or written. A conversion reads no definition, so a missing one
+    // is only said there.
+    const bool conversion = !g_auto_select_nc && !g_script_pending;
+    for (const UnreadFile& f : ini_unread_files()) {
+        const std::string text = job_unread_text(f);
+        if (conversion && f.kind >= UNREAD_TOOLS)
+            ui_message_box(text.c_str(), job_unread_caption(f.kind));
+        else
+            job_fail(text.c_str(), job_unread_caption(f.kind));
     }
 }
 
@@ -149,6 +149,8 @@ int main(int argc, char** argv)
     int status = EXIT_FAILED;
     if (g_cmdline_errors > 0) {
         std::fprintf(stderr, "velmor-batch: the command line has errors; nothing was done\n");
+    } else if (g_job_failed.load() > 0) {
+        std::fprintf(stderr, "velmor-batch: a file the job needs cannot be read; nothing was done\n");
     } else if (!g_auto_requested) {
         std::fprintf(stderr, "velmor-batch: nothing to do (give an NC file, a stock or a script)\n");
     } else {

@@ -363,7 +363,8 @@ void parse_option(const char** p)
             (*p)++;
             option_file(p, ".CTC", g_ctc_path, "-IC");
         } else {
-            option_file(p, ".INI", g_cmd_ini_name, "-I");
+            if (option_file(p, ".INI", g_cmd_ini_name, "-I"))
+                g_cmd_ini_given = 1;
         }
         break;
     case 'T': {
@@ -505,6 +506,8 @@ void parse_file(const char** p)
         if (!store_path(name, kinds[i].target, kinds[i].suffix))
             return;
         s_file_seen[i] = true;
+        if (i == 0)
+            g_cmd_ini_given = 1;
         if (i == 5) {
             g_script_pending = 1;
             g_auto_requested = 1;
