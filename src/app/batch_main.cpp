@@ -124,7 +124,7 @@ int exit_status()
         return EXIT_SCRIPT_HELD;
     if (g_script_end == SCRIPT_END_STOPPED)
         return EXIT_INTERRUPTED;
-    if (g_job_failed.load() > 0 || g_cmdline_errors > 0)
+    if (g_job_failed.load() > 0 || g_cmdline_errors > 0 || !g_cmdline_withdrawn.empty())
         return EXIT_FAILED;
     return EXIT_DONE;
 }
@@ -146,6 +146,8 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, on_stop_signal);
 
     start_up(args);
+    for (const std::string& request : g_cmdline_withdrawn)
+        std::fprintf(stderr, "velmor-batch: %s\n", enc_to_utf8(request.c_str()).c_str());
     int status = EXIT_FAILED;
     if (g_cmdline_errors > 0) {
         std::fprintf(stderr, "velmor-batch: the command line has errors; nothing was done\n");

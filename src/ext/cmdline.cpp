@@ -19,6 +19,7 @@
 #include <string>
 
 int g_cmdline_errors;
+std::vector<std::string> g_cmdline_withdrawn;
 
 namespace {
 
@@ -554,18 +555,54 @@ void parse_file(const char** p)
     g_auto_select_nc = 1;
 }
 
+void withdraw(const std::string& request, const char* why)
+{
+    g_cmdline_withdrawn.push_back(request + ": " + why);
+}
+
+std::string cut_option()
+{
+    return "-X" + std::to_string(g_auto_cut_mode.load());
+}
+
+std::string save_option()
+{
+    return std::string("-O ") + g_save_path;
+}
+
+// The batch operations given, as their options.
+std::string batch_options()
+{
+    std::string given;
+    const std::pair<bool, const char*> ops[] = {{g_auto_move != 0, "-XM"},
+                                                {g_auto_rotate != 0, "-XR"},
+                                                {g_auto_paint || g_auto_paint_pen, "-XP"},
+                                                {g_auto_diff != 0, "-XD"},
+                                                {g_auto_settings_batch != 0, "the settings' batch request"}};
+    for (const auto& [on, name] : ops) {
+        if (on)
+            given += (given.empty() ? "" : ", ") + std::string(name);
+    }
+    return given;
+}
+
 void check_consistency()
 {
-    if (g_nc_path[0] == 0)
+    if (g_nc_path[0] == 0 && g_auto_cut_mode > 0) {
+        withdraw(cut_option(), "not run: no NC file was given");
         g_auto_cut_mode = 0;
+    }
     bool batch = g_auto_settings_batch || g_auto_move || g_auto_rotate || g_auto_paint ||
                  g_auto_paint_pen || g_auto_diff;
     if (batch) {
         if (!g_auto_load_work || !g_auto_save_work) {
+            withdraw(batch_options(), "not done: a batch operation needs a stock and -O");
             g_auto_settings_batch = g_auto_move = g_auto_rotate = g_auto_paint = 0;
             g_auto_paint_pen = g_auto_diff = 0;
             batch = false;
         } else {
+            if (g_auto_cut_mode > 0)
+                withdraw(cut_option(), "not run: a batch operation (-XM, -XR, -XP, -XD) takes the place of the cut");
             g_auto_cut_mode = 0;
             g_auto_select_nc = 0;
         }
@@ -577,10 +614,14 @@ void check_consistency()
             if (g_auto_save_work && nc != stock) {
                 g_no_window_updates = 1;
                 g_batch_quiet = 1;
-            } else {
+            } else if (g_auto_save_work) {
+                withdraw(save_option(), nc ? "not written: without a cut (-X2 to -X6) a save takes an NC file or a stock, not both"
+                                        : g_script_pending ? "not written: a command script saves with SAVE_WORK"
+                                                           : "not written: neither an NC file nor a stock was given");
                 g_auto_save_work = 0;
             }
-        } else if (g_auto_cut_mode == 1) {
+        } else if (g_auto_cut_mode == 1 && g_auto_save_work) {
+            withdraw(save_option(), "not written: -X1 selects the program and sizes the stock; it does not cut");
             g_auto_save_work = 0;
         }
     }
@@ -826,6 +867,7 @@ int script_parse_diff_arg(const char* text)
 void script_parse_command_line(const char* text)
 {
     g_cmdline_errors = 0;
+    g_cmdline_withdrawn.clear();
     for (bool& seen : s_file_seen)
         seen = false;
     const char* p = text ? text : "";
