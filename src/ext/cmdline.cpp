@@ -188,10 +188,11 @@ void parse_cylinder(const char** p, int axis)
         cmdline_problem("-D" + std::string(1, "XYZ"[axis]) + ": a cylinder needs six numbers");
         return;
     }
-    if (!(v[3] > 0.0) || !(v[4] > 0.0) || !(v[5] >= 0.0) || !(v[5] < v[4])) {
+    // A negative length runs from the base the other way.
+    if (!(v[3] != 0.0) || !std::isfinite(v[3]) || !(v[4] > 0.0) || !(v[5] >= 0.0) || !(v[5] < v[4])) {
         cmdline_problem("-D" + std::string(1, "XYZ"[axis]) +
-                        ": the cylinder's length and outer radius must be positive and its inner "
-                        "radius below the outer");
+                        ": the cylinder's length must not be 0, its outer radius must be positive and "
+                        "its inner radius below the outer");
         return;
     }
     std::memcpy(g_cmd_cylinder, v, sizeof v);
@@ -256,8 +257,9 @@ void parse_paint(const char** p)
         int pen = 0;
         while (std::isdigit((unsigned char)**p))
             pen = pen * 10 + (*(*p)++ - '0');
-        if (std::toupper((unsigned char)**p) != 'C' || pen < 1 || pen > 15) {
-            cmdline_problem("-XP: a pen to strip is 1 to 15 followed by C (AC strips every pen)");
+        // Pen 16 stands for every pen, as AC does.
+        if (std::toupper((unsigned char)**p) != 'C' || pen < 1 || pen > 16) {
+            cmdline_problem("-XP: a pen to strip is 1 to 16 followed by C (16C or AC strips every pen)");
             return;
         }
         (*p)++;

@@ -321,7 +321,7 @@ TEST(BatchJobs, FailureExits)
         {"damaged compressed stock", "damaged.dmez -O out.zev", "", "Data Destroyed!"},
         {"zero work pitch", "", "SET_WORK_PITCH 0\nEXIT\n", "work pitch must be above 0"},
         {"negative move pitch", "", "SET_PITCH 1.0,-1\nEXIT\n", "must not be below 0"},
-        {"pen 17", "box.zev -O out.zev -XP 17C", "", "1 to 15"},
+        {"pen 17", "box.zev -O out.zev -XP 17C", "", "1 to 16"},
         {"cut without a tool table", "-T absent.ttl -C " + DATA + "mill.ctl -M " + DATA +
                                          "mill.mtl " + DATA + "slot.nc -X6 " + BOX + " -O out.zev",
          "", "The definition file cannot be opened.: absent.ttl"},

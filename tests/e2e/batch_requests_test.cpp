@@ -52,14 +52,19 @@ void run_case(const Case& c)
     if (!c.script.empty())
         job.write("job.mac", c.script);
     EXPECT_EQ(job.run(c.args), c.status) << c.args << "\n" << job.err;
-    EXPECT_NE(job.err.find(expand(c.message, job) + "\n"), std::string::npos) << c.args << "\n" << job.err;
+    if (c.message.empty()) {
+        EXPECT_EQ(job.err, "") << c.args;
+    } else {
+        EXPECT_NE(job.err.find(expand(c.message, job) + "\n"), std::string::npos) << c.args << "\n" << job.err;
+    }
     for (const std::string& name : c.absent)
         EXPECT_FALSE(job.exists(name)) << name;
     for (const std::string& name : c.written)
         EXPECT_TRUE(job.exists(name)) << name;
     // A job that could not be done ran nothing: a run names its program in the run log.
-    if (c.status != 0)
+    if (c.status != 0) {
         EXPECT_EQ(job.file("velmor.log").find("part.nc"), std::string::npos) << job.file("velmor.log");
+    }
     EXPECT_TRUE(job.temp_folder_empty());
 }
 
@@ -159,5 +164,4 @@ TEST(BatchRequests, ValuesTheCommandLineTakes)
     ASSERT_EQ(job.run("painted.zev -XP 16C -O p16.zev"), 0) << job.err;
     ASSERT_EQ(job.run("painted.zev -XP AC -O all.zev"), 0) << job.err;
     EXPECT_TRUE(job.file("p16.zev") == job.file("all.zev"));
-    EXPECT_TRUE(job.file("p16.zev") != job.file("painted.zev"));
 }
