@@ -165,10 +165,24 @@ TEST(BatchJobs, CutWithoutAStockDefinesTheBestFittingWork)
     EXPECT_EQ(grid[1], 10.0);
     EXPECT_EQ(grid[2], 20.0);
     EXPECT_EQ(grid[3], -3.0);
-    // Rapid moves only: nothing to fit.
+    // Rapid moves only, from (0, 0, 5) to (10, 0, 5): X and Y from every move, and a box 10 high
+    // whose top lies 5 below them.
     job.write("rapid-only.nc", "%\nG90 G54\nG00 X0. Y0. Z5.\nX10.\nM30\n%\n");
-    EXPECT_EQ(job.run(defs_args() + "rapid-only.nc -X6 -O none.zev"), 2);
-    EXPECT_NE(job.err.find("no cutting moves"), std::string::npos) << job.err;
+    ASSERT_EQ(job.run(defs_args() + "rapid-only.nc -X6 -O rapid.zev"), 0) << job.err;
+    const std::string rapid = job.file("rapid.zev");
+    ASSERT_GT(rapid.size(), 152u);
+    std::memcpy(n, rapid.data() + 108, sizeof n);
+    std::memcpy(grid, rapid.data() + 120, sizeof grid);
+    EXPECT_EQ(n[0], 11);
+    EXPECT_EQ(n[1], 2);
+    EXPECT_EQ(n[2], 11);
+    EXPECT_EQ(grid[1], 0.0);
+    EXPECT_EQ(grid[2], 0.0);
+    EXPECT_EQ(grid[3], -10.0);
+    // No move at all: nothing to fit.
+    job.write("still.nc", "%\nG90 G54\nM30\n%\n");
+    EXPECT_EQ(job.run(defs_args() + "still.nc -X6 -O none.zev"), 2);
+    EXPECT_NE(job.err.find("The NC data has no moves: no best-fitting work."), std::string::npos) << job.err;
     EXPECT_FALSE(job.exists("none.zev"));
     // A data error stops the fitting: the run log names the line where the check found it.
     job.write("arc.nc", "%\nO0004\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F100\n"
