@@ -167,3 +167,33 @@ TEST(BatchRequests, ValuesTheCommandLineTakes)
     ASSERT_EQ(job.run("painted.zev -XP AC -O all.zev"), 0) << job.err;
     EXPECT_TRUE(job.file("p16.zev") == job.file("all.zev"));
 }
+
+TEST(BatchRequests, RecordedFindingsPauseOnlyRunsThatDoNotLogTheirAlarms)
+{
+    // The rapid move into the stock at line 6 is recorded (INTERFERENCE=STOP): a run whose alarms
+    // are shown pauses before the next block, and unattended goes on with a run-log line. A run
+    // whose alarms go to the run log (-X5, -X6, a script's cut) does not pause for it.
+    const std::string paused = "(7) - paused; continued unattended\n";
+    struct Case {
+        std::string args;
+        bool pauses;
+    } cases[] = {
+        {"-X2", true},
+        {"-X3", true},
+        {"-X4", true},
+        {"-X5", false},
+        {"-X6", false},
+        {std::string("job.mac ") + BOX, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Job job;
+        job.write("velmor.ini", Job::read(DATA + "velmor.ini") + "INTERFERENCE=STOP\n");
+        job.write("job.mac", "SELECT_NCDATA " + DATA + "rapid.nc\nCUT(REAL)\nCONTINUE\nSAVE_WORK cut.zev\nEXIT\n");
+        const std::string args = c.args[0] == '-' ? DATA + "rapid.nc " + c.args + " " + BOX + " -O cut.zev" : c.args;
+        EXPECT_EQ(job.run(args), 0) << job.err;
+        EXPECT_TRUE(job.exists("interference.txt"));
+        EXPECT_TRUE(job.exists("cut.zev"));
+        EXPECT_EQ(job.file("velmor.log").find(paused) != std::string::npos, c.pauses) << job.file("velmor.log");
+    }
+}
