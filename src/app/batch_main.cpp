@@ -75,7 +75,8 @@ void usage()
         "  -I file  -IC file  -T file[,n]  -C file  -M file   definition files\n"
         "  -D file | -D (x1,y1,z1,x2,y2,z2) | -DX/-DY/-DZ (x,y,z,length,outer,inner)   stock\n"
         "  -O file[,W|,M][,b|,b2]   save the stock after the job (.ZEV, .DMEZ, .STL)\n"
-        "  -X1..-X6[0][n]   cut (-X6: quiet batch; -X5/-X6: a stopped run exits with 255)\n"
+        "  -X1[0]   select the program and size the stock (no cut, no save)\n"
+        "  -X2..-X6[0][n]   cut (-X6: quiet batch; -X5/-X6: a stopped run exits with 255)\n"
         "  -XM (x,y,z)  -XR [XYZ]angle  -XP P|C|nC|AC  -XD diff   batch operations\n"
         "  -S [M](x,y,z[,a,b])  -P (w,m)  -V -V5 -V6 -VA  -K file  -G n  -F n  -N\n");
 }
