@@ -75,7 +75,8 @@ void usage()
         "  -I file  -IC file  -T file[,n]  -C file  -M file   definition files\n"
         "  -D file | -D (x1,y1,z1,x2,y2,z2) | -DX/-DY/-DZ (x,y,z,length,outer,inner)   stock\n"
         "  -O file[,W|,M][,b|,b2]   save the stock after the job (.ZEV, .DMEZ, .STL)\n"
-        "  -X1..-X6[0][n]   cut (-X6: quiet batch; -X5/-X6: a stopped run exits with 255)\n"
+        "  -X1[0]   select the program and size the stock (no cut, no save)\n"
+        "  -X2..-X6[0][n]   cut (-X6: quiet batch; -X5/-X6: a stopped run exits with 255)\n"
         "  -XM (x,y,z)  -XR [XYZ]angle  -XP P|C|nC|AC  -XD diff   batch operations\n"
         "  -S [M](x,y,z[,a,b])  -P (w,m)  -V -V5 -V6 -VA  -K file  -G n  -F n  -N\n");
 }
@@ -103,16 +104,16 @@ void start_up(const std::vector<std::string>& args)
     cfg_read_definitions();
     // Where the window would be created: the plug-ins are initialised.
     plugin_init_all(g_english_ui);
-    // Conversions need no definitions, so a missing one is said, not counted as a failure; a
-    // run without them cuts nothing.
-    const struct {
-        int state;
-        const char* path;
-    } defs[] = {{g_ttl_state, g_ttl_path}, {g_ctl_state, g_ctl_path}, {g_mtl_state, g_mtl_path}};
-    for (const auto& d : defs) {
-        if (d.state == -1)
-            ui_message_box(d.path, g_english_ui ? "The definition file cannot be opened."
-                                                : enc_sjis("定義ファイルが開けません"));
+    // A file the user named and the job cannot read would leave it to the defaults: it ends the
+    // job before anything is cut or written. A conversion reads no definition, so a missing one
+    // is only said there.
+    const bool conversion = !g_auto_select_nc && !g_script_pending;
+    for (const UnreadFile& f : ini_unread_files()) {
+        const std::string text = job_unread_text(f);
+        if (conversion && f.kind >= UNREAD_TOOLS)
+            ui_message_box(text.c_str(), job_unread_caption(f.kind));
+        else
+            job_fail(text.c_str(), job_unread_caption(f.kind));
     }
 }
 
@@ -124,7 +125,7 @@ int exit_status()
         return EXIT_SCRIPT_HELD;
     if (g_script_end == SCRIPT_END_STOPPED)
         return EXIT_INTERRUPTED;
-    if (g_job_failed.load() > 0 || g_cmdline_errors > 0)
+    if (g_job_failed.load() > 0 || g_cmdline_errors > 0 || !g_cmdline_withdrawn.empty())
         return EXIT_FAILED;
     return EXIT_DONE;
 }
@@ -146,9 +147,13 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, on_stop_signal);
 
     start_up(args);
+    for (const std::string& request : g_cmdline_withdrawn)
+        std::fprintf(stderr, "velmor-batch: %s\n", enc_to_utf8(request.c_str()).c_str());
     int status = EXIT_FAILED;
     if (g_cmdline_errors > 0) {
         std::fprintf(stderr, "velmor-batch: the command line has errors; nothing was done\n");
+    } else if (g_job_failed.load() > 0) {
+        std::fprintf(stderr, "velmor-batch: a file the job needs cannot be read; nothing was done\n");
     } else if (!g_auto_requested) {
         std::fprintf(stderr, "velmor-batch: nothing to do (give an NC file, a stock or a script)\n");
     } else {

@@ -12,6 +12,8 @@ extern int32_t g_cmdline_tool_no;
 enum { CMDLINE_PATH_SIZE = 256 };
 // The settings file (".INI" or -I); "velmor.ini" when none was given.
 extern char g_cmd_ini_name[CMDLINE_PATH_SIZE];
+// 1 when the command line named the settings file.
+extern int32_t g_cmd_ini_given;
 // The colour file (".CTC" or -IC); empty when none was given.
 extern char g_ctc_path[CMDLINE_PATH_SIZE];
 // The basic model (-K); empty when none was given.

@@ -5,13 +5,16 @@
 
 #include "defs/cmdline_state.h"
 #include "defs/colors.h"
+#include "defs/ctl.h"
 #include "defs/define.h"
 #include "defs/ini_values.h"
 #include "defs/log.h"
 #include "defs/mach.h"
+#include "defs/mtl.h"
 #include "defs/panel_cells.h"
 #include "defs/settings.h"
 #include "defs/shell_state.h"
+#include "defs/tool.h"
 #include "defs/ui_colors.h"
 #include "defs/util.h"
 #include "defs/view_hooks.h"
@@ -120,8 +123,15 @@ void set_panel_cells() {
 // A definition file: the command line's name when it gave one, else the key's value,
 // resolved against the folder (name with a folder: absolute; else folder, current
 // folder, program folder).
-void resolve_definition(const char* key, const char* def, const char* folder, char* path) {
+// The definition names as given, in the order tool table, controller, machine.
+std::string s_def_given[3];
+// Where the colour file was looked for; empty when none was named.
+std::string s_ctc_place;
+bool s_ctc_read;
+
+void resolve_definition(int k, const char* key, const char* def, const char* folder, char* path) {
     std::string name = path[0] ? std::string(path) : ini_text("Table", key, def);
+    s_def_given[k] = name;
     char out[UTIL_PATH_SIZE];
     util_locate_file(folder, name.c_str(), out);
     set_path(path, out);
@@ -134,9 +144,9 @@ void read_table_folders() {
 }
 
 void read_table_files() {
-    resolve_definition("TOOL_TABLE", "atc.ttl", g_dir_ttl, g_ttl_path);
-    resolve_definition("CONTROLLER_TABLE", "hanuc.ctl", g_dir_ctl, g_ctl_path);
-    resolve_definition("MACHINE_TABLE", "oguma.mtl", g_dir_mtl, g_mtl_path);
+    resolve_definition(0, "TOOL_TABLE", "atc.ttl", g_dir_ttl, g_ttl_path);
+    resolve_definition(1, "CONTROLLER_TABLE", "hanuc.ctl", g_dir_ctl, g_ctl_path);
+    resolve_definition(2, "MACHINE_TABLE", "oguma.mtl", g_dir_mtl, g_mtl_path);
 }
 
 int32_t word_is(const char* section, const char* key, const char* def, const char* word) {
@@ -289,11 +299,14 @@ void read_save() {
 }
 
 void read_color_file() {
+    s_ctc_place.clear();
     if (!g_ctc_path[0]) return;
     std::string path = plat_first_separator(g_ctc_path) || plat_has_drive_prefix(g_ctc_path)
                            ? std::string(g_ctc_path)
                            : joined(g_start_dir, g_ctc_path);
-    if (cfg_read_color_file(path.c_str())) ui_colors_restore();
+    s_ctc_place = plat_full_path(path.c_str());
+    s_ctc_read = cfg_read_color_file(path.c_str()) != 0;
+    if (s_ctc_read) ui_colors_restore();
 }
 
 }  // namespace
@@ -320,4 +333,24 @@ void ini_read_settings() {
         g_path_display_norot = 0;
         g_path_display = 0;
     }
+}
+
+std::vector<UnreadFile> ini_unread_files() {
+    std::vector<UnreadFile> unread;
+    if (g_cmd_ini_given && !file_opens(g_ini_path))
+        unread.push_back({UNREAD_SETTINGS, g_cmd_ini_name, util_locate_places(g_start_dir, g_cmd_ini_name)});
+    if (!s_ctc_place.empty() && !s_ctc_read)
+        unread.push_back({UNREAD_COLOURS, g_ctc_path, {s_ctc_place}});
+    const struct {
+        UnreadKind kind;
+        int state;
+        const char* folder;
+    } defs[] = {{UNREAD_TOOLS, g_ttl_state, g_dir_ttl},
+                {UNREAD_CONTROLLER, g_ctl_state, g_dir_ctl},
+                {UNREAD_MACHINE, g_mtl_state, g_dir_mtl}};
+    for (int k = 0; k < 3; ++k) {
+        if (defs[k].state == -1)
+            unread.push_back({defs[k].kind, s_def_given[k], util_locate_places(defs[k].folder, s_def_given[k].c_str())});
+    }
+    return unread;
 }

@@ -16,6 +16,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Sizes of the text settings (bytes including the terminating NUL).
 enum {
@@ -299,6 +301,17 @@ extern Settings g_settings;
 // Reads the settings file once at start-up (see the file comment). Never fails: a
 // missing file, section or key, or a value that cannot be read, gives the default.
 void ini_read_settings();
+// A settings, colour or definition file that was named and could not be read when
+// ini_read_settings and the definition readers last ran: the name as the command line or the
+// settings gave it, and every place it was looked for, in the order they were tried. A settings
+// file counts only when the command line named it; a missing "velmor.ini" gives the defaults.
+enum UnreadKind { UNREAD_SETTINGS, UNREAD_COLOURS, UNREAD_TOOLS, UNREAD_CONTROLLER, UNREAD_MACHINE };
+struct UnreadFile {
+    UnreadKind kind;
+    std::string given;
+    std::vector<std::string> places;
+};
+std::vector<UnreadFile> ini_unread_files();
 // Set by the plug-in manager while an editor plug-in is loaded: the settings reader hands it
 // copies of the "EXEC_PROGRAM" and "EXEC_OPTION" texts (the plug-in then takes the editor
 // command).

@@ -7,6 +7,7 @@
 #include "plat/path.h"
 #include "plat/ui.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -113,6 +114,21 @@ char* util_locate_file(const char* folder, const char* name, char* out)
         return out;
     }
     return util_path_join(g_prog_dir, name, out);
+}
+
+std::vector<std::string> util_locate_places(const char* folder, const char* name)
+{
+    if (plat_first_separator(name) || plat_has_drive_prefix(name))
+        return {plat_full_path(name)};
+    char joined[UTIL_PATH_SIZE];
+    std::vector<std::string> places;
+    for (const char* dir : {folder, "", static_cast<const char*>(g_prog_dir)}) {
+        util_path_join(dir, name, joined);
+        std::string place = plat_full_path(joined);
+        if (std::find(places.begin(), places.end(), place) == places.end())
+            places.push_back(place);
+    }
+    return places;
 }
 
 int util_long_path(const char* path, char* out, int out_size)

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 enum { UTIL_PATH_SIZE = 256 };
 
@@ -35,6 +37,9 @@ char* util_path_folder(const char* path, char* out);
 // current folder; else folder/name when it opens; else the name in the current folder when it
 // opens; else g_prog_dir/name, untested.
 char* util_locate_file(const char* folder, const char* name, char* out);
+// The places util_locate_file tries for name, in its order, each made absolute against the
+// current folder, a place that comes twice named once.
+std::vector<std::string> util_locate_places(const char* folder, const char* name);
 // The path with every component as the file system lists it (the disk's spelling, '/' between
 // folders). 0 when the path does not exist, has a drive prefix, or does not fit in out_size
 // bytes; else 1.

@@ -20,6 +20,7 @@
 #include <string>
 
 int g_cmdline_errors;
+std::vector<std::string> g_cmdline_withdrawn;
 
 namespace {
 
@@ -190,10 +191,11 @@ void parse_cylinder(const char** p, int axis)
         cmdline_problem("-D" + std::string(1, "XYZ"[axis]) + ": a cylinder needs six numbers");
         return;
     }
-    if (!(v[3] > 0.0) || !(v[4] > 0.0) || !(v[5] >= 0.0) || !(v[5] < v[4])) {
+    // A negative length runs from the base the other way.
+    if (!(v[3] != 0.0) || !std::isfinite(v[3]) || !(v[4] > 0.0) || !(v[5] >= 0.0) || !(v[5] < v[4])) {
         cmdline_problem("-D" + std::string(1, "XYZ"[axis]) +
-                        ": the cylinder's length and outer radius must be positive and its inner "
-                        "radius below the outer");
+                        ": the cylinder's length must not be 0, its outer radius must be positive and "
+                        "its inner radius below the outer");
         return;
     }
     std::memcpy(g_cmd_cylinder, v, sizeof v);
@@ -258,8 +260,9 @@ void parse_paint(const char** p)
         int pen = 0;
         while (std::isdigit((unsigned char)**p))
             pen = pen * 10 + (*(*p)++ - '0');
-        if (std::toupper((unsigned char)**p) != 'C' || pen < 1 || pen > 15) {
-            cmdline_problem("-XP: a pen to strip is 1 to 15 followed by C (AC strips every pen)");
+        // Pen 16 stands for every pen, as AC does.
+        if (std::toupper((unsigned char)**p) != 'C' || pen < 1 || pen > 16) {
+            cmdline_problem("-XP: a pen to strip is 1 to 16 followed by C (16C or AC strips every pen)");
             return;
         }
         (*p)++;
@@ -385,7 +388,8 @@ void parse_option(const char** p)
             (*p)++;
             option_file(p, ".CTC", g_ctc_path, "-IC");
         } else {
-            option_file(p, ".INI", g_cmd_ini_name, "-I");
+            if (option_file(p, ".INI", g_cmd_ini_name, "-I"))
+                g_cmd_ini_given = 1;
         }
         break;
     case 'T': {
@@ -527,6 +531,8 @@ void parse_file(const char** p)
         if (!store_path(name, kinds[i].target, kinds[i].suffix))
             return;
         s_file_seen[i] = true;
+        if (i == 0)
+            g_cmd_ini_given = 1;
         if (i == 5) {
             g_script_pending = 1;
             g_auto_requested = 1;
@@ -573,18 +579,54 @@ void parse_file(const char** p)
     g_auto_select_nc = 1;
 }
 
+void withdraw(const std::string& request, const char* why)
+{
+    g_cmdline_withdrawn.push_back(request + ": " + why);
+}
+
+std::string cut_option()
+{
+    return "-X" + std::to_string(g_auto_cut_mode.load());
+}
+
+std::string save_option()
+{
+    return std::string("-O ") + g_save_path;
+}
+
+// The batch operations given, as their options.
+std::string batch_options()
+{
+    std::string given;
+    const std::pair<bool, const char*> ops[] = {{g_auto_move != 0, "-XM"},
+                                                {g_auto_rotate != 0, "-XR"},
+                                                {g_auto_paint || g_auto_paint_pen, "-XP"},
+                                                {g_auto_diff != 0, "-XD"},
+                                                {g_auto_settings_batch != 0, "the settings' batch request"}};
+    for (const auto& [on, name] : ops) {
+        if (on)
+            given += (given.empty() ? "" : ", ") + std::string(name);
+    }
+    return given;
+}
+
 void check_consistency()
 {
-    if (g_nc_path[0] == 0)
+    if (g_nc_path[0] == 0 && g_auto_cut_mode > 0) {
+        withdraw(cut_option(), "not run: no NC file was given");
         g_auto_cut_mode = 0;
+    }
     bool batch = g_auto_settings_batch || g_auto_move || g_auto_rotate || g_auto_paint ||
                  g_auto_paint_pen || g_auto_diff;
     if (batch) {
         if (!g_auto_load_work || !g_auto_save_work) {
+            withdraw(batch_options(), "not done: a batch operation needs a stock and -O");
             g_auto_settings_batch = g_auto_move = g_auto_rotate = g_auto_paint = 0;
             g_auto_paint_pen = g_auto_diff = 0;
             batch = false;
         } else {
+            if (g_auto_cut_mode > 0)
+                withdraw(cut_option(), "not run: a batch operation (-XM, -XR, -XP, -XD) takes the place of the cut");
             g_auto_cut_mode = 0;
             g_auto_select_nc = 0;
         }
@@ -596,10 +638,14 @@ void check_consistency()
             if (g_auto_save_work && nc != stock) {
                 g_no_window_updates = 1;
                 g_batch_quiet = 1;
-            } else {
+            } else if (g_auto_save_work) {
+                withdraw(save_option(), nc ? "not written: without a cut (-X2 to -X6) a save takes an NC file or a stock, not both"
+                                        : g_script_pending ? "not written: a command script saves with SAVE_WORK"
+                                                           : "not written: neither an NC file nor a stock was given");
                 g_auto_save_work = 0;
             }
-        } else if (g_auto_cut_mode == 1) {
+        } else if (g_auto_cut_mode == 1 && g_auto_save_work) {
+            withdraw(save_option(), "not written: -X1 selects the program and sizes the stock; it does not cut");
             g_auto_save_work = 0;
         }
     }
@@ -845,6 +891,7 @@ int script_parse_diff_arg(const char* text)
 void script_parse_command_line(const char* text)
 {
     g_cmdline_errors = 0;
+    g_cmdline_withdrawn.clear();
     for (bool& seen : s_file_seen)
         seen = false;
     const char* p = text ? text : "";

@@ -17,6 +17,10 @@ void script_parse_command_line(const char* text);
 std::string script_join_args(const std::vector<std::string>& args);
 // Number of problems the last script_parse_command_line reported.
 extern int g_cmdline_errors;
+// The requests of the last line that did not fit together and were withdrawn, each as a line
+// naming the request and why ("-O out.zev: not written: ..."). The window shows what it will
+// do; the batch program says these and fails the job.
+extern std::vector<std::string> g_cmdline_withdrawn;
 
 // Parsers shared with the script keywords. `cur` points into a line and is advanced past what was
 // read.

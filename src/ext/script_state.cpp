@@ -120,6 +120,7 @@ void script_state_reset()
 
     g_cmdline_tool_no = 0;
     std::strcpy(g_cmd_ini_name, "velmor.ini");
+    g_cmd_ini_given = 0;
     g_ctc_path[0] = 0;
     g_basic_model_path[0] = 0;
     g_auto_load_work = 0;

@@ -17,6 +17,7 @@
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
+#include "sim/run_control.h"
 #include "work/work.h"
 
 #include <cctype>
@@ -704,8 +705,7 @@ int script_thread()
     if (g_auto_settings_batch && !batch)
         return 0;
     if (batch) {
-        script_send(ID_WORK_LOAD, 0);
-        if (g_stock_path[0] && !work_loaded())
+        if (script_send(ID_WORK_LOAD, 0) != CMD_DONE || !work_loaded())
             return end_program();
         g_auto_load_work = 0;
         if (g_auto_move) {
@@ -731,10 +731,12 @@ int script_thread()
         return end_program();
     }
     int mode = g_auto_cut_mode.load();
-    if (g_auto_load_work) {
-        script_send(ID_WORK_LOAD, 0);
-        if (mode > 4 && g_stock_path[0] && !work_loaded())
-            return end_program();
+    // A stock that was refused or did not load leaves nothing to cut or save: the sequence ends
+    // there (an unattended one ends the program).
+    if (g_auto_load_work && (script_send(ID_WORK_LOAD, 0) != CMD_DONE || !work_loaded())) {
+        g_auto_load_work = g_auto_select_nc = g_auto_save_work = 0;
+        g_auto_cut_mode = 0;
+        return mode > 4 || g_exit_when_done.load() ? end_program() : 0;
     }
     if (g_auto_select_nc) {
         bool fit = (mode > 0 && !g_auto_keep_work) ||

@@ -10,10 +10,11 @@
 #include "defs/ttl.h"
 #include "ext/script_state.h"
 #include "kin/kin_chain.h"
-#include "plat/enc.h"
+#include "plat/path.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
+#include "sim/run_control.h"
 #include "defs/view_hooks.h"
 
 #include <cstdio>
@@ -21,11 +22,15 @@
 
 namespace {
 
-bool check_read(int state, const char* path)
+// A script's definition file is read as it names it. Unattended, the job ends at one that
+// cannot be read: what follows would cut and save with the definitions of before.
+bool check_read(int state, const char* path, UnreadKind kind)
 {
     if (state != -1)
         return true;
-    job_fail(path, g_english_ui ? "The file cannot be opened." : enc_sjis("ファイルが開けません"));
+    job_fail(job_unread_text({kind, path, {plat_full_path(path)}}).c_str(), job_unread_caption(kind));
+    if (g_exit_when_done.load())
+        g_exit_requested = 1;
     return false;
 }
 
@@ -40,14 +45,14 @@ int cmd_load_definitions(int id)
     bool ok = true;
     if (id == ID_LOAD_TTL) {
         ttl_read();
-        ok = check_read(g_ttl_state, g_ttl_path);
+        ok = check_read(g_ttl_state, g_ttl_path, UNREAD_TOOLS);
         kin_to_machine();
     } else {
         ctl_read();
-        ok = check_read(g_ctl_state, g_ctl_path);
+        ok = check_read(g_ctl_state, g_ctl_path, UNREAD_CONTROLLER);
         mtl_read(id == ID_LOAD_MTL ? 1 : 0);
         if (id == ID_LOAD_MTL) {
-            ok = check_read(g_mtl_state, g_mtl_path) && ok;
+            ok = check_read(g_mtl_state, g_mtl_path, UNREAD_MACHINE) && ok;
             tool_profile_build();
         }
         ttl_read();

@@ -273,11 +273,17 @@ bool cmd_work_define_box(const double corners[6], bool follow_table)
 bool cmd_work_define_cylinder(const double base[3], int32_t axis, double length, double outer,
                               double inner, bool follow_table)
 {
+    // A negative length runs from the base the other way: the base moves to that end.
+    double from[3] = {base[0], base[1], base[2]};
+    if (length < 0.0 && axis >= 0 && axis < 3) {
+        from[axis] += length;
+        length = -length;
+    }
     release_current_work();
     work_choose_pitch();
     WorkModel* w = current_work();
     w->slot_count = g_undo_count;
-    return finish_created(w, work_create_cylinder(w, base, axis, length, outer, inner, g_work_pitch),
+    return finish_created(w, work_create_cylinder(w, from, axis, length, outer, inner, g_work_pitch),
                           follow_table);
 }
 

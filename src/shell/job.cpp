@@ -1,5 +1,6 @@
 #include "shell/job.h"
 
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
@@ -33,4 +34,24 @@ void job_log_failure(const char* name, const char* tail)
     std::string shown = enc_to_utf8(name) + enc_to_utf8(tail);
     std::fputs(shown.c_str(), stderr);
     std::fflush(stderr);
+}
+
+const char* job_unread_caption(UnreadKind kind)
+{
+    switch (kind) {
+    case UNREAD_SETTINGS:
+        return g_english_ui ? "The settings file cannot be opened." : enc_sjis("設定ファイルが開けません");
+    case UNREAD_COLOURS:
+        return g_english_ui ? "The colour file cannot be opened." : enc_sjis("カラーファイルが開けません");
+    default:
+        return g_english_ui ? "The definition file cannot be opened." : enc_sjis("定義ファイルが開けません");
+    }
+}
+
+std::string job_unread_text(const UnreadFile& file)
+{
+    std::string text = file.given + (g_english_ui ? " (looked for: " : enc_sjis(" (探した場所: "));
+    for (size_t i = 0; i < file.places.size(); ++i)
+        text += (i > 0 ? ", " : "") + file.places[i];
+    return text + ")";
 }

@@ -8,6 +8,9 @@
 #pragma once
 
 #include <atomic>
+#include <string>
+
+#include "defs/settings.h"
 
 extern std::atomic<int> g_job_failed;       // count of failures reported
 extern std::atomic<int> g_exit_requested;   // the program is to end after the current command
@@ -21,3 +24,8 @@ void job_needs_window(int id);
 // The unattended form of a handler's failure: the run log gets name as a log line followed by
 // tail (which ends with its own newline), stderr the same text; counts a failure.
 void job_log_failure(const char* name, const char* tail);
+
+// A named file that could not be read: the caption of its kind, and the text naming it as given
+// with the places it was looked for ("absent.ctl (looked for: /a/absent.ctl, /b/absent.ctl)").
+const char* job_unread_caption(UnreadKind kind);
+std::string job_unread_text(const UnreadFile& file);

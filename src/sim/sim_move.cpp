@@ -262,14 +262,20 @@ bool over_stroke()
 
 // The block-end handshake and the interference lines of a block that recorded findings. A
 // radius-offset alarm raises the handshake too, so that the window sees it in every run mode
-// and halts before the next block when the controller asks to stop on it.
+// and halts before the next block when the controller asks to stop on it. An unattended run
+// raises no handshake, so nothing holds the worker until the window's poll has seen the
+// block's record, which the next block clears: the worker asks for the halt itself.
 void block_end()
 {
     bool findings = g_alarm_block_count == 1;
     if (findings)
         rep_write_interference();
-    if ((findings || g_offset_alarm) && !g_alarm_log_only)
+    if (g_alarm_log_only)
+        return;
+    if (findings || g_offset_alarm)
         sim_redraw_handshake();
+    if (g_exit_when_done && (findings || (g_offset_alarm && g_radius_check_stop)))
+        g_run_block_stop_req = 1;
 }
 
 // Step i of n at the position just set: machine axes, stroke, cut, cutting limit and the

@@ -130,7 +130,7 @@ TEST(CommandLine, ReversedEmptyBoxesAndBadCylindersAreRefused)
     }
 }
 
-TEST(CommandLine, PensOutsideOneToFifteenAreRefused)
+TEST(CommandLine, PensOutsideOneToSixteenAreRefused)
 {
     struct Case {
         const char* arg;
@@ -140,7 +140,8 @@ TEST(CommandLine, PensOutsideOneToFifteenAreRefused)
     };
     const Case cases[] = {
         {"-XP 1C", 1, 0, 0},  {"-XP 15C", 15, 0, 0}, {"-XP AC", 16, 0, 0}, {"-XP P", 0, 1, 0},
-        {"-XP C", 0, 2, 0},   {"-XP 16C", 0, 0, 1},  {"-XP 19C", 0, 0, 1}, {"-XP 0C", 0, 0, 1},
+        {"-XP C", 0, 2, 0},   {"-XP 16C", 16, 0, 0}, {"-XP 17C", 0, 0, 1}, {"-XP 19C", 0, 0, 1},
+        {"-XP 0C", 0, 0, 1},
     };
     for (const Case& c : cases) {
         parse(std::string("s.zev -O o.zev ") + c.arg);

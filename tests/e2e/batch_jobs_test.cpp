@@ -2,6 +2,8 @@
 // window, the hold after an alarm, conversions, the failure exits and a stopped quiet run.
 #include <gtest/gtest.h>
 
+#include "batch_job.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,75 +20,6 @@
 #include <vector>
 
 namespace {
-
-const std::string DATA = std::string(VELMOR_TEST_DATA) + "/batch/";
-
-struct Job {
-    std::string dir;
-    int status = -1;
-    std::string err;
-
-    Job()
-    {
-        char tmpl[] = "/tmp/velmor-e2e-XXXXXX";
-        dir = std::string(mkdtemp(tmpl)) + "/";
-        copy("velmor.ini");
-        copy("velmor5000.mes");
-        mkdir_tmp();
-    }
-    ~Job() { std::system(("rm -rf " + dir).c_str()); }
-    Job(const Job&) = delete;
-    Job& operator=(const Job&) = delete;
-    void copy(const char* name) { write(name, read(DATA + name)); }
-    void mkdir_tmp() { std::system(("mkdir -p " + dir + "tmp").c_str()); }
-    static std::string read(const std::string& path)
-    {
-        std::ifstream f(path, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    }
-    std::string file(const std::string& name) const { return read(dir + name); }
-    bool exists(const std::string& name) const { return access((dir + name).c_str(), F_OK) == 0; }
-    void write(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(dir + name, std::ios::binary) << text;
-    }
-    // Runs the program in the job's folder with TMPDIR inside it.
-    int run(const std::string& args)
-    {
-        std::string cmd = "cd " + dir + " && TMPDIR=" + dir + "tmp " + VELMOR_BATCH_EXE + " " +
-                          args + " >out.txt 2>err.txt";
-        int rc = std::system(cmd.c_str());
-        status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-        err = file("err.txt");
-        return status;
-    }
-    bool temp_folder_empty() const
-    {
-        DIR* d = opendir((dir + "tmp").c_str());
-        int n = 0;
-        while (dirent* e = readdir(d))
-            n += e->d_name[0] != '.';
-        closedir(d);
-        return n == 0;
-    }
-};
-
-// The definitions and a program of the fixture folder, as script lines.
-std::string defs_lines()
-{
-    return "LOAD_TTL " + DATA + "tools.ttl\nLOAD_CTL " + DATA + "mill.ctl\nLOAD_MTL " + DATA +
-           "mill.mtl\n";
-}
-
-const char BOX[] = "-D \"(0,0,-10,50,40,0)\"";
-
-// The same definitions as command-line options.
-std::string defs_args()
-{
-    return "-T " + DATA + "tools.ttl -C " + DATA + "mill.ctl -M " + DATA + "mill.mtl ";
-}
 
 // What a stock file holds: its placement and, per family, the ends of its lines.
 struct Stock {
@@ -232,10 +165,24 @@ TEST(BatchJobs, CutWithoutAStockDefinesTheBestFittingWork)
     EXPECT_EQ(grid[1], 10.0);
     EXPECT_EQ(grid[2], 20.0);
     EXPECT_EQ(grid[3], -3.0);
-    // Rapid moves only: nothing to fit.
+    // Rapid moves only, from (0, 0, 5) to (10, 0, 5): X and Y from every move, and a box 10 high
+    // whose top lies 5 below them.
     job.write("rapid-only.nc", "%\nG90 G54\nG00 X0. Y0. Z5.\nX10.\nM30\n%\n");
-    EXPECT_EQ(job.run(defs_args() + "rapid-only.nc -X6 -O none.zev"), 2);
-    EXPECT_NE(job.err.find("no cutting moves"), std::string::npos) << job.err;
+    ASSERT_EQ(job.run(defs_args() + "rapid-only.nc -X6 -O rapid.zev"), 0) << job.err;
+    const std::string rapid = job.file("rapid.zev");
+    ASSERT_GT(rapid.size(), 152u);
+    std::memcpy(n, rapid.data() + 108, sizeof n);
+    std::memcpy(grid, rapid.data() + 120, sizeof grid);
+    EXPECT_EQ(n[0], 11);
+    EXPECT_EQ(n[1], 2);
+    EXPECT_EQ(n[2], 11);
+    EXPECT_EQ(grid[1], 0.0);
+    EXPECT_EQ(grid[2], 0.0);
+    EXPECT_EQ(grid[3], -10.0);
+    // No move at all: nothing to fit.
+    job.write("still.nc", "%\nG90 G54\nM30\n%\n");
+    EXPECT_EQ(job.run(defs_args() + "still.nc -X6 -O none.zev"), 2);
+    EXPECT_NE(job.err.find("The NC data has no moves: no best-fitting work."), std::string::npos) << job.err;
     EXPECT_FALSE(job.exists("none.zev"));
     // A data error stops the fitting: the run log names the line where the check found it.
     job.write("arc.nc", "%\nO0004\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F100\n"
@@ -388,10 +335,10 @@ TEST(BatchJobs, FailureExits)
         {"damaged compressed stock", "damaged.dmez -O out.zev", "", "Data Destroyed!"},
         {"zero work pitch", "", "SET_WORK_PITCH 0\nEXIT\n", "work pitch must be above 0"},
         {"negative move pitch", "", "SET_PITCH 1.0,-1\nEXIT\n", "must not be below 0"},
-        {"pen 17", "box.zev -O out.zev -XP 17C", "", "1 to 15"},
+        {"pen 17", "box.zev -O out.zev -XP 17C", "", "1 to 16"},
         {"cut without a tool table", "-T absent.ttl -C " + DATA + "mill.ctl -M " + DATA +
                                          "mill.mtl " + DATA + "slot.nc -X6 " + BOX + " -O out.zev",
-         "", "No tool table is loaded"},
+         "", "The definition file cannot be opened.: absent.ttl"},
     };
     for (const Case& c : cases) {
         Job job;

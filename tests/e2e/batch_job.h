@@ -1,0 +1,82 @@
+// velmor-batch as a process in a folder of its own: the fixture of the end-to-end tests.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+inline const std::string DATA = std::string(VELMOR_TEST_DATA) + "/batch/";
+
+struct Job {
+    std::string dir;
+    int status = -1;
+    std::string err;
+
+    Job()
+    {
+        char tmpl[] = "/tmp/velmor-e2e-XXXXXX";
+        dir = std::string(mkdtemp(tmpl)) + "/";
+        // The settings name the definitions of the fixture folder, which a job finds beside
+        // them.
+        for (const char* name : {"velmor.ini", "velmor5000.mes", "tools.ttl", "mill.ctl", "mill.mtl"})
+            copy(name);
+        mkdir_tmp();
+    }
+    ~Job() { std::system(("rm -rf " + dir).c_str()); }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+    void copy(const char* name) { write(name, read(DATA + name)); }
+    void mkdir_tmp() { std::system(("mkdir -p " + dir + "tmp").c_str()); }
+    static std::string read(const std::string& path)
+    {
+        std::ifstream f(path, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    }
+    std::string file(const std::string& name) const { return read(dir + name); }
+    bool exists(const std::string& name) const { return access((dir + name).c_str(), F_OK) == 0; }
+    void write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(dir + name, std::ios::binary) << text;
+    }
+    // Runs the program in the job's folder with TMPDIR inside it.
+    int run(const std::string& args)
+    {
+        std::string cmd = "cd " + dir + " && TMPDIR=" + dir + "tmp " + VELMOR_BATCH_EXE + " " +
+                          args + " >out.txt 2>err.txt";
+        int rc = std::system(cmd.c_str());
+        status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        err = file("err.txt");
+        return status;
+    }
+    bool temp_folder_empty() const
+    {
+        DIR* d = opendir((dir + "tmp").c_str());
+        int n = 0;
+        while (dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+        return n == 0;
+    }
+};
+
+// The definitions and a program of the fixture folder, as script lines.
+inline std::string defs_lines()
+{
+    return "LOAD_TTL " + DATA + "tools.ttl\nLOAD_CTL " + DATA + "mill.ctl\nLOAD_MTL " + DATA +
+           "mill.mtl\n";
+}
+
+inline const char BOX[] = "-D \"(0,0,-10,50,40,0)\"";
+
+// The same definitions as command-line options.
+inline std::string defs_args()
+{
+    return "-T " + DATA + "tools.ttl -C " + DATA + "mill.ctl -M " + DATA + "mill.mtl ";
+}
