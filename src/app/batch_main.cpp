@@ -8,6 +8,7 @@
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/shell_state.h"
+#include "defs/stl.h"
 #include "defs/ttl.h"
 #include "ext/cmdline.h"
 #include "ext/plugin.h"
@@ -149,6 +150,8 @@ int main(int argc, char** argv)
     int status = EXIT_FAILED;
     if (g_cmdline_errors > 0) {
         std::fprintf(stderr, "velmor-batch: the command line has errors; nothing was done\n");
+    } else if (g_stl_models_refused.load() > 0) {
+        // The refusal of a tool or machine model is out: the job would cut without it.
     } else if (!g_auto_requested) {
         std::fprintf(stderr, "velmor-batch: nothing to do (give an NC file, a stock or a script)\n");
     } else {
