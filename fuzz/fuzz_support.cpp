@@ -308,7 +308,7 @@ bool fuzz_work_is_small()
 {
     const WorkModel& w = g_works[g_cur_work];
     return w.nx > 0 && int64_t(w.z_line_count) + w.x_line_count + w.y_line_count <= k_fuzz_work_lines &&
-           int64_t(w.nx) * w.ny * w.nz <= k_fuzz_work_cells;
+           int64_t(w.nx) * w.ny * w.nz <= k_fuzz_work_cells && w.nz <= k_fuzz_work_levels;
 }
 
 const std::string& fuzz_small_box_zev()
