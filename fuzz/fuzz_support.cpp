@@ -16,6 +16,7 @@
 #include "defs/reload.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
+#include "defs/stl.h"
 #include "ext/cmdline.h"
 #include "ext/script_state.h"
 #include "nc/nc_state.h"
@@ -215,6 +216,7 @@ void fuzz_start_up(const char* command_line)
     g_no_window_updates = 1;
     g_exit_when_done = 1;
     cfg_read_definitions();
+    stl_say_refused_models();
 }
 
 void fuzz_release()

@@ -147,6 +147,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, on_stop_signal);
 
     start_up(args);
+    stl_say_refused_models();
     int status = EXIT_FAILED;
     if (g_cmdline_errors > 0) {
         std::fprintf(stderr, "velmor-batch: the command line has errors; nothing was done\n");

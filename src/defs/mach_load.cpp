@@ -40,6 +40,7 @@ bool read_model(const char* path, const double offset[3], StlFacet** facets, int
     }
     if (stl_read_facets(type, n, path, offset, min, max, f) != n || !stl_facets_in_range(f, n)) {
         stl_refuse_model(path);
+        stl_say_refused_models();
         std::free(f);
         return false;
     }

@@ -1,11 +1,15 @@
 // STL type detection, counting and reading into facet arrays.
 #include "defs/stl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "defs/lang.h"
 #include "defs/mach.h"
@@ -326,9 +330,28 @@ bool stl_facets_in_range(const StlFacet* facets, int n) {
     return true;
 }
 
+namespace {
+std::mutex s_refused_lock;
+std::vector<std::string> s_refused_unsaid;
+}  // namespace
+
 void stl_refuse_model(const char* path) {
     ++g_stl_models_refused;
-    ui_message_box(path, g_english_ui ? "Data Destroyed!" : enc_sjis("データが壊れています"));
+    // A table read twice (the start-up reads the tool table again after the machine) says it once.
+    const std::string name = path ? path : "";
+    std::lock_guard<std::mutex> lock(s_refused_lock);
+    if (std::find(s_refused_unsaid.begin(), s_refused_unsaid.end(), name) == s_refused_unsaid.end())
+        s_refused_unsaid.push_back(name);
+}
+
+void stl_say_refused_models() {
+    std::vector<std::string> names;
+    {
+        std::lock_guard<std::mutex> lock(s_refused_lock);
+        names.swap(s_refused_unsaid);
+    }
+    for (const std::string& name : names)
+        ui_message_box(name.c_str(), g_english_ui ? "Data Destroyed!" : enc_sjis("データが壊れています"));
 }
 
 void stl_widen_box(const double* tri, double min[3], double max[3]) {

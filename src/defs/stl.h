@@ -52,12 +52,16 @@ constexpr double STL_COORD_RANGE = 100000.0;
 bool stl_facets_in_range(const StlFacet* facets, int n);
 
 // A tool or machine model whose file is truncated, holds a value that is not a number or an
-// infinite one, or reaches beyond STL_COORD_RANGE is refused whole: stl_refuse_model says so
-// ("Data Destroyed!", the stock reader's message, with the file's name; headless on stderr and in
-// the run log) and counts it in g_stl_models_refused, by which the batch program ends the job
-// before it cuts or writes anything with a model missing.
+// infinite one, or reaches beyond STL_COORD_RANGE is refused whole. stl_refuse_model counts it in
+// g_stl_models_refused, by which the batch program ends the job before it cuts or writes anything
+// with a model missing, and keeps its name for stl_say_refused_models, which says "Data
+// Destroyed!" (the stock reader's message) with each name kept (headless on stderr and in the run
+// log) and forgets them. The machine model loader says it at once; the tool table reader shows no
+// message of its own, so what reads a table says it afterwards (the batch program's start, the
+// definition commands, the window's start).
 extern std::atomic<int> g_stl_models_refused;
 void stl_refuse_model(const char* path);
+void stl_say_refused_models();
 
 // Widens the box min/max to hold the three vertices of tri (9 values).
 void stl_widen_box(const double* tri, double min[3], double max[3]);

@@ -90,7 +90,7 @@ const char* file_title(const char* path) {
 }
 
 void load_import(ToolDef& t) {
-    // Said once here, where the table is read; the tool's selection during a run loads it again.
+    // Counted here, where the table is read; the tool's selection during a run loads it again.
     if (tool_model_load(t.name, t.import_offset, false) == TOOL_MODEL_DAMAGED) stl_refuse_model(t.name);
     const ToolModel& m = g_tool_model;
     if (m.count > 0) {

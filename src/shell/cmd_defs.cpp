@@ -56,6 +56,7 @@ int cmd_load_definitions(int id)
         ttl_read();
     }
     g_auto_path_given = 0;
+    stl_say_refused_models();
     if (g_stl_models_refused.load() != refused) {
         g_job_failed++;
         ok = false;

@@ -277,6 +277,7 @@ TEST_F(TtlRead, DamagedStlIsRefusedWithItsName) {
         const int refused = g_stl_models_refused.load();
         read_text("MAGAZINE 1 IMPORT \"" + path + "\", 0, 0, 0, 0\nI 1\n");
         EXPECT_EQ(g_stl_models_refused.load(), refused + 1) << text;
+        stl_say_refused_models();
         EXPECT_EQ(g_tool_model.count, 0) << text;
         EXPECT_FLOAT_EQ(g_tools[1].diameter, 0) << text;
     }
