@@ -1,13 +1,16 @@
 // The tool table reader against the fixture table that holds every kind.
+#include <atomic>
 #include <cmath>
 #include <string>
 
 #include "defs/atl.h"
 #include "defs/cmdline_state.h"
+#include "defs/log.h"
 #include "defs/stl.h"
 #include "work/create.h"
 #include "work/line_set.h"
 #include "work/work.h"
+#include "plat/note.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -249,6 +252,18 @@ TEST_F(TtlRead, MissingStlGivesZeroSizes) {
     EXPECT_FLOAT_EQ(g_tools[1].flute_length, 0);
     EXPECT_EQ(g_tool_model.count, 0);
     for (int k = 0; k < 3; k++) EXPECT_EQ(g_tool_model.box_max[k], 0);
+}
+
+TEST_F(TtlRead, AnArborListNameTooLongForItsFolderIsNotFoundSilently) {
+    // The reader shows no message and writes no note, whatever the table names: an arbor list
+    // whose name joined to the table's folder does not fit a path is a list that is not there.
+    static std::atomic<int> notes{0};
+    plat_set_note_writer([](const char*) { ++notes; });
+    read_text("ATL " + std::string(250, 'a') + ".atl\nMAGAZINE 1 FLAT 6, 20\nLENGTH 60\nI 1\n");
+    plat_set_note_writer(log_entry);
+    EXPECT_EQ(notes.load(), 0);
+    EXPECT_EQ(g_atl_state, -1);
+    EXPECT_EQ(g_tools[1].type, TOOL_FLAT);
 }
 
 TEST_F(TtlRead, DamagedStlIsRefusedWithItsName) {
