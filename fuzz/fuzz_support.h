@@ -76,7 +76,10 @@ int fuzz_save_work(const char* name, int format);
 // Messages shown to the user (message boxes, which the batch program writes to stderr and the
 // run log) since the last call.
 int fuzz_take_messages();
-// Ends the process as a finding (the fuzz driver keeps the input).
+// Ends the process as a finding (the fuzz driver keeps the input). libFuzzer sees only an abort
+// ("deadly signal") and its runs close the target's stderr, so the reason also goes where
+// libFuzzer's own output goes, as a line with "ERROR:" that its fork mode repeats in the run's
+// log; an exception that ends the process (std::terminate) is said the same way.
 [[noreturn]] void fuzz_fail(const char* what);
 
 // The input's bytes as text.
