@@ -42,10 +42,9 @@ int stl_read_facets_placed(StlType type, int count, const char* path, const doub
                            double min[3], double max[3], StlFacet* facets);
 
 // Model values reach as far as a program's positions, 99999.9999 from the origin: a vertex at or
-// beyond this is damaged data, whose far-flung triangles would otherwise make every check and cut
-// against the model crawl. The stock and the basic model judge their range after the read
-// settings' scale and mirror (a file in microns is read scaled down); tool and machine models as
-// read, offset added.
+// beyond this is damaged data, as it is in a stock. The stock and the basic model judge their
+// range after the read settings' scale and mirror (a file in microns is read scaled down); tool
+// and machine models as read, offset added.
 constexpr double STL_COORD_RANGE = 100000.0;
 // Whether every vertex of the n facets lies within STL_COORD_RANGE (a value that is not finite
 // does not).
