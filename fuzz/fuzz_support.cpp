@@ -8,14 +8,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <string>
+#include <typeinfo>
 
 #include "defs/cmdline_state.h"
 #include "defs/log.h"
 #include "defs/reload.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
+#include "defs/stl.h"
 #include "ext/cmdline.h"
 #include "ext/script_state.h"
 #include "nc/nc_state.h"
@@ -33,6 +36,10 @@
 #include "sim/run_control.h"
 #include "view/path_gl.h"
 #include "work/work.h"
+
+// The sanitizers' report line, where a sanitizer is linked in: libFuzzer sends it to its own
+// output.
+extern "C" __attribute__((weak)) void __sanitizer_report_error_summary(const char* summary);
 
 namespace {
 
@@ -147,12 +154,29 @@ const char k_program[] =
     "G81 X6. Y6. Z-4. R2. F100\nX9.\nG80\nT2 M6\nG43 H2 Z10.\nG0 X3. Y3.\nG1 Z-1. F200\n"
     "G3 X9. Y3. I3. J0\nG0 Z10.\nM30\n%\n";
 
+// An exception that nothing caught, named before the abort.
+[[noreturn]] void fail_on_terminate()
+{
+    std::string what = "std::terminate";
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::exception& x) {
+            what += std::string(": uncaught ") + typeid(x).name() + ": " + x.what();
+        } catch (...) {
+            what += ": uncaught exception";
+        }
+    }
+    fuzz_fail(what.c_str());
+}
+
 }  // namespace
 
 void fuzz_init()
 {
     if (!s_folder.empty())
         return;
+    std::set_terminate(fail_on_terminate);
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmor_fuzz_XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -215,6 +239,7 @@ void fuzz_start_up(const char* command_line)
     g_no_window_updates = 1;
     g_exit_when_done = 1;
     cfg_read_definitions();
+    stl_say_refused_models();
 }
 
 void fuzz_release()
@@ -308,7 +333,7 @@ bool fuzz_work_is_small()
 {
     const WorkModel& w = g_works[g_cur_work];
     return w.nx > 0 && int64_t(w.z_line_count) + w.x_line_count + w.y_line_count <= k_fuzz_work_lines &&
-           int64_t(w.nx) * w.ny * w.nz <= k_fuzz_work_cells;
+           int64_t(w.nx) * w.ny * w.nz <= k_fuzz_work_cells && w.nz <= k_fuzz_work_levels;
 }
 
 const std::string& fuzz_small_box_zev()
@@ -372,6 +397,8 @@ void fuzz_fail(const char* what)
 {
     std::fprintf(stderr, "fuzz: %s\n", what);
     std::fflush(stderr);
+    if (__sanitizer_report_error_summary)
+        __sanitizer_report_error_summary((std::string("ERROR: fuzz target: ") + what).c_str());
     std::abort();
 }
 

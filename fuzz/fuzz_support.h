@@ -47,13 +47,18 @@ std::string* fuzz_file(std::vector<FuzzFile>* files, const std::string& name);
 std::string fuzz_box_stl(const double lo[3], const double hi[3]);
 // A box work of 12 x 12 x 6 mm at pitch 1 (x 0..12, y 0..12, z -6..0) as the current work.
 bool fuzz_small_box();
-// Whether the current work has at most k_fuzz_work_lines dexel lines and k_fuzz_work_cells
-// grid cells. Saving, meshing and cutting a work of millions of lines takes seconds each, and
-// the surface of a work whose line families disagree (an open STL cast as a stock) can cross
-// nearly every cell of its grid: right, but more than a fuzz run can spend on one input, so the
-// targets load such a work and go no further with it.
+// Whether the current work has at most k_fuzz_work_lines dexel lines, k_fuzz_work_cells grid
+// cells and k_fuzz_work_levels Z coordinates. Saving, meshing and cutting a work of millions of
+// lines takes seconds each, and the surface of a work whose line families disagree (an open STL
+// cast as a stock) can cross nearly every cell of its grid; the tool reaches without end along
+// its axis, so every pose of a cut walks each row of X and Y lines from the tool's tip to the top
+// of the grid (a height-field stock 3 x 3 cells wide and 11,774 levels tall costs the small
+// program's cut 0.6 s optimised, 20 to 40 s under the fuzzer's comparison tracing). Right, and
+// linear in the size, but more than a fuzz run can spend on one input, so the targets load such a
+// work and go no further with it.
 constexpr int64_t k_fuzz_work_lines = 100000;
 constexpr int64_t k_fuzz_work_cells = 1000000;
+constexpr int32_t k_fuzz_work_levels = 1000;
 bool fuzz_work_is_small();
 // The bytes of a stock file (".ZEV") of that box, made once through the program's own writer.
 const std::string& fuzz_small_box_zev();
@@ -71,7 +76,10 @@ int fuzz_save_work(const char* name, int format);
 // Messages shown to the user (message boxes, which the batch program writes to stderr and the
 // run log) since the last call.
 int fuzz_take_messages();
-// Ends the process as a finding (the fuzz driver keeps the input).
+// Ends the process as a finding (the fuzz driver keeps the input). libFuzzer sees only an abort
+// ("deadly signal") and its runs close the target's stderr, so the reason also goes where
+// libFuzzer's own output goes, as a line with "ERROR:" that its fork mode repeats in the run's
+// log; an exception that ends the process (std::terminate) is said the same way.
 [[noreturn]] void fuzz_fail(const char* what);
 
 // The input's bytes as text.

@@ -116,8 +116,9 @@ void atl_read(char* name, ArborDef* arbor) {
         char folder[UTIL_PATH_SIZE];
         char joined[UTIL_PATH_SIZE];
         util_path_folder(g_ttl_path, folder);
-        util_path_join(folder, name, joined);
-        // A joined name that does not fit comes back empty and opens nothing.
+        // A joined name that does not fit comes back empty and opens nothing, and is no note in
+        // the run log either: the tool table reader says nothing of its own.
+        util_path_join_fits(folder, name, joined);
         std::memcpy(name, joined, std::strlen(joined) + 1);
     }
     if (is_default) {

@@ -25,7 +25,7 @@ bool check_on(std::initializer_list<CheckPair> pairs) {
 }
 
 // Reads a model file into a new facet array; false (and nothing kept) when the file is
-// missing, empty, truncated or malformed, which the run log records.
+// missing or empty, or refused (stl_refuse_model) when it is damaged.
 bool read_model(const char* path, const double offset[3], StlFacet** facets, int* count,
                 double min[3], double max[3]) {
     *facets = nullptr;
@@ -38,8 +38,9 @@ bool read_model(const char* path, const double offset[3], StlFacet** facets, int
         log_entry((std::string(path) + " - Memory over!").c_str());
         return false;
     }
-    if (stl_read_facets(type, n, path, offset, min, max, f) != n) {
-        log_entry((std::string(path) + " - The STL data is broken.").c_str());
+    if (stl_read_facets(type, n, path, offset, min, max, f) != n || !stl_facets_in_range(f, n)) {
+        stl_refuse_model(path);
+        stl_say_refused_models();
         std::free(f);
         return false;
     }

@@ -1,17 +1,24 @@
 // STL type detection, counting and reading into facet arrays.
 #include "defs/stl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
 #include "defs/tool_profile.h"
 #include "defs/util.h"
+#include "plat/enc.h"
 #include "plat/textio.h"
+#include "plat/ui.h"
 
 namespace {
 
@@ -69,9 +76,24 @@ AsciiKey ascii_keyword(const char* line, const char** after) {
     return KEY_NONE;
 }
 
+// Whether a word of the line reads as a value that is not finite ("nan", "inf", "Infinity", with
+// or without a sign): the number search below starts only at digits, "-" and ".", so it would pass
+// over "nan" and "inf" and take the next number in their place.
+bool has_non_finite_word(const char* p) {
+    for (;;) {
+        p += std::strspn(p, " \t");
+        if (!*p) return false;
+        char* end = nullptr;
+        double v = std::strtod(p, &end);
+        if (end != p && !std::isfinite(v)) return true;
+        p += std::strcspn(p, " \t");
+    }
+}
+
 // Three numbers: the first at the first of "1234567890-.\n" from p, each further one at the
-// first such character after the next blank or tab. A missing number reads 0.
-void ascii_numbers(const char* p, double out[3]) {
+// first such character after the next blank or tab. A missing number reads 0. false when a
+// value of the line is not finite.
+bool ascii_numbers(const char* p, double out[3]) {
     static const char starts[] = "1234567890-.\n";
     out[0] = out[1] = out[2] = 0.0;
     const char* q = std::strpbrk(p, starts);
@@ -80,10 +102,8 @@ void ascii_numbers(const char* p, double out[3]) {
         const char* gap = std::strpbrk(q, " \t");
         q = gap ? std::strpbrk(gap, starts) : nullptr;
     }
-}
-
-bool finite3(const double v[3]) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+    return std::isfinite(out[0]) && std::isfinite(out[1]) && std::isfinite(out[2]) &&
+           !has_non_finite_word(p);
 }
 
 // A component of exactly +-1 makes the normal that axis.
@@ -176,16 +196,14 @@ int read_ascii(FILE* f, int count, const double offset[3], StlFacet* facets) {
         double v[3];
         switch (key) {
         case KEY_FACET:
-            ascii_numbers(*after ? after + 1 : after, v);  // six characters on
-            if (!finite3(v)) return k;
+            if (!ascii_numbers(*after ? after + 1 : after, v)) return k;  // six characters on
             std::memcpy(fc.normal, v, sizeof v);
             break;
         case KEY_OUTER:
             vertices = 0;
             break;
         case KEY_VERTEX:
-            ascii_numbers(after, v);
-            if (!finite3(v)) return k;
+            if (!ascii_numbers(after, v)) return k;
             if (vertices < 3) {
                 for (int a = 0; a < 3; ++a) fc.tri[3 * vertices + a] = v[a] + offset[a];
             }
@@ -279,14 +297,12 @@ int draw_ascii(FILE* f, const double offset[3], StlDrawnSink sink, void* ctx) {
         if (key == KEY_ENDSOLID) break;
         double v[3];
         if (key == KEY_FACET) {
-            ascii_numbers(*after ? after + 1 : after, v);  // six characters on
-            if (!finite3(v)) break;
+            if (!ascii_numbers(*after ? after + 1 : after, v)) break;  // six characters on
             std::memcpy(fc.normal_d, v, sizeof v);
         } else if (key == KEY_OUTER) {
             vertices = 0;
         } else if (key == KEY_VERTEX) {
-            ascii_numbers(after, v);
-            if (!finite3(v)) break;
+            if (!ascii_numbers(after, v)) break;
             if (vertices < 3) std::memcpy(fc.tri + 3 * vertices, v, sizeof v);
             ++vertices;
         } else if (key == KEY_ENDLOOP) {
@@ -302,6 +318,41 @@ int draw_ascii(FILE* f, const double offset[3], StlDrawnSink sink, void* ctx) {
 }
 
 }  // namespace
+
+std::atomic<int> g_stl_models_refused{0};
+
+bool stl_facets_in_range(const StlFacet* facets, int n) {
+    for (int k = 0; k < n; ++k) {
+        for (double v : facets[k].tri) {
+            if (!(std::fabs(v) < STL_COORD_RANGE)) return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+std::mutex s_refused_lock;
+std::vector<std::string> s_refused_unsaid;
+}  // namespace
+
+void stl_refuse_model(const char* path) {
+    ++g_stl_models_refused;
+    // A table read twice (the start-up reads the tool table again after the machine) says it once.
+    const std::string name = path ? path : "";
+    std::lock_guard<std::mutex> lock(s_refused_lock);
+    if (std::find(s_refused_unsaid.begin(), s_refused_unsaid.end(), name) == s_refused_unsaid.end())
+        s_refused_unsaid.push_back(name);
+}
+
+void stl_say_refused_models() {
+    std::vector<std::string> names;
+    {
+        std::lock_guard<std::mutex> lock(s_refused_lock);
+        names.swap(s_refused_unsaid);
+    }
+    for (const std::string& name : names)
+        ui_message_box(name.c_str(), g_english_ui ? "Data Destroyed!" : enc_sjis("データが壊れています"));
+}
 
 void stl_widen_box(const double* tri, double min[3], double max[3]) {
     for (int v = 0; v < 3; ++v) {

@@ -15,6 +15,7 @@
 // the selection sort and the stretch merge give them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "geom/stl_facet.h"
@@ -39,6 +40,27 @@ int stl_read_facets(StlType type, int count, const char* path, const double offs
 // (when it is active) before the box is taken.
 int stl_read_facets_placed(StlType type, int count, const char* path, const double offset[3],
                            double min[3], double max[3], StlFacet* facets);
+
+// Model values reach as far as a program's positions, 99999.9999 from the origin: a vertex at or
+// beyond this is damaged data, as it is in a stock. The stock and the basic model judge their
+// range after the read settings' scale and mirror (a file in microns is read scaled down); tool
+// and machine models as read, offset added.
+constexpr double STL_COORD_RANGE = 100000.0;
+// Whether every vertex of the n facets lies within STL_COORD_RANGE (a value that is not finite
+// does not).
+bool stl_facets_in_range(const StlFacet* facets, int n);
+
+// A tool or machine model whose file is truncated, holds a value that is not a number or an
+// infinite one, or reaches beyond STL_COORD_RANGE is refused whole. stl_refuse_model counts it in
+// g_stl_models_refused, by which the batch program ends the job before it cuts or writes anything
+// with a model missing, and keeps its name for stl_say_refused_models, which says "Data
+// Destroyed!" (the stock reader's message) with each name kept (headless on stderr and in the run
+// log) and forgets them. The machine model loader says it at once; the tool table reader shows no
+// message of its own, so what reads a table says it afterwards (the batch program's start, the
+// definition commands, the window's start).
+extern std::atomic<int> g_stl_models_refused;
+void stl_refuse_model(const char* path);
+void stl_say_refused_models();
 
 // Widens the box min/max to hold the three vertices of tri (9 values).
 void stl_widen_box(const double* tri, double min[3], double max[3]);

@@ -173,6 +173,29 @@ bool cast_standard(WorkModel* w, const std::vector<StlFacet>& facets)
            stl_read_to_work_oriented(facets, stl_cast_pass(w, 1));
 }
 
+// Widens min/max by the facet's vertices as they are cast: scaled and mirrored by the read
+// settings when transformed.
+void widen_scaled(const StlFacet& f, bool transformed, double min[3], double max[3])
+{
+    double tri[9];
+    std::memcpy(tri, f.tri, sizeof tri);
+    if (transformed) {
+        for (int v = 0; v < 3; ++v)
+            stl_import_scale_mirror_point(tri + 3 * v);
+    }
+    stl_widen_box(tri, min, max);
+}
+
+// Whether the mesh, as it is cast, lies within the range of a program's positions.
+bool mesh_in_range(const std::vector<StlFacet>& facets)
+{
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    const bool transformed = stl_import_scale_mirror_any();
+    for (const StlFacet& f : facets)
+        widen_scaled(f, transformed, lo, hi);
+    return work_coords_in_range(lo, 3) && work_coords_in_range(hi, 3);
+}
+
 int fail(WorkModel* w, int rc)
 {
     if (w->coord_x)
@@ -218,13 +241,7 @@ int stl_read_bounds(StlType type, const char* path, double max[3], double min[3]
     const int n = stl_read_facets(type, count, path, no_offset, lo, hi, facets.data());
     const bool transformed = stl_import_scale_mirror_any();
     for (int k = 0; k < n; ++k) {
-        double tri[9];
-        std::memcpy(tri, facets[size_t(k)].tri, sizeof tri);
-        if (transformed) {
-            for (int v = 0; v < 3; ++v)
-                stl_import_scale_mirror_point(tri + 3 * v);
-        }
-        stl_widen_box(tri, min, max);
+        widen_scaled(facets[size_t(k)], transformed, min, max);
         if (type != STL_ASCII)
             work_loop_pump();
     }
@@ -460,7 +477,8 @@ int stl_import_target(WorkModel* t, const char* path, const WorkModel* w, int32_
     t->pitch = w->pitch;
     std::vector<StlFacet> facets;
     double box_min[3], box_max[3];
-    if (!stl_cast_read_mesh(path, &facets, box_min, box_max))
+    // A model beyond the reach of a program's positions is damaged data, as a stock would be.
+    if (!stl_cast_read_mesh(path, &facets, box_min, box_max) || !mesh_in_range(facets))
         return ZEV_DAMAGED;
 
     double grid_lo[3], grid_hi[3];

@@ -66,8 +66,9 @@ void dexel_clear_line_attributes(WorkModel* work);
 // The target model: `target` (holding nothing or a previous target, which is released) gets
 // the work's placement and pitch, the work's grid enlarged by 5 cells on every side, and the
 // mesh cast in `mode` (0 standard, +-1..+-3 a direction). 1; ZEV_DAMAGED (models/zev.h) when
-// the name does not end ".STL" or the file is no usable STL; or the negative code of
-// work_alloc. On failure the target's nx is 0.
+// the name does not end ".STL", the file is no usable STL, or the mesh (scaled and mirrored by the
+// read settings) reaches WORK_COORD_RANGE; or the negative code of work_alloc. On failure the
+// target's nx is 0.
 int stl_import_target(WorkModel* target, const char* path, const WorkModel* work, int32_t mode);
 
 // The STL stock branch of the stock loader: placement from "STL MATRIX" over `placement` (or

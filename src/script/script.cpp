@@ -721,7 +721,9 @@ int script_thread()
             script_send(ID_WORK_PEN, g_auto_paint_pen);
             g_auto_paint_pen = 0;
         } else if (g_auto_diff) {
-            script_send(ID_DIFFERENCE, 0);
+            // A basic model that cannot be read leaves no painting to save.
+            if (script_send(ID_DIFFERENCE, 0) == CMD_FAILED)
+                g_auto_save_work = 0;
             g_auto_diff = 0;
         }
         if (g_auto_save_work) {

@@ -5,6 +5,7 @@
 #include "defs/mach_model.h"
 #include "defs/mtl.h"
 #include "defs/settings.h"
+#include "defs/stl.h"
 #include "defs/tool.h"
 #include "defs/tool_profile.h"
 #include "defs/ttl.h"
@@ -42,6 +43,8 @@ int cmd_load_definitions(int id)
         job_needs_window(id);
         return CMD_REFUSED;
     }
+    // A model that a table names and that was refused has said so; the load has failed.
+    const int refused = g_stl_models_refused.load();
     bool ok = true;
     if (id == ID_LOAD_TTL) {
         ttl_read();
@@ -58,6 +61,11 @@ int cmd_load_definitions(int id)
         ttl_read();
     }
     g_auto_path_given = 0;
+    stl_say_refused_models();
+    if (g_stl_models_refused.load() != refused) {
+        g_job_failed++;
+        ok = false;
+    }
     return ok ? CMD_DONE : CMD_FAILED;
 }
 
@@ -73,7 +81,8 @@ int cmd_load_vice_model(const char* path)
         m.vice_offset_count = 1;
     g_vice_kept = 1;
     mach_free_extra_models();
+    const int refused = g_stl_models_refused.load();
     mach_load_part_models2();
     g_parts_redraw = 1;
-    return CMD_DONE;
+    return g_stl_models_refused.load() == refused ? CMD_DONE : CMD_FAILED;
 }

@@ -18,6 +18,7 @@ int cmd_nccom_toggle();
 int cmd_load_definitions(int id);
 // 32904: the vice model (an STL file) chosen in the window becomes the machine's only vice,
 // loaded for the checks and drawn; a later full read of the machine definition drops it.
+// CMD_FAILED when the model was refused as damaged (defs/stl.h).
 int cmd_load_vice_model(const char* path);
 
 // Work.

@@ -274,9 +274,11 @@ int load_basic_model()
     g_import_coord_choice = -1;
     if (rc != 1) {
         release(&g_target_work);
-        if (rc == ZEV_DAMAGED)
+        if (rc == ZEV_DAMAGED && stl_get_type(path) == STL_NONE)
             job_fail(path, text("The basic model is no readable STL file.",
                                 "基準形状が読めるSTLファイルではありません"));
+        else if (rc == ZEV_DAMAGED)
+            job_fail(path, text("Data Destroyed!", "データが壊れています"));
         else
             job_fail(text("Memory over!", "メモリオーバー！"),
                      text("Data size error", "データサイズエラー"));

@@ -358,6 +358,62 @@ TEST(BatchJobs, FailureExits)
     }
 }
 
+TEST(BatchJobs, DamagedStlValuesAreRefusedBeforeAnythingIsWritten)
+{
+    // Every STL the job reads, in every role, refuses a value that is not a number, an infinite
+    // one and a vertex far beyond any program's position: the job says "Data Destroyed!", ends
+    // with status 2 and writes no stock.
+    auto ascii = [](const std::string& last) {
+        return "solid w\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 10 0 0\n" + last +
+               "\nendloop\nendfacet\nendsolid w\n";
+    };
+    std::string nan_binary(80, ' ');
+    const uint32_t one = 1;
+    nan_binary.append(reinterpret_cast<const char*>(&one), 4);
+    const float values[12] = {0, 0, 1, 0, 0, 0, 10, 0, 0, 0, NAN, 0};
+    nan_binary.append(reinterpret_cast<const char*>(values), sizeof values);
+    nan_binary.append(2, '\0');
+    auto cut = [](const std::string& ttl, const std::string& mtl) {
+        return "-T " + ttl + " -C " + DATA + "mill.ctl -M " + mtl + " " + DATA + "slot.nc -X6 " + BOX +
+               " -O out.zev";
+    };
+    const std::string import_tools =
+        Job::read(DATA + "tools.ttl") + "MAGAZINE 5 IMPORT \"bad.stl\", 0, 0, 1, 6\nLENGTH 60\n";
+    const std::string vice_machine = Job::read(DATA + "mill.mtl") + "\nVICE MODEL = bad.stl\n";
+    struct Case {
+        const char* what;
+        std::string stl;
+        std::string args;
+    };
+    const Case cases[] = {
+        {"stock, nan", ascii("vertex nan 0 5"), "bad.stl -O out.zev"},
+        {"stock, inf", ascii("vertex 0 inf 5"), "bad.stl -O out.zev"},
+        {"stock, binary NaN", nan_binary, "bad.stl -O out.zev"},
+        {"tool, -nan", ascii("vertex -nan 10 5"), cut("import.ttl", DATA + "mill.mtl")},
+        {"tool, huge vertex", ascii("vertex 1531040149 2 10"), cut("import.ttl", DATA + "mill.mtl")},
+        {"vice, 1e400", ascii("vertex 0 10 1e400"), cut(DATA + "tools.ttl", "vice.mtl")},
+        {"vice, binary NaN", nan_binary, cut(DATA + "tools.ttl", "vice.mtl")},
+        {"basic model, -inf", ascii("vertex 0 -inf 5"), "box.zev -K bad.stl -XD -0.1HP -O out.zev"},
+        {"basic model, huge vertex", ascii("vertex 1531040149 2 10"),
+         "box.zev -K bad.stl -XD -0.1HP -O out.zev"},
+    };
+    Job job;
+    job.write("import.ttl", import_tools);
+    job.write("vice.mtl", vice_machine);
+    ASSERT_EQ(job.run(std::string(BOX) + " -O box.zev"), 0) << job.err;
+    for (const Case& c : cases) {
+        job.write("bad.stl", c.stl);
+        std::remove((job.dir + "out.zev").c_str());
+        EXPECT_EQ(job.run(c.args), 2) << c.what << "\n" << job.err;
+        EXPECT_NE(job.err.find("Data Destroyed!"), std::string::npos) << c.what << "\n" << job.err;
+        EXPECT_FALSE(job.exists("out.zev")) << c.what;
+    }
+    // A script's machine definition with that vice fails its load.
+    job.write("job.mac", "LOAD_MTL vice.mtl\nEXIT\n");
+    EXPECT_EQ(job.run("job.mac"), 2) << job.err;
+    EXPECT_NE(job.err.find("Data Destroyed!: bad.stl"), std::string::npos) << job.err;
+}
+
 TEST(BatchJobs, MissingNcFileIsLoggedAndEndsTheJob)
 {
     Job job;

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
 #include "defs/mtl.h"
 #include "defs/settings.h"
+#include "defs/stl.h"
 #include "defs/tool_profile.h"
 #include "machine_fixture.h"
 
@@ -372,6 +374,35 @@ TEST(MachModels, EmptyNamesAreNoModelAndACarriageReturnIsNoPartOfAName) {
     EXPECT_EQ(std::string(g_machine_models.names[MACH_SLOT_TABLE2]), stl);
     // No "cannot be read" message for the empty names: nothing was logged at all.
     EXPECT_EQ(read_text(dir.file("velmor.log")), "");
+}
+
+TEST(MachModels, DamagedModelsAreRefusedAndSaid) {
+    // A vice whose file holds a value that is not a number, or reaches far beyond any program's
+    // position, is not loaded: the run log names it with the stock reader's message.
+    ScratchDir dir;
+    plain_controller(dir);
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", dir.path().c_str());
+    const int english = g_english_ui;
+    g_english_ui = 1;
+    const std::string head = "solid v\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n";
+    const std::string cases[] = {"vertex -nan 1 0", "vertex 0 1 1e400", "vertex 1531040149 2 10"};
+    int k = 0;
+    for (const std::string& last : cases) {
+        const std::string stl = dir.write("vice" + std::to_string(k++) + ".stl",
+                                          head + last + "\nendloop\nendfacet\nendsolid\n");
+        const int refused = g_stl_models_refused.load();
+        read_mtl_text(dir, "VICE MODEL = " + stl + "\n");
+        EXPECT_EQ(g_stl_models_refused.load(), refused + 1) << last;
+        EXPECT_EQ(g_machine_models.vices[0].count, 0) << last;
+        EXPECT_NE(read_text(dir.file("velmor.log")).find("Data Destroyed!: " + stl), std::string::npos)
+            << last;
+    }
+    const int refused = g_stl_models_refused.load();
+    read_mtl_text(dir, "VICE MODEL = " + machine_data("vice.stl") + "\n");
+    g_dir_log[0] = 0;
+    g_english_ui = english;
+    EXPECT_EQ(g_stl_models_refused.load(), refused);
+    EXPECT_GT(g_machine_models.vices[0].count, 0);
 }
 
 }  // namespace

@@ -401,6 +401,57 @@ TEST(StlDraw, ThePartRotationTurnsAboutItsCentre) {
     g_part_rotation = saved;
 }
 
+TEST(StlRead, ValuesThatAreNotNumbersAreRefused) {
+    // A value that is not a number or an infinite one refuses the file wherever it stands, in
+    // a vertex or in a normal, written as a word ("nan", "inf") or as an overflowing number.
+    ScratchDir dir;
+    const double zero[3] = {0, 0, 0};
+    double min[3], max[3];
+    const char* bad[] = {"vertex nan 0 0",  "vertex inf 0 0",    "vertex -nan 0 0",
+                         "vertex -inf 0 0", "vertex 1e400 0 0",  "vertex 0 NaN 0",
+                         "vertex 0 0 Infinity", "vertex 0 +inf 0", "facet normal nan 0 1"};
+    for (const char* line : bad) {
+        std::string text = "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                           "vertex 0 1 0\nendloop\nendfacet\n";
+        const bool normal = std::strncmp(line, "facet", 5) == 0;
+        text += normal ? std::string(line) + "\n" : "facet normal 0 0 1\n";
+        text += "outer loop\nvertex 0 0 1\nvertex 1 0 1\n";
+        text += normal ? "vertex 0 1 1\n" : std::string(line) + "\n";
+        text += "endloop\nendfacet\nendsolid\n";
+        const std::string path = dir.write("bad.stl", text);
+        ASSERT_EQ(stl_count_facets(STL_ASCII, path.c_str()), 2) << line;
+        StlFacet f[2];
+        EXPECT_EQ(stl_read_facets(STL_ASCII, 2, path.c_str(), zero, min, max, f), 1) << line;
+        EXPECT_EQ(drawn(path, zero).size(), 1u) << line;
+    }
+    // Words that are no value pass as before: "normal" and the tiny number that reads 0.
+    const std::string sound = dir.write("sound.stl", "solid s\nfacet normal 0 0 1\nouter loop\n"
+                                                     "vertex 1e-400 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                                                     "endloop\nendfacet\nendsolid\n");
+    StlFacet f[1];
+    EXPECT_EQ(stl_read_facets(STL_ASCII, 1, sound.c_str(), zero, min, max, f), 1);
+    EXPECT_EQ(f[0].tri[0], 0.0);
+}
+
+TEST(StlRead, ModelsReachNoFurtherThanAProgramsPositions) {
+    struct Case {
+        double v;
+        bool in_range;
+    } cases[] = {{99999.9999, true},  {-99999.9999, true}, {100000.0, false},
+                 {-100000.0, false},  {1531040149.0, false}, {NAN, false}, {INFINITY, false}};
+    for (const Case& c : cases) {
+        for (int at = 0; at < 9; ++at) {
+            StlFacet f[2] = {};
+            f[1].tri[at] = c.v;
+            EXPECT_EQ(stl_facets_in_range(f, 2), c.in_range) << c.v << " at " << at;
+        }
+    }
+    // The normal is no position.
+    StlFacet f = {};
+    f.normal[2] = 1e9;
+    EXPECT_TRUE(stl_facets_in_range(&f, 1));
+}
+
 TEST(StlDirection, SnapsDiagonalsAndNormalisesTheRest) {
     struct Case {
         double in[3], out[3];

@@ -210,3 +210,26 @@ TEST(WorkLimit, StocksLieWithinTheRangeOfTheProgramsPositions)
             expect_nothing_held(w, c.what);
     }
 }
+
+TEST(WorkLimit, ABasicModelLiesWithinTheRangeOfTheProgramsPositionsAsItIsCast)
+{
+    // The basic model's vertices as the read settings scale them: a file beyond the range is
+    // refused as damaged data, the same file scaled into the range is read.
+    WorkModel source{};
+    source.slot_count = 1;
+    ASSERT_EQ(work_create_box_identity(&source, kBox, 1.0), 1);
+    const double lo[3] = {0, 0, 0}, far_hi[3] = {100000, 8, 6};
+    const std::string beyond = write_ascii_stl("target_beyond.stl", box_mesh(lo, far_hi));
+    WorkModel target{};
+    EXPECT_EQ(stl_import_target(&target, beyond.c_str(), &source, 0), ZEV_DAMAGED);
+    expect_nothing_held(target, "basic model beyond");
+
+    const StlReadOptions saved = g_stl_read_options;
+    g_stl_read_options.scale_on[0] = 1;
+    g_stl_read_options.scale[0] = 0.0001;
+    g_stl_read_options.scale_centre[0] = 0;
+    EXPECT_EQ(stl_import_target(&target, beyond.c_str(), &source, 0), 1);
+    g_stl_read_options = saved;
+    work_free(&target);
+    work_free(&source);
+}

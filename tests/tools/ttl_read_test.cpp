@@ -1,12 +1,16 @@
 // The tool table reader against the fixture table that holds every kind.
+#include <atomic>
 #include <cmath>
 #include <string>
 
 #include "defs/atl.h"
 #include "defs/cmdline_state.h"
+#include "defs/log.h"
+#include "defs/stl.h"
 #include "work/create.h"
 #include "work/line_set.h"
 #include "work/work.h"
+#include "plat/note.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -248,6 +252,58 @@ TEST_F(TtlRead, MissingStlGivesZeroSizes) {
     EXPECT_FLOAT_EQ(g_tools[1].flute_length, 0);
     EXPECT_EQ(g_tool_model.count, 0);
     for (int k = 0; k < 3; k++) EXPECT_EQ(g_tool_model.box_max[k], 0);
+}
+
+TEST_F(TtlRead, AnArborListNameTooLongForItsFolderIsNotFoundSilently) {
+    // The reader shows no message and writes no note, whatever the table names: an arbor list
+    // whose name joined to the table's folder does not fit a path is a list that is not there.
+    static std::atomic<int> notes{0};
+    plat_set_note_writer([](const char*) { ++notes; });
+    read_text("ATL " + std::string(250, 'a') + ".atl\nMAGAZINE 1 FLAT 6, 20\nLENGTH 60\nI 1\n");
+    plat_set_note_writer(log_entry);
+    EXPECT_EQ(notes.load(), 0);
+    EXPECT_EQ(g_atl_state, -1);
+    EXPECT_EQ(g_tools[1].type, TOOL_FLAT);
+}
+
+TEST_F(TtlRead, DamagedStlIsRefusedWithItsName) {
+    // A model with a value that is not a number, or a vertex far beyond any program's reach, is
+    // refused whole and said once, where the table is read; a missing one is no damage.
+    const TempDir dir("velmor_import");
+    const std::string tri = "outer loop\nvertex 0 0 0\nvertex 4 0 0\nvertex 0 4 1\nendloop\nendfacet\n";
+    const std::string sound = "solid s\nfacet normal 0 0 1\n" + tri + "endsolid\n";
+    const std::string damaged[] = {
+        "solid s\nfacet normal 0 0 1\nouter loop\nvertex nan 0 0\nvertex 4 0 0\nvertex 0 4 1\n"
+        "endloop\nendfacet\nendsolid\n",
+        "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 4 0 0\n"
+        "vertex 1531040149 2 10\nendloop\nendfacet\nendsolid\n",
+    };
+    auto write = [&](const std::string& text) {
+        const std::string path = dir.file("tool.stl");
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (f) {
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+        return path;
+    };
+    for (const std::string& text : damaged) {
+        const std::string path = write(text);
+        const int refused = g_stl_models_refused.load();
+        read_text("MAGAZINE 1 IMPORT \"" + path + "\", 0, 0, 0, 0\nI 1\n");
+        EXPECT_EQ(g_stl_models_refused.load(), refused + 1) << text;
+        stl_say_refused_models();
+        EXPECT_EQ(g_tool_model.count, 0) << text;
+        EXPECT_FLOAT_EQ(g_tools[1].diameter, 0) << text;
+    }
+    const int refused = g_stl_models_refused.load();
+    read_text("MAGAZINE 1 IMPORT \"no_such.stl\", 0, 0, 0, 0\nI 1\n");
+    EXPECT_EQ(g_stl_models_refused.load(), refused);
+    const std::string path = write(sound);
+    read_text("MAGAZINE 1 IMPORT \"" + path + "\", 0, 0, 0, 0\nI 1\n");
+    EXPECT_EQ(g_stl_models_refused.load(), refused);
+    EXPECT_EQ(g_tool_model.count, 1);
+    EXPECT_FLOAT_EQ(g_tools[1].diameter, 4);
 }
 
 }  // namespace
