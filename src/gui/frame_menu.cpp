@@ -273,7 +273,6 @@ wxMenuBar* menu_build()
     for (int id : GREYED_AT_START)
         enable(bar, id, false);
     menu_enable_items(bar, 1);
-    enable(bar, ID_DIFFERENCE, false);
     return bar;
 }
 
@@ -333,8 +332,9 @@ void menu_enable_items(wxMenuBar* menu, int flag)
 {
     for (int id : WORK_ITEMS)
         enable(menu, id, flag == 0);
-    if (g_basic_model_path[0])
-        enable(menu, ID_DIFFERENCE, flag == 0);
+    // The difference needs a basic model named: without one the item stays greyed whatever
+    // the work's items do (a load or a new work drops the model and its name).
+    enable(menu, ID_DIFFERENCE, flag == 0 && g_basic_model_path[0] != 0);
 }
 
 void menu_update_checks(wxMenuBar* menu)
