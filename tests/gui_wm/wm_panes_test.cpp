@@ -80,26 +80,13 @@ TEST_F(WmTest, KeysReachTheMainWindowWithThePanesShownAtStartUp)
     with_both_panes();
     for (bool english : {false, true}) {
         start({"part.nc"}, english);
-        int opened = -1;
-        g_main_frame->Bind(wxEVT_MENU_OPEN, [&opened](wxMenuEvent& e) {
-            e.Skip();
-            if (g_main_frame && g_main_frame->GetMenuBar()->GetMenu(0) == e.GetMenu())
-                opened = 0;
-        });
+        watch_menus();
         ASSERT_TRUE(gui_wait_for(panes_up, 5000));
         gui_pump(300);
         EXPECT_TRUE(gui_wait_for([] { return g_main_frame->IsActive(); }, 3000));
         wm_shoot(english ? "startup_focus_en.png" : "startup_focus_ja.png");
-        wxUIActionSimulator sim;
-        sim.Char('N', wxMOD_ALT);
-        EXPECT_TRUE(gui_wait_for([&opened] { return opened == 0; }, 3000)) << english;
-        sim.Char(WXK_ESCAPE);
-        gui_pump(200);
-        opened = -1;
-        sim.Char(WXK_F10);
-        EXPECT_TRUE(gui_wait_for([&opened] { return opened == 0; }, 3000)) << english;
-        sim.Char(WXK_ESCAPE);
-        gui_pump(200);
+        EXPECT_TRUE(first_menu_opens('N', wxMOD_ALT)) << english;
+        EXPECT_TRUE(first_menu_opens(WXK_F10)) << english;
         EXPECT_EQ(close_window(), 0);
         fs::remove(dir_ / "velmor5000.mes");
     }
