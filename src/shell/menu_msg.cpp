@@ -236,9 +236,10 @@ std::vector<std::string> menu_read_translation(size_t count)
         return texts;
     // A menu without texts cannot be used and garbage is no text to show: the file is named,
     // and the texts built into the program take its place.
-    const std::string what =
-        s_message_path + (empty ? ": a menu text is empty" : ": it holds bytes that are not Shift-JIS text") +
-        "; the built-in English texts are used instead";
+    const std::string what = s_message_path +
+                             (empty ? ": a menu text is empty"
+                                    : ": it holds bytes that are not Shift-JIS text") +
+                             "; the built-in English texts are used instead";
     std::fprintf(stderr, "%s\n", what.c_str());
     std::fflush(stderr);
     log_entry(what.c_str());

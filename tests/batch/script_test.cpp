@@ -254,7 +254,8 @@ TEST(MessageFile, AnUnusableFileGivesTheBuiltInEnglishTexts)
         return all;
     };
     std::string err;
-    std::ifstream shipped(std::string(VELMOR_TEST_DATA) + "/../../res/velmor5000.mes", std::ios::binary);
+    std::ifstream shipped(std::string(VELMOR_TEST_DATA) + "/../../res/velmor5000.mes",
+                          std::ios::binary);
     const std::vector<std::string> english =
         translate(std::string(std::istreambuf_iterator<char>(shipped), {}), &err);
     EXPECT_EQ(err, "");
@@ -284,7 +285,8 @@ TEST(MessageFile, AnUnusableFileGivesTheBuiltInEnglishTexts)
     for (const auto& c : cases) {
         EXPECT_EQ(translate(c.text, &err), english) << c.name;
         EXPECT_EQ(err.rfind("velmor5000.mes", 0), 0u) << c.name << ": " << err;
-        EXPECT_NE(err.find(std::string(c.reason) + tail), std::string::npos) << c.name << ": " << err;
+        EXPECT_NE(err.find(std::string(c.reason) + tail), std::string::npos)
+            << c.name << ": " << err;
         std::ifstream log(dir.path() / "velmor.log", std::ios::binary);
         const std::string logged((std::istreambuf_iterator<char>(log)), {});
         EXPECT_NE(logged.find(err.substr(0, err.size() - 1)), std::string::npos) << c.name;

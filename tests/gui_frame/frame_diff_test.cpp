@@ -65,10 +65,9 @@ TEST_F(DiffTest, TheItemFollowsTheBasicModelAndTheStatusBarTellsTheSteps)
         EXPECT_STREQ(g_basic_model_path, "box.stl");
         EXPECT_TRUE(enabled(ID_DIFFERENCE));
         // The undo slot is kept first, then the facets of the painted work are made.
-        const std::vector<std::string> steps =
-            english ? std::vector<std::string>{"Backup(C-Key=UNDO)", "", "Generating Facets", "Ready"}
-                    : std::vector<std::string>{"バックアップ中(C-Key=UNDO)", "", "描画データ作成中",
-                                               "Ready"};
+        using Steps = std::vector<std::string>;
+        const Steps steps = english ? Steps{"Backup(C-Key=UNDO)", "", "Generating Facets", "Ready"}
+                                    : Steps{"バックアップ中(C-Key=UNDO)", "", "描画データ作成中", "Ready"};
         auto at = std::search(shown_.begin(), shown_.end(), steps.begin(), steps.end());
         EXPECT_NE(at, shown_.end()) << testing::PrintToString(shown_);
         // A new work drops the basic model with its name: the item goes grey with it.

@@ -104,7 +104,8 @@ TEST_F(WmTest, ClosingAPaneByItsCloseBoxUnchecksItsItem)
     wxUIActionSimulator sim;
     auto close_by_window_manager = [&sim](wxWindow* pane) {
         pane->Raise();
-        ASSERT_TRUE(gui_wait_for([pane] { return static_cast<wxTopLevelWindow*>(pane)->IsActive(); }, 3000));
+        auto* window = static_cast<wxTopLevelWindow*>(pane);
+        ASSERT_TRUE(gui_wait_for([window] { return window->IsActive(); }, 3000));
         sim.Char(WXK_F4, wxMOD_ALT);
     };
     close_by_window_manager(pane_tool_window());
