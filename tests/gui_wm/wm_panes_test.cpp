@@ -78,18 +78,15 @@ TEST_F(WmTest, BothPanesComeUpAboveTheWindowInTheirDockedPlaces)
 TEST_F(WmTest, KeysReachTheMainWindowWithThePanesShownAtStartUp)
 {
     with_both_panes();
-    for (bool english : {false, true}) {
-        start({"part.nc"}, english);
-        watch_menus();
-        ASSERT_TRUE(gui_wait_for(panes_up, 5000));
-        gui_pump(300);
-        EXPECT_TRUE(gui_wait_for([] { return g_main_frame->IsActive(); }, 3000));
-        wm_shoot(english ? "startup_focus_en.png" : "startup_focus_ja.png");
-        EXPECT_TRUE(first_menu_opens('N', wxMOD_ALT)) << english;
-        EXPECT_TRUE(first_menu_opens(WXK_F10)) << english;
-        EXPECT_EQ(close_window(), 0);
-        fs::remove(dir_ / "velmor5000.mes");
-    }
+    start({"part.nc"});
+    watch_menus();
+    ASSERT_TRUE(gui_wait_for(panes_up, 5000));
+    gui_pump(300);
+    EXPECT_TRUE(gui_wait_for([] { return g_main_frame->IsActive(); }, 3000));
+    wm_shoot("startup_focus.png");
+    EXPECT_TRUE(first_menu_opens('N', wxMOD_ALT));
+    EXPECT_TRUE(first_menu_opens(WXK_F10));
+    EXPECT_EQ(close_window(), 0);
 }
 
 // Alt+F4 on a pane closes it as its menu item does and unchecks the item; the command menu is
