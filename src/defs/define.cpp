@@ -390,7 +390,7 @@ void read_pitch_keys() {
             s.move_pitch_auto = 0;
             g_move_pitch = ini_number(v.c_str());
         }
-        if (!(g_move_pitch > 0.0) || !std::isfinite(g_move_pitch)) {
+        if (!(g_move_pitch > 0.0) || !std::isfinite(g_move_pitch.load())) {
             log_replaced("PITCH(MOVE)", v, "1.0");
             g_move_pitch = 1.0;
         }

@@ -142,7 +142,7 @@ Settings record_defaults() {
 
 EditorPaths g_editor_paths = editor_defaults();
 double g_work_pitch = 0.0;
-double g_move_pitch = 0.0;
+std::atomic<double> g_move_pitch{0.0};
 int32_t g_undo_count = 2;
 uint8_t* g_undo_redraw_marks = nullptr;
 int32_t g_tool_base_point = BASE_BOTTOM;

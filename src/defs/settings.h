@@ -15,6 +15,7 @@
 // cfg_update_check_flag, defs/define.h), and every module that reads a setting.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -70,7 +71,10 @@ extern EditorPaths g_editor_paths;
 // Pitches, undo and magazine size (section Define). g_max_tool ("MAX MAGAZINE", 200)
 // is kept with the tool table (defs/tool.h).
 extern double g_work_pitch;         // "PITCH(WORK)" 1.0; 0 until read or given on the command line
-extern double g_move_pitch;         // "PITCH(MOVE)" 1.0; 0 until read or given on the command line
+// "PITCH(MOVE)" 1.0; 0 until read or given on the command line. The pitch dialog changes it
+// while a run may be active: the worker reads it once at the start of each move, so a new pitch
+// applies from the next move on.
+extern std::atomic<double> g_move_pitch;
 extern int32_t g_undo_count;        // "UNDO" value + 1 (undo slots of a work, 1..20), 2
 extern uint8_t* g_undo_redraw_marks;// g_undo_count bytes, cleared: redraw mark per undo slot
 

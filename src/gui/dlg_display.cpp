@@ -315,18 +315,17 @@ void show_difference()
     ui_status_text("Ready");
 }
 
-int difference_command(int, intptr_t)
+// A script's DIFF brings its own settings instead of the dialog's.
+int difference_command(int id, intptr_t arg)
 {
-    if (g_auto_diff)
-        return 0;
-    if (gui_dialog_open(271, gui_main_window()) != 1)
+    if (!g_auto_diff && gui_dialog_open(271, gui_main_window()) != 1)
         return GUI_CMD_NOT_DONE;
     bool painted;
     {
         wxBusyCursor wait;
-        painted = cmd_work_difference() == CMD_DONE;
+        painted = (g_auto_diff ? cmd_dispatch(id, arg) : cmd_work_difference()) == CMD_DONE;
     }
-    if (painted)
+    if (painted && !g_batch_quiet)
         show_difference();
     gui_frame_update_status();
     return painted ? GUI_CMD_DONE : GUI_CMD_NOT_DONE;

@@ -45,6 +45,7 @@
 #include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
+#include <wx/toplevel.h>
 
 #include <chrono>
 
@@ -81,18 +82,27 @@ wxRect view_rect(const wxSize& client)
                   std::max(1, client.GetHeight() - top));
 }
 
+// A pane comes up without taking the keyboard from the main window (a window manager would
+// give a new window the focus): the menus' and the view's keys keep working.
+void show_pane(wxWindow* pane)
+{
+    if (auto* window = wxDynamicCast(pane, wxTopLevelWindow))
+        window->ShowWithoutActivating();
+    else
+        pane->Show();
+}
+
 // The docked panes at the lower right of the client area, above the status bar, the tool pane
 // (unless enlarged) to the left of the command menu's place, shown or not; their sizes include
 // the window manager's frame, their title bars among it. only: the one pane to place, or -1.
 void place_panes(bool repaint, int only = -1)
 {
-    if (!g_main_frame || g_no_menu || !g_main_frame->client || !g_main_frame->IsShownOnScreen())
+    if (g_no_menu)
         return;
-    // The client area is laid out before the toolkit gives it a window of its own: it has no
-    // screen position to dock to yet, and the first paint places the panes.
-    if (!g_main_frame->client->GTKGetDrawingWindow())
+    // Before the window is on the screen the first paint places the panes.
+    const wxRect area = gui_frame_dock_area();
+    if (area.IsEmpty())
         return;
-    const wxRect area = g_main_frame->client->GetScreenRect();
     wxWindow* menu_pane = g_cmd_menu_shown ? s_panes[GUI_PANE_CMD_MENU] : nullptr;
     wxWindow* tool_pane = g_tool_pane_shown && !g_tool_pane_enlarged ? s_panes[GUI_PANE_TOOL] : nullptr;
     if (menu_pane)
@@ -109,7 +119,7 @@ void place_panes(bool repaint, int only = -1)
         const wxSize sz = p.pane->GetSize();
         p.pane->Move(p.right - sz.GetWidth(), area.GetBottom() + 1 - sz.GetHeight());
         s_docked_at[p.which] = p.pane->GetPosition();
-        p.pane->Show();
+        show_pane(p.pane);
         if (repaint)
             p.pane->Refresh();
     }
@@ -125,9 +135,6 @@ void open_start_panes()
         gui_cmd_run(ID_COMMAND_MENU, 0);
     if (g_tool_pane_shown)
         gui_cmd_run(ID_TOOL_PANE, 0);
-    for (wxWindow* pane : s_panes)
-        if (pane)
-            pane->Raise();
 }
 
 // A window shown before its decoration is known comes up larger by the decoration: it gets the
@@ -682,17 +689,38 @@ void gui_frame_set_pane(int which, wxWindow* pane)
 {
     if (which != GUI_PANE_TOOL && which != GUI_PANE_CMD_MENU)
         return;
+    const bool new_pane = s_panes[which] != pane;
     s_panes[which] = pane;
     gui_view_set_side_panes(s_panes[GUI_PANE_CMD_MENU], s_panes[GUI_PANE_TOOL]);
     if (!pane)
         return;
     place_panes(true, which);
+    if (!new_pane)
+        return;
     pane->Bind(wxEVT_SIZE, [which](wxSizeEvent& e) {
         e.Skip();
         wxWindow* p = s_panes[which];
         if (p && p == e.GetEventObject() && p->GetPosition() == s_docked_at[which])
             place_panes(false, which);
     });
+}
+
+wxRect gui_frame_dock_area()
+{
+    if (!g_main_frame || !g_main_frame->client || !g_main_frame->IsShownOnScreen())
+        return wxRect();
+    // The client area is laid out before the toolkit gives it a window of its own: it has no
+    // screen position to dock to yet.
+    if (!g_main_frame->client->GTKGetDrawingWindow())
+        return wxRect();
+    return g_main_frame->client->GetScreenRect();
+}
+
+void gui_frame_show_pane(wxWindow* pane)
+{
+    show_pane(pane);
+    if (g_main_frame && g_main_frame->client)
+        g_main_frame->client->SetFocus();
 }
 
 void frame_refresh_panes()

@@ -273,7 +273,6 @@ wxMenuBar* menu_build()
     for (int id : GREYED_AT_START)
         enable(bar, id, false);
     menu_enable_items(bar, 1);
-    enable(bar, ID_DIFFERENCE, false);
     return bar;
 }
 
@@ -302,39 +301,37 @@ void menu_translate(wxMenuBar* menu)
 {
     if (!g_english_ui || !g_message_file || !menu)
         return;
-    char text[MENU_MESSAGE_SIZE] = "";
-    // A file with too few texts leaves the rest with the last text read.
-    auto next = [&text]() {
-        char buf[MENU_MESSAGE_SIZE];
-        if (menu_read_message(buf))
-            std::memcpy(text, buf, sizeof text);
-        return shown(text);
-    };
+    // Every title and item that takes a text, in menu order.
+    std::vector<wxMenuItem*> items;
+    std::vector<size_t> titles;
     for (size_t i = 0; i < menu->GetMenuCount(); i++) {
-        menu->SetMenuLabel(i, next());
-        wxMenu* m = menu->GetMenu(i);
-        for (wxMenuItem* item : m->GetMenuItems()) {
+        titles.push_back(items.size());
+        items.push_back(nullptr);
+        for (wxMenuItem* item : menu->GetMenu(i)->GetMenuItems()) {
             if (item->IsSeparator())
                 continue;
-            item->SetItemLabel(next());
-            if (wxMenu* sub = item->GetSubMenu()) {
-                for (wxMenuItem* s : sub->GetMenuItems()) {
+            items.push_back(item);
+            if (wxMenu* sub = item->GetSubMenu())
+                for (wxMenuItem* s : sub->GetMenuItems())
                     if (!s->IsSeparator())
-                        s->SetItemLabel(next());
-                }
-            }
+                        items.push_back(s);
         }
     }
-    menu_translate_labels(text);
-    menu_close_message_file();
+    const std::vector<std::string> texts = menu_read_translation(items.size());
+    for (size_t i = 0; i < titles.size(); i++)
+        menu->SetMenuLabel(i, shown(texts[titles[i]].c_str()));
+    for (size_t k = 0; k < items.size(); k++)
+        if (items[k])
+            items[k]->SetItemLabel(shown(texts[k].c_str()));
 }
 
 void menu_enable_items(wxMenuBar* menu, int flag)
 {
     for (int id : WORK_ITEMS)
         enable(menu, id, flag == 0);
-    if (g_basic_model_path[0])
-        enable(menu, ID_DIFFERENCE, flag == 0);
+    // The difference needs a basic model named: without one the item stays greyed whatever
+    // the work's items do (a load or a new work drops the model and its name).
+    enable(menu, ID_DIFFERENCE, flag == 0 && g_basic_model_path[0] != 0);
 }
 
 void menu_update_checks(wxMenuBar* menu)

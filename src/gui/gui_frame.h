@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class wxKeyEvent;
+class wxRect;
 class wxWindow;
 class wxMenu;
 
@@ -39,13 +40,19 @@ bool gui_frame_key_opens_menu(const wxKeyEvent& e);
 // The mouse-mode popup menu (items 257, 250 and 254 with their pictures), shown by the view.
 wxMenu* gui_frame_popup_menu();
 
-// The docked panes beside the main window register themselves when they are made and with
-// null when they go: the frame shows a new pane in its docked place (at the lower right of the
-// window, above the status bar), places them after a size change or a move of the window (as the
-// resize settings say: g_settings.panes_follow_resize, panes_follow_move) and refreshes them
-// with the window.
+// The docked panes beside the main window register themselves when they are made or shown
+// again, and with null when they go: the frame shows a pane in its docked place (at the lower
+// right of the window, above the status bar), places them after a size change or a move of the
+// window (as the resize settings say: g_settings.panes_follow_resize, panes_follow_move) and
+// refreshes them with the window.
 enum { GUI_PANE_TOOL = 0, GUI_PANE_CMD_MENU = 1 };
 void gui_frame_set_pane(int which, wxWindow* pane);
+// Where the panes dock, in screen pixels: the main window's client area, which ends where the
+// status bar begins; empty before the window is on the screen.
+wxRect gui_frame_dock_area();
+// Shows a pane without taking the keyboard from the main window (a window manager would give a
+// new window the focus): the menus' and the view's keys keep working at once.
+void gui_frame_show_pane(wxWindow* pane);
 
 // The open-file dialogs of the menu commands: kind -1 the NC program (32771, 32772), 0 the tool
 // table (32781), 1 the controller (32782), 4 the machine definition (32783). The file-dialog

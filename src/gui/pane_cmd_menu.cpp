@@ -54,7 +54,8 @@ public:
         auto* outer = new wxBoxSizer(wxVERTICAL);
         outer->Add(grid, 1, wxALL | wxEXPAND, 4);
         SetSizerAndFit(outer);
-        Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent&) { gui_cmd_run(ID_COMMAND_MENU, 0); });
+        // The close box hides the pad as its menu item does, and unchecks the item.
+        Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent&) { gui_frame_command(ID_COMMAND_MENU, 0); });
     }
     ~CommandMenu() override;
 };
@@ -70,20 +71,20 @@ CommandMenu::~CommandMenu()
     }
 }
 
-// 213: shows the pad docked at the lower right of the main window, or closes it.
+// 213: shows the pad docked at the lower right of the main window, or hides it. Made at its
+// first showing, it lives until the main window closes. The keys stay with the main window.
 int menu_command(int, intptr_t)
 {
-    if (s_menu) {
-        gui_frame_set_pane(GUI_PANE_CMD_MENU, nullptr);
-        s_menu->Destroy();
-        s_menu = nullptr;
+    if (g_cmd_menu_shown && s_menu) {
         g_cmd_menu_shown = 0;
-        return 1;
+        s_menu->Hide();
+    } else {
+        if (!s_menu)
+            s_menu = new CommandMenu(gui_main_window());
+        g_cmd_menu_shown = 1;
+        gui_frame_set_pane(GUI_PANE_CMD_MENU, s_menu);
+        gui_frame_show_pane(s_menu);
     }
-    s_menu = new CommandMenu(gui_main_window());
-    g_cmd_menu_shown = 1;
-    gui_frame_set_pane(GUI_PANE_CMD_MENU, s_menu);
-    s_menu->Show();
     return 1;
 }
 
@@ -100,5 +101,5 @@ void cmd_menu_send_key(int key, bool flagged)
 
 wxWindow* cmd_menu_window()
 {
-    return s_menu;
+    return g_cmd_menu_shown ? s_menu : nullptr;
 }

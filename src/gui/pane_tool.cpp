@@ -82,13 +82,22 @@ public:
         m_font.SetPixelSize(wxSize(0, font_height()));
         SetFont(m_font);
         g_tool_pane_zoom = 0;
+        g_tool_pane_enlarged = 0;
         m_buttons[0] = new wxButton(this, ID_FIRST, dlg_tr("1-st", "先頭"));
         m_buttons[1] = new wxButton(this, ID_EDITOR, dlg_tr("Editor", "編集"));
         m_buttons[2] = new wxButton(this, ID_CHANGE, dlg_tr("Change", "変更"));
         layout();
         Bind(wxEVT_PAINT, &ToolPane::on_paint, this);
         Bind(wxEVT_LEFT_DOWN, &ToolPane::on_left_down, this);
-        Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { toggle_enlarged(); });
+        // The double click that enlarges the pane belongs to its free area (the dimension
+        // column), where a single click does nothing, so its first click never turns the
+        // magazine or steps the picture's zoom. Elsewhere the second click is one more click.
+        Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent& e) {
+            if (clicks_act_at(e.GetPosition()))
+                on_left_down(e);
+            else
+                toggle_enlarged();
+        });
         Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { release_arrow(); });
         Bind(wxEVT_MOTION, &ToolPane::on_motion, this);
         Bind(wxEVT_MOUSEWHEEL, &ToolPane::on_wheel, this);
@@ -96,7 +105,8 @@ public:
         Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { first_pot(); }, ID_FIRST);
         Bind(wxEVT_BUTTON, [](wxCommandEvent&) { open_editor(); }, ID_EDITOR);
         Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { change_table(); }, ID_CHANGE);
-        Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent&) { gui_cmd_run(ID_TOOL_PANE, 0); });
+        // The close box closes the pane as its menu item does, and unchecks the item.
+        Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent&) { gui_frame_command(ID_TOOL_PANE, 0); });
     }
     ~ToolPane() override;
 
@@ -304,6 +314,14 @@ private:
             }
     }
 
+    bool clicks_act_at(const wxPoint& at) const
+    {
+        if (picture.Contains(at) || arrows[0].Contains(at) || arrows[1].Contains(at))
+            return true;
+        return std::any_of(std::begin(pots), std::end(pots),
+                           [&at](const wxRect& pot) { return pot.Contains(at); });
+    }
+
     // The ready tool goes into the spindle.
     void change_tool()
     {
@@ -415,20 +433,27 @@ private:
             m_large_font = m_font;
             m_large_font.SetPixelSize(wxSize(0, int(font_height() * scale) - 1));
             g_tool_pane_enlarged = 1;
-            const wxPoint right(m_normal.GetRight(), m_normal.y);
             SetClientSize(int(CLIENT_W * scale), int(CLIENT_H * scale));
-            Move(std::max(screen.x, right.x - GetSize().x + 1), m_normal.y);
+            // It keeps its right edge, as far as the screen lets it, and stands on the main
+            // window's bottom edge above the status bar, where the docked panes stand.
+            const wxRect dock = gui_frame_dock_area();
+            const int bottom = dock.IsEmpty() ? m_normal.GetBottom() + 1 : dock.GetBottom() + 1;
+            const wxSize size = GetSize();
+            Move(std::max(screen.x, m_normal.GetRight() + 1 - size.x),
+                 std::max(screen.y, bottom - size.y));
             SetFont(m_large_font);
         } else {
             scale = 1.0;
             g_tool_pane_enlarged = 0;
             SetFont(m_font);
             SetClientSize(CLIENT_W, CLIENT_H);
-            Move(m_normal.GetPosition());
+            gui_frame_set_pane(GUI_PANE_TOOL, this);
         }
         for (wxButton* b : m_buttons)
             b->SetFont(GetFont());
         layout();
+        if (g_tool_pane_enlarged)
+            WarpPointer(GetClientSize().x / 2, 10);
         repaint();
     }
 
@@ -466,7 +491,7 @@ int pane_command(int, intptr_t)
     s_pane = new ToolPane(gui_main_window());
     g_tool_pane_shown = 1;
     gui_frame_set_pane(GUI_PANE_TOOL, s_pane);
-    s_pane->Show();
+    gui_frame_show_pane(s_pane);
     return 1;
 }
 

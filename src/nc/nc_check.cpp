@@ -205,7 +205,9 @@ void enter_program_point(const double p[3], double length_term, bool feed)
 // Every point of the curve at the move pitch, as the runs step it.
 void enter_spline_points(bool feed)
 {
-    double pitch = g_move_pitch > 0.0 ? g_move_pitch : 1.0;
+    double pitch = g_move_pitch;
+    if (!(pitch > 0.0))
+        pitch = 1.0;
     // The points are turned and mirrored but carry no length offset: the arbor shift comes off
     // and, under length compensation, the offset goes on.
     const double term = -g_cur_arbor_shift + (g_len_comp_dir != 0 ? g_len_offset : 0.0);

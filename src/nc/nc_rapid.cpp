@@ -115,7 +115,8 @@ void split_own_rates(const double start[5], const double end[5], int* count)
         if (d[i] != 0.0)
             moving++;
     }
-    if (moving <= 1 || runs_together(d) || !(g_move_pitch > 0.0))
+    const double pitch = g_move_pitch;
+    if (moving <= 1 || runs_together(d) || !(pitch > 0.0))
         return;
     int slowest = 0;
     for (int i = 0; i < 3; i++) {
@@ -139,7 +140,7 @@ void split_own_rates(const double start[5], const double end[5], int* count)
         if (ap.T > s_plan.axis[slowest].T)
             slowest = i;
     }
-    double steps = std::ceil(d[slowest] / g_move_pitch);
+    double steps = std::ceil(d[slowest] / pitch);
     if (!(steps > 1.0))
         return;
     int n = steps > NC_RAPID_STEPS_MAX ? NC_RAPID_STEPS_MAX : static_cast<int>(steps);

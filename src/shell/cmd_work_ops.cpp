@@ -343,12 +343,16 @@ int cmd_work_difference()
             return rc;
     }
     if (g_undo_count >= 2) {
-        if (work_undo_push(w) != 1) {
+        ui_status_text(text("Backup(C-Key=UNDO)", "バックアップ中(C-Key=UNDO)"));
+        const int32_t pushed = work_undo_push(w);
+        if (pushed == 1)
+            dexel_setup_views(w);
+        ui_status_text("");
+        if (pushed != 1) {
             job_fail(text("Memory over!", "メモリオーバー！"),
                      text("Data size error", "データサイズエラー"));
             return CMD_FAILED;
         }
-        dexel_setup_views(w);
     }
     const int32_t rc = diff_make(w, &g_target_work);
     if (rc == 1)

@@ -8,7 +8,10 @@
 // on another system never shifts the texts after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 enum { MENU_MESSAGE_SIZE = 80 };
 
@@ -37,6 +40,14 @@ extern char g_cmd_menu_labels[MENU_LABEL_COUNT][MENU_LABEL_SIZE];
 // stays). When the file ends early the rest take the last line read, which is last_text (the
 // last menu text read) when the file ended before the labels.
 void menu_translate_labels(const char* last_text);
+
+// The menu translation's reading: count menu texts in menu order (a file that ends early gives
+// the rest its last text), then the command-menu labels (menu_translate_labels); closes the file.
+// A file that leaves a menu text or the command menu's title empty, or whose texts hold bytes
+// that are not text in its encoding (cp932), is named on stderr and in the run log, and the
+// English texts built into the program (those of the file that comes with it) are used instead,
+// the labels' included.
+std::vector<std::string> menu_read_translation(size_t count);
 
 // The tool display pane's dimension label (cp932, 4 characters) in the current language: the
 // English twin of a Japanese label while English texts are in use, else the label itself.

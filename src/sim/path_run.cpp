@@ -108,7 +108,11 @@ void restore_state(const PathSaved& s)
 
 bool is_arc() { return g_motion_mode == 2 || g_motion_mode == 3; }
 
-double move_pitch() { return g_move_pitch > 0.0 ? g_move_pitch : 1.0; }
+double move_pitch()
+{
+    const double pitch = g_move_pitch;
+    return pitch > 0.0 ? pitch : 1.0;
+}
 
 void colour_floats(uint32_t c, float out[3])
 {

@@ -71,7 +71,15 @@ void save_pose()
 // G53.1 and G53.6: the tool axis follows the tilted plane, stepped in machine axes.
 bool tool_axis_code() { return g_gcode_special == 531 || g_gcode_special == 536; }
 
-double move_pitch() { return g_move_pitch > 0.0 ? g_move_pitch : 1.0; }
+// The pitch of the move under way: read once as the move starts, so that a pitch the window
+// sets meanwhile applies from the next move and never changes a move's steps half-way.
+double s_pitch = 1.0;
+
+double read_move_pitch()
+{
+    const double pitch = g_move_pitch;
+    return pitch > 0.0 ? pitch : 1.0;
+}
 
 // Whether the tool is cut through the gang-layout step instead of at its pose alone.
 bool tool_cuts_stepwise()
@@ -136,7 +144,7 @@ void cut_spinning_turn(int a)
 {
     double radii[2];
     kin_rotary_radii(g_mach_pos, radii);
-    const int k = nc_step_count(2.0 * radii[a] * k_pi, move_pitch());
+    const int k = nc_step_count(2.0 * radii[a] * k_pi, s_pitch);
     double mach[5];
     for (int i = 0; i < 5; i++)
         mach[i] = g_mach_pos[i];
@@ -584,7 +592,7 @@ int spline_move()
             last = span;
     bool run_ends = false;
     for (int span = nc_nurbs_first_span(); span <= last && !run_ends; span++) {
-        int n = nc_nurbs_span_steps(span, move_pitch());
+        int n = nc_nurbs_span_steps(span, s_pitch);
         if (n == 0)
             continue;
         double step_len = nc_nurbs_span_length(span) / n;
@@ -803,6 +811,7 @@ int sim_move()
                 s_mach_start[i] = g_mach_pos[i];
         return SIM_MOVE_GO_ON;
     }
+    s_pitch = read_move_pitch();
     if (g_motion_mode == 132)
         return spline_move();
 
@@ -849,7 +858,7 @@ int sim_move()
         jump_to(end);
         return SIM_MOVE_GO_ON;
     }
-    const int n = nc_move_step_count(len, move_pitch());
+    const int n = nc_move_step_count(len, s_pitch);
     double step_len = len / n;
     double mach_start[5];
     for (int i = 0; i < 5; i++)

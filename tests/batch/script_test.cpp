@@ -1,5 +1,6 @@
 // Script lines: arguments, directory macros, check-mode codes, over-long lines, EXEC and SLEEP.
 #include "defs/lang.h"
+#include "defs/log.h"
 #include "defs/settings.h"
 #include "script/script.h"
 #include "ext/script_state.h"
@@ -13,6 +14,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <string>
 #include <unistd.h>
 
@@ -223,6 +227,79 @@ TEST(MessageFile, ShippedFilesAreComplete)
             EXPECT_EQ(count(e.path()), beside) << e.path();
         }
     }
+}
+
+// A message file that leaves a menu text empty, or whose texts are not Shift-JIS text, is named
+// on stderr and in the run log, and the English texts built into the program stand instead:
+// those of the file that comes with the program, the command-menu labels included. A short good
+// file is taken as it is.
+TEST(MessageFile, AnUnusableFileGivesTheBuiltInEnglishTexts)
+{
+    namespace fs = std::filesystem;
+    const TempDir dir("velmor-mes");
+    const fs::path saved_cwd = fs::current_path();
+    fs::current_path(dir.path());
+    char saved_log[sizeof g_dir_log];
+    std::memcpy(saved_log, g_dir_log, sizeof saved_log);
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", dir.path().c_str());
+    auto translate = [](const std::string& text, std::string* err) {
+        std::ofstream("velmor5000.mes", std::ios::binary) << text;
+        menu_open_message_file();
+        testing::internal::CaptureStderr();
+        std::vector<std::string> texts = menu_read_translation(68);
+        *err = testing::internal::GetCapturedStderr();
+        std::vector<std::string> all = texts;
+        for (const auto& label : g_cmd_menu_labels)
+            all.emplace_back(label);
+        return all;
+    };
+    std::string err;
+    std::ifstream shipped(std::string(VELMOR_TEST_DATA) + "/../../res/velmor5000.mes",
+                          std::ios::binary);
+    const std::vector<std::string> english =
+        translate(std::string(std::istreambuf_iterator<char>(shipped), {}), &err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(english[0], "NC Data(&N)");
+    EXPECT_EQ(english[67], "Version/Environment(&V)");
+    EXPECT_EQ(english[68], "Menu");
+    EXPECT_EQ(english[68 + 2], "Max (&F)");
+
+    std::string noise;
+    uint32_t x = 12345;
+    for (int i = 0; i < 20000; i++) {
+        x = x * 1103515245u + 12345u;
+        noise += char(x >> 24);
+    }
+    const struct {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"an empty text", "[]\n", ": a menu text is empty"},
+        {"comments only", "# nothing\n\n", ": a menu text is empty"},
+        {"a control character", "[NC\x01 Data]\n", ": it holds bytes that are not Shift-JIS text"},
+        {"a lone byte", "[NC\x80 Data]\n", ": it holds bytes that are not Shift-JIS text"},
+        {"random bytes", noise, ""},
+    };
+    const std::string tail = "; the built-in English texts are used instead\n";
+    for (const auto& c : cases) {
+        EXPECT_EQ(translate(c.text, &err), english) << c.name;
+        EXPECT_EQ(err.rfind("velmor5000.mes", 0), 0u) << c.name << ": " << err;
+        EXPECT_NE(err.find(std::string(c.reason) + tail), std::string::npos)
+            << c.name << ": " << err;
+        std::ifstream log(dir.path() / "velmor.log", std::ios::binary);
+        const std::string logged((std::istreambuf_iterator<char>(log)), {});
+        EXPECT_NE(logged.find(err.substr(0, err.size() - 1)), std::string::npos) << c.name;
+        fs::remove(dir.path() / "velmor.log");
+    }
+    // One good text: every menu item takes it, and nothing is said.
+    const std::vector<std::string> one = translate("[File(&F)]\n", &err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(one[67], "File(&F)");
+    EXPECT_EQ(one[68 + 1], "File(&R)");
+    g_english_ui = 0;
+    std::memcpy(g_dir_log, saved_log, sizeof saved_log);
+    fs::current_path(saved_cwd);
 }
 
 TEST(MessageFile, ToolDimensionLabels)

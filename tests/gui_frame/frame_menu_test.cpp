@@ -78,6 +78,36 @@ TEST_F(FrameTest, AShortMessageFileRepeatsItsLastText)
     EXPECT_STREQ(g_cmd_menu_labels[21], "File(&B)");
 }
 
+// A message file whose menu texts come out empty, or hold bytes that are no text, gives the
+// built-in English texts (those of the file that comes with the program) and says so, instead
+// of a menu bar of empty or garbage labels.
+TEST_F(FrameTest, AnUnusableMessageFileGivesTheBuiltInEnglishMenus)
+{
+    std::string noise;
+    uint32_t x = 7;
+    for (int i = 0; i < 20000; i++) {
+        x = x * 1103515245u + 12345u;
+        noise += char(x >> 24);
+    }
+    for (const std::string& text : {std::string("[]\n"), noise}) {
+        put("velmor5000.mes", text);
+        testing::internal::CaptureStderr();
+        start();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_english_ui, 1);
+        EXPECT_EQ(menu_title(0), "NC Data(&N)");
+        EXPECT_EQ(menu_title(6), "Help(&H)");
+        EXPECT_EQ(item_label(ID_DIFFERENCE), "Paint Difference(&F)");
+        EXPECT_EQ(item_label(ID_STOP_NONE), "Non-stop(&N)");
+        EXPECT_EQ(item_label(ID_VERSION), "Version/Environment(&V)");
+        EXPECT_STREQ(g_cmd_menu_labels[0], "Menu");
+        EXPECT_STREQ(g_cmd_menu_labels[2], "Max (&F)");
+        EXPECT_NE(err.find("velmor5000.mes: "), std::string::npos) << err;
+        EXPECT_EQ(err.find("empty label"), std::string::npos) << err;
+        EXPECT_EQ(close_window(), 0);
+    }
+}
+
 struct CaptionCase {
     bool english;
     const char* before;     // no program selected

@@ -7,6 +7,8 @@
 #include "wm_display.h"
 
 #include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/uiaction.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,4 +67,31 @@ protected:
     }
     // The settings show both docked panes from the start.
     void with_both_panes() { put("velmor.ini", get("velmor.ini") + "\n[Save]\nVIEW_P=1\nVIEW_T=1\n"); }
+
+    // The menu bar's menu that opened last, -1 until one does; watched from watch_menus on.
+    int opened_ = -1;
+    void watch_menus()
+    {
+        g_main_frame->Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
+            e.Skip();
+            wxMenuBar* bar = g_main_frame ? g_main_frame->GetMenuBar() : nullptr;
+            for (size_t i = 0; bar && i < bar->GetMenuCount(); i++)
+                if (bar->GetMenu(i) == e.GetMenu())
+                    opened_ = int(i);
+        });
+    }
+    // Presses a key as a person does and tells whether the first menu opened; the screen is
+    // shot while it is open when a picture's name is given, then Esc closes the menu.
+    bool first_menu_opens(int key, int modifiers = wxMOD_NONE, const char* shot = nullptr)
+    {
+        opened_ = -1;
+        wxUIActionSimulator sim;
+        sim.Char(key, modifiers);
+        const bool opened = gui_wait_for([this] { return opened_ == 0; }, 3000);
+        if (shot)
+            wm_shoot(shot);
+        sim.Char(WXK_ESCAPE);
+        gui_pump(200);
+        return opened;
+    }
 };

@@ -4,14 +4,26 @@
 
 #include "gui/pane_cmd_menu.h"
 #include "gui/pane_tool.h"
+#include "defs/shell_state.h"
+#include "defs/ttl.h"
 
 #include <wx/statusbr.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 namespace {
 
 std::string title(wxWindow* w)
 {
     return w ? std::string(w->GetLabel().utf8_str().data()) : "";
+}
+
+// Both panes of the settings are up and mapped, the window manager done with them.
+bool panes_up()
+{
+    wxWindow* menu = cmd_menu_window();
+    wxWindow* tool = pane_tool_window();
+    return menu && tool && menu->IsShownOnScreen() && tool->IsShownOnScreen();
 }
 
 TEST_F(WmTest, BothPanesComeUpAboveTheWindowInTheirDockedPlaces)
@@ -59,6 +71,137 @@ TEST_F(WmTest, BothPanesComeUpAboveTheWindowInTheirDockedPlaces)
         EXPECT_EQ(close_window(), 0);
         fs::remove(dir_ / "velmor5000.mes");
     }
+}
+
+// The panes shown at start-up leave the keys to the main window: Alt with a menu's letter and
+// F10 open the menus before the pointer has been anywhere near the view.
+TEST_F(WmTest, KeysReachTheMainWindowWithThePanesShownAtStartUp)
+{
+    with_both_panes();
+    start({"part.nc"});
+    watch_menus();
+    ASSERT_TRUE(gui_wait_for(panes_up, 5000));
+    gui_pump(300);
+    EXPECT_TRUE(gui_wait_for([] { return g_main_frame->IsActive(); }, 3000));
+    wm_shoot("startup_focus.png");
+    EXPECT_TRUE(first_menu_opens('N', wxMOD_ALT));
+    EXPECT_TRUE(first_menu_opens(WXK_F10));
+    EXPECT_EQ(close_window(), 0);
+}
+
+// Alt+F4 on a pane closes it as its menu item does and unchecks the item; the command menu is
+// only hidden (it lives as long as the main window) and comes back as it was.
+TEST_F(WmTest, ClosingAPaneByItsCloseBoxUnchecksItsItem)
+{
+    with_both_panes();
+    start({"part.nc"});
+    ASSERT_TRUE(gui_wait_for(panes_up, 5000));
+    EXPECT_TRUE(checked(ID_TOOL_PANE));
+    EXPECT_TRUE(checked(ID_COMMAND_MENU));
+    wxUIActionSimulator sim;
+    auto close_by_window_manager = [&sim](wxWindow* pane) {
+        pane->Raise();
+        auto* window = static_cast<wxTopLevelWindow*>(pane);
+        ASSERT_TRUE(gui_wait_for([window] { return window->IsActive(); }, 3000));
+        sim.Char(WXK_F4, wxMOD_ALT);
+    };
+    close_by_window_manager(pane_tool_window());
+    EXPECT_TRUE(gui_wait_for([] { return pane_tool_window() == nullptr; }, 3000));
+    EXPECT_EQ(g_tool_pane_shown, 0);
+    EXPECT_FALSE(checked(ID_TOOL_PANE));
+
+    wxWeakRef<wxWindow> pad(cmd_menu_window());
+    close_by_window_manager(pad.get());
+    EXPECT_TRUE(gui_wait_for([&pad] { return pad && !pad->IsShown(); }, 3000));
+    gui_pump(200);
+    ASSERT_TRUE(pad) << "the command menu was destroyed";
+    EXPECT_EQ(cmd_menu_window(), nullptr);
+    EXPECT_EQ(g_cmd_menu_shown, 0);
+    EXPECT_FALSE(checked(ID_COMMAND_MENU));
+    // Shown again from the Display menu: the same pad, checked again, with the keys left to the
+    // main window.
+    frame_command(ID_COMMAND_MENU, 0);
+    EXPECT_TRUE(gui_wait_for([&pad] { return pad && pad->IsShownOnScreen(); }, 3000));
+    EXPECT_EQ(cmd_menu_window(), pad.get());
+    EXPECT_TRUE(checked(ID_COMMAND_MENU));
+    EXPECT_TRUE(gui_wait_for([] { return g_main_frame->IsActive(); }, 3000));
+    EXPECT_EQ(close_window(), 0);
+}
+
+// A double click on the tool pane's free area (its dimension column, where a click does
+// nothing) enlarges it on the main window's bottom edge, above the status bar, keeping its right
+// edge as far as the screen lets it; neither click turns the magazine, changes the tool or steps
+// the picture's zoom. A second double click docks it again.
+TEST_F(WmTest, TheEnlargedToolPaneStandsAboveTheStatusBar)
+{
+    with_both_panes();
+    start({"part.nc"});
+    ASSERT_TRUE(gui_wait_for(panes_up, 5000));
+    wxWindow* tool = pane_tool_window();
+    std::vector<ScreenWindow> stack;
+    int at = -1;
+    int status_top = 0;
+    auto placed = [&](auto&& rule) {
+        return [&, rule] {
+            stack = gui_screen_stack();
+            at = gui_screen_find(stack, title(tool));
+            status_top = g_main_frame->GetStatusBar()->GetScreenRect().GetTop();
+            return at >= 0 && rule(stack[at]);
+        };
+    };
+    auto on_status_bar = [&](const ScreenWindow& w) { return w.y + w.height == status_top; };
+    ASSERT_TRUE(gui_wait_for(placed(on_status_bar), 5000));
+    const ScreenWindow docked = stack[at];
+    const int32_t zoom = g_tool_pane_zoom, ready = pane_ready_pot(), current = g_cur_tool_no;
+    // Right of the picture, left of the ready pot, half-way down.
+    auto free_area = [tool] {
+        const wxSize c = tool->GetClientSize();
+        const int s = c.x / 11 + 1;
+        return tool->ClientToScreen(wxPoint((2 * c.y / 3 - 5 + c.x - 6 * s - 3) / 2, c.y / 2));
+    };
+    wxUIActionSimulator sim;
+    sim.MouseMove(free_area());
+    gui_pump(100);
+    sim.MouseDblClick();
+    EXPECT_TRUE(gui_wait_for([] { return g_tool_pane_enlarged == 1; }, 3000));
+    auto enlarged = [&](const ScreenWindow& w) {
+        return on_status_bar(w) && w.width > docked.width && w.height > docked.height &&
+               (w.x + w.width == docked.x + docked.width || w.x == 0);
+    };
+    EXPECT_TRUE(gui_wait_for(placed(enlarged), 5000))
+        << "docked " << docked.x << "," << docked.y << " " << docked.width << "x" << docked.height
+        << ", now " << stack[at].x << "," << stack[at].y << " " << stack[at].width << "x"
+        << stack[at].height << ", status bar at " << status_top;
+    gui_pump(300);
+    wm_shoot("tool_pane_enlarged.png");
+    EXPECT_EQ(g_tool_pane_zoom, zoom);
+    EXPECT_EQ(pane_ready_pot(), ready);
+    EXPECT_EQ(g_cur_tool_no, current);
+
+    sim.MouseMove(free_area());
+    gui_pump(100);
+    sim.MouseDblClick();
+    EXPECT_TRUE(gui_wait_for([] { return g_tool_pane_enlarged == 0; }, 3000));
+    // Back in its docked place: on the status bar, left of the command menu.
+    auto docked_again = [&](const ScreenWindow& w) {
+        const int menu = gui_screen_find(stack, title(cmd_menu_window()));
+        return on_status_bar(w) && menu >= 0 && w.x + w.width == stack[menu].x &&
+               w.width == docked.width && w.height == docked.height;
+    };
+    EXPECT_TRUE(gui_wait_for(placed(docked_again), 5000))
+        << "docked " << docked.x << "," << docked.y << " " << docked.width << "x" << docked.height
+        << ", now " << (at >= 0 ? stack[at].x : -1) << "," << (at >= 0 ? stack[at].y : -1) << " "
+        << (at >= 0 ? stack[at].width : -1) << "x" << (at >= 0 ? stack[at].height : -1);
+    EXPECT_EQ(g_tool_pane_zoom, zoom);
+    EXPECT_EQ(pane_ready_pot(), ready);
+    // On the picture a double click is two clicks, each stepping the zoom, and the pane stays.
+    sim.MouseMove(tool->ClientToScreen(wxPoint(20, 20)));
+    gui_pump(100);
+    sim.MouseDblClick();
+    EXPECT_TRUE(gui_wait_for([zoom] { return g_tool_pane_zoom == (zoom + 2) % 3; }, 3000));
+    gui_pump(200);
+    EXPECT_EQ(g_tool_pane_enlarged, 0);
+    EXPECT_EQ(close_window(), 0);
 }
 
 }  // namespace

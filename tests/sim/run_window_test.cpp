@@ -2,6 +2,7 @@
 // stop while halted, and the redraw handshake answered by the tick.
 #include "sim_fixture.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -149,6 +150,33 @@ TEST_F(AttendedRunTest, RealModeRedrawsEveryNthStepAndTheLast)
 }  // namespace
 
 namespace {
+
+// The pitch dialog writes the move pitch on the window's thread while the worker moves: the
+// move under way keeps the pitch it started with, the next move takes the new one.
+TEST_F(AttendedRunTest, ANewMovePitchAppliesFromTheNextMove)
+{
+    g_stop_mode = 0;
+    g_real_step_every = 1;
+    g_move_pitch = 1.0;
+    start("G91 G01 X10. F100.\nX10.\nX10.\nM30\n");
+    while (!g_sim_redraw_req.load(std::memory_order_acquire))
+        tick();
+    // The window's thread writes while the worker waits for its redraw answer; the answer
+    // follows the write in time but nothing orders it after the write (a relaxed flag), as
+    // nothing orders a dialog's write against a run: only the pitch's own atomicity does.
+    std::atomic<bool> written{false};
+    std::thread dialog([&written] {
+        g_move_pitch = 5.0;
+        written.store(true, std::memory_order_relaxed);
+    });
+    while (!written.load(std::memory_order_relaxed))
+        tick();
+    const int redraws = count_redraws();
+    dialog.join();
+    EXPECT_EQ(run_last_outcome().kind, RUN_END_FINISHED);
+    // 10 steps at the old pitch, then 2 and 2 at the new one.
+    EXPECT_EQ(redraws, 10 + 2 + 2);
+}
 
 TEST_F(AttendedRunTest, RotaryTurnStepsByTheArcAtItsRadius)
 {

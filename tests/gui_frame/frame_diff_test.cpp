@@ -1,0 +1,85 @@
+// The difference painting in the window: its item is usable only while a basic model is named,
+// and what the status bar tells while it works, from the menu and from a script.
+#include "frame_fixture.h"
+
+#include "script/script.h"
+
+#include <wx/statusbr.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+class DiffTest : public FrameTest {
+protected:
+    // The texts the status bar's first part showed, in their order, as each was painted (the
+    // bar paints a new text at once, before the work it tells of).
+    std::vector<std::string> shown_;
+
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        fs::copy_file(std::string(VELMOR_TEST_DATA) + "/batch/box_golden.stl", dir_ / "box.stl");
+    }
+
+    void record_status()
+    {
+        wxStatusBar* bar = g_main_frame->GetStatusBar();
+        bar->Bind(wxEVT_PAINT, [this, bar](wxPaintEvent& e) {
+            e.Skip();
+            const std::string text = bar->GetStatusText(0).utf8_string();
+            if (shown_.empty() || shown_.back() != text)
+                shown_.push_back(text);
+        });
+    }
+
+    // The box of the basic model, 50 x 40 x 10 under Z 0.
+    static void define_box()
+    {
+        const double box[6] = {0, 0, -10, 50, 40, 0};
+        ASSERT_TRUE(cmd_work_define_box(box));
+        frame_follow_state();
+    }
+
+    static void run_script(const std::string& text)
+    {
+        std::ofstream("job.mac", std::ios::binary) << text;
+        std::snprintf(g_script_path, SCRIPT_PATH_SIZE, "job.mac");
+        g_script_running = 1;
+        std::thread script([] { script_run(); });
+        ASSERT_TRUE(gui_wait_for([] { return g_script_running.load() == 0; }, 20000));
+        script.join();
+        gui_pump(50);
+    }
+};
+
+TEST_F(DiffTest, TheItemFollowsTheBasicModelAndTheStatusBarTellsTheSteps)
+{
+    for (bool english : {false, true}) {
+        start({}, english);
+        record_status();
+        define_box();
+        EXPECT_FALSE(enabled(ID_DIFFERENCE));
+        run_script("SELECT_BASIC_MODEL box.stl\nDIFF +0.1H\n");
+        EXPECT_STREQ(g_basic_model_path, "box.stl");
+        EXPECT_TRUE(enabled(ID_DIFFERENCE));
+        // The undo slot is kept first, then the facets of the painted work are made.
+        using Steps = std::vector<std::string>;
+        const Steps steps = english ? Steps{"Backup(C-Key=UNDO)", "", "Generating Facets", "Ready"}
+                                    : Steps{"バックアップ中(C-Key=UNDO)", "", "描画データ作成中", "Ready"};
+        auto at = std::search(shown_.begin(), shown_.end(), steps.begin(), steps.end());
+        EXPECT_NE(at, shown_.end()) << testing::PrintToString(shown_);
+        // A new work drops the basic model with its name: the item goes grey with it.
+        define_box();
+        EXPECT_EQ(g_basic_model_path[0], 0);
+        EXPECT_EQ(status(7), english ? "Basic:NONE" : "基準:NONE");
+        EXPECT_FALSE(enabled(ID_DIFFERENCE));
+        EXPECT_TRUE(enabled(ID_BASIC_MODEL));
+        EXPECT_EQ(close_window(), 0);
+        fs::remove(dir_ / "velmor5000.mes");
+        shown_.clear();
+    }
+}
+
+}  // namespace
