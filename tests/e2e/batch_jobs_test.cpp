@@ -151,34 +151,24 @@ TEST(BatchJobs, CutWithoutAStockDefinesTheBestFittingWork)
     // The slot's feed moves run from (10, 20, -3) to (40, 20, -3); the settings give no margins
     // and a pitch of 1: a whole pitch at least on every axis.
     Job job;
-    ASSERT_EQ(job.run(defs_args() + DATA + "slot.nc -X6 -O fit.zev"), 0) << job.err;
-    std::string zev = job.file("fit.zev");
-    ASSERT_GT(zev.size(), 152u);
     int32_t n[3];
-    double grid[4];
-    std::memcpy(n, zev.data() + 108, sizeof n);
-    std::memcpy(grid, zev.data() + 120, sizeof grid);
-    EXPECT_EQ(n[0], 31);
-    EXPECT_EQ(n[1], 2);
-    EXPECT_EQ(n[2], 2);
-    EXPECT_EQ(grid[0], 1.0);
-    EXPECT_EQ(grid[1], 10.0);
-    EXPECT_EQ(grid[2], 20.0);
-    EXPECT_EQ(grid[3], -3.0);
+    double grid[4];  // pitch, then the grid's lowest corner
+    auto read_grid = [&](const std::string& zev) {
+        ASSERT_GT(zev.size(), 152u);
+        std::memcpy(n, zev.data() + 108, sizeof n);
+        std::memcpy(grid, zev.data() + 120, sizeof grid);
+    };
+    ASSERT_EQ(job.run(defs_args() + DATA + "slot.nc -X6 -O fit.zev"), 0) << job.err;
+    read_grid(job.file("fit.zev"));
+    EXPECT_EQ(std::vector<int32_t>(n, n + 3), (std::vector<int32_t>{31, 2, 2}));
+    EXPECT_EQ(std::vector<double>(grid, grid + 4), (std::vector<double>{1.0, 10.0, 20.0, -3.0}));
     // Rapid moves only, from (0, 0, 5) to (10, 0, 5): X and Y from every move, and a box 10 high
     // whose top lies 5 below them.
     job.write("rapid-only.nc", "%\nG90 G54\nG00 X0. Y0. Z5.\nX10.\nM30\n%\n");
     ASSERT_EQ(job.run(defs_args() + "rapid-only.nc -X6 -O rapid.zev"), 0) << job.err;
-    const std::string rapid = job.file("rapid.zev");
-    ASSERT_GT(rapid.size(), 152u);
-    std::memcpy(n, rapid.data() + 108, sizeof n);
-    std::memcpy(grid, rapid.data() + 120, sizeof grid);
-    EXPECT_EQ(n[0], 11);
-    EXPECT_EQ(n[1], 2);
-    EXPECT_EQ(n[2], 11);
-    EXPECT_EQ(grid[1], 0.0);
-    EXPECT_EQ(grid[2], 0.0);
-    EXPECT_EQ(grid[3], -10.0);
+    read_grid(job.file("rapid.zev"));
+    EXPECT_EQ(std::vector<int32_t>(n, n + 3), (std::vector<int32_t>{11, 2, 11}));
+    EXPECT_EQ(std::vector<double>(grid + 1, grid + 4), (std::vector<double>{0.0, 0.0, -10.0}));
     // No move at all: nothing to fit.
     job.write("still.nc", "%\nG90 G54\nM30\n%\n");
     EXPECT_EQ(job.run(defs_args() + "still.nc -X6 -O none.zev"), 2);
