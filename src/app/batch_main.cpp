@@ -84,8 +84,8 @@ void usage()
 
 // Start-up in the order of the window program, without the window: language, command line,
 // settings, definitions (the tool table twice: the machine definition may change what its
-// tools mean).
-void start_up(const std::vector<std::string>& args)
+// tools mean). True when the job only converts files, which reads no definition.
+bool start_up(const std::vector<std::string>& args)
 {
     plat_use_c_numeric_locale();
     shell_attach_hooks();
@@ -116,6 +116,7 @@ void start_up(const std::vector<std::string>& args)
         else
             job_fail(text.c_str(), job_unread_caption(f.kind));
     }
+    return conversion;
 }
 
 int exit_status()
@@ -147,7 +148,7 @@ int main(int argc, char** argv)
     std::signal(SIGINT, on_stop_signal);
     std::signal(SIGTERM, on_stop_signal);
 
-    start_up(args);
+    const bool conversion = start_up(args);
     stl_say_refused_models();
     for (const std::string& request : g_cmdline_withdrawn)
         std::fprintf(stderr, "velmor-batch: %s\n", enc_to_utf8(request.c_str()).c_str());
@@ -156,7 +157,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmor-batch: the command line has errors; nothing was done\n");
     } else if (g_job_failed.load() > 0) {
         std::fprintf(stderr, "velmor-batch: a file the job needs cannot be read; nothing was done\n");
-    } else if (g_stl_models_refused.load() > 0) {
+    } else if (g_stl_models_refused.load() > 0 && !conversion) {
         // The refusal of a tool or machine model is out: the job would cut without it.
     } else if (!g_auto_requested) {
         std::fprintf(stderr, "velmor-batch: nothing to do (give an NC file, a stock or a script)\n");

@@ -398,6 +398,12 @@ TEST(BatchJobs, DamagedStlValuesAreRefusedBeforeAnythingIsWritten)
         EXPECT_NE(job.err.find("Data Destroyed!"), std::string::npos) << c.what << "\n" << job.err;
         EXPECT_FALSE(job.exists("out.zev")) << c.what;
     }
+    // A conversion reads no definition: it says so of a damaged vice and converts.
+    job.write("bad.stl", ascii("vertex nan 0 5"));
+    EXPECT_EQ(job.run("box.zev -T " + DATA + "tools.ttl -C " + DATA + "mill.ctl -M vice.mtl -O box.stl"), 0)
+        << job.err;
+    EXPECT_NE(job.err.find("Data Destroyed!: bad.stl"), std::string::npos) << job.err;
+    EXPECT_TRUE(job.exists("box.stl"));
     // A script's machine definition with that vice fails its load.
     job.write("job.mac", "LOAD_MTL vice.mtl\nEXIT\n");
     EXPECT_EQ(job.run("job.mac"), 2) << job.err;
