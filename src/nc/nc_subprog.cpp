@@ -14,6 +14,7 @@
 #include "nc/nc_words.h"
 #include "defs/run_state.h"
 #include "defs/ctl.h"
+#include "plat/file.h"
 #include "plat/sandbox.h"
 
 // Runs of each level still to come after the current one.
@@ -89,6 +90,10 @@ static bool open_sub_file(const char* name, bool report, int repeat)
         return false;
     }
     std::string path = std::string(g_nc_folder) + n;
+    if (plat_is_special_file(path.c_str())) {
+        nc_warn("sub-program %s is not a regular file; the call is skipped", n.c_str());
+        return false;
+    }
     FILE* f = plat_sandbox_allows(path.c_str()) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (!f) {
         if (report)

@@ -877,6 +877,35 @@ TEST(BatchJobs, DataCheckNamesTheColumnAndCharacterOfACodeCheckFinding)
     }
 }
 
+// The data check's alarms name the line it stopped at, as the run's do.
+TEST(BatchJobs, DataCheckAlarmsNameTheLineTheyStoppedAt)
+{
+    std::string ctl = Job::read(std::string(VELMOR_BUILD_DIR) + "/bin/hanuc.ctl");
+    const size_t d1 = ctl.find("MEMORY D01= 0.0");
+    ASSERT_NE(d1, std::string::npos);
+    ctl.replace(d1, 15, "MEMORY D01= 5.0");
+    ctl += "\nCHECK REVERSE ARC = YES\n";
+    struct Case {
+        const char* program;
+        const char* said;
+    } cases[] = {
+        {"G90 G17 G54\nT1 M06\nG0 X-20. Y0 Z5.\nG1 Z-1. F100\nG41 D1 X0 Y0\nG3 X4. Y0 R2.\nG1 X20.\n"
+         "G40 X30.\nM30\n",
+         "Over Offset - Reverse Arc!(6Line)"},
+        {"G90 G54\nT1 M06\nG0 X0 Y0 Z5.\nG1 Z-1. F100\nG1 X99999999.\nM30\n",
+         "Value Out of Range!(5Line)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        Job job;
+        job.write("rev.ctl", ctl);
+        job.write("part.nc", c.program);
+        ASSERT_EQ(job.run("-T " + DATA + "tools.ttl -C rev.ctl -M " + DATA + "mill.mtl -V part.nc"), 0)
+            << job.err;
+        EXPECT_NE(job.err.find(c.said), std::string::npos) << job.err;
+    }
+}
+
 TEST(BatchJobs, TheShippedControllerRunsSubProgramsOfTheSameFile)
 {
     // The controller that comes with the program indexes the file: M98 P1000 runs the program
