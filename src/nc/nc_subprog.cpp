@@ -100,6 +100,7 @@ static bool open_sub_file(const char* name, bool report, int repeat)
             nc_warn("sub-program %s not found; the call is skipped", n.c_str());
         return false;
     }
+    g_nc_file_called = 1;
     int lv = g_subprog_depth;
     g_subprog_files[lv] = f;
     g_subprog_in_memory[lv] = 0;

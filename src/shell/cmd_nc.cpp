@@ -165,6 +165,7 @@ void forget_previous_program()
 {
     run_publish_line(0, "");
     g_shown_line_no = 0;
+    g_nc_file_called = 0;
     g_plugin_blocks = 0;
     if (g_plugin_tool_flag) {
         if (g_tool_arbors && g_tool_lengths) {
