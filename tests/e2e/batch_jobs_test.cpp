@@ -1,12 +1,11 @@
 // velmor-batch as a process: command-line jobs, scripts with every keyword that works without a
-// window, the hold after an alarm, conversions, the failure exits and a stopped quiet run.
+// window, the hold after an alarm, conversions and the failure exits (stopped runs: batch_stop_test).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -457,59 +456,6 @@ TEST(BatchJobs, StopSignalEndsAScriptBetweenLines)
     EXPECT_EQ(job.run(std::string("job.mac ") + BOX), 4) << job.err;
     EXPECT_FALSE(job.exists("not-written.ZEV"));
     EXPECT_NE(job.err.find("stop request"), std::string::npos) << job.err;
-}
-
-TEST(BatchJobs, StoppedQuietRunExitsWithTheFailureCode)
-{
-    Job job;
-    // Zigzags long enough that the run is still cutting when the stop request comes.
-    std::string nc = "%\nO0002\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-3. F200\n";
-    for (int i = 0; i < 400; ++i)
-        nc += "G01 X50. Y" + std::to_string(i % 40) + ".5 F500\nX0.\n";
-    job.write("long.nc", nc + "G00 Z50.\nM30\n%\n");
-    const std::string exe = VELMOR_BATCH_EXE;
-    const std::string box = "(0,0,-10,50,40,0)";
-    const std::string args[] = {"-T", DATA + "tools.ttl", "-C", DATA + "mill.ctl", "-M",
-                                DATA + "mill.mtl", "long.nc", "-X6", "-D", box, "-P",
-                                "(0.5,0.05)", "-O", "cut.zev"};
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (chdir(job.dir.c_str()) != 0)
-            _exit(99);
-        FILE* err = std::freopen("err.txt", "w", stderr);
-        FILE* out = std::freopen("out.txt", "w", stdout);
-        (void)err, (void)out;
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(98);
-    }
-    // The run's worker thread shows that the run has begun.
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    bool running = false;
-    for (int i = 0; i < 12000 && !running; ++i) {
-        int n = 0;
-        if (DIR* d = opendir(tasks.c_str())) {
-            while (dirent* e = readdir(d))
-                n += e->d_name[0] != '.';
-            closedir(d);
-        }
-        running = n > 1;
-        if (!running)
-            usleep(5000);
-    }
-    EXPECT_TRUE(running);
-    kill(pid, SIGTERM);
-    int rc = 0;
-    ASSERT_EQ(waitpid(pid, &rc, 0), pid);
-    ASSERT_TRUE(WIFEXITED(rc));
-    EXPECT_EQ(WEXITSTATUS(rc), 255);
-    EXPECT_NE(job.file("err.txt").find("the run was stopped"), std::string::npos) << job.file("err.txt");
-    // The job still goes on to its save after the stopped run.
-    EXPECT_TRUE(job.exists("cut.zev"));
 }
 
 TEST(BatchJobs, RotateTurnsThePlacedStock)
