@@ -823,6 +823,20 @@ TEST(BatchJobs, DataCheckNamesTheColumnAndCharacterOfACodeCheckFinding)
     }
 }
 
+// The check after a cut (-VA) reports what it checked, as the check alone does, also when the
+// cut made its own smallest stock.
+TEST(BatchJobs, TheCheckAfterACutReportsWhatItChecked)
+{
+    for (const std::string& options : {std::string("-V"), std::string("-V -VA -X6"), "-V -VA -X6 " + std::string(BOX)}) {
+        SCOPED_TRACE(options);
+        Job job;
+        job.write("part.nc", "G90 G54 T1 M06\nG0 X0 Y0 Z5.\nG1 Z-1. F100\nX20.\nM30\n");
+        job.write("verify_form.def", "TIMEF $TIMEF\nMINF $MINF\nMAXF $MAXF2\nLEN $LEN2\n");
+        ASSERT_EQ(job.run(defs_args() + options + " part.nc"), 0) << job.err;
+        EXPECT_EQ(job.file("verify.txt"), "TIMEF      16\nMINF     100\nMAXF     100\nLEN      26\n");
+    }
+}
+
 // The data check's alarms name the line it stopped at, as the run's do.
 TEST(BatchJobs, DataCheckAlarmsNameTheLineTheyStoppedAt)
 {
