@@ -837,6 +837,20 @@ TEST(BatchJobs, TheCheckAfterACutReportsWhatItChecked)
     }
 }
 
+// A negative F is a data error named in the run log by its line; the feed before it stays, so
+// the report's time is never negative.
+TEST(BatchJobs, ANegativeFeedKeepsTheFeedBeforeIt)
+{
+    Job job;
+    job.write("part.nc", "G90 G54 T1 M06\nG0 X0 Y0 Z5.\nG1 Z-1. F100\nF-100 X20.\nM30\n");
+    job.write("verify_form.def", "TIMEF $TIMEF\nMINF $MINF\n");
+    ASSERT_EQ(job.run(defs_args() + "-V \"-S(0,0,0)\" part.nc"), 0) << job.err;
+    EXPECT_EQ(job.file("verify.txt"), "TIMEF      16\nMINF     100\n");
+    EXPECT_NE(job.file("velmor.log").find("line 4: F-100: a feed below 0 is ignored; the feed stays 100"),
+              std::string::npos)
+        << job.file("velmor.log");
+}
+
 // The data check's alarms name the line it stopped at, as the run's do.
 TEST(BatchJobs, DataCheckAlarmsNameTheLineTheyStoppedAt)
 {
