@@ -42,7 +42,7 @@ enum {
     EXIT_FAILED = 2,         // the job could not be carried out (input, load, save, image, ...)
     EXIT_SCRIPT_HELD = 3,    // a script ended at a line other than CONTINUE after an alarm/stop
     EXIT_INTERRUPTED = 4,    // a stop request (SIGINT/SIGTERM) ended a script between runs
-    EXIT_STOPPED_RUN = 255,  // -X5/-X6: a run was stopped (the failure exit code, -1)
+    EXIT_STOPPED_RUN = 255,  // -X5/-X6: a run was stopped, or any data check (the failure exit code, -1)
 };
 
 volatile std::sig_atomic_t s_signals;
@@ -121,7 +121,7 @@ bool start_up(const std::vector<std::string>& args)
 
 int exit_status()
 {
-    if (g_run_was_stopped.load() && g_auto_batch_end)
+    if ((g_run_was_stopped.load() && g_auto_batch_end) || g_check_was_stopped.load())
         return EXIT_STOPPED_RUN;
     if (g_script_end == SCRIPT_END_HOLD)
         return EXIT_SCRIPT_HELD;

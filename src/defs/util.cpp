@@ -34,6 +34,18 @@ char* copy_path(const std::string& text, char* out)
     return out;
 }
 
+// A name is there when it opens. A device or a FIFO is there too but is not opened to see (the
+// open of a FIFO waits for a writer): the reader that takes it refuses it.
+bool present(const char* path)
+{
+    if (plat_is_special_file(path))
+        return true;
+    FILE* f = util_fopen(path, "r");
+    if (f)
+        std::fclose(f);
+    return f != nullptr;
+}
+
 }  // namespace
 
 FILE* util_fopen(const char* name, const char* mode)
@@ -104,15 +116,11 @@ char* util_locate_file(const char* folder, const char* name, char* out)
     if (plat_first_separator(name) || plat_has_drive_prefix(name))
         return copy_path(plat_full_path(name), out);
     util_path_join(folder, name, out);
-    if (FILE* f = util_fopen(out, "r")) {
-        std::fclose(f);
+    if (present(out))
         return out;
-    }
     copy_path(plat_full_path(name), out);
-    if (FILE* f = util_fopen(out, "r")) {
-        std::fclose(f);
+    if (present(out))
         return out;
-    }
     return util_path_join(g_prog_dir, name, out);
 }
 

@@ -56,6 +56,8 @@ void frame_reload_changed_files(bool on_activation);
 // window as if pressed there, and to the main window's own key table.
 void frame_send_key_to_view(int vk);
 void frame_key_down(int vk, bool shift, bool ctrl);
+// The toolkit's code of the abort key of the settings ("ESCAPE KEY").
+int frame_abort_wx_key();
 // The docked panes repainted.
 void frame_refresh_panes();
 
@@ -136,6 +138,10 @@ std::string frame_status_text_of(int part);
 void ui_busy_pump();
 // The busy pump is handing on the window's events.
 bool frame_busy_pumping();
+// The stop request of the long loops on the GUI thread (the data check, the work operations):
+// the run's stop request, or the abort key held while the main window is in front (the pump
+// hands on no keys, so the key is asked of the display, at most every 50 ms).
+int32_t frame_loop_stop_requested();
 // The edges of the status bar's ten parts for a client width (part 9 reaches the right edge).
 void frame_status_edges(int width, int edges[10]);
 

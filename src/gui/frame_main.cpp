@@ -567,6 +567,11 @@ void frame_layout()
     }
 }
 
+int frame_abort_wx_key()
+{
+    return wx_key_of(g_settings.abort_key);
+}
+
 void frame_key_down(int key, bool shift, bool ctrl)
 {
     // The zoom box and a drag of the view own the keys while they last (the abort key excepted

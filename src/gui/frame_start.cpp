@@ -27,6 +27,7 @@
 #include "sim/path_run.h"
 #include "sim/prog.h"
 #include "view/view_nav.h"
+#include "work/loop_hooks.h"
 #include "work/work.h"
 
 #include <cstring>
@@ -48,6 +49,7 @@ void gui_app_start_up(const std::vector<std::string>& args)
     plat_use_c_numeric_locale();
     shell_attach_hooks();
     prog_attach_work_loops();
+    g_work_stop_requested = frame_loop_stop_requested;
     sim_attach_path_to_view();
     frame_script_road_install();
     g_run_open_result = open_result;

@@ -289,3 +289,18 @@ bool frame_busy_pumping()
 {
     return s_in_pump;
 }
+
+int32_t frame_loop_stop_requested()
+{
+    if (g_run_stop_req.load())
+        return 1;
+    if (!wxTheApp || !gui_on_gui_thread() || g_no_window_updates.load() || !g_main_frame)
+        return 0;
+    using namespace std::chrono;
+    static steady_clock::time_point s_next_ask;
+    const steady_clock::time_point now = steady_clock::now();
+    if (now < s_next_ask)
+        return 0;
+    s_next_ask = now + milliseconds(50);
+    return g_main_frame->IsActive() && wxGetKeyState(wxKeyCode(frame_abort_wx_key())) ? 1 : 0;
+}

@@ -13,6 +13,7 @@
 #include "ext/plugin_state.h"
 #include "ext/reader.h"
 #include "nc/nc_reader.h"
+#include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/textio.h"
@@ -127,12 +128,18 @@ void view_tool_nc_line(int x, int y)
     }
     const int32_t line = std::abs(id);
     const bool in_subprogram = id < 0;
+    // The id holds no file: once the program called a sub-program of another file, a negative
+    // line may be one of that file, and the main program's line of that number is no answer.
+    const bool other_file = in_subprogram && g_nc_file_called.load();
     int32_t offset = 0;
     // The label shows the number; beside it the move the reader gives for that line, or the
     // line's text. A run that is moving owns the reader: only a halted one lends it.
     g_panel_picked_text[0] = 0;
     const bool run_open = g_run_mode.load() > 0;
-    if (g_reader_plugin >= 0) {
+    if (other_file) {
+        std::snprintf(g_panel_picked_text, PANEL_PICKED_TEXT_SIZE,
+                      g_english_ui ? "sub-program line %d" : enc_sjis("サブプログラム %d行目"), int(line));
+    } else if (g_reader_plugin >= 0) {
         PluginMove move;
         if ((!run_open || g_run_paused.load()) &&
             plugin_read_find_line(line, run_open, g_plugin_blocks, &move))
@@ -151,7 +158,7 @@ void view_tool_nc_line(int x, int y)
         pane_draw_nc_line();
     }
     gui_frame_play_sound("touch.wav");
-    if (g_editor_follow)
+    if (g_editor_follow && !other_file)
         editor_jump_to_line(g_editor_kind, line, offset);
 }
 

@@ -609,6 +609,11 @@ void nc_feed_word(NcBlockCursor* b, int* cur)
         nc_warn("F word without a number is ignored");
         return;
     }
+    // A feed below 0 is a data error: the previous feed stays, so that no time is negative.
+    if (v < 0.0) {
+        nc_warn("F%.10g: a feed below 0 is ignored; the feed stays %.10g", v, g_modal_feed);
+        return;
+    }
     if (g_rigid_tap && (g_cycle_code == 74 || g_cycle_code == 84)) {
         g_tap_feed = v;
         return;

@@ -36,6 +36,7 @@ double g_check_max_spindle = -9999999.0;
 uint8_t g_check_h_used[1000];
 uint8_t g_check_d_used[1000];
 int32_t g_check_line_count = 0;
+int32_t g_check_stopped = 0;
 
 namespace {
 
@@ -305,6 +306,13 @@ void check_loop()
 {
     double prev_radius[2] = {1.0, 1.0};
     while (g_nc_eof < 2) {
+        // A program can run for hours (sub-programs repeated within each other): every block
+        // answers a stop request.
+        if (work_loop_stop_requested()) {
+            g_check_stopped = 1;
+            break;
+        }
+        work_loop_pump();
         nc_step();
         if (g_nc_end > 0)
             break;
@@ -359,6 +367,7 @@ void check_loop()
 void nc_data_check()
 {
     g_check_running = 1;
+    g_check_stopped = 0;
     double saved_pos[5], saved_offset[5];
     std::memcpy(saved_pos, g_prog_pos, sizeof saved_pos);
     std::memcpy(saved_offset, g_work_offset, sizeof saved_offset);
@@ -393,7 +402,7 @@ void nc_data_check()
         nc_warn("NC file %s cannot be opened", path.c_str());
     else
         check_loop();
-    if (g_nc_end == 0 && !g_in_data)
+    if (g_nc_end == 0 && !g_in_data && !g_check_stopped)
         g_nc_end = 3;
     nc_input_close();
     // A tool the program's comments defined stays current after the check.
@@ -407,12 +416,14 @@ void nc_data_check()
     if (g_nurbs.allocated)
         nc_nurbs_free();
     g_check_line_count = g_line_no;
-    // The reset after the check must not lose its outcome: the stop code, and the column and
-    // character of a code-check finding, which its alarm text names.
-    const int end = g_nc_end, column = g_code_check_column;
+    // The reset after the check must not lose its outcome: the stop code, the line it stopped
+    // at and the column and character of a code-check finding, which the alarm texts name.
+    const int end = g_nc_end, column = g_code_check_column, line = g_line_no;
     const char character = g_code_check_char;
     nc_reset();
     g_nc_end = end;
+    if (end > 0)
+        g_line_no = line;
     g_code_check_column = column;
     g_code_check_char = character;
     std::memcpy(g_prog_pos, saved_pos, sizeof saved_pos);

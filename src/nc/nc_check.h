@@ -36,6 +36,10 @@ extern uint8_t g_check_d_used[1000];
 extern int32_t g_check_line_count;
 // g_check_running (1 while a check runs) lives in defs/nc_modal.h: the kinematics read it.
 
+// 1 when a stop request (the work loops' stop hook: a signal, the abort key) ended the last
+// check before the end of the program; its findings are then incomplete and make no report.
+extern int32_t g_check_stopped;
+
 // Runs one check of g_nc_path in the mode g_check_mode holds; the outcome is g_nc_end
-// (0 = ran to the end, 3 = the data never started) and the globals above.
+// (0 = ran to the end, 3 = the data never started), g_check_stopped and the globals above.
 void nc_data_check();

@@ -12,6 +12,7 @@
 #include "nc/nc_routines.h"
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
+#include "plat/file.h"
 #include "plat/sandbox.h"
 
 void (*g_nc_editor_step)(int32_t line) = nullptr;
@@ -319,6 +320,10 @@ bool nc_open_input(const char* path)
         sep[1] = 0;
     else
         g_nc_folder[0] = 0;
+    if (plat_is_special_file(path)) {
+        nc_warn("NC file %s is not a regular file: it is not read", path);
+        return false;
+    }
     g_nc_file = plat_sandbox_allows(path) ? std::fopen(path, "rb") : nullptr;
     if (!g_nc_file)
         return false;

@@ -59,6 +59,9 @@ void take_ijk_axis(const PluginMove& m)
         g_tool_axis[i] = g_ijk[i];
     double ref[2] = {g_mach_pos[3], g_mach_pos[4]};
     double out[2];
+    // The vectors switch tool-axis-vector control on: the solutions start afresh, as at G43.5.
+    if (g_tcp_mode != 2)
+        g_rot_solution_count = 0;
     kin_solve_rotary(g_tool_axis, ref, g_rot_range_set, g_rot_range[0], g_rot_range[1], out);
     set_rotaries(out);
     g_tcp_mode = 2;

@@ -6,6 +6,7 @@
 #include "defs/ctl.h"
 #include "kin/kin_chain.h"
 #include "kin/kin_display.h"
+#include "kin/kin_solve.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
 #include "nc/nc_dialect.h"
@@ -75,6 +76,9 @@ static bool orientation_word(NcBlockCursor* b, int* cur)
         nc_warn("%c%c= without a number is ignored", c, d);
         return true;
     }
+    // Switching tool-axis-vector control on starts the rotary solutions afresh, as G43.5 does.
+    if ((d == '2' || d == '3') && g_tcp_mode != 2)
+        g_rot_solution_count = 0;
     if (d == '2') {
         g_sie_angles_given = 1;
         if (!(g_sie_angles_on && g_tcp_mode == 2)) {

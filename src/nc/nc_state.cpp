@@ -30,6 +30,7 @@ int g_subprog_index[NC_SUBPROG_LEVELS] = {};
 uint32_t g_subprog_read_pos[NC_SUBPROG_LEVELS] = {};
 int g_subprog_line_no[NC_SUBPROG_LEVELS] = {};
 char g_subprog_names[NC_SUBPROG_LEVELS][NC_SUBPROG_NAME] = {};
+std::atomic<int> g_nc_file_called{0};
 int g_block_line_no = 0;
 int g_shown_line_no = 0;
 char g_block_text[NC_BLOCK_SIZE] = {};

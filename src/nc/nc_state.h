@@ -12,6 +12,7 @@
 // tables (defs/tool.h) are read, never copied.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 
@@ -38,6 +39,10 @@ extern int g_subprog_index[NC_SUBPROG_LEVELS];
 extern uint32_t g_subprog_read_pos[NC_SUBPROG_LEVELS];
 extern int g_subprog_line_no[NC_SUBPROG_LEVELS];
 extern char g_subprog_names[NC_SUBPROG_LEVELS][NC_SUBPROG_NAME];
+// 1 once the selected program has entered a sub-program of another file (set by the worker,
+// read by the window; cleared when a program is selected): the negative line numbers of the
+// cuts are then no longer all lines of the main file.
+extern std::atomic<int> g_nc_file_called;
 extern int g_block_line_no;
 extern int g_shown_line_no;
 extern char g_block_text[NC_BLOCK_SIZE];

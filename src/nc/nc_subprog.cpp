@@ -14,6 +14,7 @@
 #include "nc/nc_words.h"
 #include "defs/run_state.h"
 #include "defs/ctl.h"
+#include "plat/file.h"
 #include "plat/sandbox.h"
 
 // Runs of each level still to come after the current one.
@@ -89,12 +90,17 @@ static bool open_sub_file(const char* name, bool report, int repeat)
         return false;
     }
     std::string path = std::string(g_nc_folder) + n;
+    if (plat_is_special_file(path.c_str())) {
+        nc_warn("sub-program %s is not a regular file; the call is skipped", n.c_str());
+        return false;
+    }
     FILE* f = plat_sandbox_allows(path.c_str()) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (!f) {
         if (report)
             nc_warn("sub-program %s not found; the call is skipped", n.c_str());
         return false;
     }
+    g_nc_file_called = 1;
     int lv = g_subprog_depth;
     g_subprog_files[lv] = f;
     g_subprog_in_memory[lv] = 0;

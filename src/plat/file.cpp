@@ -65,6 +65,14 @@ bool plat_is_dir(const char* name)
            S_ISDIR(st.st_mode);
 }
 
+bool plat_is_special_file(const char* name)
+{
+    std::string disk;
+    struct stat st;
+    return plat_resolve_existing(name, &disk) && ::stat(disk.c_str(), &st) == 0 &&
+           !S_ISREG(st.st_mode);
+}
+
 bool plat_remove(const char* name)
 {
     std::string disk;

@@ -19,6 +19,10 @@ FILE* plat_fopen(const char* name, const char* mode);
 bool plat_mkdir(const char* name);
 bool plat_file_exists(const char* name);
 bool plat_is_dir(const char* name);
+// True when the name exists and is no regular file, links followed: a device (/dev/zero reads
+// without end), a FIFO (its open waits for a writer), a socket, a folder. Such a name is refused
+// before it is opened.
+bool plat_is_special_file(const char* name);
 
 // Removal, renaming, replacement.
 

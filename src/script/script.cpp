@@ -8,6 +8,7 @@
 #include "defs/util.h"
 #include "ext/cmdline.h"
 #include "ext/script_state.h"
+#include "nc/nc_check.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/proc.h"
@@ -455,7 +456,9 @@ bool run_line(const char* line)
     case K_VERIFY_SILENT:
     case K_VERIFY:
         g_auto_verify = g_no_window_updates || k == K_VERIFY_SILENT ? (g_no_window_updates ? 6 : 5) : 1;
-        script_send(ID_NC_CHECK, g_auto_verify >= 5 ? 1 : 0);
+        // A check that a stop request ended holds the script, as a stopped run does.
+        if (script_send(ID_NC_CHECK, g_auto_verify >= 5 ? 1 : 0) != CMD_DONE && g_check_stopped)
+            g_script_hold = 1;
         g_auto_verify = 0;
         break;
     case K_SET_INTERFERENCE_CHECK:
@@ -686,6 +689,12 @@ int end_program()
     return 0;
 }
 
+// A data check that a stop request ended ends the automation where a stopped run would.
+int end_after_stopped_check(int mode)
+{
+    return mode >= 5 || g_auto_verify >= 5 ? end_program() : 0;
+}
+
 int run_and_wait(int id)
 {
     if (script_send(id, 0) == CMD_DONE)
@@ -743,9 +752,11 @@ int script_thread()
     if (g_auto_select_nc) {
         bool fit = (mode > 0 && !g_auto_keep_work) ||
                    (!g_auto_load_work && mode == 0 && g_auto_save_work);
-        script_send(fit ? ID_NC_SELECT_FIT : ID_NC_SELECT, 0);
+        const int selected = script_send(fit ? ID_NC_SELECT_FIT : ID_NC_SELECT, 0);
         if (g_exit_requested.load())
             return 0;
+        if (selected != CMD_DONE && fit && g_check_stopped)
+            return end_after_stopped_check(mode);
         mode = g_auto_cut_mode.load();
         if ((mode > 4 || g_auto_verify >= 5) && g_nc_end > 0)
             return end_program();
@@ -753,8 +764,10 @@ int script_thread()
     g_auto_load_work = 0;
     g_auto_select_nc = 0;
     if (g_auto_verify && !g_auto_verify_after) {
-        if (g_nc_end == 0)
-            script_send(ID_NC_CHECK, mode >= 5 || g_auto_verify >= 5 || g_auto_silent ? 1 : 0);
+        if (g_nc_end == 0 &&
+            script_send(ID_NC_CHECK, mode >= 5 || g_auto_verify >= 5 || g_auto_silent ? 1 : 0) != CMD_DONE &&
+            g_check_stopped)
+            return end_after_stopped_check(mode);
         if ((mode >= 5 && g_nc_end > 0) || (mode == 0 && g_auto_verify >= 5))
             return end_program();
         g_auto_verify = 0;

@@ -19,6 +19,7 @@
 #include "nc/nc_reader.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
+#include "plat/file.h"
 #include "plat/ui.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
@@ -28,6 +29,7 @@
 #include "shell/run_window.h"
 #include "sim/alarm.h"
 #include "sim/rep_verify.h"
+#include "sim/run_control.h"
 #include "view/path_gl.h"
 #include "work/create.h"
 #include "work/work.h"
@@ -38,10 +40,33 @@
 #include <cstring>
 #include <string>
 
+std::atomic<int> g_check_was_stopped{0};
+
 namespace {
+
+// A check that a stop request ended makes no report and no stock: it ends as a stopped run
+// does, said where the user looks, and the request is answered.
+void end_stopped_check()
+{
+    g_check_was_stopped = 1;
+    g_run_was_stopped = 1;
+    g_run_stop_req = 0;
+    if (g_exit_when_done.load())
+        std::fprintf(stderr, "the run was stopped\n");
+    else
+        ui_status_text(lang_text("The run was stopped.", "実行を中止しました"));
+}
+
+// Set when a name the search tried is no regular file (a device, a FIFO): never opened, it is
+// refused as a missing one is, with its own message.
+bool s_special_seen = false;
 
 bool opens(const char* path)
 {
+    if (plat_is_special_file(path)) {
+        s_special_seen = true;
+        return false;
+    }
     FILE* f = util_fopen(path, "r");
     if (!f)
         return false;
@@ -53,6 +78,7 @@ bool opens(const char* path)
 // the program folder. 1 found (path in out), 0 not found, -1 declined (program folder only).
 int locate_nc(const char* name, char* out)
 {
+    s_special_seen = false;
     util_locate_file(g_dir_nc, name, out);
     if (out[0] && opens(out))
         return 1;
@@ -92,6 +118,10 @@ bool define_best_fit_work()
     g_check_mode = 2;
     nc_data_check();
     g_check_mode = 0;
+    if (g_check_stopped) {
+        end_stopped_check();
+        return false;
+    }
     if (g_nc_end > 0) {
         const int code = 100 + g_nc_end;
         const std::string tail =
@@ -142,6 +172,7 @@ void forget_previous_program()
 {
     run_publish_line(0, "");
     g_shown_line_no = 0;
+    g_nc_file_called = 0;
     g_plugin_blocks = 0;
     if (g_plugin_tool_flag) {
         if (g_tool_arbors && g_tool_lengths) {
@@ -179,12 +210,14 @@ int cmd_nc_select(int id)
         if (r == 0) {
             g_nc_end = 101;
             bool unattended = g_auto_cut_mode >= 5 || g_auto_verify >= 5;
+            const char* missing = s_special_seen
+                                      ? lang_text("The NC data is not a regular file.",
+                                                  "NCデータが通常のファイルではありません")
+                                      : lang_text("The NC data does not exist.", "NCデータが存在しません");
             if (!unattended) {
-                job_fail(g_nc_path, g_english_ui ? "The NC data does not exist."
-                                                 : enc_sjis("NCデータが存在しません"));
+                job_fail(g_nc_path, missing);
             } else {
-                job_log_failure(g_nc_path, g_english_ui ? " - The NC data does not exist.\n"
-                                                        : enc_sjis(" - NCデータが存在しません\n"));
+                job_log_failure(g_nc_path, (" - " + std::string(missing) + "\n").c_str());
                 g_exit_requested = 1;
             }
             g_auto_cut_mode = 0;
@@ -206,7 +239,7 @@ int cmd_nc_select(int id)
 }
 
 // The data check, then the cutting report when it ran to its end (lparam 1: the report is not
-// opened). A data error is the check's finding (the alarm, in the run log when the run is
+// opened); CMD_FAILED when a stop request ended the check. A data error is the check's finding (the alarm, in the run log when the run is
 // unattended). The check leaves positions, the active origin and the work-offset table as they
 // were, whatever its outcome, so that a program's own offset settings do not outlive the check.
 int cmd_nc_check(intptr_t lparam)
@@ -232,6 +265,10 @@ int cmd_nc_check(intptr_t lparam)
     std::memcpy(g_work_offset, work_offset, sizeof work_offset);
     std::memcpy(g_work_offsets, offsets, sizeof offsets);
     g_work_offset_index = offset_index;
+    if (g_check_stopped) {
+        end_stopped_check();
+        return CMD_FAILED;
+    }
     if (g_nc_end > 0) {
         const int code = 100 + g_nc_end;
         const bool unattended =

@@ -30,6 +30,7 @@
 #include "sim/sim_prep.h"
 #include "sim/sim_tool.h"
 #include "view/path_gl.h"
+#include "work/loop_hooks.h"
 #include "view/view_nav.h"
 
 int32_t g_path_hide_rapids = 0;
@@ -354,7 +355,8 @@ int sim_draw_path(int norot, PathDrawing* out)
             sim_tool_change();
         run.move();
         prog_update(0);
-        if (g_run_stop_req) {
+        // On the window's thread no key arrives while it draws: the loops' hook asks for it.
+        if (g_run_stop_req || work_loop_stop_requested()) {
             out->end = PATH_RUN_STOPPED;
             break;
         }

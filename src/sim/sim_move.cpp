@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "defs/cfg_hooks.h"
 #include "defs/ctl.h"
 #include "defs/mach.h"
 #include "defs/run_state.h"
@@ -603,7 +604,11 @@ int spline_move()
             for (int k = 0; k < 5; k++)
                 s_step_start[k] = g_prog_pos[k];
             sim_spline_position(span, i, n);
-            if (cut_and_judge(i, n, false, step_len) || g_run_stop_req) {
+            const bool ends = cut_and_judge(i, n, false, step_len);
+            // No handshake redraws the cells inside the curve's block: each step does.
+            if (!g_exit_when_done)
+                cfg_call(g_nc_panel_refresh);
+            if (ends || g_run_stop_req) {
                 run_ends = true;
                 break;
             }

@@ -1,5 +1,5 @@
 // velmor-batch as a process: command-line jobs, scripts with every keyword that works without a
-// window, the hold after an alarm, conversions, the failure exits and a stopped quiet run.
+// window, the hold after an alarm, conversions and the failure exits (stopped runs: batch_stop_test).
 #include <gtest/gtest.h>
 
 #include "batch_job.h"
@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -458,59 +457,6 @@ TEST(BatchJobs, StopSignalEndsAScriptBetweenLines)
     EXPECT_NE(job.err.find("stop request"), std::string::npos) << job.err;
 }
 
-TEST(BatchJobs, StoppedQuietRunExitsWithTheFailureCode)
-{
-    Job job;
-    // Zigzags long enough that the run is still cutting when the stop request comes.
-    std::string nc = "%\nO0002\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-3. F200\n";
-    for (int i = 0; i < 400; ++i)
-        nc += "G01 X50. Y" + std::to_string(i % 40) + ".5 F500\nX0.\n";
-    job.write("long.nc", nc + "G00 Z50.\nM30\n%\n");
-    const std::string exe = VELMOR_BATCH_EXE;
-    const std::string box = "(0,0,-10,50,40,0)";
-    const std::string args[] = {"-T", DATA + "tools.ttl", "-C", DATA + "mill.ctl", "-M",
-                                DATA + "mill.mtl", "long.nc", "-X6", "-D", box, "-P",
-                                "(0.5,0.05)", "-O", "cut.zev"};
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (chdir(job.dir.c_str()) != 0)
-            _exit(99);
-        FILE* err = std::freopen("err.txt", "w", stderr);
-        FILE* out = std::freopen("out.txt", "w", stdout);
-        (void)err, (void)out;
-        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(98);
-    }
-    // The run's worker thread shows that the run has begun.
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    bool running = false;
-    for (int i = 0; i < 12000 && !running; ++i) {
-        int n = 0;
-        if (DIR* d = opendir(tasks.c_str())) {
-            while (dirent* e = readdir(d))
-                n += e->d_name[0] != '.';
-            closedir(d);
-        }
-        running = n > 1;
-        if (!running)
-            usleep(5000);
-    }
-    EXPECT_TRUE(running);
-    kill(pid, SIGTERM);
-    int rc = 0;
-    ASSERT_EQ(waitpid(pid, &rc, 0), pid);
-    ASSERT_TRUE(WIFEXITED(rc));
-    EXPECT_EQ(WEXITSTATUS(rc), 255);
-    EXPECT_NE(job.file("err.txt").find("the run was stopped"), std::string::npos) << job.file("err.txt");
-    // The job still goes on to its save after the stopped run.
-    EXPECT_TRUE(job.exists("cut.zev"));
-}
-
 TEST(BatchJobs, RotateTurnsThePlacedStock)
 {
     Job job;
@@ -873,6 +819,63 @@ TEST(BatchJobs, DataCheckNamesTheColumnAndCharacterOfACodeCheckFinding)
         ASSERT_EQ(job.run("-T " + DATA + "tools.ttl -C code.ctl -M " + DATA + "mill.mtl " + c.option + " part.nc"), 0)
             << job.err;
         EXPECT_NE(job.file("velmor.log").find(c.log), std::string::npos) << job.file("velmor.log");
+    }
+}
+
+// The check after a cut (-VA) reports what it checked, as the check alone does, also when the
+// cut made its own smallest stock.
+TEST(BatchJobs, TheCheckAfterACutReportsWhatItChecked)
+{
+    for (const std::string& options : {std::string("-V"), std::string("-V -VA -X6"), "-V -VA -X6 " + std::string(BOX)}) {
+        SCOPED_TRACE(options);
+        Job job;
+        job.write("part.nc", "G90 G54 T1 M06\nG0 X0 Y0 Z5.\nG1 Z-1. F100\nX20.\nM30\n");
+        job.write("verify_form.def", "TIMEF $TIMEF\nMINF $MINF\nMAXF $MAXF2\nLEN $LEN2\n");
+        ASSERT_EQ(job.run(defs_args() + options + " part.nc"), 0) << job.err;
+        EXPECT_EQ(job.file("verify.txt"), "TIMEF      16\nMINF     100\nMAXF     100\nLEN      26\n");
+    }
+}
+
+// A negative F is a data error named in the run log by its line; the feed before it stays, so
+// the report's time is never negative.
+TEST(BatchJobs, ANegativeFeedKeepsTheFeedBeforeIt)
+{
+    Job job;
+    job.write("part.nc", "G90 G54 T1 M06\nG0 X0 Y0 Z5.\nG1 Z-1. F100\nF-100 X20.\nM30\n");
+    job.write("verify_form.def", "TIMEF $TIMEF\nMINF $MINF\n");
+    ASSERT_EQ(job.run(defs_args() + "-V \"-S(0,0,0)\" part.nc"), 0) << job.err;
+    EXPECT_EQ(job.file("verify.txt"), "TIMEF      16\nMINF     100\n");
+    EXPECT_NE(job.file("velmor.log").find("line 4: F-100: a feed below 0 is ignored; the feed stays 100"),
+              std::string::npos)
+        << job.file("velmor.log");
+}
+
+// The data check's alarms name the line it stopped at, as the run's do.
+TEST(BatchJobs, DataCheckAlarmsNameTheLineTheyStoppedAt)
+{
+    std::string ctl = Job::read(std::string(VELMOR_BUILD_DIR) + "/bin/hanuc.ctl");
+    const size_t d1 = ctl.find("MEMORY D01= 0.0");
+    ASSERT_NE(d1, std::string::npos);
+    ctl.replace(d1, 15, "MEMORY D01= 5.0");
+    ctl += "\nCHECK REVERSE ARC = YES\n";
+    struct Case {
+        const char* program;
+        const char* said;
+    } cases[] = {
+        {"G90 G17 G54\nT1 M06\nG0 X-20. Y0 Z5.\nG1 Z-1. F100\nG41 D1 X0 Y0\nG3 X4. Y0 R2.\nG1 X20.\n"
+         "G40 X30.\nM30\n",
+         "Over Offset - Reverse Arc!(6Line)"},
+        {"G90 G54\nT1 M06\nG0 X0 Y0 Z5.\nG1 Z-1. F100\nG1 X99999999.\nM30\n",
+         "Value Out of Range!(5Line)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        Job job;
+        job.write("rev.ctl", ctl);
+        job.write("part.nc", c.program);
+        ASSERT_EQ(job.run("-T " + DATA + "tools.ttl -C rev.ctl -M " + DATA + "mill.mtl -V part.nc"), 0)
+            << job.err;
+        EXPECT_NE(job.err.find(c.said), std::string::npos) << job.err;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "../support/avi_decode.h"
 
 #include "kin/kin_chain.h"
+#include "nc/nc_state.h"
 #include "shell/cmd_state.h"
 #include "shell/pane_hooks.h"
 #include "sim/video.h"
@@ -48,14 +49,14 @@ protected:
     }
     // Runs the program in real-cut mode with the window's side of the handshake: every redraw
     // the worker asks for is answered by the view's redraw. Returns the redraws served.
-    void select_program()
+    void select_program(const char* program = kProgram)
     {
-        put("main.nc", kProgram);
+        put("main.nc", program);
         std::snprintf(g_nc_path, sizeof g_nc_path, "%s", path("main.nc").c_str());
     }
-    int run_program(std::vector<uint8_t>* first_frame)
+    int run_program(std::vector<uint8_t>* first_frame, const char* program = kProgram)
     {
-        select_program();
+        select_program(program);
         // An alarm goes to the run log: no box waits for a click.
         g_auto_cut_mode = 5;
         // The tool starts above the stock.
@@ -168,4 +169,25 @@ TEST_F(ViewRun, PickedPointShowsTheNcLineThatCutIt)
     mouse(wxEVT_LEFT_UP, top.x, top.y, false);
     EXPECT_EQ(g_picked_line_no, 0);
     EXPECT_EQ(g_panel_nc_state, 3);
+}
+
+// A cut inside a sub-program of another file carries that file's line, negated: the pick names
+// it as a sub-program's line and reads nothing of the main program for it.
+TEST_F(ViewRun, PickedPointOfASubProgramFileNamesItsLine)
+{
+    box_work(0, 0, 0, 100, 60, 20);
+    g_real_step_every = 50;
+    g_english_ui = 1;
+    put("SUB.NC", "G01 X50. F600.\nG01 X120.\nM99\n");
+    g_nc_file_called = 0;
+    run_program(nullptr, "T1 M6\nG00 Z50.\nG00 X-20. Y30. S1000 M3\nG00 Z15.\nM98 <SUB.NC>\nM30\n");
+    picture();
+    g_nc_selected = 1;
+    ASSERT_EQ(gui_cmd_run(254, 0), 1);
+    const wxPoint s = on_screen(30, 30, 15);
+    mouse(wxEVT_LEFT_DOWN, s.x, s.y, true);
+    mouse(wxEVT_LEFT_UP, s.x, s.y, false);
+    EXPECT_EQ(g_picked_line_no, -1);
+    EXPECT_STREQ(g_panel_picked_text, "sub-program line 1");
+    g_english_ui = 0;
 }

@@ -112,6 +112,57 @@ TEST(NcCheck, StopCodeSurvivesTheClosingReset)
     EXPECT_EQ(3, g_nc_end);
 }
 
+// The alarm texts of stop codes 106 to 109 name the line the check stopped at.
+TEST(NcCheck, StopLineSurvivesTheClosingReset)
+{
+    machine();
+    check_program("G0 X0 Y0\nG1 X10. F100\nG1 X99999999.\nG1 X20.\n", 1);
+    EXPECT_EQ(7, g_nc_end);
+    EXPECT_EQ(3, g_line_no);
+    EXPECT_EQ(3, g_check_line_count);
+}
+
+// A negative F is a data error named by its line: the feed before it stays, so no time or feed
+// extreme is ever negative.
+TEST(NcCheck, ANegativeFeedIsIgnoredWithAWarning)
+{
+    const std::string program = "G0 X0 Y0 Z5.\nG1 Z-1. F100\nF-100 X20.\nM30\n";
+    machine();
+    const NcRunResult r = nc_test_run(program);
+    EXPECT_EQ(1, r.warnings);
+    EXPECT_EQ("line 3: F-100: a feed below 0 is ignored; the feed stays 100", r.last_warning);
+    ASSERT_EQ(3u, r.moves.size());
+    EXPECT_NE(std::string::npos, r.moves[2].find(" F100 ")) << r.moves[2];
+    machine();
+    check_program(program, 1);
+    EXPECT_EQ(0, g_nc_end);
+    EXPECT_EQ(100.0, g_check_min_feed);
+    EXPECT_EQ(100.0, g_check_max_feed);
+    EXPECT_DOUBLE_EQ(26.0, g_path_totals.len_feed);
+    EXPECT_GT(g_path_totals.time_feed, 0.0);
+}
+
+// The work loops' stop hook ends the check between blocks: no stop code, the boxes and totals of
+// what it reached, and no "data never started" either.
+TEST(NcCheck, AStopRequestEndsTheCheckBetweenBlocks)
+{
+    machine();
+    const auto hook = g_work_stop_requested;
+    static int s_asked;
+    s_asked = 0;
+    g_work_stop_requested = []() -> int32_t { return ++s_asked > 3 ? 1 : 0; };
+    g_eor_char = '%';
+    check_program("%\nG0 X1.\nG1 X2. F100\nG1 X3.\nG1 X4.\n%\n", 1);
+    g_work_stop_requested = hook;
+    EXPECT_EQ(1, g_check_stopped);
+    EXPECT_EQ(0, g_nc_end);
+    EXPECT_EQ(4, s_asked);
+    EXPECT_EQ("(1,0,0)-(2,0,0)", box(g_check_minmax.prog_all));
+    // The next check starts unstopped.
+    check_program("G1 X5. F100\n", 1);
+    EXPECT_EQ(0, g_check_stopped);
+}
+
 }  // namespace
 
 namespace {

@@ -21,7 +21,10 @@
 #include "nc/nc_dialect.h"
 #include "nc/nc_post.h"
 #include "nc/nc_state.h"
+#include "kin/kin_solve.h"
+#include "nc/nc_reader.h"
 #include "nc_harness.h"
+#include "../kin/kin_fixture.h"
 
 namespace {
 
@@ -263,6 +266,78 @@ TEST(NcSiemens, ToolCentreControlAndOrientation)
     exec("G0 SUPA Z0");
     EXPECT_EQ(1, g_block_mach_coord);
     EXPECT_EQ(0, g_nc_warning_count) << g_nc_last_warning;
+}
+
+int s_long_moves = 0;
+
+// A machine turning C about Z and A about X, A kept within 0..90 degrees, in a run: the tool
+// vector of C170 A30 has one solution there, and the solve before it had two. The long-move
+// warning compares solutions of one tool-axis-vector control only.
+void long_move_machine()
+{
+    g_rot_type = 1;
+    g_axis_count = 5;
+    g_rot_sign[0] = g_rot_sign[1] = 1;
+    MachineDef& m = g_machine_def;
+    m.rotary1_axis = 2;
+    m.rotary2_axis = 0;
+    kin_test_pair(2, m.rotary1_others);
+    kin_test_pair(0, m.rotary2_others);
+    m.axis1_turn[0] = m.axis2_turn[0] = 1.0;
+    m.axis1_tilt[0] = m.axis2_tilt[0] = 1.0;
+    g_rot_range_set[0] = g_rot_range_set[1] = 1;
+    g_rot_range[0][0] = -360.0;
+    g_rot_range[0][1] = 360.0;
+    g_rot_range[1][0] = 0.0;
+    g_rot_range[1][1] = 90.0;
+    g_run_mode = 1;
+    g_kin_long_move_hook = [](double, double, double, double) { s_long_moves++; };
+}
+
+// Siemens A3= words and a reader's tool vectors that switch tool-axis-vector control on start the
+// rotary solutions afresh, as G43.5 does: no long move against a solution of the control before.
+TEST(NcSiemens, VectorControlSwitchedOnStartsTheSolutionsAfresh)
+{
+    // The machine's records and switches of the other tests come back afterwards.
+    const MachineDef machine = g_machine_def;
+    const int rot_type = g_rot_type, axis_count = g_axis_count;
+    const int signs[2] = {g_rot_sign[0], g_rot_sign[1]};
+    const double angles[2] = {170.0, 30.0};
+    double u[3];
+    for (int reader : {0, 1}) {
+        for (int tcp_before : {0, 2}) {
+            SCOPED_TRACE(std::to_string(reader) + " " + std::to_string(tcp_before));
+            start("SIEMENS", long_move_machine);
+            kin_tool_axis_from_angles(angles, u);
+            g_tcp_mode = tcp_before;
+            g_rot_solution_count = 2;
+            s_long_moves = 0;
+            if (reader) {
+                PluginMove& m = g_plugin_move;
+                m = PluginMove{};
+                m.motion = 1;
+                m.plane = 17;
+                m.gives_ijk = 1;
+                for (int i = 0; i < 3; i++)
+                    m.axis[i] = u[i];
+                nc_plugin_block();
+            } else {
+                char block[160];
+                std::snprintf(block, sizeof block, "G1 A3=%.17g B3=%.17g C3=%.17g", u[0], u[1], u[2]);
+                exec(block);
+            }
+            EXPECT_EQ(1, g_rot_solution_count);
+            EXPECT_EQ(tcp_before == 2 ? 1 : 0, s_long_moves);
+        }
+    }
+    g_run_mode = 0;
+    g_kin_long_move_hook = nullptr;
+    g_rot_range_set[0] = g_rot_range_set[1] = 0;
+    g_machine_def = machine;
+    g_rot_type = rot_type;
+    g_axis_count = axis_count;
+    g_rot_sign[0] = signs[0];
+    g_rot_sign[1] = signs[1];
 }
 
 TEST(NcSiemens, SwivelCycle)

@@ -10,6 +10,7 @@
 #include "sim/run_control.h"
 #include "view/path_gl.h"
 #include "view/view_nav.h"
+#include "work/loop_hooks.h"
 
 #include <algorithm>
 #include <vector>
@@ -275,6 +276,21 @@ TEST_F(PathRunTest, StopCodeEndsTheDrawingAndEverythingIsPutBack)
     g_save_work_each_proc = 0;
     for (auto& e : fs::directory_iterator(dir_))
         EXPECT_NE(e.path().extension(), ".ZEV") << e.path();
+}
+
+// The drawing runs on the window's thread: it asks the long loops' stop hook (the abort key held
+// over the window) at every block, and ends where it stood.
+TEST_F(PathRunTest, TheLoopsStopHookEndsTheDrawing)
+{
+    load(SimDefs{});
+    const auto hook = g_work_stop_requested;
+    static int s_asked;
+    s_asked = 0;
+    g_work_stop_requested = []() -> int32_t { return ++s_asked >= 3 ? 1 : 0; };
+    EXPECT_EQ(draw(k_program), PATH_RUN_STOPPED);
+    g_work_stop_requested = hook;
+    EXPECT_EQ(s_asked, 3);
+    EXPECT_EQ(g_run_stop_req, 0);
 }
 
 TEST_F(PathRunTest, EndStatesOtherThanTheData)

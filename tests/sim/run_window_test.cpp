@@ -56,6 +56,9 @@ protected:
     }
 };
 
+// The panel's position cells, as the window's hook draws them: counted.
+std::atomic<int> s_position_draws{0};
+
 const char k_program[] = "T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2. S1000 M3\nG01 X30. F500.\nG01 X90.\nM30\n";
 
 TEST_F(AttendedRunTest, HaltsBeforeEveryBlockAndContinues)
@@ -246,4 +249,26 @@ TEST(RunShownLine, TheSubProgramNameGoesWithTheLineAndIsCutAt31Characters)
     run_publish_line(4, "M30\n");
     run_copy_shown_line(&line, text, name);
     EXPECT_STREQ("", name);
+}
+
+// Nothing redraws the position cells inside the block of a B-spline: an attended run draws them
+// at each of its steps, here 10 steps of 1 mm along each of the curve's two spans; an unattended
+// run never does.
+TEST_F(AttendedRunTest, SplineStepsRedrawThePositionCells)
+{
+    std::ifstream in(std::string(VELMOR_TEST_DATA) + "/fuzz/nc_fanuc/seed_spline_degree1.nc");
+    const std::string spline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(spline.empty());
+    const auto panel = g_nc_panel_refresh;
+    g_nc_panel_refresh = [] { s_position_draws++; };
+    g_stop_mode = 0;
+    // The curve runs at Z0, above the stock.
+    box(0, 0, -50, 100, 100, -10);
+    start("T1 M6\n" + spline);
+    count_redraws();
+    EXPECT_EQ(s_position_draws.load(), 20);
+    s_position_draws = 0;
+    EXPECT_EQ(run("T1 M6\n" + spline).kind, RUN_END_FINISHED);
+    EXPECT_EQ(s_position_draws.load(), 0);
+    g_nc_panel_refresh = panel;
 }

@@ -1,0 +1,232 @@
+// velmor-batch as a process on programs that would run for a long while: a stopped quiet run,
+// every road to the data check answering a stop signal as a stopped run does, and names that are
+// no regular file (a device, a FIFO) refused before they are opened.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string DATA = std::string(VELMOR_TEST_DATA) + "/batch/";
+const std::string HANUC = std::string(VELMOR_BUILD_DIR) + "/bin/hanuc.ctl";
+
+// About 10^12 blocks: three sub-programs each called 9999 times by the one above.
+const char NESTED[] = "%\nO0001\nG90 G54 T1 M06\nG0 X0 Y0 Z5.\nG1 Z-1. F100\nM98 P1 L9999\nM30\n"
+                      "O1\nM98 P2 L9999\nM99\nO2\nM98 P3 L9999\nM99\nO3\nG1 X1.\nG90\nM99\n%\n";
+
+std::string read(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct Job {
+    std::string dir;
+
+    Job()
+    {
+        char tmpl[] = "/tmp/velmor-stop-XXXXXX";
+        dir = std::string(mkdtemp(tmpl)) + "/";
+        write("velmor.ini", read(DATA + "velmor.ini"));
+        write("velmor5000.mes", read(DATA + "velmor5000.mes"));
+    }
+    ~Job() { std::system(("rm -rf " + dir).c_str()); }
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+    void write(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(dir + name, std::ios::binary) << text;
+    }
+    std::string file(const std::string& name) const { return read(dir + name); }
+    bool exists(const std::string& name) const { return access((dir + name).c_str(), F_OK) == 0; }
+};
+
+pid_t start(const Job& job, const std::vector<std::string>& args)
+{
+    const std::string exe = VELMOR_BATCH_EXE;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(job.dir.c_str()) != 0)
+            _exit(99);
+        FILE* err = std::freopen("err.txt", "w", stderr);
+        FILE* out = std::freopen("out.txt", "w", stdout);
+        (void)err, (void)out;
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(98);
+    }
+    return pid;
+}
+
+// True while the process has the named file open and has read from it: the data check runs
+// (finding the file opens it without reading).
+bool reading(pid_t pid, const std::string& name)
+{
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* d = opendir(fds.c_str());
+    if (!d)
+        return false;
+    bool found = false;
+    while (dirent* e = readdir(d)) {
+        char target[512];
+        ssize_t n = readlink((fds + "/" + e->d_name).c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        target[n] = 0;
+        const std::string t = target;
+        if (t.size() < name.size() || t.compare(t.size() - name.size(), name.size(), name) != 0)
+            continue;
+        std::ifstream info("/proc/" + std::to_string(pid) + "/fdinfo/" + e->d_name);
+        std::string key;
+        long long pos = 0;
+        if (info >> key >> pos && key == "pos:" && pos > 0)
+            found = true;
+    }
+    closedir(d);
+    return found;
+}
+
+// Waits for the process's end; a process that is still there after a long while is killed (a
+// hang) and gives -1.
+int wait_end(pid_t pid)
+{
+    int rc = 0;
+    for (int i = 0; i < 6000; ++i) {
+        if (waitpid(pid, &rc, WNOHANG) == pid)
+            return WIFEXITED(rc) ? WEXITSTATUS(rc) : -2;
+        usleep(5000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &rc, 0);
+    return -1;
+}
+
+std::vector<std::string> defs(const std::string& ctl)
+{
+    return {"-T", DATA + "tools.ttl", "-C", ctl, "-M", DATA + "mill.mtl"};
+}
+
+}  // namespace
+
+TEST(BatchStop, StoppedQuietRunExitsWithTheFailureCode)
+{
+    Job job;
+    // Zigzags long enough that the run is still cutting when the stop request comes.
+    std::string nc = "%\nO0002\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-3. F200\n";
+    for (int i = 0; i < 400; ++i)
+        nc += "G01 X50. Y" + std::to_string(i % 40) + ".5 F500\nX0.\n";
+    job.write("long.nc", nc + "G00 Z50.\nM30\n%\n");
+    std::vector<std::string> args = defs(DATA + "mill.ctl");
+    args.insert(args.end(), {"long.nc", "-X6", "-D", "(0,0,-10,50,40,0)", "-P", "(0.5,0.05)", "-O", "cut.zev"});
+    pid_t pid = start(job, args);
+    ASSERT_GT(pid, 0);
+    // The run's worker thread shows that the run has begun.
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    bool running = false;
+    for (int i = 0; i < 12000 && !running; ++i) {
+        int n = 0;
+        if (DIR* d = opendir(tasks.c_str())) {
+            while (dirent* e = readdir(d))
+                n += e->d_name[0] != '.';
+            closedir(d);
+        }
+        running = n > 1;
+        if (!running)
+            usleep(5000);
+    }
+    EXPECT_TRUE(running);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_end(pid), 255);
+    EXPECT_NE(job.file("err.txt").find("the run was stopped"), std::string::npos) << job.file("err.txt");
+    // The job still goes on to its save after the stopped run.
+    EXPECT_TRUE(job.exists("cut.zev"));
+}
+
+TEST(BatchStop, EveryRoadToTheDataCheckAnswersAStopSignal)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* script;
+    } cases[] = {
+        {"-V", {"nest.nc", "-V"}, nullptr},
+        {"-V5", {"nest.nc", "-V5"}, nullptr},
+        {"-V6", {"nest.nc", "-V6"}, nullptr},
+        {"-X6 without a stock", {"nest.nc", "-X6", "-O", "cut.zev"}, nullptr},
+        {"VERIFY", {"job.mac"}, "SELECT_NCDATA nest.nc\nVERIFY\nEXIT\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        job.write("nest.nc", NESTED);
+        job.write("verify_form.def", "TIME $TIME\n");
+        if (c.script)
+            job.write("job.mac", c.script);
+        std::vector<std::string> args = defs(HANUC);
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        pid_t pid = start(job, args);
+        ASSERT_GT(pid, 0);
+        bool checking = false;
+        for (int i = 0; i < 6000 && !checking; ++i) {
+            checking = reading(pid, "/nest.nc");
+            if (!checking)
+                usleep(5000);
+        }
+        EXPECT_TRUE(checking);
+        kill(pid, SIGINT);
+        EXPECT_EQ(wait_end(pid), 255) << job.file("err.txt");
+        EXPECT_NE(job.file("err.txt").find("the run was stopped"), std::string::npos) << job.file("err.txt");
+        // A check cut short makes no report and no stock.
+        EXPECT_FALSE(job.exists("verify.txt"));
+        EXPECT_FALSE(job.exists("cut.zev"));
+    }
+}
+
+TEST(BatchStop, NamesThatAreNoRegularFileAreRefused)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        int status;
+        const char* said;      // in stderr
+        const char* logged;    // in the run log
+    } cases[] = {
+        {"NC file on a device", {"zero.nc", "-V"}, 2, "The NC data is not a regular file.", ""},
+        {"NC file a FIFO", {"fifo.nc", "-V6"}, 2, "The NC data is not a regular file.", ""},
+        {"sub-program on a device, -V", {"main.nc", "-V"}, 0, "",
+         "sub-program zero is not a regular file; the call is skipped"},
+        {"sub-program on a device, a run", {"main.nc", "-D", "(-10,-10,-10,10,10,0)", "-X6"}, 0, "",
+         "sub-program zero is not a regular file; the call is skipped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        ASSERT_EQ(symlink("/dev/zero", (job.dir + "zero.nc").c_str()), 0);
+        ASSERT_EQ(symlink("/dev/zero", (job.dir + "zero").c_str()), 0);
+        ASSERT_EQ(mkfifo((job.dir + "fifo.nc").c_str(), 0600), 0);
+        job.write("main.nc", "%\nO0001\nG90 G54 T1 M06\nG0 X0 Y0 Z5.\nM98 <zero>\nG1 Z-1. F100\nM30\n%\n");
+        std::vector<std::string> args = defs(DATA + "mill.ctl");
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        pid_t pid = start(job, args);
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(wait_end(pid), c.status) << job.file("err.txt");
+        EXPECT_NE(job.file("err.txt").find(c.said), std::string::npos) << job.file("err.txt");
+        EXPECT_NE(job.file("velmor.log").find(c.logged), std::string::npos) << job.file("velmor.log");
+    }
+}
