@@ -163,11 +163,12 @@ int run_tick()
         return 0;
     if (g_sim_running.load(std::memory_order_acquire)) {
         prog_update(0);
-        // Recorded findings halt the run before the next block unless alarms go to the log,
-        // whether or not the worker asks for a redraw. An unattended worker asks for that halt
-        // itself at the block's end (no handshake makes it wait for this poll), and a poll after
-        // its halt must not ask again for the same block.
+        // Recorded findings halt the run before the next block unless alarms go to the log. The
+        // worker raises the redraw handshake at the end of such a block and waits in it, so the
+        // block's record is read here while it stands still. An unattended worker raises no
+        // handshake and asks for that halt itself at the block's end.
         if (!g_alarm_log_only && !g_exit_when_done.load() && !g_run_paused &&
+            g_sim_redraw_req.load(std::memory_order_acquire) &&
             (g_alarm_block_count > 0 || (g_offset_alarm && g_radius_check_stop)))
             g_run_block_stop_req = 1;
         if (g_sim_redraw_req.load(std::memory_order_acquire)) {
