@@ -195,8 +195,10 @@ void enter_program_point(const double p[3], double length_term, bool feed)
     prog[la] += length_term;
     for (int i = 0; i < 3; i++)
         mach[i] = prog[i] + g_work_offset[i];
-    enter(g_check_minmax.prog_all, prog);
-    enter(g_check_minmax.mach_all, mach);
+    if (g_check_mode == 1) {
+        enter(g_check_minmax.prog_all, prog);
+        enter(g_check_minmax.mach_all, mach);
+    }
     if (feed) {
         enter(g_check_minmax.prog_feed, prog);
         enter(g_check_minmax.mach_feed, mach);
@@ -259,8 +261,10 @@ void enter_boxes()
         mach[i] = g_tool_tip[i];
         prog[i] = g_tool_tip[i] - g_work_offset[i];
     }
-    enter(g_check_minmax.prog_all, prog);
-    enter(g_check_minmax.mach_all, mach);
+    if (g_check_mode == 1) {
+        enter(g_check_minmax.prog_all, prog);
+        enter(g_check_minmax.mach_all, mach);
+    }
     if (feed) {
         enter(g_check_minmax.prog_feed, prog);
         enter(g_check_minmax.mach_feed, mach);

@@ -104,10 +104,9 @@ int locate_nc(const char* name, char* out)
 }
 
 // The box of the program's feed moves in offset coordinates, widened by the work margins of the
-// settings (X and Y on both sides, Z at the top only), as the current work. A program of rapid
-// moves alone takes X and Y from the box of every move, and a box 10 high whose top lies 5 below
-// the lowest point of its moves, so that its moves stay clear of the stock. A data error stops
-// the selection with the alarm in the run log; a program without any move has nothing to fit.
+// settings (X and Y on both sides, Z at the top only), as the current work. A data error stops
+// the selection with the alarm in the run log; a program without feed moves has no box to fit
+// (the fallback to the second extent would read the seeds of an empty box), so it is refused.
 // A work that already exists is replaced only when the question is answered Yes.
 bool define_best_fit_work()
 {
@@ -129,22 +128,16 @@ bool define_best_fit_work()
         job_log_failure(g_nc_path, tail.c_str());
         return false;
     }
-    auto empty = [](const NcCheckBox& b) { return b.min[0] > b.max[0] || b.min[1] > b.max[1]; };
-    const NcCheckBox& feed = g_check_minmax.mach_feed;
-    const NcCheckBox& all = g_check_minmax.mach_all;
-    if (empty(feed) && empty(all)) {
-        job_fail(g_nc_path, g_english_ui ? "The NC data has no moves: no best-fitting work."
-                                         : enc_sjis("NCデータに移動がないので最適被切削材を定義できません"));
+    const NcCheckBox& b = g_check_minmax.mach_feed;
+    if (b.min[0] > b.max[0] || b.min[1] > b.max[1] || b.min[2] > b.max[2]) {
+        job_fail(g_nc_path, g_english_ui ? "The NC data has no cutting moves: no best-fitting work."
+                                         : enc_sjis("NCデータに切削移動がないので最適被切削材を定義できません"));
         return false;
     }
     double corners[6];
     for (int a = 0; a < 3; ++a) {
-        corners[a] = empty(feed) ? all.min[a] : feed.min[a];
-        corners[3 + a] = empty(feed) ? all.max[a] : feed.max[a];
-    }
-    if (empty(feed)) {
-        corners[2] = all.min[2] - 15.0;
-        corners[5] = all.min[2] - 5.0;
+        corners[a] = b.min[a];
+        corners[3 + a] = b.max[a];
     }
     for (int a = 0; a < 2; ++a) {
         corners[a] -= g_settings.work_margin[a];

@@ -161,17 +161,10 @@ TEST(BatchJobs, CutWithoutAStockDefinesTheBestFittingWork)
     read_grid(job.file("fit.zev"));
     EXPECT_EQ(std::vector<int32_t>(n, n + 3), (std::vector<int32_t>{31, 2, 2}));
     EXPECT_EQ(std::vector<double>(grid, grid + 4), (std::vector<double>{1.0, 10.0, 20.0, -3.0}));
-    // Rapid moves only, from (0, 0, 5) to (10, 0, 5): X and Y from every move, and a box 10 high
-    // whose top lies 5 below them.
+    // Rapid moves only: nothing to fit.
     job.write("rapid-only.nc", "%\nG90 G54\nG00 X0. Y0. Z5.\nX10.\nM30\n%\n");
-    ASSERT_EQ(job.run(defs_args() + "rapid-only.nc -X6 -O rapid.zev"), 0) << job.err;
-    read_grid(job.file("rapid.zev"));
-    EXPECT_EQ(std::vector<int32_t>(n, n + 3), (std::vector<int32_t>{11, 2, 11}));
-    EXPECT_EQ(std::vector<double>(grid + 1, grid + 4), (std::vector<double>{0.0, 0.0, -10.0}));
-    // No move at all: nothing to fit.
-    job.write("still.nc", "%\nG90 G54\nM30\n%\n");
-    EXPECT_EQ(job.run(defs_args() + "still.nc -X6 -O none.zev"), 2);
-    EXPECT_NE(job.err.find("The NC data has no moves: no best-fitting work."), std::string::npos) << job.err;
+    EXPECT_EQ(job.run(defs_args() + "rapid-only.nc -X6 -O none.zev"), 2);
+    EXPECT_NE(job.err.find("no cutting moves"), std::string::npos) << job.err;
     EXPECT_FALSE(job.exists("none.zev"));
     // A data error stops the fitting: the run log names the line where the check found it.
     job.write("arc.nc", "%\nO0004\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F100\n"

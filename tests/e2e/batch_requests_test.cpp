@@ -152,8 +152,6 @@ TEST(BatchRequests, ValuesTheCommandLineTakes)
         {"pen 17", "box.zev -XP17C -O p17.zev", 2, "Command line: " + pens, {"p17.zev"}, {}},
         {"pen 19", "box.zev -XP 19C -O p19.zev", 2, "Command line: " + pens, {"p19.zev"}, {}},
         {"pen 0", "box.zev -XP 0C -O p0.zev", 2, "Command line: " + pens, {"p0.zev"}, {}},
-        // A program of rapid moves alone gets a stock below them.
-        {"rapid moves only", "rapid-only.nc -X6 -O fit.zev", 0, "", {}, {"fit.zev"}},
     };
     for (const Case& c : cases)
         run_case(c);
