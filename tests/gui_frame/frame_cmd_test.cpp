@@ -6,7 +6,12 @@
 #include "defs/settings.h"
 #include "defs/tool.h"
 
+#include "plat/ui.h"
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace {
 
@@ -108,6 +113,30 @@ TEST_F(FrameTest, MessageBoxesCarryTheProgramsTitle)
         if (english)
             fs::remove(dir_ / "velmor5000.mes");
     }
+}
+
+// Two threads that each ask for a box before the window's thread runs: the second box opens
+// inside the first one's modal loop, and both are answered and come back.
+TEST_F(FrameTest, BoxesAskedForAtOnceByOtherThreadsBothComeBack)
+{
+    start();
+    std::atomic<int> answered{0};
+    std::vector<std::thread> askers;
+    for (const char* text : {"first", "second"})
+        askers.emplace_back([text, &answered] {
+            ui_message_box(text, g_ui_app_title);
+            answered++;
+        });
+    // Both requests are queued before the loop runs them.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(gui_wait_for([&] { return answered == 2; }, 5000));
+    for (std::thread& t : askers)
+        t.join();
+    const auto boxes = take_boxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    std::vector<std::string> messages{boxes[0].message, boxes[1].message};
+    std::sort(messages.begin(), messages.end());
+    EXPECT_EQ(messages, (std::vector<std::string>{"first", "second"}));
 }
 
 }  // namespace

@@ -11,14 +11,22 @@
 
 namespace {
 
+// The demo's files into the test's folder: what the demo job wrote (its out folder) is no part
+// of them.
+void copy_demo_files(const fs::path& to)
+{
+    const fs::path demo = fs::path(VELMOR_TEST_DATA) / ".." / ".." / "examples" / "demo";
+    for (const auto& e : fs::directory_iterator(demo))
+        if (e.is_regular_file())
+            fs::copy_file(e.path(), to / e.path().filename(), fs::copy_options::overwrite_existing);
+}
+
 TEST_F(FrameTest, ShippedFilesCentreTheViewOnTheStockAndPanWithTheRightButton)
 {
     // Started in a folder with the files beside the program, then in the demo's folder.
-    const fs::path demo = fs::path(VELMOR_TEST_DATA) / ".." / ".." / "examples" / "demo";
     for (bool in_demo : {false, true}) {
         if (in_demo)
-            for (const auto& e : fs::directory_iterator(demo))
-                fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
+            copy_demo_files(dir_);
         start();
         EXPECT_EQ(g_mouse_move_switch, 1) << in_demo;
         // A step of 1 mm: the window redraws the view at every step of a real cut.
@@ -37,9 +45,7 @@ TEST_F(FrameTest, ShippedFilesCentreTheViewOnTheStockAndPanWithTheRightButton)
 // changes nothing leaves the file as it was, byte for byte.
 TEST_F(FrameTest, ASessionThatChangesNothingLeavesTheDemoSettingsAsTheyWere)
 {
-    const fs::path demo = fs::path(VELMOR_TEST_DATA) / ".." / ".." / "examples" / "demo";
-    for (const auto& e : fs::directory_iterator(demo))
-        fs::copy_file(e.path(), dir_ / e.path().filename(), fs::copy_options::overwrite_existing);
+    copy_demo_files(dir_);
     const std::string shipped = get("velmor.ini");
     start();
     g_main_frame->SetSize(40, 30, 900, 700);
