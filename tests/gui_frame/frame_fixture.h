@@ -70,14 +70,17 @@ public:
     std::vector<Box> boxes;
     int answer;
     explicit BoxCloser(int answer_ = wxID_OK) : answer(answer_) { Start(10); }
+    // Only the newest box, whose modal loop is the innermost: ending an outer box's loop from
+    // inside an inner one can leave the outer loop running with its box already answered.
     void Notify() override
     {
-        for (wxWindow* w : wxTopLevelWindows) {
-            auto* box = dynamic_cast<wxGenericMessageDialog*>(w);
+        for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it) {
+            auto* box = dynamic_cast<wxGenericMessageDialog*>(*it);
             if (box && box->IsModal()) {
                 boxes.push_back({box->GetTitle().utf8_str().data(),
                                  box->GetMessage().utf8_str().data()});
                 box->EndModal(answer);
+                return;
             }
         }
     }
