@@ -58,6 +58,20 @@ void enter(NcCheckBox& b, const double p[3])
     }
 }
 
+// One point of a move into the boxes: those of every move only for the cutting report (the
+// sizing reads the feed boxes alone).
+void enter_point(const double prog[3], const double mach[3], bool feed)
+{
+    if (g_check_mode == 1) {
+        enter(g_check_minmax.prog_all, prog);
+        enter(g_check_minmax.mach_all, mach);
+    }
+    if (feed) {
+        enter(g_check_minmax.prog_feed, prog);
+        enter(g_check_minmax.mach_feed, mach);
+    }
+}
+
 double threshold() { return g_check_switches.rapid_feed_threshold; }
 
 void select_tool(int n)
@@ -195,14 +209,7 @@ void enter_program_point(const double p[3], double length_term, bool feed)
     prog[la] += length_term;
     for (int i = 0; i < 3; i++)
         mach[i] = prog[i] + g_work_offset[i];
-    if (g_check_mode == 1) {
-        enter(g_check_minmax.prog_all, prog);
-        enter(g_check_minmax.mach_all, mach);
-    }
-    if (feed) {
-        enter(g_check_minmax.prog_feed, prog);
-        enter(g_check_minmax.mach_feed, mach);
-    }
+    enter_point(prog, mach, feed);
 }
 
 // Every point of the curve at the move pitch, as the runs step it.
@@ -261,14 +268,7 @@ void enter_boxes()
         mach[i] = g_tool_tip[i];
         prog[i] = g_tool_tip[i] - g_work_offset[i];
     }
-    if (g_check_mode == 1) {
-        enter(g_check_minmax.prog_all, prog);
-        enter(g_check_minmax.mach_all, mach);
-    }
-    if (feed) {
-        enter(g_check_minmax.prog_feed, prog);
-        enter(g_check_minmax.mach_feed, mach);
-    }
+    enter_point(prog, mach, feed);
 }
 
 // Mode-1 bookings of one move; still: the tool does not move (no length, no time).
