@@ -224,3 +224,92 @@ void geom_arc_bounds(int axis1, int axis2, int normal_axis, int motion_mode, con
     if (contains(3.0 * k_pi / 2.0) || contains(-k_pi / 2.0))
         grow_min(axis2, centre[axis2] - radius);
 }
+
+namespace {
+
+double horner(const double* c, int n, double x)
+{
+    double v = c[0];
+    for (int i = 1; i <= n; i++)
+        v = v * x + c[i];
+    return v;
+}
+
+// The root of the polynomial in the bracket [lo, hi] whose ends have opposite signs: Newton
+// steps from the bracket's middle, bisection where a step leaves the bracket.
+double refine(const double* c, int n, double lo, double hi, double f_lo)
+{
+    double dc[4];
+    for (int i = 0; i < n; i++)
+        dc[i] = c[i] * (n - i);
+    double x = 0.5 * (lo + hi);
+    for (int it = 0; it < 200; it++) {
+        const double f = horner(c, n, x);
+        if (f == 0.0)
+            return x;
+        if ((f < 0.0) == (f_lo < 0.0))
+            lo = x;
+        else
+            hi = x;
+        const double df = horner(dc, n - 1, x);
+        double next = df != 0.0 ? x - f / df : 0.5 * (lo + hi);
+        if (!(next > lo && next < hi))
+            next = 0.5 * (lo + hi);
+        if (next == x || hi - lo <= 0.0)
+            return next;
+        x = next;
+        if (!(lo < x && x < hi))
+            break;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Real roots of c[0] x^n + ... + c[n] (c[0] != 0, n <= 4) where the sign changes, ascending.
+int real_roots(const double* c, int n, double* out)
+{
+    if (n == 1) {
+        out[0] = -c[1] / c[0];
+        return 1;
+    }
+    double dc[4];
+    for (int i = 0; i < n; i++)
+        dc[i] = c[i] * (n - i);
+    double points[6];
+    int np = 0;
+    double bound = 0.0;
+    for (int i = 1; i <= n; i++)
+        bound = std::max(bound, std::fabs(c[i] / c[0]));
+    bound += 1.0;
+    points[np++] = -bound;
+    double crit[3];
+    const int nc = real_roots(dc, n - 1, crit);
+    for (int i = 0; i < nc; i++)
+        if (crit[i] > -bound && crit[i] < bound && crit[i] > points[np - 1])
+            points[np++] = crit[i];
+    points[np++] = bound;
+    int count = 0;
+    double f_prev = horner(c, n, points[0]);
+    for (int i = 1; i < np; i++) {
+        const double f = horner(c, n, points[i]);
+        if ((f_prev < 0.0 && f > 0.0) || (f_prev > 0.0 && f < 0.0)) {
+            out[count++] = refine(c, n, points[i - 1], points[i], f_prev);
+        } else if (f == 0.0 && i + 1 < np) {
+            // A zero at an extremum crosses only when the sides differ.
+            const double f_next = horner(c, n, points[i + 1]);
+            if ((f_prev < 0.0 && f_next > 0.0) || (f_prev > 0.0 && f_next < 0.0))
+                out[count++] = points[i];
+            continue;
+        }
+        if (f != 0.0)
+            f_prev = f;
+    }
+    return count;
+}
+
+} // namespace
+
+int geom_quartic_real_roots(double a, double b, double c, double d, double e, double out[4])
+{
+    const double coeffs[5] = {a, b, c, d, e};
+    return real_roots(coeffs, 4, out);
+}

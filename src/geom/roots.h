@@ -23,6 +23,12 @@ void geom_solve_cubic(double a, double b, double c, double d, GeomComplex roots[
 // first real root has the smaller residual is kept.
 void geom_solve_quartic(double a, double b, double c, double d, double e, GeomComplex roots[4]);
 
+// The real roots of a x^4 + b x^3 + c x^2 + d x + e (a != 0), ascending, each where the
+// polynomial changes sign, found by bracketing between the extrema and refined to the last
+// bits: no rounding turns a real root complex. A root of even multiplicity (a tangency) has no
+// sign change and is not returned. Returns the count.
+int geom_quartic_real_roots(double a, double b, double c, double d, double e, double out[4]);
+
 // Box of a circular arc (motion mode 2 clockwise, else counter-clockwise in the plane of axis1
 // and axis2; radius at the start; 0 < sweep <= 2 pi) written into min and max at the three axis
 // indices. The tool radius is not added.

@@ -56,6 +56,21 @@ double s_mach_start[5] = {};
 bool s_axis_stepped = false;
 // Program position at the start of the current step: the alarm pose keeps it.
 double s_step_start[5] = {};
+// The tool's pose at the start of the current step: the step cuts what the tool sweeps from
+// there to the step's pose.
+CutFrom s_from = {};
+
+void remember_from()
+{
+    for (int k = 0; k < 3; k++) {
+        s_from.tip[k] = g_tool_tip[k];
+        s_from.axis[k] = g_tool_axis[k];
+    }
+    for (int k = 0; k < 5; k++) {
+        s_step_start[k] = g_prog_pos[k];
+        s_from.mach[k] = g_mach_pos[k];
+    }
+}
 double s_axis_path_dir[3] = {};
 double s_axis_ref[2] = {};
 
@@ -140,23 +155,26 @@ int spinning_axis()
     return spin1 ? 0 : 1;
 }
 
-// A step on spinning work cuts a whole turn of the spinning axis at the step's point.
+// A step on spinning work cuts a whole turn of the spinning axis at the step's point, each
+// angle swept from the same angle where the step began.
 void cut_spinning_turn(int a)
 {
     double radii[2];
     kin_rotary_radii(g_mach_pos, radii);
     const int k = nc_step_count(2.0 * radii[a] * k_pi, s_pitch);
     double mach[5];
+    CutFrom from = s_from;
     for (int i = 0; i < 5; i++)
         mach[i] = g_mach_pos[i];
     double volume = 0.0;
     int32_t cut = 0;
     for (int j = 0; j < k; j++) {
-        mach[3 + a] = j * 360.0 / k;
+        mach[3 + a] = from.mach[3 + a] = j * 360.0 / k;
         double tip[3], axis[3];
         kin_tool_pose(mach, tip, axis);
+        kin_tool_pose(from.mach, from.tip, from.axis);
         g_step_volume = 0.0;
-        work_cut_at_pose(&g_works[g_cur_work], tip, axis);
+        work_cut_swept(&g_works[g_cur_work], &from, tip, axis);
         volume += g_step_volume;
         cut = cut || g_chk_cut_done;
     }
@@ -171,9 +189,9 @@ void cut_step()
     if (spin >= 0) {
         cut_spinning_turn(spin);
     } else if (tool_cuts_stepwise()) {
-        work_cut_step();
+        work_cut_step(&s_from, s_step_start);
     } else {
-        work_cut_at_pose(&g_works[g_cur_work], g_tool_tip, g_tool_axis);
+        work_cut_swept(&g_works[g_cur_work], &s_from, g_tool_tip, g_tool_axis);
         // The tool-length measurement replaces the structure checks.
         if (sim_length_measuring())
             sim_measure_step();
@@ -301,7 +319,7 @@ bool cut_and_judge(int i, int n, bool rapid, double step_len)
     g_step_volume = 0.0;
     alarm_clear_flags();
     if (spline) {
-        work_cut_at_pose(&g_works[g_cur_work], g_tool_tip, g_tool_axis);
+        work_cut_swept(&g_works[g_cur_work], &s_from, g_tool_tip, g_tool_axis);
         if (g_chk_cut_done)
             sim_mark_stretch_cut();
     } else {
@@ -555,12 +573,18 @@ bool wait_step(int i, Position position, bool rapid, double step_len)
         s.end_colours[k] = g_cut_end_colours[k];
         s.end_ids[k] = g_cut_end_ids[k];
     }
+    s.swept = true;
+    s.from = s_from;
     for (int k = 0; k < 5; k++)
         w.mach[k] = g_mach_pos[k];
     w.step_len = step_len;
     w.rapid = rapid;
     w.retract = g_cycle_retract != 0;
-    work_cut_record(&g_works[g_cur_work], s, &s_wait_poses[s_wait_count]);
+    // A step that turns the tool is cut alone, in sub-steps.
+    if (!work_cut_record(&g_works[g_cur_work], s, &s_wait_poses[s_wait_count])) {
+        restore_step(before);
+        return false;
+    }
     s_wait_count++;
     return true;
 }
@@ -592,6 +616,7 @@ int spline_move()
         if (g_nurbs.knots[static_cast<size_t>(span) + 1] > g_nurbs.knots[static_cast<size_t>(span)])
             last = span;
     bool run_ends = false;
+    kin_to_machine();
     for (int span = nc_nurbs_first_span(); span <= last && !run_ends; span++) {
         int n = nc_nurbs_span_steps(span, s_pitch);
         if (n == 0)
@@ -601,8 +626,7 @@ int spline_move()
         // judgement ends the run: giving up the rest of the span at a recorded finding would
         // leave material standing along the curve.
         for (int i = 1; i <= n; i++) {
-            for (int k = 0; k < 5; k++)
-                s_step_start[k] = g_prog_pos[k];
+            remember_from();
             sim_spline_position(span, i, n);
             const bool ends = cut_and_judge(i, n, false, step_len);
             // No handshake redraws the cells inside the curve's block: each step does.
@@ -873,8 +897,7 @@ int sim_move()
         sim_tool_axis_move(start, end, mach_start, axis_end, n);
 
     auto position = [&](int i) {
-        for (int k = 0; k < 5; k++)
-            s_step_start[k] = g_prog_pos[k];
+        remember_from();
         if (mach_move) {
             sim_machine_step(mach_start, mach_end, mach_delta, tip_start, i, n, g_mach_pos);
         } else {
@@ -894,6 +917,9 @@ int sim_move()
     };
     bool run_ends = false;
     const bool batched = steps_batchable();
+    // The tool where the move begins, as the steps' own kinematics place it: a tool change or a
+    // layout shift since the last step may have left the pose of another tool.
+    kin_to_machine();
     for (int i = 1; i <= n && !run_ends; i++) {
         if (batched && wait_step(i, position, rapid, step_len)) {
             if (s_wait_count == BATCH_STEPS)

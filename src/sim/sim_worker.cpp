@@ -26,6 +26,7 @@
 #include "sim/sim_move.h"
 #include "sim/sim_prep.h"
 #include "sim/sim_tool.h"
+#include "work/cut_pose.h"
 #include "work/alarm_flags.h"
 #include "work/row_extents.h"
 
@@ -104,6 +105,7 @@ void worker_start()
     sim_move_reset_run();
     rep_open_limit_log(g_cur_tool_no);
     work_extents_run_start();
+    work_cut_track(true);
 }
 
 enum NextMove { MOVE_TAKEN, MOVE_AGAIN, MOVE_STOPPED };
@@ -199,6 +201,7 @@ int sim_thread()
     }
     sim_move_flush();
     work_extents_run_end();
+    work_cut_track(false);
     nc_input_close();
     if (g_nurbs.allocated)
         nc_nurbs_free();

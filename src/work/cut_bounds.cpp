@@ -47,8 +47,12 @@ RowBound dexel_row_bound(const DexelView* v, double radius, bool whole)
                 rb.half[k] = r * std::sqrt(std::max(0.0, 1.0 - u[k] * u[k])) + 1e-9 * (1.0 + r);
         }
     }
-    for (int k = 0; k < 3; k++)
-        rb.start[k] = v->p_tip[k] - u[k] * below;
+    // A swept cut: the ray from the midpoint of the move, its shadow widened by half the move
+    // on each axis, holds the ray at every point of the move.
+    for (int k = 0; k < 3; k++) {
+        rb.start[k] = v->p_tip[k] - u[k] * below - v->sweep_d[k] / 2.0;
+        rb.half[k] += std::fabs(v->sweep_d[k]) / 2.0;
+    }
     rb.on = true;
     return rb;
 }

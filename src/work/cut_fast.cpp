@@ -4,6 +4,7 @@
 #include "defs/tool_select.h"
 #include "work/cut_state.h"
 #include "work/dexel.h"
+#include "work/sweep_eval.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +105,8 @@ inline uint8_t end_colour(const Line& L, double e, int32_t end, bool core)
     if (!f.feed)
         return f.caller_colours[end];
     uint8_t c = f.pen;
-    if (f.flute_marks && std::fabs(f.plane_line * e + L.line_value()) > f.flute_reach)
+    const double h = f.plane_line * e + L.line_value();
+    if (f.flute_marks && std::fabs(h) > f.flute_reach && std::fabs(h + f.flute_shift) > f.flute_reach)
         c |= 1;
     if (core) {
         const PoseCut& p = *L.pose;
@@ -358,12 +360,10 @@ int32_t upper(const Line& L, const PartAxis& at, const PartRow& r, const PartLin
     });
 }
 
-void recipe_ball(const Line& L, const Rows& rows)
+void recipe_ball(const Line& L, const Rows& rows, CutRanges& list)
 {
     const FastView& f = *L.f;
     const PartLine l1 = part_line(f.p1, rows.p1, L.x);
-    CutRanges list;
-    list.n = 0;
     list.n = dexel_sphere(f.p1.P[2], l1.dd, L.pose->radius_sq, list.v);
     double up[2] = {}, nk[2] = {};
     const int32_t nu = upper(L, f.p1, rows.p1, l1, up);
@@ -371,14 +371,11 @@ void recipe_ball(const Line& L, const Rows& rows)
     if (f.neck)
         nn = neck(L, rows.p5, part_line(f.p5, rows.p5, L.x), nk);
     dexel_unite_ranges(&list.n, list.v, nu, up, nn, nk);
-    cut_list(L, list);
 }
 
-void recipe_flat(const Line& L, const Rows& rows)
+void recipe_flat(const Line& L, const Rows& rows, CutRanges& list)
 {
     const FastView& f = *L.f;
-    CutRanges list;
-    list.n = 0;
     list.n = upper(L, f.tip, rows.tip, part_line(f.tip, rows.tip, L.x), list.v);
     if (list.n != 2)
         list.n = 0;
@@ -387,14 +384,12 @@ void recipe_flat(const Line& L, const Rows& rows)
     if (f.neck)
         nn = neck(L, rows.p5, part_line(f.p5, rows.p5, L.x), nk);
     dexel_unite_ranges(&list.n, list.v, 0, nullptr, nn, nk);
-    cut_list(L, list);
 }
 
-void recipe_general(const Line& L, const Rows& rows)
+void recipe_general(const Line& L, const Rows& rows, CutRanges& list)
 {
     const FastView& f = *L.f;
     const ToolState& st = g_cur_tool_state;
-    CutRanges list;
     list.n = 0;
     double d[4];
     int32_t n = 0;
@@ -430,7 +425,6 @@ void recipe_general(const Line& L, const Rows& rows)
     if (f.neck)
         nn = neck(L, rows.p5, part_line(f.p5, rows.p5, L.x), nk);
     dexel_unite_ranges(&list.n, list.v, nu, up, nn, nk);
-    cut_list(L, list);
 }
 
 // The test of dexel_line_reached for the lines of one row. When the axis has no component
@@ -549,7 +543,10 @@ template <int Recipe>
     run.b_lo = v->block_lo_b[j];
     run.b_hi = v->block_hi_b[j];
     Rows rows{};
-    if (Recipe == FAST_BALL) {
+    SweptRows swept_rows;
+    if (Recipe == FAST_SWEPT) {
+        sweep_tool_rows_inline(*f.swept, y, &swept_rows);
+    } else if (Recipe == FAST_BALL) {
         rows.p1 = part_row(f.p1, y);
     } else if (Recipe == FAST_FLAT) {
         rows.tip = part_row(f.tip, y);
@@ -560,7 +557,7 @@ template <int Recipe>
         rows.p3 = part_row(f.p3, y);
         rows.p4 = part_row(f.p4, y);
     }
-    if (f.neck)
+    if (f.neck && Recipe != FAST_SWEPT)
         rows.p5 = part_row(f.p5, y);
     double row_weight = v->pitch * v->pitch;
     if (j == 0 || j == v->last_b)
@@ -579,12 +576,19 @@ template <int Recipe>
         L.k = k;
         L.x = v->coord_a[i];
         const int64_t ends = sums->ends;
-        if (Recipe == FAST_BALL)
-            recipe_ball(L, rows);
+        CutRanges list;
+        list.n = 0;
+        if (Recipe == FAST_SWEPT)
+            list.n = sweep_tool_line_inline(*f.swept, swept_rows, &row, L.x, y, list.v);
+        else if (Recipe == FAST_BALL)
+            recipe_ball(L, rows, list);
         else if (Recipe == FAST_FLAT)
-            recipe_flat(L, rows);
+            recipe_flat(L, rows, list);
         else
-            recipe_general(L, rows);
+            recipe_general(L, rows, list);
+        if (Recipe != FAST_SWEPT && f.sweep == SWEEP_ALONG)
+            sweep_stretch(&list.n, list.v, f.along);
+        cut_list(L, list);
         tested++;
         changed += sums->ends != ends;
     }
@@ -607,7 +611,7 @@ bool dexel_fast_applies()
     return !(t.type == TOOL_VERTICAL && g_check_switches.cut_chip_mode >= 1);
 }
 
-void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f)
+void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f, SweptTool* swept)
 {
     const ToolDef& t = g_cur_tool;
     const ToolState& st = g_cur_tool_state;
@@ -667,6 +671,12 @@ void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f)
     f->caller_colours[1] = pose.end_colours[1];
     f->plane_line = pose.plane[v.line_axis];
     f->flute_reach = pose.flute_reach;
+    f->flute_shift = pose.flute_shift;
+    f->sweep = v.sweep;
+    f->along = v.sweep_d[2];
+    f->swept = swept;
+    if (f->sweep == SWEEP_ACROSS)
+        sweep_tool_plan(v, pose.radius, pose.radius_sq, swept);
     f->pitch = v.pitch;
     f->inv_pitch = 1.0 / v.pitch;
     f->grid_origin = w->grid_min[v.line_axis];
@@ -684,7 +694,9 @@ void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f)
 void dexel_fast_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBound& rb,
                     int32_t j, CutSums* sums, CutMarks* marks)
 {
-    if (f.recipe == FAST_BALL)
+    if (f.sweep == SWEEP_ACROSS)
+        cut_row<FAST_SWEPT>(f, pose, v, rb, j, sums, marks);
+    else if (f.recipe == FAST_BALL)
         cut_row<FAST_BALL>(f, pose, v, rb, j, sums, marks);
     else if (f.recipe == FAST_FLAT)
         cut_row<FAST_FLAT>(f, pose, v, rb, j, sums, marks);

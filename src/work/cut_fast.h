@@ -12,6 +12,7 @@
 #include "work/cut_job.h"
 #include "work/dexel_cut.h"
 #include "work/row_extents.h"
+#include "work/sweep.h"
 #include "work/tool_parts_eval.h"
 
 #include <cstdint>
@@ -39,6 +40,12 @@ struct FastView {
     uint8_t caller_colours[2];
     double plane_line;          // the plane's component along the line
     double flute_reach;
+    double flute_shift;         // the plane's value at the pose a swept step leaves, less at its pose
+    // The step's sweep (work/sweep.h): the move along the lines (SWEEP_ALONG) or the swept
+    // parts (SWEEP_ACROSS).
+    int32_t sweep;
+    double along;
+    SweptTool* swept;           // the caller's, for SWEEP_ACROSS
     double pitch, inv_pitch, grid_origin;
     int32_t last_line;          // last grid index along the line
     int64_t mark_stride[3];     // block number steps along a, b and the line
@@ -47,7 +54,7 @@ struct FastView {
     const RowExtent* extents;   // where the family's rows hold material; null: not known
 };
 
-enum { FAST_BALL = 1, FAST_FLAT = 2, FAST_GENERAL = 3 };
+enum { FAST_BALL = 1, FAST_FLAT = 2, FAST_GENERAL = 3, FAST_SWEPT = 4 };
 enum {
     FAST_BOTTOM_NONE = 0,
     FAST_BOTTOM_OVAL,
@@ -61,7 +68,8 @@ bool dexel_fast_applies();
 
 // The plan of view v of the pose, but for `extents`, which the caller finds once for the poses
 // of a job (finding them may take the cutting threads; a plan may be made on one of them).
-void dexel_fast_plan(const PoseCut& pose, int32_t v, FastView* out);
+// `swept` holds the swept parts of a view whose lines cross the step's move.
+void dexel_fast_plan(const PoseCut& pose, int32_t v, FastView* out, SweptTool* swept);
 
 // Cuts row j of the pose's view v within the bound, as dexel_cut_row does.
 void dexel_fast_row(const FastView& fv, const PoseCut& pose, DexelView* v, const RowBound& rb,

@@ -8,6 +8,7 @@
 #include "work/dexel_cut.h"
 #include "work/dexel_cut_pool.h"
 #include "work/row_extents.h"
+#include "work/sweep.h"
 #include "plat/cpu.h"
 
 #include <algorithm>
@@ -48,6 +49,7 @@ struct Job {
     bool fast;
     RowBound* bounds;               // per pose and view (index pose * 3 + view)
     FastView* plans;
+    const SweptTool* swept[3];      // the one pose of a plain cut: its swept parts per view
     const RowExtent* extents[3];    // per view, for the plans
     int32_t row_lo[3], rows[3];     // rows of each view that some pose's box holds
     int32_t order[3];               // the views in the order their rows are taken
@@ -117,7 +119,9 @@ std::mutex g_job_lock;
 std::vector<WorkerOut> g_out;
 std::vector<RowBound> g_bounds;
 std::vector<FastView> g_plans;
+std::vector<SweptTool> g_swept_plans;
 std::vector<Segment> g_segments;
+SweptTool g_plain_swept[3];
 
 bool box_empty(const DexelView* v)
 {
@@ -142,7 +146,7 @@ void cut_row(Job& job, int32_t pv, int32_t j, CutSums* sums, CutMarks* marks)
     if (job.fast)
         dexel_fast_row(job.plans[pv], pose, v, job.bounds[pv], j, sums, marks);
     else
-        dexel_cut_row(v, job.bounds[pv], j, sums);
+        dexel_cut_row(v, job.bounds[pv], j, sums, job.swept[pv % 3]);
 }
 
 // Row j of view v for every pose in order: its lines see the poses' cuts as one thread cutting
@@ -233,7 +237,7 @@ void make_plan(Job& job, int32_t pv)
     const PoseCut& pose = job.poses[pv / 3];
     job.bounds[pv] = dexel_row_bound(&pose.views[pv % 3], pose.radius, g_cut_plain != 0);
     if (job.fast) {
-        dexel_fast_plan(pose, pv % 3, &job.plans[pv]);
+        dexel_fast_plan(pose, pv % 3, &job.plans[pv], &g_swept_plans[pv]);
         job.plans[pv].extents = job.extents[pv % 3];
     }
 }
@@ -324,6 +328,7 @@ void dexel_cut_capture(PoseCut* pose)
     for (int i = 0; i < 4; i++)
         pose->plane[i] = g_cut_plane[i];
     pose->flute_reach = g_cut_flute_reach;
+    pose->flute_shift = g_cut_flute_shift;
     pose->radius = g_cut_radius;
     pose->radius_sq = g_cut_radius_sq;
     for (int i = 0; i < 3; i++) {
@@ -354,6 +359,7 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
     if (g_bounds.size() < views) {
         g_bounds.resize(views);
         g_plans.resize(views);
+        g_swept_plans.resize(views);
     }
     Job job;
     job.poses = poses;
@@ -361,6 +367,14 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
     job.fast = dexel_cut_batchable();
     job.bounds = g_bounds.data();
     job.plans = g_plans.data();
+    for (int32_t v = 0; v < 3; v++) {
+        const DexelView& view = poses[0].views[v];
+        job.swept[v] = nullptr;
+        if (!job.fast && view.sweep == SWEEP_ACROSS) {
+            sweep_tool_plan(view, poses[0].radius, poses[0].radius_sq, &g_plain_swept[v]);
+            job.swept[v] = &g_plain_swept[v];
+        }
+    }
     int64_t lines = 0;
     for (int32_t v = 0; v < 3; v++) {
         job.row_lo[v] = INT32_MAX;

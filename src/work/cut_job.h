@@ -22,6 +22,7 @@ struct PoseCut {
     DexelView views[3];         // boxes, section points and axis in view order; sums out
     double plane[4];            // g_cut_plane
     double flute_reach;         // g_cut_flute_reach
+    double flute_shift;         // g_cut_flute_shift
     double radius, radius_sq;   // g_cut_radius, g_cut_radius_sq
     double p1[3];               // section point P1, work frame
     double axis[3];             // g_cut_axis

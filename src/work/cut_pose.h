@@ -1,8 +1,9 @@
 // Cutting at a tool pose: removes the current tool (defs/tool_select.h) from a work at one
 // tool tip and tool axis given in work coordinates, then runs the shank and arbor passes
-// (work/cut_shank.h). The simulation calls it for every cutting position of a move (through
-// the cutting step of work/cut_step.h for gang layouts); the main window and the control-point
-// dialog call it too. Callers prepare g_cut_end_colours and g_cut_end_ids first.
+// (work/cut_shank.h). The simulation cuts every step of a move as what the tool sweeps from the
+// pose the step leaves to its own (work/sweep.h), through the cutting step of work/cut_step.h
+// for gang layouts; the main window and the control-point dialog cut a pose alone. Callers
+// prepare g_cut_end_colours and g_cut_end_ids first.
 #pragma once
 
 #include "work/cut_job.h"
@@ -14,25 +15,49 @@
 // add theirs) and raises g_chk_cut_done when material was removed.
 void work_cut_at_pose(WorkModel* work, const double tip[3], const double axis[3]);
 
-// One pose of a batch: the tip and axis as work_cut_at_pose takes them and the end colours
-// and ids its caller prepares; out: the step volume and whether material was removed.
+// The pose a step leaves: the tip and axis as the cut takes them, and the machine position
+// that places an imported (STL) tool.
+struct CutFrom {
+    double tip[3], axis[3];
+    double mach[5];
+};
+
+// Cuts what the current tool sweeps from `from` to the pose, both poses included, as
+// work_cut_at_pose cuts the pose (from null: the pose alone). A step that keeps the tool's
+// axis is swept exactly; one that turns it, or a tool whose recipe is not made of convex parts,
+// is cut in sub-steps that no point of the tool crosses farther than the work pitch, each swept
+// as far as it can be. g_step_volume and g_chk_cut_done tell the whole step.
+void work_cut_swept(WorkModel* work, const CutFrom* from, const double tip[3],
+                    const double axis[3]);
+
+// One step of a batch: the pose (and the pose it leaves, when `swept`) as work_cut_swept takes
+// them, and the end colours and ids its caller prepares; out: the step volume and whether
+// material was removed.
 struct PoseStep {
     double tip[3], axis[3];
+    bool swept;
+    CutFrom from;
     uint8_t end_colours[2];
     int32_t end_ids[2];
     double step_volume;
     int32_t cut_done;
 };
 
+// A run begins (true) or ends (false). While a run cuts, only cutting changes the work, so a
+// step whose sweep begins at the last pose cut need not cut that pose again; outside a run
+// every cut takes both of its poses.
+void work_cut_track(bool run);
+
 // Whether poses of the current tool and settings can be cut in a batch: an ordinary recipe,
 // no holder passes, no check that keeps run-wide values line by line.
 bool work_cut_batchable();
 
-// Records the cut of the current tool at the step's pose into `pose`, with what the cut reads
-// of the moment (the move's modes, the pen), so that it can be cut later together with others
+// Records the cut of the current tool at the step into `pose`, with what the cut reads of the
+// moment (the move's modes, the pen), so that it can be cut later together with others
 // (work_cut_recorded), as long as the current tool, the work and its slot stay. Leaves the cut
-// state and the views as work_cut_at_pose sets them up; only when work_cut_batchable().
-void work_cut_record(WorkModel* work, const PoseStep& step, PoseCut* pose);
+// state and the views as work_cut_swept sets them up; only when work_cut_batchable(). False,
+// with nothing recorded, for a step that one recorded cut cannot hold (one that turns the tool).
+bool work_cut_record(WorkModel* work, const PoseStep& step, PoseCut* pose);
 
 // Cuts recorded poses in order, as calls of work_cut_at_pose with g_step_volume cleared before
 // each would have cut them where they were recorded; the work's lines come out the same.
@@ -47,6 +72,13 @@ void work_cut_recorded(PoseCut* poses, PoseStep* steps, int32_t count);
 // cannot reach the grid.
 bool work_cut_index_box(const WorkModel* work, const double c[3], const double u[3], double r,
                         double len, bool open, int32_t lo[3], int32_t hi[3]);
+// The same for the solid swept from c - move to c: the box of both ends.
+bool work_cut_index_box_swept(const WorkModel* work, const double c[3], const double u[3],
+                              double r, double len, bool open, const double move[3],
+                              int32_t lo[3], int32_t hi[3]);
+// The move of the cut under way from the pose it leaves, in the frame of g_cut_tip (zeros: the
+// pose alone).
+extern double g_cut_move[3];
 // Gives each view its ranges of axes a and b from the box and clears its sums.
 void work_cut_set_view_boxes(const int32_t lo[3], const int32_t hi[3]);
 // A point or vector of the work frame in the axis order (a, b, line) of view v.

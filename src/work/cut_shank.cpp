@@ -11,6 +11,7 @@
 #include "work/cut_state.h"
 #include "work/dexel.h"
 #include "work/row_extents.h"
+#include "work/sweep.h"
 #include "work/tool_parts.h"
 
 #include <algorithm>
@@ -47,6 +48,19 @@ int32_t kind()
     return (int32_t)g_cur_tool_length.kind;
 }
 
+// The stage solid as a swept part of view v (work/sweep.h).
+void stage_sweep(const DexelView* v, Solid solid, SweptPart* out)
+{
+    const double r0 = g_cut_stage_r0, r1 = g_cut_stage_r1, len = g_cut_stage_len;
+    if (solid == SOLID_OPEN)
+        sweep_part_plan(*v, SWEEP_SHANK, v->p_tip, v->axis_v, r0, 0.0, 0.0, out, true, false);
+    else if (solid == SOLID_CYLINDER || r1 == r0)
+        sweep_part_plan(*v, SWEEP_CYLINDER, v->p_tip, v->axis_v, r0, 0.0, len, out, true, false);
+    else
+        sweep_part_plan(*v, r1 > r0 ? SWEEP_CONE : SWEEP_CONE_NARROW, v->p_tip, v->axis_v, r0,
+                        (r1 - r0) / len, len, out, true, false);
+}
+
 // Range of the stage solid on one line, ascending; false when the line misses it.
 bool stage_range(const DexelView* v, Solid solid, double x, double y, double out[2])
 {
@@ -65,7 +79,22 @@ bool stage_range(const DexelView* v, Solid solid, double x, double y, double out
         return false;
     if (out[0] > out[1])
         std::swap(out[0], out[1]);
+    if (v->sweep == SWEEP_ALONG) {
+        int32_t count = 2;
+        sweep_stretch(&count, out, v->sweep_d[2]);
+    }
     return true;
+}
+
+// The range of the stage solid swept across the line.
+bool swept_range(const SweptPart& p, double x, double y, double out[2])
+{
+    SweepHull h{false, 0.0, 0.0};
+    const PartRow r0 = part_row(p.at0, y);
+    sweep_part_hull(p, part_row(p.at1, y), &r0, x, y, &h);
+    out[0] = h.lo;
+    out[1] = h.hi;
+    return h.any;
 }
 
 thread_local std::vector<double> t_depths, t_removed;
@@ -113,10 +142,13 @@ StageBound stage_bound(const DexelView* v, Solid solid)
     sb.margin = 1e-6 * scale;
     sb.usable = std::fabs(norm - 1.0) < 1e-9 && r >= 0.0 && std::isfinite(scale) &&
                 !(sb.t_len < 0.0);
+    // A swept stage: the solid at every point of the move lies within half the move of the
+    // solid at the move's midpoint.
     for (int k = 0; k < 3; k++) {
-        sb.P[k] = v->p_tip[k];
+        sb.P[k] = v->p_tip[k] - v->sweep_d[k] / 2.0;
         sb.A[k] = A[k];
-        sb.half[k] = r * std::sqrt(std::max(0.0, 1.0 - A[k] * A[k])) + sb.margin;
+        sb.half[k] = r * std::sqrt(std::max(0.0, 1.0 - A[k] * A[k])) + sb.margin +
+                     std::fabs(v->sweep_d[k]) / 2.0;
     }
     return sb;
 }
@@ -166,6 +198,10 @@ int32_t holder_lines(DexelView* v, Solid solid)
     const bool cutter_ends = !g_pass.arbor && kind() >= 11;
     const StageBound sb = stage_bound(v, solid);
     const RowExtent* extents = sb.usable ? work_row_extents(v) : nullptr;
+    SweptPart swept;
+    const bool across = v->sweep == SWEEP_ACROSS;
+    if (across)
+        stage_sweep(v, solid, &swept);
     for (int32_t j = v->box_b_lo; j <= v->box_b_hi; j++) {
         int32_t i_lo = v->box_a_lo, i_hi = v->box_a_hi;
         double row_t[2] = {0.0, sb.t_len};
@@ -193,7 +229,9 @@ int32_t holder_lines(DexelView* v, Solid solid)
                     continue;
             }
             double range[2];
-            if (!stage_range(v, solid, x, y, range) || !range_meets_line(line, count, range))
+            const bool met = across ? swept_range(swept, x, y, range)
+                                    : stage_range(v, solid, x, y, range);
+            if (!met || !range_meets_line(line, count, range))
                 continue;
             const double weight = dexel_view_line_weight(v, i, j);
             g_cut_line_value = g_cut_plane[v->axis_a] * x + g_cut_plane[v->axis_b] * y +
@@ -248,7 +286,7 @@ bool stage_setup(double start, double len, double r0, double r1, int32_t section
     const double r = std::max(r0, r1);
     WorkModel* work = g_dexel_views[0].work;
     int32_t lo[3], hi[3];
-    if (!work_cut_index_box(work, B, g_cut_axis, r, len, false, lo, hi))
+    if (!work_cut_index_box_swept(work, B, g_cut_axis, r, len, false, g_cut_move, lo, hi))
         return false;
     work_cut_set_view_boxes(lo, hi);
     for (int32_t v = 0; v < 3; v++) {

@@ -11,6 +11,7 @@ double g_cut_axis[3];
 double g_cut_plane[4];
 double g_cut_axis_len;
 double g_cut_flute_reach;
+double g_cut_flute_shift;
 double g_cut_axis_len_sq;
 double g_cut_points[5][3];
 double g_cut_radius;
@@ -91,7 +92,9 @@ void dexel_flute_end_colours(int32_t k, const double ends[2], uint8_t out[2])
 {
     for (int i = 0; i < 2; i++) {
         out[i] = g_cut_pen_code;
-        if (!g_cycle_move_flag && std::fabs(g_cut_plane[k] * ends[i] + g_cut_line_value) > g_cut_flute_reach)
+        const double h = g_cut_plane[k] * ends[i] + g_cut_line_value;
+        if (!g_cycle_move_flag && std::fabs(h) > g_cut_flute_reach &&
+            std::fabs(h + g_cut_flute_shift) > g_cut_flute_reach)
             out[i] |= 1;
     }
 }

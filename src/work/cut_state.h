@@ -17,6 +17,7 @@ extern double g_cut_axis[3];         // tool axis, work frame, after geom_snap_a
 extern double g_cut_plane[4];        // plane through the tip normal to the axis (a, b, c, d)
 extern double g_cut_axis_len;
 extern double g_cut_flute_reach;     // flute length (T-THROW: disc width) x axis length
+extern double g_cut_flute_shift;     // plane value at the pose a step leaves minus at its pose
 extern double g_cut_axis_len_sq;
 extern double g_cut_points[5][3];    // section points P1..P5, work frame
 extern double g_cut_radius;          // radius of the tool part being applied
@@ -39,7 +40,8 @@ void work_step_volume_estimate(double vol_x, int32_t ends_x, double vol_y, int32
 
 // Per-line helpers.
 // Colour bytes of the two new ends on a line along axis k: the pen code, with bit 0 for an end
-// farther from the tip plane than the flute reach (not on canned-cycle moves).
+// farther from the tip plane than the flute reach (not on canned-cycle moves); on a step that
+// sweeps, farther at both of its poses.
 void dexel_flute_end_colours(int32_t k, const double ends[2], uint8_t out[2]);
 // Sets bit 0 of io[i] when end i (at coord_a on axis a, coord_b on axis b, ends[i] on axis k)
 // lies inside the non-cutting core of a VERTICAL tool.

@@ -180,7 +180,30 @@ void work_tool_change_end()
     release_tool();
 }
 
-void work_cut_step()
+namespace {
+
+// The layout tool's pose at the program position before the step, while the current tool's
+// own position is the step's.
+bool layout_from(const double* from_prog, const double shift[3], CutFrom* out)
+{
+    if (!from_prog)
+        return false;
+    double base[5];
+    for (int k = 0; k < 5; k++)
+        base[k] = from_prog[k] + g_work_offset[k];
+    layout_position(base, shift);
+    for (int k = 0; k < 3; k++) {
+        out->tip[k] = g_layout_tip[k];
+        out->axis[k] = g_layout_axis[k];
+    }
+    for (int k = 0; k < 5; k++)
+        out->mach[k] = g_layout_pos[k];
+    return true;
+}
+
+} // namespace
+
+void work_cut_step(const CutFrom* from, const double* from_prog)
 {
     g_layout_same_pos = 0;
     hold_tool(HOLDER_STEP);
@@ -224,10 +247,12 @@ void work_cut_step()
             const double shift[3] = {g_layout_offsets[t][0] - off_cur[0],
                                      g_layout_offsets[t][1] - off_cur[1],
                                      g_layout_offsets[t][2] - off_cur[2]};
+            CutFrom lf;
+            const bool swept = layout_from(from_prog, shift, &lf);
             layout_position(base, shift);
             alarm_clear_flags();
             g_cut_end_colours[0] = g_cut_end_colours[1] = (uint8_t)(g_cut_pen_code | 1);
-            work_cut_at_pose(work, g_layout_tip, g_layout_axis);
+            work_cut_swept(work, swept ? &lf : nullptr, g_layout_tip, g_layout_axis);
             done_bookkeeping();
             structure_check(g_layout_pos, g_layout_tip);
             record_result(t);
@@ -242,7 +267,7 @@ void work_cut_step()
 
     // The current tool, then the tools sharing its offsets.
     if (cur != 0) {
-        work_cut_at_pose(work, g_tool_tip, g_tool_axis);
+        work_cut_swept(work, from, g_tool_tip, g_tool_axis);
         done_bookkeeping();
         structure_check(g_mach_pos, g_tool_tip);
         if (g_layout_same_pos) {
@@ -253,8 +278,10 @@ void work_cut_step()
                     !same_offsets(g_layout_offsets[t], off_cur))
                     continue;
                 select_tool(t);
+                CutFrom lf;
+                const bool swept = layout_from(from_prog, none, &lf);
                 layout_position(base, none);
-                work_cut_at_pose(work, g_layout_tip, g_layout_axis);
+                work_cut_swept(work, swept ? &lf : nullptr, g_layout_tip, g_layout_axis);
                 done_bookkeeping();
                 structure_check(g_layout_pos, g_layout_tip);
             }

@@ -45,8 +45,11 @@ extern std::atomic<int> g_cut_step_active;
 // it stands, not where the current tool does. Set by sim_attach_hooks; null: no check.
 extern void (*g_cut_step_arbor_check)(const double pos[5], const double tip[3]);
 
-// One cutting step of the current tool and its layout tools at the current position.
-void work_cut_step();
+// One cutting step of the current tool and its layout tools at the current position, each
+// swept from where it stood at the program position from_prog (null: each tool at its pose
+// alone); `from` is the current tool's pose there (work/cut_pose.h).
+struct CutFrom;
+void work_cut_step(const CutFrom* from = nullptr, const double* from_prog = nullptr);
 
 // The view's side of the exclusion.
 void work_tool_list_begin();

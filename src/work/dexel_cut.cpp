@@ -8,6 +8,7 @@
 #include "work/cut_recipe.h"
 #include "work/cut_state.h"
 #include "work/dexel.h"
+#include "work/sweep.h"
 #include "work/tool_parts.h"
 
 #include <algorithm>
@@ -126,10 +127,13 @@ int32_t dexel_cut_line_interval(CutLine* line, double lo, double hi, const uint8
     return n;
 }
 
-int32_t dexel_cut_line_ranges(CutLine* line, const CutRanges& list, int32_t options,
+int32_t dexel_cut_line_ranges(CutLine* line, const CutRanges& ranges, int32_t options,
                               const double** last_removed, int32_t* last_removed_n)
 {
     DexelView* v = line->view;
+    CutRanges list = ranges;
+    if (v->sweep == SWEEP_ALONG)
+        sweep_stretch(&list.n, list.v, v->sweep_d[2]);
     int32_t total = 0;
     *last_removed = nullptr;
     *last_removed_n = 0;
@@ -225,6 +229,19 @@ void recipe_ball(CutLine* line)
     cut_list(line, list, 0);
 }
 
+// Cuts the list; a VERTICAL tool marks ends in its core and checks its chip.
+void cut_list_checking_chip(CutLine* line, const CutRanges& list, bool vertical)
+{
+    DexelView* v = line->view;
+    const double* removed;
+    int32_t removed_n;
+    dexel_cut_line_ranges(line, list, vertical ? CUT_CORE_ENDS : 0, &removed, &removed_n);
+    if (vertical && list.n == 2 && g_check_switches.cut_chip_mode >= 1 && removed_n > 0) {
+        std::lock_guard<std::mutex> lock(g_check_lock);
+        work_check_chip(v->axis_a, v->axis_b, v->line_axis, line->x, line->y, removed, removed_n);
+    }
+}
+
 void recipe_flat(CutLine* line, bool vertical)
 {
     const ToolState& st = g_cur_tool_state;
@@ -250,13 +267,7 @@ void recipe_flat(CutLine* line, bool vertical)
     double neck[2];
     const int32_t nn = neck_part(line, neck);
     dexel_unite_ranges(&list.n, list.v, 0, nullptr, nn, neck);
-    const double* removed;
-    int32_t removed_n;
-    dexel_cut_line_ranges(line, list, vertical ? CUT_CORE_ENDS : 0, &removed, &removed_n);
-    if (vertical && list.n == 2 && g_check_switches.cut_chip_mode >= 1 && removed_n > 0) {
-        std::lock_guard<std::mutex> lock(g_check_lock);
-        work_check_chip(v->axis_a, v->axis_b, v->line_axis, line->x, line->y, removed, removed_n);
-    }
+    cut_list_checking_chip(line, list, vertical);
 }
 
 void recipe_general(CutLine* line)
@@ -309,6 +320,14 @@ void recipe_general(CutLine* line)
     cut_list(line, list, 0);
 }
 
+// The swept tool's intervals, cut as the recipe of the pose cuts its own.
+void cut_swept(CutLine* line, const SweptTool& t, const SweptRows& rows)
+{
+    CutRanges list{};
+    list.n = sweep_tool_line(t, rows, line->row, line->x, line->y, list.v);
+    cut_list_checking_chip(line, list, g_cur_tool.type == TOOL_VERTICAL);
+}
+
 void cut_line(CutLine* line)
 {
     const ToolDef& t = g_cur_tool;
@@ -328,10 +347,14 @@ void cut_line(CutLine* line)
 
 } // namespace
 
-void dexel_cut_row(DexelView* v, const RowBound& rb, int32_t j, CutSums* sums)
+void dexel_cut_row(DexelView* v, const RowBound& rb, int32_t j, CutSums* sums,
+                   const SweptTool* swept)
 {
     CutRowState row{-1, -1, -1};
     const double y = v->coord_b[j];
+    SweptRows swept_rows;
+    if (swept)
+        sweep_tool_rows(*swept, y, &swept_rows);
     const int64_t row_base = (int64_t)j * v->n_a;
     int32_t i_lo, i_hi;
     RowReach reach{0.0, INFINITY};
@@ -364,7 +387,10 @@ void dexel_cut_row(DexelView* v, const RowBound& rb, int32_t j, CutSums* sums)
         line.sums = sums;
         line.end_ids = nullptr;
         const int64_t ends = sums->ends;
-        cut_line(&line);
+        if (swept)
+            cut_swept(&line, *swept, swept_rows);
+        else
+            cut_line(&line);
         sums->tested++;
         sums->changed += sums->ends != ends;
     }

@@ -53,8 +53,12 @@ struct CutLine {
 };
 
 // Cuts the lines of row j of the view (within the bound) with the current tool; adds the
-// removed volume and ends to the sums.
-void dexel_cut_row(DexelView* v, const RowBound& rb, int32_t j, CutSums* sums);
+// removed volume and ends to the sums. `swept`: the tool's swept parts on a view whose lines
+// cross the step's move (work/sweep.h); null: the pose's recipe, stretched along the lines of a
+// view the move runs along.
+struct SweptTool;
+void dexel_cut_row(DexelView* v, const RowBound& rb, int32_t j, CutSums* sums,
+                   const SweptTool* swept);
 
 // Range list of one line: n = 0, 2, 4 or 6 depths, intervals in ascending order.
 struct CutRanges {
@@ -75,9 +79,10 @@ enum {
 int32_t dexel_cut_line_interval(CutLine* line, double lo, double hi, const uint8_t colours[2],
                                 const double** removed);
 
-// Cuts the intervals of the list in order; returns the number of values removed (all
-// intervals), and leaves the removed pieces of the last interval in *last_removed (owned by
-// the thread). Stops early when the line becomes empty.
+// Cuts the intervals of the list in order, stretched along the lines of a view the step's move
+// runs along; returns the number of values removed (all intervals), and leaves the removed
+// pieces of the last interval in *last_removed (owned by the thread). Stops early when the line
+// becomes empty.
 int32_t dexel_cut_line_ranges(CutLine* line, const CutRanges& list, int32_t options,
                               const double** last_removed, int32_t* last_removed_n);
 
@@ -96,10 +101,12 @@ int32_t dexel_row_part(int32_t* state, Part part)
 }
 
 // Hull: widens the list (its first and last depth) by the first and last of n depths; parts
-// take part with a count of 2 (a torus also with 4). An empty list takes the part's range.
+// take part with a count of 2 (a torus also with 3 or 4: a line nearly tangent to the tube
+// where it crosses it can lose one of a double pair of roots, and the tube's extent along it
+// still lies in the hull). An empty list takes the part's range.
 inline void dexel_hull(CutRanges* list, int32_t n, const double* depths, bool torus)
 {
-    if (!(n == 2 || (torus && n == 4)))
+    if (!(n == 2 || (torus && (n == 3 || n == 4))))
         return;
     const double lo = depths[0], hi = depths[n - 1];
     if (list->n == 0) {

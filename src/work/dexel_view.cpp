@@ -35,6 +35,9 @@ void dexel_setup_views(WorkModel* work)
         view.block_hi_a = axes[a].hi;
         view.block_lo_b = axes[b].lo;
         view.block_hi_b = axes[b].hi;
+        // The pose alone until a cut says otherwise.
+        view.sweep = 0;
+        view.sweep_d[0] = view.sweep_d[1] = view.sweep_d[2] = 0.0;
         if (v == DEXEL_VIEW_X) {
             view.stride = work->stride_x;
             view.counts = work->x_counts;

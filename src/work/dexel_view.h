@@ -42,6 +42,11 @@ struct DexelView {
     double p_tip[3];            // tool tip and section points in view order
     double p_1[3], p_2[3], p_3[3], p_4[3], p_5[3];
     double axis_v[3];
+    // The step's move from the pose it leaves (work/sweep.h), in view order, and how the view's
+    // lines take it (SWEEP_NONE: the pose alone).
+    double sweep_d[3];
+    int32_t sweep;
+    bool sweep_left_cut;        // the pose left is the last pose this tool cut in this work
     double removed_volume;      // removed length x line weight, for the part being applied
     int32_t removed_ends;       // removed interval ends (two per removed piece)
 };

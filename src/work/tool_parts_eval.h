@@ -15,12 +15,15 @@
 // touches it (work/dexel.h says why touching is not cutting). A line in the base plane stays
 // because material below the plane keeps it on the stock's surface; on the grid's outermost
 // line on that side nothing lies below, so there the base is closed and the line is cut, or a
-// cut exactly to the stock's face would leave a sheet of no thickness behind.
+// cut exactly to the stock's face would leave a sheet of no thickness behind. The side of a
+// cylinder is closed the same way on the grid's outermost line beyond it, where a wall cut
+// exactly to the stock's side face would otherwise stay as such a sheet.
 #pragma once
 
 #include "geom/roots.h"
 #include "work/dexel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <utility>
@@ -115,6 +118,21 @@ inline bool below_base(const PartAxis& a, const PartRow& r, const PartLine& l, d
     if (a.A[1] == 0.0)
         return a.A[0] > 0.0 ? l.x > a.lo[0] : l.x < a.hi[0];
     return true;
+}
+
+// A line within DEXEL_TOUCH outside the radius R of an upright or lying part, at offsets (dx, dy)
+// from the axis along a and b (0 along the axis' own direction), that lies on the grid's
+// outermost line on its side: nothing lies beyond it, so the part's side takes it.
+inline bool side_closed(const PartAxis& a, double x, double y, double dx, double dy, double dist,
+                        double R)
+{
+    if (!(dist - R <= DEXEL_TOUCH))
+        return false;
+    if (dy == 0.0)
+        return dx > 0.0 ? x <= a.lo[0] : dx < 0.0 && x >= a.hi[0];
+    if (dx == 0.0)
+        return dy > 0.0 ? y <= a.lo[1] : y >= a.hi[1];
+    return false;
 }
 
 inline double beta(const PartAxis& a, const PartLine& l)
@@ -269,7 +287,8 @@ inline int32_t part_cylinder(const PartAxis& a, const PartRow& r, const PartLine
     const double* P = a.P;
     const double* A = a.A;
     if (a.along) {
-        if (std::sqrt(l.dd) >= R)
+        const double dist = std::sqrt(l.dd);
+        if (dist >= R && !side_closed(a, l.x, r.y, l.dx, l.dy, dist, R))
             return 0;
         if (A[2] > 0.0) {
             set_heights(heights, 0.0, L);
@@ -285,15 +304,19 @@ inline int32_t part_cylinder(const PartAxis& a, const PartRow& r, const PartLine
     if (a.across) {
         if (A[0] == 0.0 && std::fabs(A[1]) == 1.0) {
             const double t = (r.y - P[1]) / A[1];
-            if (below_base(a, r, l, t) || t > L || std::fabs(l.dx) >= R)
+            if (below_base(a, r, l, t) || t > L)
                 return 0;
-            return chord(P[2], R * R - l.dx * l.dx, t, depths, heights);
+            if (std::fabs(l.dx) >= R && !side_closed(a, l.x, r.y, l.dx, 0.0, std::fabs(l.dx), R))
+                return 0;
+            return chord(P[2], std::max(0.0, R * R - l.dx * l.dx), t, depths, heights);
         }
         if (A[1] == 0.0 && std::fabs(A[0]) == 1.0) {
             const double t = (l.x - P[0]) / A[0];
-            if (below_base(a, r, l, t) || t > L || std::fabs(l.dy) >= R)
+            if (below_base(a, r, l, t) || t > L)
                 return 0;
-            return chord(P[2], R * R - l.dy * l.dy, t, depths, heights);
+            if (std::fabs(l.dy) >= R && !side_closed(a, l.x, r.y, 0.0, l.dy, std::fabs(l.dy), R))
+                return 0;
+            return chord(P[2], std::max(0.0, R * R - l.dy * l.dy), t, depths, heights);
         }
         return across_chord(a, r, l, R, L, depths, heights);
     }
@@ -326,7 +349,7 @@ inline int32_t part_shank(const PartAxis& a, const PartRow& r, const PartLine& l
     const double* P = a.P;
     const double* A = a.A;
     if (a.along) {
-        if (R * R <= l.dd)
+        if (R * R <= l.dd && !side_closed(a, l.x, r.y, l.dx, l.dy, std::sqrt(l.dd), R))
             return 0;
         if (A[2] > 0.0) {
             set_heights(heights, 0.0, 1e7);
@@ -343,16 +366,18 @@ inline int32_t part_shank(const PartAxis& a, const PartRow& r, const PartLine& l
         if (A[0] == 0.0) {
             if (below_base(a, r, l, A[1] > 0.0 ? r.y - P[1] : P[1] - r.y))
                 return 0;
-            if (std::fabs(l.dx) >= R)
+            if (std::fabs(l.dx) >= R && !side_closed(a, l.x, r.y, l.dx, 0.0, std::fabs(l.dx), R))
                 return 0;
-            return chord(P[2], R * R - l.dx * l.dx, std::fabs(r.y - P[1]), depths, heights);
+            return chord(P[2], std::max(0.0, R * R - l.dx * l.dx), std::fabs(r.y - P[1]), depths,
+                         heights);
         }
         if (A[1] == 0.0) {
             if (below_base(a, r, l, A[0] > 0.0 ? l.x - P[0] : P[0] - l.x))
                 return 0;
-            if (std::fabs(l.dy) >= R)
+            if (std::fabs(l.dy) >= R && !side_closed(a, l.x, r.y, 0.0, l.dy, std::fabs(l.dy), R))
                 return 0;
-            return chord(P[2], R * R - l.dy * l.dy, std::fabs(l.x - P[0]), depths, heights);
+            return chord(P[2], std::max(0.0, R * R - l.dy * l.dy), std::fabs(l.x - P[0]), depths,
+                         heights);
         }
         return across_chord(a, r, l, R, INFINITY, depths, heights);
     }
@@ -621,17 +646,23 @@ inline int32_t part_torus(const PartAxis& a, const PartRow& r, const PartLine& l
         depths[1] = depth_at(a, l, t2);
         count = 2;
     } else {
-        const double alpha = a.alpha_m1 + 1.0;
-        const double a2 = alpha / (2.0 * R0);
-        const double a1 = (part_detail::beta(a, l) - rc) / R0;
-        const double a0 = (part_detail::gamma(a, l) - R0 * R0) / (2.0 * R0);
-        GeomComplex roots[4];
-        geom_solve_quartic(a2 * a2, 2.0 * a2 * a1, 2.0 * a2 * a0 + a1 * a1 + 1.0,
-                           2.0 * (a1 * a0 - rc), a0 * a0, roots);
-        for (const GeomComplex& root : roots) {
-            if (root.im == 0.0 && root.re >= 0.0 && root.re <= 2.0 * rc) {
-                h[count] = root.re;
-                depths[count] = depth_at(a, l, root.re);
+        // The quartic in the depth w from the base along the line: (|q|^2 + R0^2 - 2 rc h)^2 =
+        // 4 R0^2 (|q|^2 - h^2) with q the line point less P and h = q.A its height. In the
+        // depth it is monic and stays well scaled for an axis nearly across the line, where a
+        // quartic in the height is not.
+        const double A2 = A[2];
+        const double c1 = -2.0 * rc * A2;
+        const double c0 = l.dd + R0 * R0 + 2.0 * rc * l.s;
+        const double r4 = 4.0 * R0 * R0;
+        double roots[4];
+        const int32_t n = geom_quartic_real_roots(
+            1.0, 2.0 * c1, c1 * c1 + 2.0 * c0 - r4 * a.n, 2.0 * c1 * c0 - 2.0 * r4 * A2 * l.s,
+            c0 * c0 - r4 * (l.dd - l.s * l.s), roots);
+        for (int32_t i = 0; i < n; i++) {
+            const double t = A2 * roots[i] - l.s;
+            if (t >= 0.0 && t <= 2.0 * rc) {
+                h[count] = t;
+                depths[count] = P[2] + roots[i];
                 count++;
             }
         }

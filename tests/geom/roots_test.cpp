@@ -135,6 +135,33 @@ TEST(GeomRoots, QuarticEvenAboutItsCentreKeepsRealRoots)
         EXPECT_NEAR(got[k], want[k], 1e-9);
 }
 
+TEST(GeomRoots, QuarticRealRootsWhereTheSignChanges)
+{
+    struct Case {
+        const char* name;
+        double c[5];
+        std::vector<double> want;
+    };
+    const Case cases[] = {
+        {"four", {1, -10, 35, -50, 24}, {1, 2, 3, 4}},
+        // Two real roots beside a complex pair: Ferrari's method left them 1.5e-8 off the
+        // real axis, which made a line crossing a torus miss it.
+        {"two and a pair", {1, 0, -2, 0, -15}, {-std::sqrt(5.0), std::sqrt(5.0)}},
+        {"a tangent double root crosses nothing", {1, 0, -2, 0, 1}, {}},
+        {"a double root between two", {1, -1, -2, 0, 0}, {-1, 2}},
+        {"none", {1, 0, 1, 0, 1}, {}},
+        {"scaled", {1e-3, 0, -2e-3, 0, -15e-3}, {-std::sqrt(5.0), std::sqrt(5.0)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double out[4];
+        const int n = geom_quartic_real_roots(c.c[0], c.c[1], c.c[2], c.c[3], c.c[4], out);
+        ASSERT_EQ(n, (int)c.want.size());
+        for (int k = 0; k < n; k++)
+            EXPECT_NEAR(out[k], c.want[k], 1e-14 * (1 + std::fabs(c.want[k])));
+    }
+}
+
 TEST(GeomArcBounds, Cases)
 {
     const double centre[3] = {0, 0, 5};

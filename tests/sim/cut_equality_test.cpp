@@ -99,26 +99,26 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
     const Program programs[] = {
         {"ball raster", "", "",
          "T1 M6\nS8000 M3\n" + raster(-2, 42, 2, 28, 3.0, 1.0, 0.0) + "M30\n",
-         0x640d6e9f527e11eeull, 0x139d0208a6d389e5ull},
+         0x8ad6a31bb4e32864ull, 0x4ab7299902978948ull},
         {"flat pocket and plunges", "", "",
          "T2 M6\nS6000 M3\nG00 X10. Y10. Z5.\nG01 Z-4. F300.\nG01 X30. F900.\n"
          "G02 X30. Y20. R5.\nG01 X10.\nG03 X10. Y10. R5.\nG00 Z5.\n"
          "G00 X20. Y15.\nG01 Z-8.5 F200.\nG00 Z5.\nG00 X35. Y25.\nG01 Z-6.\nG01 X5. Y5. Z-7.\n"
          "G00 Z5.\nM30\n",
-         0x40d1e4abd304c750ull, 0x3acb5621bc4d03cdull},
+         0xcd672496bce32876ull, 0x9601705d9d6952edull},
         {"bull raster", "", "",
          "T3 M6\nS8000 M3\n" + raster(-3, 43, 1, 29, 4.0, 1.15, -0.7) + "M30\n",
-         0x54f9be85fe1ed4c7ull, 0x1b3bb6de03b14b06ull},
+         0xb037a0d32c9226a8ull, 0xcb29068ff8a38cfcull},
         {"vertical contour", "", "",
          "T4 M6\nS8000 M3\nG00 X-2. Y-2. Z5.\nG01 Z-7. F500.\nG01 X42.\nG01 Y32.\nG01 X-2.\n"
          "G01 Y-2.\nG00 Z5.\nM30\n",
-         0xf50dfff6789fe472ull, 0xd3b68f7b2eb82176ull},
+         0x0b32094eabf92eb2ull, 0x538c23bb2e811b60ull},
         {"tilted ball on a rotary table",
          "ROTARY1 CHAR = A\nROTARY2 CHAR = C\n",
          "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n",
          "T1 M6\nS8000 M3\nG00 Z20.\nG01 X5. Y15. A20. C10. F3000.\nG01 Z-2. F600.\n"
          "G01 X35. Y12. Z-3. A-15. C25.\nG01 X20. Y5. Z-1. A25. C-20.\nG01 Z20. F3000.\nM30\n",
-         0x37bfe28981831b2eull, 0xeedb0dcf557519a5ull},
+         0xa8e8a8ba84e89a65ull, 0xa16714264ce1c45dull},
     };
     for (const Program& p : programs) {
         SCOPED_TRACE(p.name);

@@ -262,6 +262,21 @@ TEST(ToolParts, TorusThroughTheHoleAndTangent)
         EXPECT_LT(d[i], d[i + 1]);
 }
 
+// A torus lying nearly across the lines (a tilted bull-nose's corner): a line through its tube
+// beside the centre circle crosses it twice, however ill-scaled its quartic in the height.
+TEST(ToolParts, TorusLyingNearlyAcrossTheLines)
+{
+    double A[3] = {1, 0, 0.001};
+    const double n = std::sqrt(1 + 1e-6);
+    for (double& c : A)
+        c /= n;
+    const double P[3] = {2, 3, 6};
+    double d[4], h[4];
+    ASSERT_EQ(dexel_tool_torus(P, A, 2, 1, 3, 1, d, h), 2);
+    EXPECT_NEAR(d[0], 6 - std::sqrt(5.0), 2e-3);
+    EXPECT_NEAR(d[1], 6 + std::sqrt(5.0), 2e-3);
+}
+
 TEST(ToolParts, TorusWithRingRadiusZeroIsABall)
 {
     // Ball of radius 2 about the axis point at height 2, for every axis class.

@@ -1,0 +1,334 @@
+// The per-line evaluation of swept parts (work/sweep.h), inline: the cut of a view evaluates
+// it for every line under the tool at every step. A part's kind picks its evaluator at compile
+// time where the caller knows it, at run time through sweep_part_hull otherwise.
+#pragma once
+
+#include "work/cut_state.h"
+#include "work/dexel_cut.h"
+#include "work/sweep.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sweep_detail {
+
+// Widens the hull by the point or interval [a, b].
+inline void widen(SweepHull* h, double a, double b)
+{
+    if (!h->any) {
+        h->lo = a;
+        h->hi = b;
+        h->any = true;
+        return;
+    }
+    if (a < h->lo)
+        h->lo = a;
+    if (b > h->hi)
+        h->hi = b;
+}
+
+// Adds a piece that the move's bounds or a flat end cut to [a, b]: one that they leave no
+// longer than DEXEL_TOUCH only touches the swept solid there, and takes no part, or two such
+// touches on a face of the solid would span the face between them. A part's own evaluator may
+// give a single depth for a line it meets (the end of an ellipsoid cut off above): that takes
+// part as the pose's recipe takes it (`point`).
+inline void add_clipped(SweepHull* h, double a, double b, bool point)
+{
+    if (b - a > DEXEL_TOUCH || point)
+        widen(h, a, b);
+}
+
+// The part's evaluator at a pose; the count as the recipes' hulls take it (dexel_hull): one
+// interval, or a torus's two (or three crossings).
+template <int Kind>
+inline bool range(const SweptPart& p, const PartAxis& a, const PartRow& r, const PartLine& l,
+                  double* lo, double* hi)
+{
+    double d[4];
+    int32_t n;
+    if constexpr (Kind == SWEEP_CYLINDER)
+        n = part_cylinder(a, r, l, p.r, p.len, d, nullptr);
+    else if constexpr (Kind == SWEEP_SHANK)
+        n = part_shank(a, r, l, p.r, d, nullptr);
+    else if constexpr (Kind == SWEEP_CONE)
+        n = part_cone(a, r, l, p.r, p.k, p.len, d, nullptr);
+    else if constexpr (Kind == SWEEP_CONE_NARROW)
+        n = part_cone_narrow(a, r, l, p.r, p.k, p.len, d, nullptr);
+    else if constexpr (Kind == SWEEP_SPHERE)
+        n = dexel_sphere(a.P[2], l.dd, p.q, d);
+    else if constexpr (Kind == SWEEP_ELLIPSOID)
+        n = part_ellipsoid(a, r, l, p.r, p.k, p.len, d, nullptr);
+    else
+        n = part_torus(a, r, l, p.r, p.k, d, nullptr);
+    if (n < 2 || n > 4)
+        return false;
+    *lo = d[0];
+    *hi = d[n - 1];
+    return true;
+}
+
+// Narrows [s0, s1] to the line's points whose move fraction lies in [0, 1]: the fraction
+// tau . (x, y, 1) + tau_s s, through the slab form of set_slab where tau_s is not 0.
+inline bool in_move(const double tau[3], double tau_s, const double f[3], double w, double x,
+                    double y, double* s0, double* s1);
+
+inline bool slab(const double f[3], double w, double x, double y, double* s0, double* s1)
+{
+    const double base = f[0] * x + f[1] * y + f[2];
+    const double a = base + (w < 0.0 ? w : 0.0), b = base + (w > 0.0 ? w : 0.0);
+    if (a > *s0)
+        *s0 = a;
+    if (b < *s1)
+        *s1 = b;
+    return *s0 <= *s1;
+}
+
+inline bool in_move(const double tau[3], double tau_s, const double f[3], double w, double x,
+                    double y, double* s0, double* s1)
+{
+    if (tau_s == 0.0) {
+        const double t = tau[0] * x + tau[1] * y + tau[2];
+        return t >= 0.0 && t <= 1.0;
+    }
+    return slab(f, w, x, y, s0, s1);
+}
+
+// Whether a line parallel to a swept end, at move fraction tau, lies in the end's sweep: its
+// height above the end's start lies between 0 and the rise, an open end counting only when the
+// line clears it by more than DEXEL_TOUCH, a closed one within DEXEL_TOUCH beyond it.
+inline bool cap_height_in(const SweepCap& c, double tau)
+{
+    const double h = tau * c.rise, sign = c.rise > 0.0 ? 1.0 : -1.0;
+    const double above0 = sign * h, below1 = sign * (c.rise - h);
+    const bool in0 = c.open0 ? above0 > DEXEL_TOUCH : above0 >= -DEXEL_TOUCH;
+    const bool in1 = c.open1 ? below1 > DEXEL_TOUCH : below1 >= -DEXEL_TOUCH;
+    return in0 && in1;
+}
+
+inline void cap(const SweepCap& c, double x, double y, SweepHull* h)
+{
+    const double q0 = c.q0[0][0] * x + c.q0[0][1] * y + c.q0[0][2];
+    const double q1 = c.q0[1][0] * x + c.q0[1][1] * y + c.q0[1][2];
+    const double q2 = c.q0[2][0] * x + c.q0[2][1] * y + c.q0[2][2];
+    const double bq = q0 * c.q1[0] + q1 * c.q1[1] + q2 * c.q1[2];
+    const double cq = q0 * q0 + q1 * q1 + q2 * q2 - c.r2;
+    const double disc = bq * bq - c.a * cq;
+    if (!(disc > 0.0))
+        return;
+    const double root = std::sqrt(disc);
+    double s0 = (-bq - root) / c.a, s1 = (root - bq) / c.a;
+    const bool in = c.tau_s == 0.0
+                        ? cap_height_in(c, c.tau[0] * x + c.tau[1] * y + c.tau[2])
+                        : slab(c.slab, c.slab_w, x, y, &s0, &s1);
+    if (in)
+        add_clipped(h, s0, s1, false);
+}
+
+// Narrows [s0, s1] to where v0 + vs s lies in [lo, hi] (strictly inside when `open`); inv is
+// 1 / vs.
+inline bool clip(double v0, double vs, double inv, double lo, double hi, bool open, double* s0,
+                 double* s1)
+{
+    if (vs == 0.0)
+        return open ? v0 > lo && v0 < hi : v0 >= lo && v0 <= hi;
+    double a = (lo - v0) * inv, b = (hi - v0) * inv;
+    if (a > b)
+        std::swap(a, b);
+    if (a > *s0)
+        *s0 = a;
+    if (b < *s1)
+        *s1 = b;
+    return open ? *s0 < *s1 : *s0 <= *s1;
+}
+
+// The capsule's cylinder along the move and its plate, added to the hull; r the row's terms.
+inline void capsule(const SweepCapsule& c, const SweepCapsuleRow& r, double x, SweepHull* h)
+{
+    const double b = r.bx * x + r.b0;
+    const double disc = b * b - c.a * ((r.q2 * x + r.q1) * x + r.q0);
+    if (disc > 0.0) {
+        const double root = std::sqrt(disc);
+        double s0 = (-b - root) * c.inv_a, s1 = (root - b) * c.inv_a;
+        bool in;
+        if (c.tau_s == 0.0) {
+            const double t = c.tau[0] * x + r.tau0;
+            in = t >= 0.0 && t <= 1.0;
+        } else {
+            const double base = c.slab[0] * x + r.slab0;
+            s0 = std::max(s0, base + std::min(0.0, c.slab_w));
+            s1 = std::min(s1, base + std::max(0.0, c.slab_w));
+            in = s0 <= s1;
+        }
+        if (in)
+            add_clipped(h, s0, s1, false);
+    }
+    if (!c.plate)
+        return;
+    // Up the axis the plate is open, as the shank: its end is the shank's fixed depth.
+    double s0 = -1e7, s1 = 1e7;
+    if (clip(c.pl[0][0] * x + r.pl0[0], c.pl[0][3], c.inv_pl[0], 0.0, 1.0, false, &s0, &s1) &&
+        clip(c.pl[1][0] * x + r.pl0[1], c.pl[1][3], c.inv_pl[1], 0.0, 1e300, false, &s0, &s1) &&
+        clip(c.pl[2][0] * x + r.pl0[2], c.pl[2][3], c.inv_pl[2], -c.r, c.r, true, &s0, &s1))
+        add_clipped(h, s0, s1, false);
+}
+
+} // namespace sweep_detail
+
+// The swept pieces of a part of kind Kind on the line at (x, y), added to the hull.
+template <int Kind>
+inline void sweep_part_hull_k(const SweptPart& p, const PartRow& row1, const PartRow* row0,
+                              double x, double y, SweepHull* h)
+{
+    using namespace sweep_detail;
+    double a, b;
+    if (range<Kind>(p, p.at1, row1, part_line(p.at1, row1, x), &a, &b))
+        widen(h, a, b);
+    if (row0 && range<Kind>(p, p.at0, *row0, part_line(p.at0, *row0, x), &a, &b))
+        widen(h, a, b);
+    if (p.framed) {
+        const SweepFrame& f = p.frame;
+        const double xf = f.x[0] * x + f.x[1] * y + f.x[2];
+        if (range<Kind>(p, f.axis, f.row, part_line(f.axis, f.row, xf), &a, &b)) {
+            const double z0 = f.z[0] * x + f.z[1] * y + f.z[2];
+            double s0 = (a - z0) * f.ds, s1 = (b - z0) * f.ds;
+            if (s0 > s1)
+                std::swap(s0, s1);
+            if (in_move(f.tau, f.tau_s, f.slab, f.slab_w, x, y, &s0, &s1))
+                add_clipped(h, s0, s1, a == b);
+        }
+    }
+    for (int32_t i = 0; i < p.caps; i++)
+        cap(p.cap[i], x, y, h);
+    if constexpr (Kind == SWEEP_TORUS)
+        if (p.grazed)
+            sweep_graze_hull(p, x, y, h);
+}
+
+// The same for a kind known at run time.
+inline void sweep_part_hull_inline(const SweptPart& p, const PartRow& row1, const PartRow* row0,
+                                   double x, double y, SweepHull* h)
+{
+    switch (p.kind) {
+    case SWEEP_CYLINDER: sweep_part_hull_k<SWEEP_CYLINDER>(p, row1, row0, x, y, h); break;
+    case SWEEP_SHANK: sweep_part_hull_k<SWEEP_SHANK>(p, row1, row0, x, y, h); break;
+    case SWEEP_CONE: sweep_part_hull_k<SWEEP_CONE>(p, row1, row0, x, y, h); break;
+    case SWEEP_CONE_NARROW: sweep_part_hull_k<SWEEP_CONE_NARROW>(p, row1, row0, x, y, h); break;
+    case SWEEP_SPHERE: sweep_part_hull_k<SWEEP_SPHERE>(p, row1, row0, x, y, h); break;
+    case SWEEP_ELLIPSOID: sweep_part_hull_k<SWEEP_ELLIPSOID>(p, row1, row0, x, y, h); break;
+    default: sweep_part_hull_k<SWEEP_TORUS>(p, row1, row0, x, y, h); break;
+    }
+}
+
+// The parts' row terms (sweep_tool_rows), inline.
+inline void sweep_tool_rows_inline(const SweptTool& t, double y, SweptRows* out)
+{
+    if (t.capsule) {
+        out->at1[0] = part_row(t.lower[0].at1, y);
+        if (!t.left_cut)
+            out->at0[0] = part_row(t.lower[0].at0, y);
+        const SweepCapsule& c = t.cap;
+        SweepCapsuleRow& r = out->cap;
+        double w[3];
+        for (int k = 0; k < 3; k++)
+            w[k] = c.w[k][1] * y + c.w[k][2];
+        r.bx = c.w[0][0] * c.e[0] + c.w[1][0] * c.e[1] + c.w[2][0] * c.e[2];
+        r.b0 = w[0] * c.e[0] + w[1] * c.e[1] + w[2] * c.e[2];
+        r.q2 = c.w[0][0] * c.w[0][0] + c.w[1][0] * c.w[1][0] + c.w[2][0] * c.w[2][0];
+        r.q1 = 2.0 * (c.w[0][0] * w[0] + c.w[1][0] * w[1] + c.w[2][0] * w[2]);
+        r.q0 = w[0] * w[0] + w[1] * w[1] + w[2] * w[2] - c.r2;
+        r.slab0 = c.slab[1] * y + c.slab[2];
+        r.tau0 = c.tau[1] * y + c.tau[2];
+        for (int k = 0; k < 3; k++)
+            r.pl0[k] = c.pl[k][1] * y + c.pl[k][2];
+        return;
+    }
+    for (int32_t i = 0; i < t.lower_n; i++) {
+        out->at1[i] = part_row(t.lower[i].at1, y);
+        out->at0[i] = part_row(t.lower[i].at0, y);
+    }
+    if (t.has_upper) {
+        out->at1[3] = part_row(t.upper.at1, y);
+        out->at0[3] = part_row(t.upper.at0, y);
+    }
+    if (t.has_neck) {
+        out->at1[4] = part_row(t.neck.at1, y);
+        out->at0[4] = part_row(t.neck.at0, y);
+    }
+}
+
+// A ball on its open shank swept (SweptTool::capsule): the body at both poses, the shank under
+// its row states, then the capsule's pieces.
+inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRowState* state,
+                               double x, SweepHull* h)
+{
+    using namespace sweep_detail;
+    const SweptPart& ball = t.lower[0];
+    auto pose = [&](const PartAxis& a, const PartRow& r, int32_t* st) {
+        const PartLine l = part_line(a, r, x);
+        double d[2];
+        if (dexel_sphere(a.P[2], l.dd, ball.q, d) == 2)
+            widen(h, d[0], d[1]);
+        if (dexel_row_part(st, [&] { return part_shank(a, r, l, ball.r, d, nullptr); }) == 2)
+            widen(h, d[0], d[1]);
+    };
+    pose(ball.at1, rows.at1[0], &state->upper);
+    if (!t.left_cut)
+        pose(ball.at0, rows.at0[0], &state->lower);
+    capsule(t.cap, rows.cap, x, h);
+    return h->any;
+}
+
+// sweep_tool_line, inline.
+inline int32_t sweep_tool_line_inline(const SweptTool& t, const SweptRows& rows,
+                                      CutRowState* state, double x, double y, double out[4])
+{
+    if (t.capsule) {
+        SweepHull h{false, 0.0, 0.0};
+        int32_t n = sweep_capsule_hull(t, rows, state, x, &h) ? 2 : 0;
+        out[0] = h.lo;
+        out[1] = h.hi;
+        double nk[2] = {};
+        int32_t nn = 0;
+        if (t.has_neck)
+            nn = dexel_row_part(&state->neck, [&] {
+                SweepHull k{false, 0.0, 0.0};
+                sweep_part_hull_inline(t.neck, rows.at1[4], &rows.at0[4], x, y, &k);
+                nk[0] = k.lo;
+                nk[1] = k.hi;
+                return k.any ? 2 : 0;
+            });
+        dexel_unite_ranges(&n, out, 0, nullptr, nn, nk);
+        return n;
+    }
+    // The lower body may leave out its parts at the pose left when the cut before took them:
+    // what it then misses lies in them. A torus's pieces are points, not intervals, so the tube
+    // at the pose left still bounds the hull. The upper body and the neck keep theirs: their
+    // row states need the whole swept part, whose lines along a row are one run.
+    SweepHull lower{false, 0.0, 0.0};
+    for (int32_t i = 0; i < t.lower_n; i++) {
+        const bool keep0 = !t.left_cut || t.lower[i].kind == SWEEP_TORUS;
+        sweep_part_hull_inline(t.lower[i], rows.at1[i], keep0 ? &rows.at0[i] : nullptr, x, y,
+                               &lower);
+    }
+    int32_t n = 0;
+    if (lower.any) {
+        out[0] = lower.lo;
+        out[1] = lower.hi;
+        n = 2;
+    }
+    auto single = [&](const SweptPart& p, int32_t k, double o[2]) -> int32_t {
+        SweepHull h{false, 0.0, 0.0};
+        sweep_part_hull_inline(p, rows.at1[k], &rows.at0[k], x, y, &h);
+        o[0] = h.lo;
+        o[1] = h.hi;
+        return h.any ? 2 : 0;
+    };
+    double up[2] = {}, nk[2] = {};
+    int32_t nu = 0, nn = 0;
+    if (t.has_upper)
+        nu = dexel_row_part(&state->upper, [&] { return single(t.upper, 3, up); });
+    if (t.has_neck)
+        nn = dexel_row_part(&state->neck, [&] { return single(t.neck, 4, nk); });
+    dexel_unite_ranges(&n, out, nu, up, nn, nk);
+    return n;
+}

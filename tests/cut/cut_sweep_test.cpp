@@ -1,0 +1,276 @@
+// A step that sweeps removes what the tool passes through between its two poses: against the
+// same move cut as hundreds of poses close together, the swept cut removes everything they do
+// and, beyond them, only the thin crests their spacing leaves.
+#include "cut_fixture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Interval {
+    double lo, hi;
+};
+
+using Lines = std::vector<std::vector<Interval>>;
+
+Lines all_lines()
+{
+    Lines out;
+    for (const DexelView& v : g_dexel_views)
+        for (int32_t k = 0; k < v.n_a * v.n_b; k++) {
+            const double* d = dexel_line_depths(k, v.stride, v.counts, v.depths);
+            std::vector<Interval> line;
+            for (int32_t c = 0; c + 1 < v.counts[k]; c += 2)
+                line.push_back({d[c], d[c + 1]});
+            out.push_back(line);
+        }
+    return out;
+}
+
+double length(const std::vector<Interval>& line)
+{
+    double sum = 0.0;
+    for (const Interval& i : line)
+        sum += i.hi - i.lo;
+    return sum;
+}
+
+// Whether every interval of `inner` lies in one of `outer` (within rounding).
+bool inside(const std::vector<Interval>& inner, const std::vector<Interval>& outer)
+{
+    for (const Interval& i : inner) {
+        const bool held = std::any_of(outer.begin(), outer.end(), [&](const Interval& o) {
+            return i.lo >= o.lo - 1e-6 && i.hi <= o.hi + 1e-6;
+        });
+        if (!held)
+            return false;
+    }
+    return true;
+}
+
+struct Shape {
+    const char* name;
+    int type;
+    float r, bottom_angle, side_angle;
+    bool neck;
+};
+
+struct Move {
+    const char* name;
+    std::array<double, 3> from, d, axis;
+};
+
+class CutSweep : public CutTest {
+protected:
+    // The move cut as one swept step against the same move cut as 2000 poses: the sweep keeps
+    // nothing the poses removed, and removes beyond them no more than the crests their spacing
+    // leaves.
+    void expect_swept_like_poses(const Move& m)
+    {
+        const Lines swept = after(m, 0);
+        const Lines poses = after(m, 2000);
+        ASSERT_EQ(swept.size(), poses.size());
+        int32_t left = 0;
+        double worst = 0.0;
+        for (size_t k = 0; k < swept.size(); k++) {
+            if (!inside(swept[k], poses[k]))
+                left++;
+            worst = std::max(worst, std::fabs(length(swept[k]) - length(poses[k])));
+        }
+        EXPECT_EQ(left, 0);
+        EXPECT_LT(worst, 0.02);
+    }
+
+    // The lines after the move cut as one swept step, or as `poses` poses along it.
+    Lines after(const Move& m, int poses)
+    {
+        WorkModel* w = box(16, 16, 12, 0.5);
+        double axis[3] = {m.axis[0], m.axis[1], m.axis[2]};
+        const double len = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+        for (double& c : axis)
+            c /= len;
+        const double to[3] = {m.from[0] + m.d[0], m.from[1] + m.d[1], m.from[2] + m.d[2]};
+        if (poses == 0) {
+            CutFrom from{};
+            for (int k = 0; k < 3; k++) {
+                from.tip[k] = m.from[k];
+                from.axis[k] = axis[k];
+            }
+            work_cut_swept(w, &from, to, axis);
+        } else {
+            for (int j = 0; j <= poses; j++) {
+                const double f = (double)j / poses;
+                const double tip[3] = {m.from[0] + f * m.d[0], m.from[1] + f * m.d[1],
+                                       m.from[2] + f * m.d[2]};
+                work_cut_at_pose(w, tip, axis);
+            }
+        }
+        dexel_setup_views(w);
+        return all_lines();
+    }
+};
+
+TEST_F(CutSweep, AStepRemovesWhatItsPosesSweepAndNoMore)
+{
+    const Shape shapes[] = {
+        {"flat", TOOL_FLAT, 0, 0, 0, false},
+        {"ball", TOOL_BALL, 3, 0, 0, false},
+        {"bull", TOOL_BULL, 1, 0, 0, false},
+        {"drill", TOOL_GENERAL, 0, 59, 0, false},
+        {"taperball", TOOL_TAPERBALL, 1, 0, 10, false},
+        {"vertical", TOOL_VERTICAL, 0, 0, 0, false},
+        {"oval", TOOL_OVAL, 2, 0, 0, false},
+        {"tapered bull", TOOL_GENERAL, 1.5f, 30, 5, false},
+        {"ball with a neck", TOOL_BALL, 3, 0, 0, true},
+        {"bull with a neck", TOOL_BULL, 1, 0, 0, true},
+    };
+    const Move moves[] = {
+        {"along X", {3, 8, 6}, {9, 0, 0}, {0, 0, 1}},
+        {"across the grid in X and Y", {3, 4, 6}, {8, 7, 0}, {0, 0, 1}},
+        {"a ramp", {3, 5, 9}, {8, 3, -4}, {0, 0, 1}},
+        {"a plunge", {8, 8, 14}, {0, 0, -7}, {0, 0, 1}},
+        {"tilted, across its axis", {4, 4, 7}, {6, -3, 1.2}, {0.3, 0.2, 1}},
+        {"tilted, obliquely", {4, 5, 9}, {7, 4, -3}, {-0.4, 0.3, 1}},
+        {"tilted, along its axis", {8, 7, 12}, {-1.2, 0.9, -6}, {0.2, -0.15, 1}},
+        {"lying, along Y", {2, 3, 6}, {0, 9, 0.5}, {1, 0, 0.001}},
+    };
+    for (const Shape& sh : shapes) {
+        ToolDef& t = tool(1, sh.type, 6, sh.r, 12);
+        t.bottom_angle = sh.bottom_angle;
+        t.side_angle = sh.side_angle;
+        if (sh.type == TOOL_OVAL) {
+            // Half-axes 3 across and 2 along the axis.
+            t.flat_radius = 3;
+            t.arc_radius = 2;
+        }
+        if (sh.neck) {
+            // A neck of diameter 4 above the flutes.
+            g_tool_lengths[1].value[5] = 20;
+            g_tool_lengths[1].sub_value = 4;
+        }
+        select(1);
+        for (const Move& m : moves) {
+            SCOPED_TRACE(std::string(sh.name) + ", " + m.name);
+            expect_swept_like_poses(m);
+        }
+    }
+}
+
+// The shank stages and the arbor cut with the cutter when ARBOR CHECK cuts: they sweep too.
+TEST_F(CutSweep, TheShankAndTheArborSweepWithTheCutter)
+{
+    g_check_switches.arbor_check_mode = 2;
+    // A D4 flat end mill of length 6 on a shank of D6 from 3 (LENGTH2), in an arbor of a cone
+    // from D8 to D12 over 2, then D12 over 4.
+    tool(1, TOOL_FLAT, 4, 0, 2);
+    g_tool_lengths[1] = {TOOL_LEN_2, {6, 3, 0, 0, 0, 6}, -1};
+    ArborDef& a = g_tool_arbors[1];
+    a = ArborDef{};
+    a.present = 1;
+    a.mode = 2;
+    a.count = 2;
+    a.diameter[0] = 8;
+    a.diameter[1] = 12;
+    a.flag[0] = 1;
+    a.length[0] = 2;
+    a.length[1] = 4;
+    select(1);
+    const Move moves[] = {
+        {"a ramp", {2, 5, 8}, {9, 4, -3}, {0, 0, 1}},
+        {"tilted, obliquely", {4, 5, 7}, {7, 4, -2}, {-0.4, 0.3, 1}},
+        {"along Y", {8, 2, 4}, {0, 11, 0}, {0, 0, 1}},
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.name);
+        expect_swept_like_poses(m);
+    }
+}
+
+// A T-THROW is more than convex parts: its step is cut as poses no farther apart than the work
+// pitch, so a wall thinner than the step but wider than the pitch cannot stand between two.
+TEST_F(CutSweep, ACutterOfMoreThanConvexPartsIsCutAtPosesAPitchApart)
+{
+    ToolDef& t = tool(1, TOOL_TTHROW, 4, 2, 4);
+    t.upper_corner_radius = 2;
+    t.disc_width = 4;
+    t.shaft_diameter = 2;
+    select(1);
+    // A wall 0.75 thick from X 7.6 to 8.35, all of the block's height.
+    WorkModel* w = box(16, 16, 12, 0.5);
+    const double wall_lo = 7.6, wall_hi = 8.35;
+    auto wall_left = [&] {
+        // The X line through the disc's path at Y 8, Z 6.
+        const std::vector<double> l = line_of(w->x_counts, w->x_depths, 12 * w->ny + 16);
+        for (size_t i = 0; i + 1 < l.size(); i += 2)
+            if (l[i] < wall_hi && l[i + 1] > wall_lo)
+                return true;
+        return false;
+    };
+    // Cut everything but the wall out of the X line first, then move the disc across it in one
+    // step of 6 whose ends stand clear of it.
+    const std::vector<double> keep = {wall_lo, wall_hi};
+    const int32_t k = 12 * w->ny + 16;
+    ASSERT_TRUE(dexel_put_ray(k, WORK_STRIDE, w->x_counts, w->x_depths, w->x_colours, w->x_ids,
+                              keep.data(), std::vector<uint8_t>(2).data(),
+                              std::vector<int32_t>(2).data(), 2));
+    ASSERT_TRUE(wall_left());
+    CutFrom from{};
+    from.tip[0] = 5;
+    from.tip[1] = 8;
+    from.tip[2] = 4;
+    from.axis[2] = 1;
+    const double to[3] = {11, 8, 4}, axis[3] = {0, 0, 1};
+    work_cut_swept(w, &from, to, axis);
+    EXPECT_FALSE(wall_left());
+}
+
+// A step that turns the tool is cut in sub-steps, each swept along its own axis: what the turn
+// leaves between two of them is thinner than the work pitch, against the same turn cut as
+// hundreds of poses.
+TEST_F(CutSweep, AStepThatTurnsTheToolLeavesLessThanAPitch)
+{
+    tool(1, TOOL_FLAT, 4, 0, 8);
+    select(1);
+    // Off the grid's lines: a line lying exactly on the tool's side is a touch either way.
+    const Move turn{"a turn", {4.13, 8.13, 5.13}, {6, 0, 1}, {0, 0, 1}};
+    auto run = [&](int poses) {
+        WorkModel* w = box(16, 16, 12, 0.5);
+        const double to[3] = {10.13, 8.13, 6.13};
+        // The axis turns from upright to 40 degrees towards X about the step.
+        const double a1[3] = {std::sin(0.7), 0.0, std::cos(0.7)};
+        if (poses == 0) {
+            CutFrom from{};
+            for (int k = 0; k < 3; k++)
+                from.tip[k] = turn.from[k];
+            from.axis[2] = 1;
+            work_cut_swept(w, &from, to, a1);
+        } else {
+            for (int j = 0; j <= poses; j++) {
+                const double f = (double)j / poses;
+                double tip[3], u[3];
+                for (int k = 0; k < 3; k++) {
+                    tip[k] = turn.from[k] + f * (to[k] - turn.from[k]);
+                    u[k] = (k == 2 ? 1.0 - f : 0.0) + f * a1[k];
+                }
+                const double n = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+                for (double& c : u)
+                    c /= n;
+                work_cut_at_pose(w, tip, u);
+            }
+        }
+        dexel_setup_views(w);
+        return all_lines();
+    };
+    const Lines swept = run(0);
+    const Lines poses = run(2000);
+    double left = 0.0;
+    for (size_t k = 0; k < swept.size(); k++)
+        left = std::max(left, length(swept[k]) - length(poses[k]));
+    EXPECT_LT(left, 0.5);
+}
+
+} // namespace
