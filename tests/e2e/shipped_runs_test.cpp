@@ -45,4 +45,29 @@ TEST(ShippedRuns, ACycleBeforeACompensatedContourRunsClean)
         }
 }
 
+// The shipped machine's zero is the work's zero and G53 places the gauge line: G53 G0 Z0. after
+// a pocket takes the tip one tool length (160 for T1) below the stock's top. G28 and G30 have no
+// reference point and go back to where the run started.
+TEST(ShippedRuns, TheMachineZeroIsTheWorkZero)
+{
+    struct Case {
+        const char* end;
+        const char* alarms;
+    };
+    const Case cases[] = {
+        {"G53 G0 Z0.", "(9) - The tool was dameged. (G00 interference)\n"},
+        {"G28 G91 Z0", ""},
+        {"G30", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        ShippedJob job;
+        const std::string pocket = "T1 M6\nG0 X20. Y20. Z10.\nG1 Z-5. F300\nX40.\nY30.\nX20.\nY20.\nG0 Z10.\n";
+        EXPECT_EQ(job.cut(pocket + c.end + "\nM30\n", "(0,0,-20,60,50,0)"), c.alarms);
+    }
+    // Just clear of the tip 160 below machine zero.
+    ShippedJob job;
+    EXPECT_EQ(job.cut("T1 M6\nG0 X20. Y20. Z10.\nG53 G0 Z0.\nM30\n", "(0,0,-200,60,50,-160.5)"), "");
+}
+
 }  // namespace
