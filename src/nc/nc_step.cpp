@@ -225,8 +225,9 @@ static bool expand_cycle()
                 nc_stop_out_of_range(what);
                 return false;
             }
-    // Radius compensation looks back on the cycle block as on any other move.
-    nc_move_history_push();
+    // The cycle block stays out of the radius compensation's move history: a G41/G42 after it
+    // would take a saved block for a running offset path, skip its start-up and send the tool
+    // back towards the hole. The history holds only the blocks of an offset path.
     if (g_cycle_call_no_move)
         count = 0;
     g_cycle_points = count;

@@ -159,6 +159,21 @@ TEST(NcCheck, AStopRequestEndsTheCheckBetweenBlocks)
     EXPECT_EQ(0, g_check_stopped);
 }
 
+// A drilling cycle cancelled before a compensated contour adds nothing to the feed box: its
+// top is the contour's depth, not the cycle's initial level, so a stock sized from it is not
+// cut by the cycle's own rapids.
+TEST(NcCheck, FeedBoxOfACycleBeforeACompensatedContour)
+{
+    machine();
+    ASSERT_TRUE(nc_test_config("D1", "5"));
+    check_program("G0 X0 Y0 Z50.\nG81 G98 Z-15. R5. F100\nG80\nG0 X30. Z5.\nG1 Z-5.\n"
+                  "G41 D1 X40. Y5.\nG1 X50.\nG40 X60.\n",
+                  2);
+    EXPECT_EQ(0, g_nc_end);
+    EXPECT_EQ("(0,0,-15)-(60,10,-5)", box(g_check_minmax.prog_feed));
+    EXPECT_EQ("(0,0,-15)-(60,10,-5)", box(g_check_minmax.mach_feed));
+}
+
 }  // namespace
 
 namespace {
