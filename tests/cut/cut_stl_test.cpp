@@ -10,6 +10,8 @@
 #include "work/cut_stl.h"
 #include "work/line_set.h"
 
+#include <cstring>
+
 namespace {
 
 // Twelve facets of the box [lo, hi].
@@ -190,24 +192,134 @@ TEST_F(CutStl, WorkOfAnotherShapeIsCutWithALineSetOfItsShape)
     EXPECT_EQ(g_dexel_scratch.z_lines, 0);
 }
 
-TEST(CutStlHelpers, PointInTriangleCodes)
+// A fingerprint of every line of the three views.
+uint64_t lines_fingerprint()
 {
-    const double tri[9] = {0, 0, 0, 4, 0, 0, 4, 4, 0};
+    uint64_t h = 1469598103934665603ull;
+    for (double v : view_lines()) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    return h;
+}
+
+TEST_F(CutStl, AMeshAwayFromTheGridLinesCutsAsItAlwaysHas)
+{
+    // The cube turned by 17 degrees about the spindle, its faces on no grid line: the lines it
+    // leaves are pinned bit for bit.
+    cube_tool();
+    g_table_turn_angle = 17.0;
+    WorkModel* w = box(10, 10, 10, 0.5);
+    cut_at(w, 5.1, 4.9, 7.3);
+    g_table_turn_angle = 0.0;
+    EXPECT_EQ(g_chk_cut_done, 1);
+    EXPECT_EQ(lines_fingerprint(), 9093825950609499126ull);
+}
+
+// A face of the tool lying on material keeps it, inside the stock as on its faces; a face on
+// the grid's outermost line with the tool on the grid's side of it takes that line, as the
+// analytic tools do.
+TEST_F(CutStl, AFaceOnALineCutsItOnlyOnTheGridsEdge)
+{
     struct Case {
-        double a, b;
-        int code;
+        const char* name;
+        double x, y, z;     // tip; the cube spans x, y +-2 and z..z+4
+        bool untouched;
+        int32_t family;     // a line to look at: 0 X lines (at y, z), 2 Z lines (at x, y)
+        double u, v;
+        std::vector<double> line;
     };
     const Case cases[] = {
-        {0, 0, 1}, {4, 0, 2}, {4, 4, 3},   // vertices
-        {2, 0, 4},                         // edge 1-2
-        {4, 2, 5},                         // edge 2-3
-        {3, 1, 7},                         // inside
-        {2, 2, 7},                         // edge 3-1 counts as inside
-        {1, 3, 0}, {-1, 0, 0}, {6, 0, 0},  // outside, also on the edge's line beyond it
+        {"on the top face", 5.5, 5.5, 10, true, 0, 5, 10, {0, 10}},
+        {"on the front face, beside the stock", 5.5, -2, 5, true, 0, 0, 7, {0, 10}},
+        {"over the front top edge", 5.5, -1.5, 10, true, 0, 0, 10, {0, 10}},
+        {"on the right face, beside the stock", 12, 5.5, 3, true, 2, 10, 5, {0, 10}},
+        {"down to z 5: the floor's line keeps its material", 5.5, 5.5, 5, false, 0, 5, 5, {0, 10}},
+        {"... the line above it goes", 5.5, 5.5, 5, false, 0, 5, 6, {0, 3.5, 7.5, 10}},
+        {"down to the bottom face: its line goes", 5.5, 5.5, 0, false, 0, 5, 0, {0, 3.5, 7.5, 10}},
+        {"side face at x 0 from inside: its line goes", 2, 5.5, 3, false, 2, 0, 5, {0, 3, 7, 10}},
+        {"... the next one too", 2, 5.5, 3, false, 2, 1, 5, {0, 3, 7, 10}},
+        {"... the line beside the tool stays", 2, 5.5, 3, false, 2, 5, 5, {0, 10}},
     };
     for (const Case& c : cases) {
-        const double q[3] = {c.a, c.b, 0};
-        EXPECT_EQ(geom_point_in_triangle_2d(tri, q, 2, 0, 1), c.code) << c.a << "," << c.b;
+        SCOPED_TRACE(c.name);
+        cube_tool();
+        WorkModel* w = box(10, 10, 10, 1.0);
+        const std::vector<double> before = view_lines();
+        g_chk_cut_done = 0;
+        cut_at(w, c.x, c.y, c.z);
+        EXPECT_EQ(view_lines() == before, c.untouched);
+        EXPECT_EQ(g_chk_cut_done, c.untouched ? 0 : 1);
+        const int32_t k = (int32_t)(c.family == 0 ? c.v * w->ny + c.u : c.v * w->nx + c.u);
+        if (c.family == 0)
+            EXPECT_EQ(line_of(w->x_counts, w->x_depths, k), c.line);
+        else
+            EXPECT_EQ(line_of(w->z_counts, w->z_depths, k), c.line);
+        dexel_free_line_set();
+    }
+}
+
+TEST(CutStlHelpers, TriangleShiftsAndTies)
+{
+    // The lines moved by (sa, sb) that cross the triangle (0,0) (4,0) (4,4): all of them inside
+    // it, none outside, and on its edges and vertices those moved into it (a diagonal move along
+    // an edge is bent further along b).
+    const double tri[9] = {0, 0, 0, 4, 0, 0, 4, 4, 0};
+    StlTriangle2d t;
+    ASSERT_TRUE(dexel_triangle_prepare(tri, 0, 1, &t));
+    const uint8_t mm = 1u << dexel_shift_of(-1, -1), pm = 1u << dexel_shift_of(1, -1);
+    const uint8_t mp = 1u << dexel_shift_of(-1, 1), pp = 1u << dexel_shift_of(1, 1);
+    struct Case {
+        double a, b;
+        uint8_t shifts;
+        int32_t vertex;
+    };
+    const Case cases[] = {
+        {3, 1, STL_SHIFTS_ALL, -1},                 // inside
+        {1, 3, 0, -1}, {-1, 0, 0, -1}, {6, 0, 0, -1},  // outside, also on an edge's line beyond it
+        {2, 0, (uint8_t)(mp | pp), -1},             // edge 1-2 (the facet lies above)
+        {4, 2, (uint8_t)(mm | mp), -1},             // edge 2-3 (the facet lies to the left)
+        {2, 2, (uint8_t)(pm | mm), -1},             // edge 3-1, the diagonal
+        {2, 1e-10, (uint8_t)(mp | pp), -1},         // within DEXEL_TOUCH of an edge is on it
+        {2, -1e-10, (uint8_t)(mp | pp), -1},
+        {0, 0, 0, -1},                              // vertex 1: a 45-degree corner no move enters
+        {4, 0, mp, 1},                              // vertex 2
+        {4, 4, mm, 2},                              // vertex 3: (-1, -1) bent below the diagonal
+    };
+    for (const Case& c : cases) {
+        int32_t vertex = -1;
+        EXPECT_EQ(dexel_triangle_shifts(t, c.a, c.b, &vertex), c.shifts) << c.a << "," << c.b;
+        EXPECT_EQ(vertex, c.vertex) << c.a << "," << c.b;
+    }
+    // The same triangle turned the other way round decides alike.
+    const double turned[9] = {0, 0, 0, 4, 4, 0, 4, 0, 0};
+    ASSERT_TRUE(dexel_triangle_prepare(turned, 0, 1, &t));
+    int32_t vertex;
+    EXPECT_EQ(dexel_triangle_shifts(t, 2, 2, &vertex), (uint8_t)(pm | mm));
+    EXPECT_EQ(dexel_triangle_shifts(t, 3, 1, &vertex), STL_SHIFTS_ALL);
+    // Parallel to the lines: no area, no crossing.
+    const double edge_on[9] = {0, 0, 0, 4, 0, 0, 4, 0, 3};
+    EXPECT_FALSE(dexel_triangle_prepare(edge_on, 0, 1, &t));
+}
+
+TEST(CutStlHelpers, PairValues)
+{
+    struct Case {
+        std::vector<double> in, out;
+    };
+    const Case cases[] = {
+        {{5, 1}, {1, 5}}, {{2, 2}, {}}, {{4}, {}},
+        {{3, 1, 7, 5}, {1, 3, 5, 7}},
+        {{1, 1, 3, 5}, {1, 3, 5}},           // a shared edge at the bottom: three values, one range
+        {{1, 3, 5, 5}, {1, 3, 5}},
+        {{2, 2, 2}, {}},
+        {{1, 2, 2, 3, 4}, {1, 2, 3, 4}},     // odd: equal values collapse
+    };
+    for (const Case& c : cases) {
+        std::vector<double> d = c.in;
+        const int32_t n = dexel_pair_values((int32_t)d.size(), d.data());
+        EXPECT_EQ(std::vector<double>(d.begin(), d.begin() + n), c.out);
     }
 }
 
