@@ -166,7 +166,7 @@ void mark_process_cut()
 
 void cut_with_stl()
 {
-    work_cut_by_polytool();
+    work_cut_by_polytool(nullptr);
     const DexelView* v = g_dexel_views;
     const bool any = v[0].removed_volume > 0.0 || v[1].removed_volume > 0.0 ||
                      v[2].removed_volume > 0.0;

@@ -118,8 +118,8 @@ void dexel_cast_triangle(const double tri[9], double plane[4], StlFamily* fam, i
     }
 }
 
-// Casts the mesh onto the three families.
-void cast_mesh(const WorkModel* w, StlFamily fams[3])
+// Casts the mesh, moved by `offset` when given, onto the three families.
+void cast_mesh(const WorkModel* w, const double* offset, StlFamily fams[3])
 {
     const double* coords[3] = {w->coord_x, w->coord_y, w->coord_z};
     const int32_t lasts[3] = {w->last_x, w->last_y, w->last_z};
@@ -127,6 +127,9 @@ void cast_mesh(const WorkModel* w, StlFamily fams[3])
     for (size_t f = 0; f < count; f++) {
         double tri[9];
         std::copy(g_placed.data() + f * 9, g_placed.data() + f * 9 + 9, tri);
+        if (offset)
+            for (int c = 0; c < 9; c++)
+                tri[c] += offset[c % 3];
         double mn[3], mx[3], plane[4] = {0.0, 0.0, 0.0, 0.0};
         geom_triangle_bounds(nullptr, tri, mn, mx);
         // Lines within DEXEL_TOUCH beyond the facet may lie on its edges.
@@ -262,7 +265,7 @@ int32_t dexel_pair_values(int32_t n, double* v)
     return n < 2 ? 0 : n;
 }
 
-void work_cut_by_polytool()
+void work_cut_by_polytool(const double* sweep)
 {
     const ToolModel& model = g_tool_model;
     if (model.count <= 0 || !model.facets || !g_work_defined || g_work_ignore > 0)
@@ -273,11 +276,21 @@ void work_cut_by_polytool()
     // A set made for another shape would be read and written outside its lines.
     if (!dexel_line_set_fits(w) && !dexel_alloc_line_set(w))
         return;  // no memory for the crossings: nothing is cut
+    double d[3] = {0.0, 0.0, 0.0};
+    if (sweep && std::isfinite(sweep[0]) && std::isfinite(sweep[1]) && std::isfinite(sweep[2]))
+        std::copy(sweep, sweep + 3, d);
+    const bool swept = d[0] != 0.0 || d[1] != 0.0 || d[2] != 0.0;
     place_facets(w, model);
     StlFamily fams[3];
-    dexel_stl_families(fams);
-    cast_mesh(w, fams);
+    dexel_stl_families(swept ? d : nullptr, fams);
+    cast_mesh(w, nullptr, fams);
     pair_mesh(fams);
+    if (swept) {
+        const double back[3] = {-d[0], -d[1], -d[2]};
+        cast_mesh(w, back, fams);
+        pair_mesh(fams);
+        dexel_stl_add_prisms(g_placed, d, fams);
+    }
     for (int v = 0; v < 3; v++)
         dexel_stl_cut_ranges(&fams[v]);
 }

@@ -4,6 +4,13 @@
 // (work/line_set.h), sorted and paired into tool ranges, and those are subtracted from the
 // work. Called by the cut at a pose (work/cut_pose.h) after it has set the views' boxes.
 //
+// A step that translates the tool removes the solid the mesh sweeps from the previous pose to
+// this one: the mesh at both poses and, for every facet T facing the motion d, the prism
+// T + [-d, 0] (two triangles and three parallelograms, convex, so a line meets it in one range
+// found by clipping the line against its five planes). For a closed mesh that union is exactly
+// the swept solid: each chord of the solid along d ends on a facet facing the motion. The
+// ranges of all the parts are collected per line, merged and subtracted once.
+//
 // Touching is not cutting (work/dexel.h). Along a line the interval editor keeps material that
 // a range only touches; across lines, a line lying on the solid's surface (in a face parallel
 // to it, along an edge, through a vertex, within DEXEL_TOUCH) is read as the line moved by an
@@ -11,7 +18,7 @@
 // each of which lies inside or outside the solid: a stretch of the line is cut only where every
 // moved line that stays on the grid is inside. So a face lying on material keeps it, while a
 // line inside the solid that only meets a shared edge, a diagonal or the face between two
-// facets is cut; and the grid's outermost line, with nothing beyond it to keep it on the
+// prisms is cut; and the grid's outermost line, with nothing beyond it to keep it on the
 // stock's surface, goes with the solid when the solid lies on the grid's side of it (a cut
 // exactly to a stock face leaves no sheet of no thickness). A line with no neighbour on either
 // side along an axis counts where either moved line is inside.
@@ -22,8 +29,12 @@
 #include <cstdint>
 #include <vector>
 
-// The whole STL tool cut of one step on the current work, on the lines of the views' boxes.
-void work_cut_by_polytool();
+// The whole STL tool cut of one step on the current work. sweep: null or (0, 0, 0) cuts the
+// mesh at this pose; else it is the displacement d of the tool from the previous step's pose
+// to this one, in the work's own frame (the frame the facets are cast in), the orientation
+// unchanged, and the swept solid is cut. The ranges are taken on the lines of the views' boxes,
+// widened for a sweep by the boxes moved back by d.
+void work_cut_by_polytool(const double* sweep);
 
 // Shift s (0-3) moves a line by (sa, sb) times an infinitesimal step along the view's in-plane
 // axes a and b: sa = -1 or +1 by bit 0 of s, sb by bit 1. Sets of shifts are bit masks.
@@ -87,11 +98,15 @@ struct StlFamily {
     std::vector<StlTie>* ties;
     std::vector<StlRange>* ranges;
 };
-// The three families in view order, with the views' boxes; their ties and ranges empty.
-void dexel_stl_families(StlFamily fams[3]);
+// The three families in view order, with the views' boxes, widened by the boxes moved back by
+// `sweep` when given; their ties and ranges empty.
+void dexel_stl_families(const double* sweep, StlFamily fams[3]);
 // Turns the crossings of every line of the family's box (scratch line set and ties) into
 // ranges: the line's crossings paired, or with ties the crossings of each shift paired.
 void dexel_stl_pair_lines(StlFamily* fam);
+// Adds the ranges of the prisms T + [-d, 0] of the placed facets (nine doubles each) that face
+// the motion d, on the lines of each family's box that hold material.
+void dexel_stl_add_prisms(const std::vector<double>& placed, const double d[3], StlFamily fams[3]);
 // Subtracts the family's ranges line by line: per line the ranges are merged (overlapping and
 // touching ones joined) shift by shift and kept where the shifts that stay on the grid agree,
 // then subtracted with the caller's end colours and ids. The ranges are emptied.

@@ -1,13 +1,16 @@
-// The tool ranges of an STL tool step, line by line: the mesh's crossings paired, merged and
-// subtracted (work/cut_stl.h).
+// The tool ranges of an STL tool step, line by line: the mesh's crossings paired, the prisms a
+// sweep adds, and their merge and subtraction (work/cut_stl.h).
 #include "work/cut_stl.h"
 
 #include "defs/tool_select.h"
+#include "geom/geom.h"
+#include "geom/tri.h"
 #include "work/dexel.h"
 #include "work/dexel_cut.h"
 #include "work/line_set.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -19,6 +22,27 @@ std::vector<double> g_shift_ranges[4];  // one line's merged ranges per shift
 std::vector<double> g_half[2];          // ... per shift along a
 std::vector<double> g_kept;             // ... kept
 
+// The box [lo, hi] widened by the same box moved by `shift` lines, within 0..n-1.
+void widen(int32_t* lo, int32_t* hi, double shift, int32_t n)
+{
+    const double l = std::floor(*lo + std::min(0.0, shift));
+    const double h = std::ceil(*hi + std::max(0.0, shift));
+    *lo = (int32_t)std::clamp(l, 0.0, (double)(n - 1));
+    *hi = (int32_t)std::clamp(h, 0.0, (double)(n - 1));
+}
+
+// Narrows lo..hi to the grid lines coord0 + i * pitch within [mn, mx]; false when none is left.
+bool lines_within(double coord0, double pitch, double mn, double mx, int32_t* lo, int32_t* hi)
+{
+    const double l = std::max(std::ceil((mn - coord0) / pitch), (double)*lo);
+    const double h = std::min(std::floor((mx - coord0) / pitch), (double)*hi);
+    if (!(l <= h))
+        return false;
+    *lo = (int32_t)l;
+    *hi = (int32_t)h;
+    return true;
+}
+
 void add_pairs(int32_t n, double* v, int64_t line, uint8_t shifts, std::vector<StlRange>* out)
 {
     n = dexel_pair_values(n, v);
@@ -28,6 +52,169 @@ void add_pairs(int32_t n, double* v, int64_t line, uint8_t shifts, std::vector<S
     }
     for (int32_t p = 0; p + 1 < n; p += 2)
         out->push_back({line, v[p], v[p + 1], shifts});
+}
+
+// ---- Prisms --------------------------------------------------------------------------------
+
+// One face plane of a prism: the prism lies where m.x + c <= 0.
+struct PrismPlane {
+    double m[3];
+    double c;
+    double norm;    // |m|
+};
+struct Prism {
+    PrismPlane planes[5];
+};
+
+// A cap: the facet's own plane, as the mesh's cast computes it (so that the cap and the mesh
+// give a line the same depth), turned to face `outward`.
+void cap_plane(const double tri[9], const double outward[3], PrismPlane* pl)
+{
+    double plane[4];
+    geom_triangle_plane(tri, plane);
+    const double s = vec_dot(plane, outward) > 0.0 ? 1.0 : -1.0;
+    for (int i = 0; i < 3; i++)
+        pl->m[i] = s * plane[i];
+    pl->c = s * plane[3];
+    pl->norm = 1.0;
+}
+
+bool lex_less(const double* p, const double* q)
+{
+    return std::lexicographical_compare(p, p + 3, q, q + 3);
+}
+
+// The prism the facet sweeps back along d; false unless the facet's normal by its vertex order
+// points along d (one parallel to d sweeps no volume). In a mesh turned outwards these facets
+// face the motion; in one turned inwards they face away from it, and their prisms run back
+// from where the solid enters each line to where it entered before: with the two poses they
+// make the same swept solid.
+bool make_prism(const double cur[9], const double prev[9], const double d[3], Prism* pr)
+{
+    double e1[3], e2[3], n[3];
+    vec_sub(cur + 3, cur, e1);
+    vec_sub(cur + 6, cur, e2);
+    vec_cross(e1, e2, n);
+    if (!(vec_dot(n, d) > 1e-12 * vec_length(n) * vec_length(d)))
+        return false;
+    const double back[3] = {-n[0], -n[1], -n[2]};
+    cap_plane(cur, n, &pr->planes[0]);
+    cap_plane(prev, back, &pr->planes[1]);
+    for (int e = 0; e < 3; e++) {
+        // The side through edge e and d, turned away from the third vertex by the vertex
+        // order. Two facets share the edge in opposite directions: the plane is computed from
+        // the edge's lower end so that theirs are exact opposites.
+        const double* vi = cur + 3 * e;
+        const double* vj = cur + 3 * ((e + 1) % 3);
+        double edge[3];
+        vec_sub(vj, vi, edge);
+        PrismPlane& pl = pr->planes[2 + e];
+        vec_cross(edge, d, pl.m);
+        const double* p = lex_less(vi, vj) ? vi : vj;
+        pl.c = -(pl.m[0] * p[0] + pl.m[1] * p[1] + pl.m[2] * p[2]);
+        pl.norm = vec_length(pl.m);
+    }
+    return true;
+}
+
+// The range of the line at (qa, qb) of family (k, a, b) inside the prism and the shifts that
+// meet it; false when none.
+bool clip_line(const Prism& pr, int32_t k, int32_t a, int32_t b, double qa, double qb,
+               StlRange* out)
+{
+    double q[3];
+    q[a] = qa;
+    q[b] = qb;
+    q[k] = 0.0;
+    double lo = -INFINITY, hi = INFINITY;
+    uint8_t shifts = STL_SHIFTS_ALL;
+    for (const PrismPlane& pl : pr.planes) {
+        const double value = pl.m[0] * q[0] + pl.m[1] * q[1] + pl.m[2] * q[2] + pl.c;
+        if (pl.m[k] != 0.0) {
+            const double t = -value / pl.m[k];
+            if (pl.m[k] > 0.0)
+                hi = std::min(hi, t);
+            else
+                lo = std::max(lo, t);
+        } else if (std::fabs(value) <= DEXEL_TOUCH * pl.norm) {
+            shifts &= dexel_inner_shifts(pl.m[a], pl.m[b]);
+        } else if (!(value < 0.0)) {
+            return false;
+        }
+    }
+    if (shifts == 0 || !(lo < hi) || !std::isfinite(lo) || !std::isfinite(hi))
+        return false;
+    out->lo = lo;
+    out->hi = hi;
+    out->shifts = shifts;
+    return true;
+}
+
+// The span along a of the prism's footprint (the projection of its six corners' hull) on the
+// rows within DEXEL_TOUCH of b = y: every edge of the hull is a facet edge at either pose or
+// the path of a corner, and every such segment lies within the hull.
+bool footprint_row(const double pa[6], const double pb[6], double y, double* amin, double* amax)
+{
+    static const int seg[9][2] = {{0, 1}, {1, 2}, {2, 0}, {3, 4}, {4, 5},
+                                  {5, 3}, {0, 3}, {1, 4}, {2, 5}};
+    const double y0 = y - DEXEL_TOUCH, y1 = y + DEXEL_TOUCH;
+    double lo = INFINITY, hi = -INFINITY;
+    for (const auto& s : seg) {
+        const double a0 = pa[s[0]], a1 = pa[s[1]], b0 = pb[s[0]], b1 = pb[s[1]];
+        if (std::max(b0, b1) < y0 || std::min(b0, b1) > y1)
+            continue;
+        double u0 = 0.0, u1 = 1.0;
+        if (b0 != b1) {
+            u0 = (y0 - b0) / (b1 - b0);
+            u1 = (y1 - b0) / (b1 - b0);
+            if (u0 > u1)
+                std::swap(u0, u1);
+            u0 = std::max(u0, 0.0);
+            u1 = std::min(u1, 1.0);
+        }
+        for (double u : {u0, u1}) {
+            const double x = a0 + u * (a1 - a0);
+            lo = std::min(lo, x);
+            hi = std::max(hi, x);
+        }
+    }
+    *amin = lo;
+    *amax = hi;
+    return lo <= hi;
+}
+
+// The ranges of one prism on the lines of one family's box that hold material and lie within
+// DEXEL_TOUCH of its footprint.
+void prism_ranges(const Prism& pr, const double cur[9], const double prev[9], StlFamily* fam)
+{
+    const DexelView* v = fam->view;
+    const int32_t k = v->line_axis, a = v->axis_a, b = v->axis_b;
+    double pa[6], pb[6];
+    for (int c = 0; c < 3; c++) {
+        pa[c] = cur[3 * c + a];
+        pb[c] = cur[3 * c + b];
+        pa[3 + c] = prev[3 * c + a];
+        pb[3 + c] = prev[3 * c + b];
+    }
+    int32_t j_lo = fam->b_lo, j_hi = fam->b_hi;
+    if (!lines_within(v->coord_b[0], v->pitch, *std::min_element(pb, pb + 6) - DEXEL_TOUCH,
+                      *std::max_element(pb, pb + 6) + DEXEL_TOUCH, &j_lo, &j_hi))
+        return;
+    for (int32_t j = j_lo; j <= j_hi; j++) {
+        double amin, amax;
+        if (!footprint_row(pa, pb, v->coord_b[j], &amin, &amax))
+            continue;
+        int32_t i_lo = fam->a_lo, i_hi = fam->a_hi;
+        if (!lines_within(v->coord_a[0], v->pitch, amin - DEXEL_TOUCH, amax + DEXEL_TOUCH, &i_lo,
+                          &i_hi))
+            continue;
+        for (int32_t i = i_lo; i <= i_hi; i++) {
+            const int64_t line = (int64_t)j * v->n_a + i;
+            StlRange r{line, 0.0, 0.0, 0};
+            if (v->counts[line] >= 2 && clip_line(pr, k, a, b, v->coord_a[i], v->coord_b[j], &r))
+                fam->ranges->push_back(r);
+        }
+    }
 }
 
 // ---- Merging ------------------------------------------------------------------------------
@@ -121,7 +308,7 @@ void resolve(StlRange* r, size_t n, const DexelView* v, int32_t i, int32_t j,
 
 } // namespace
 
-void dexel_stl_families(StlFamily fams[3])
+void dexel_stl_families(const double* sweep, StlFamily fams[3])
 {
     const DexelLineSet& set = g_dexel_scratch;
     int32_t* counts[3] = {set.x_counts, set.y_counts, set.z_counts};
@@ -133,6 +320,10 @@ void dexel_stl_families(StlFamily fams[3])
                &g_ties[f], &g_ranges[f]};
         g_ties[f].clear();
         g_ranges[f].clear();
+        if (sweep && fam.a_lo <= fam.a_hi && fam.b_lo <= fam.b_hi) {
+            widen(&fam.a_lo, &fam.a_hi, -sweep[v->axis_a] / v->pitch, v->n_a);
+            widen(&fam.b_lo, &fam.b_hi, -sweep[v->axis_b] / v->pitch, v->n_b);
+        }
     }
 }
 
@@ -177,9 +368,29 @@ void dexel_stl_pair_lines(StlFamily* fam)
     }
 }
 
+void dexel_stl_add_prisms(const std::vector<double>& placed, const double d[3], StlFamily fams[3])
+{
+    for (size_t f = 0; f < placed.size(); f += 9) {
+        const double* cur = &placed[f];
+        double prev[9];
+        for (int c = 0; c < 9; c++)
+            prev[c] = cur[c] + -d[c % 3];
+        Prism pr;
+        if (!make_prism(cur, prev, d, &pr))
+            continue;
+        for (int v = 0; v < 3; v++)
+            prism_ranges(pr, cur, prev, &fams[v]);
+    }
+}
+
 void dexel_stl_cut_ranges(StlFamily* fam)
 {
     std::vector<StlRange>& r = *fam->ranges;
+    // The lines come in order from the pairing alone; prisms and a second pose add theirs.
+    if (!std::is_sorted(r.begin(), r.end(),
+                        [](const StlRange& x, const StlRange& y) { return x.line < y.line; }))
+        std::sort(r.begin(), r.end(),
+                  [](const StlRange& x, const StlRange& y) { return x.line < y.line; });
     DexelView* v = fam->view;
     CutSums sums{&v->removed_volume, nullptr, 0, 0, 0};
     CutRowState row{-1, -1, -1};

@@ -7,6 +7,7 @@
 #include "defs/tool_profile.h"
 #include "geom/stl_facet.h"
 #include "kin/kin_rotary.h"
+#include "work/cut_pose.h"
 #include "work/cut_stl.h"
 #include "work/line_set.h"
 
@@ -97,6 +98,30 @@ protected:
             ASSERT_TRUE(dexel_alloc_line_set(w));
         }
         cut(w, x, y, z);
+    }
+    // Cuts the tool swept by d to the machine position (x, y, z), as the cut at a pose hands it
+    // over: with the views' boxes around this pose (the cube's radius is its width).
+    void sweep_to(WorkModel* w, double x, double y, double z, const double* d)
+    {
+        g_mach_pos[0] = x;
+        g_mach_pos[1] = y;
+        g_mach_pos[2] = z;
+        g_mach_pos[3] = g_mach_pos[4] = 0.0;
+        if (!g_dexel_scratch.x_counts) {
+            ASSERT_TRUE(dexel_alloc_line_set(w));
+        }
+        dexel_setup_views(w);
+        const double tip[3] = {x, y, z}, up[3] = {0, 0, 1};
+        const double r = g_tool_model.box_max[0] - g_tool_model.box_min[0];
+        int32_t lo[3], hi[3];
+        ASSERT_TRUE(work_cut_index_box(w, tip, up, r, 0.0, true, lo, hi));
+        work_cut_set_view_boxes(lo, hi);
+        work_cut_by_polytool(d);
+    }
+    double removed() const
+    {
+        return g_dexel_views[0].removed_volume + g_dexel_views[1].removed_volume +
+               g_dexel_views[2].removed_volume;
     }
     int saved_rot_type_;
     double saved_trig_[4];
@@ -192,6 +217,8 @@ TEST_F(CutStl, WorkOfAnotherShapeIsCutWithALineSetOfItsShape)
     EXPECT_EQ(g_dexel_scratch.z_lines, 0);
 }
 
+namespace {
+
 // A fingerprint of every line of the three views.
 uint64_t lines_fingerprint()
 {
@@ -203,6 +230,8 @@ uint64_t lines_fingerprint()
     }
     return h;
 }
+
+} // namespace
 
 TEST_F(CutStl, AMeshAwayFromTheGridLinesCutsAsItAlwaysHas)
 {
@@ -256,6 +285,183 @@ TEST_F(CutStl, AFaceOnALineCutsItOnlyOnTheGridsEdge)
             EXPECT_EQ(line_of(w->x_counts, w->x_depths, k), c.line);
         else
             EXPECT_EQ(line_of(w->z_counts, w->z_depths, k), c.line);
+        dexel_free_line_set();
+    }
+}
+
+TEST_F(CutStl, ASweepCutsTheWallBetweenItsPoses)
+{
+    // A wall 1 thick at x 0..1; the cube passes from x -5 to x 5 in one step, neither pose
+    // in the wall and its lines outside the box of the pose at x 5. It spans y 3.25..7.25 and
+    // z 5.25..9.25.
+    for (bool swept : {false, true}) {
+        SCOPED_TRACE(swept ? "swept" : "at the pose alone");
+        cube_tool();
+        WorkModel* w = box(1, 10, 10, 0.5);
+        const double d[3] = {10, 0, 0};
+        sweep_to(w, 5, 5.25, 5.25, swept ? d : nullptr);
+        for (int32_t z = 0; z < w->nz; z++)
+            for (int32_t y = 0; y < w->ny; y++) {
+                const bool in = swept && y * 0.5 > 3.25 && y * 0.5 < 7.25 && z * 0.5 > 5.25 &&
+                                z * 0.5 < 9.25;
+                const std::vector<double> want = in ? std::vector<double>{} : std::vector<double>{0, 1};
+                ASSERT_EQ(line_of(w->x_counts, w->x_depths, z * w->ny + y), want) << y << "," << z;
+            }
+        const std::vector<double> column =
+            swept ? std::vector<double>{0, 5.25, 9.25, 10} : std::vector<double>{0, 10};
+        for (int32_t x = 0; x < w->nx; x++)
+            EXPECT_EQ(line_of(w->z_counts, w->z_depths, 10 * w->nx + x), column);
+        EXPECT_EQ(removed() > 0.0, swept);
+        dexel_free_line_set();
+    }
+}
+
+namespace {
+
+// The open range along axis k of the line at (qa, qb) on axes a, b inside the box [lo, hi]
+// swept back along d (the points p with p + s d in the box for some s in [0, 1]).
+bool swept_box_range(const double lo[3], const double hi[3], const double d[3], int k, int a,
+                     int b, double qa, double qb, double* t0, double* t1)
+{
+    double s0 = 0.0, s1 = 1.0;
+    for (int c : {a, b}) {
+        const double q = c == a ? qa : qb;
+        if (d[c] == 0.0) {
+            if (!(lo[c] < q && q < hi[c]))
+                return false;
+            continue;
+        }
+        double x0 = (lo[c] - q) / d[c], x1 = (hi[c] - q) / d[c];
+        if (x0 > x1)
+            std::swap(x0, x1);
+        s0 = std::max(s0, x0);
+        s1 = std::min(s1, x1);
+    }
+    if (!(s1 - s0 > 1e-9))
+        return false;
+    *t0 = std::min(lo[k] - s0 * d[k], lo[k] - s1 * d[k]);
+    *t1 = std::max(hi[k] - s0 * d[k], hi[k] - s1 * d[k]);
+    return true;
+}
+
+} // namespace
+
+TEST_F(CutStl, ASweptBoxRemovesExactlyWhatItSweeps)
+{
+    // The cube swept along X, along a diagonal and along an oblique direction: every line of
+    // every family loses exactly the swept box's range. At (12.25, 12.25, 8.25) its faces lie
+    // between the grid lines, and each family's removed volume is the swept box's,
+    // 64 + 16 (|dx| + |dy| + |dz|): exactly where the family measures it exactly (its chords
+    // change linearly across each line's cell), within the grid's resolution where it counts
+    // the lines in a footprint with slanted edges (the Z lines of the last two). At (12, 12, 8)
+    // its faces lie on grid lines: those on the swept box's faces keep their material, those
+    // on the faces between the parts (the poses' faces inside the sweep, the planes between
+    // two prisms) are cut.
+    struct Case {
+        const char* name;
+        double d[3];
+        bool exact[3];      // per family X, Y, Z
+    };
+    const Case cases[] = {
+        {"along X", {3, 0, 0}, {true, true, true}},
+        {"diagonal", {3, 3, 0}, {true, true, false}},
+        {"oblique", {2.5, 1.5, 1}, {true, true, false}},
+    };
+    for (const double offset : {0.25, 0.0})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (offset == 0.0 ? " on the grid lines" : ""));
+            cube_tool();
+            WorkModel* w = box(20, 20, 20, 0.5);
+            const double tip[3] = {12 + offset, 12 + offset, 8 + offset};
+            sweep_to(w, tip[0], tip[1], tip[2], c.d);
+            const double lo[3] = {tip[0] - 2, tip[1] - 2, tip[2]};
+            const double hi[3] = {tip[0] + 2, tip[1] + 2, tip[2] + 4};
+            for (int32_t f = 0; f < 3; f++) {
+                const DexelView& v = g_dexel_views[f];
+                for (int32_t j = 0; j < v.n_b; j++)
+                    for (int32_t i = 0; i < v.n_a; i++) {
+                        double t0, t1;
+                        std::vector<double> want{0, 20};
+                        if (swept_box_range(lo, hi, c.d, v.line_axis, v.axis_a, v.axis_b,
+                                            v.coord_a[i], v.coord_b[j], &t0, &t1))
+                            want = {0, t0, t1, 20};
+                        const std::vector<double> got = line_of(v.counts, v.depths, j * v.n_a + i);
+                        ASSERT_EQ(got.size(), want.size()) << f << ": " << i << "," << j;
+                        for (size_t e = 0; e < got.size(); e++)
+                            ASSERT_NEAR(got[e], want[e], 1e-9) << f << ": " << i << "," << j;
+                    }
+                const double volume = 64 + 16 * (std::fabs(c.d[0]) + std::fabs(c.d[1]) +
+                                                 std::fabs(c.d[2]));
+                if (offset != 0.0)
+                    EXPECT_NEAR(v.removed_volume, volume, c.exact[f] ? 1e-9 : 0.05 * volume) << f;
+            }
+            dexel_free_line_set();
+        }
+}
+
+TEST_F(CutStl, AMeshTurnedInsideOutSweepsAlike)
+{
+    // A cube whose facets all turn the other way sweeps the same solid.
+    const double d[3] = {2.5, 1.5, 1};
+    std::vector<double> lines[2];
+    for (int turned = 0; turned < 2; turned++) {
+        cube_tool();
+        if (turned)
+            for (StlFacet& f : cube_)
+                for (int c = 0; c < 3; c++)
+                    std::swap(f.tri[3 + c], f.tri[6 + c]);
+        WorkModel* w = box(20, 20, 20, 0.5);
+        sweep_to(w, 12.25, 12.25, 8.25, d);
+        lines[turned] = view_lines();
+        dexel_free_line_set();
+    }
+    EXPECT_TRUE(lines[0] == lines[1]);
+    cube_tool();
+    WorkModel* w = box(20, 20, 20, 0.5);
+    EXPECT_TRUE(view_lines() != lines[0]);
+    (void)w;
+}
+
+TEST_F(CutStl, NoSweepIsThePoseCut)
+{
+    // Null and a zero displacement cut the lines the pose cut leaves, bit for bit.
+    const double zero[3] = {0, 0, 0};
+    for (const double* d : {(const double*)nullptr, zero}) {
+        cube_tool();
+        g_table_turn_angle = 17.0;
+        WorkModel* w = box(10, 10, 10, 0.5);
+        sweep_to(w, 5.1, 4.9, 7.3, d);
+        g_table_turn_angle = 0.0;
+        EXPECT_EQ(lines_fingerprint(), 9093825950609499126ull);
+        dexel_free_line_set();
+    }
+}
+
+TEST_F(CutStl, ASweepThatOnlyGrazesCutsNothing)
+{
+    struct Case {
+        const char* name;
+        double x, y, z;     // the pose the sweep ends at; the cube spans x, y +-2 and z..z+4
+        double d[3];
+        bool untouched;
+    };
+    const Case cases[] = {
+        {"sliding on the top face", 6, 5.5, 10, {3, 0, 0}, true},
+        {"sliding on the top face, diagonally", 6, 6, 10, {2, 1.5, 0}, true},
+        {"down onto the top face", 5.5, 5.5, 10, {0, 0, -3}, true},
+        {"along the front face", 6, -2, 5, {4, 0, 0}, true},
+        {"along the front face, up and down", 6, -2, 3, {3, 0, 2}, true},
+        {"down the left face, from above", -2, 5.5, 3, {0, 0, -4}, true},
+        {"a hundredth into the top face", 6, 5.5, 9.99, {3, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cube_tool();
+        WorkModel* w = box(10, 10, 10, 1.0);
+        const std::vector<double> before = view_lines();
+        sweep_to(w, c.x, c.y, c.z, c.d);
+        EXPECT_EQ(view_lines() == before, c.untouched);
+        EXPECT_EQ(removed() == 0.0, c.untouched);
         dexel_free_line_set();
     }
 }
