@@ -176,15 +176,6 @@ void cut_with_stl()
     } else if (g_chk_cut_done == 1) {
         mark_process_cut();
     }
-    if (g_motion_mode == 0) {
-        bool small = true, zero = false;
-        for (int i = 0; i < 3; i++) {
-            small = small && v[i].removed_volume < 0.001;
-            zero = zero || v[i].removed_volume == 0.0;
-        }
-        if (small && zero)
-            g_chk_cut_done = 0;
-    }
 }
 
 } // namespace

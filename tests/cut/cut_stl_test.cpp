@@ -126,6 +126,7 @@ protected:
     int saved_rot_type_;
     double saved_trig_[4];
     std::vector<StlFacet> cube_;
+    std::vector<StlFacet> needle_;
 };
 
 } // namespace
@@ -287,6 +288,25 @@ TEST_F(CutStl, AFaceOnALineCutsItOnlyOnTheGridsEdge)
             EXPECT_EQ(line_of(w->z_counts, w->z_depths, k), c.line);
         dexel_free_line_set();
     }
+}
+
+TEST_F(CutStl, ARapidThatCutsCountsHoweverLittleItTakes)
+{
+    // A needle 0.0016 wide, half a millimetre into the top face between the X and Y lines: on
+    // a rapid it takes a little of one top line along X and nothing of the other families, and
+    // that is a rapid into material all the same.
+    needle_.clear();
+    const double lo[3] = {-0.0008, -0.0008, 0}, hi[3] = {0.0008, 0.0008, 4};
+    add_box(&needle_, lo, hi);
+    stl_tool(needle_);
+    WorkModel* w = box(10, 10, 10, 1.0);
+    g_motion_mode = 0;
+    cut_at(w, 5.2008, 5, 9.5);
+    g_motion_mode = 1;
+    EXPECT_NEAR(g_dexel_views[DEXEL_VIEW_X].removed_volume, 0.0008, 1e-12);
+    EXPECT_EQ(g_dexel_views[DEXEL_VIEW_Y].removed_volume, 0.0);
+    EXPECT_EQ(g_dexel_views[DEXEL_VIEW_Z].removed_volume, 0.0);
+    EXPECT_EQ(g_chk_cut_done, 1);
 }
 
 TEST_F(CutStl, ASweepCutsTheWallBetweenItsPoses)
