@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +105,8 @@ void dexel_cast_triangle(const double tri[9], double plane[4], StlFamily* fam, i
             if (shifts == STL_SHIFTS_ALL) {
                 dexel_line_append(v->stride, &fam->scratch_counts[line],
                                   fam->scratch_depths + line * v->stride, depth);
+                fam->filled_first = std::min(fam->filled_first, line);
+                fam->filled_last = std::max(fam->filled_last, line);
                 continue;
             }
             if (vertex >= 0) {
@@ -148,14 +151,17 @@ void cast_mesh(const WorkModel* w, const double* offset, StlFamily fams[3])
 }
 
 // The tool ranges of the mesh on the lines of each family's box, from the crossings the cast
-// left in the scratch line set and the ties; then the set and the ties are emptied.
+// left in the scratch line set and the ties; then the lines filled and the ties are emptied.
 void pair_mesh(StlFamily fams[3])
 {
-    for (int v = 0; v < 3; v++)
-        dexel_stl_pair_lines(&fams[v]);
-    dexel_clear_line_set();
-    for (int v = 0; v < 3; v++)
-        fams[v].ties->clear();
+    for (int v = 0; v < 3; v++) {
+        StlFamily& fam = fams[v];
+        dexel_stl_pair_lines(&fam);
+        dexel_clear_line_set_lines(v, fam.filled_first, fam.filled_last);
+        fam.filled_first = INT64_MAX;
+        fam.filled_last = -1;
+        fam.ties->clear();
+    }
 }
 
 } // namespace

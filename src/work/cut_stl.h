@@ -89,12 +89,14 @@ struct StlRange {
     uint8_t shifts;
 };
 // One family of lines during a step: its view, the box of lines the step cuts (inclusive), its
-// share of the scratch line set, its ties and the ranges collected so far.
+// share of the scratch line set with the first and last line a cast filled, its ties and the
+// ranges collected so far.
 struct StlFamily {
     DexelView* view;
     int32_t a_lo, a_hi, b_lo, b_hi;
     int32_t* scratch_counts;
     double* scratch_depths;
+    int64_t filled_first, filled_last;
     std::vector<StlTie>* ties;
     std::vector<StlRange>* ranges;
 };

@@ -21,6 +21,8 @@ std::vector<double> g_values;           // one line's crossings
 std::vector<double> g_shift_ranges[4];  // one line's merged ranges per shift
 std::vector<double> g_half[2];          // ... per shift along a
 std::vector<double> g_kept;             // ... kept
+std::vector<int64_t> g_starts;          // ranges ordered by line: where each line's start
+std::vector<StlRange> g_ordered;
 
 // The box [lo, hi] widened by the same box moved by `shift` lines, within 0..n-1.
 void widen(int32_t* lo, int32_t* hi, double shift, int32_t n)
@@ -287,9 +289,10 @@ void combine(const std::vector<double>& minus, const std::vector<double>& plus, 
 void resolve(StlRange* r, size_t n, const DexelView* v, int32_t i, int32_t j,
              std::vector<double>* out)
 {
-    std::sort(r, r + n, [](const StlRange& x, const StlRange& y) {
-        return x.lo != y.lo ? x.lo < y.lo : x.hi != y.hi ? x.hi < y.hi : x.shifts < y.shifts;
-    });
+    // A line has a few ranges: sorted in place by their lower ends.
+    for (size_t x = 1; x < n; x++)
+        for (size_t y = x; y > 0 && r[y].lo < r[y - 1].lo; y--)
+            std::swap(r[y], r[y - 1]);
     if (std::all_of(r, r + n, [](const StlRange& x) { return x.shifts == STL_SHIFTS_ALL; })) {
         unite(r, n, STL_SHIFTS_ALL, out);
         return;
@@ -306,6 +309,29 @@ void resolve(StlRange* r, size_t n, const DexelView* v, int32_t i, int32_t j,
     combine(g_half[0], g_half[1], i > 0, i < v->last_a, out);
 }
 
+// Orders the family's ranges by line, keeping the order of each line's ranges. The pairing
+// alone gives them in order; a sweep's second pose and prisms add runs of their own, sorted
+// here by counting over the family's box, which holds every line of a range.
+void order_by_line(StlFamily* fam)
+{
+    std::vector<StlRange>& r = *fam->ranges;
+    if (std::is_sorted(r.begin(), r.end(),
+                       [](const StlRange& x, const StlRange& y) { return x.line < y.line; }))
+        return;
+    const int64_t n_a = fam->view->n_a, a_lo = fam->a_lo, b_lo = fam->b_lo;
+    const int64_t width = fam->a_hi - a_lo + 1;
+    auto cell = [&](int64_t line) { return (line / n_a - b_lo) * width + line % n_a - a_lo; };
+    g_starts.assign((size_t)(width * (fam->b_hi - b_lo + 1)) + 1, 0);
+    for (const StlRange& x : r)
+        g_starts[(size_t)cell(x.line) + 1]++;
+    for (size_t c = 1; c < g_starts.size(); c++)
+        g_starts[c] += g_starts[c - 1];
+    g_ordered.resize(r.size());
+    for (const StlRange& x : r)
+        g_ordered[(size_t)g_starts[(size_t)cell(x.line)]++] = x;
+    r.swap(g_ordered);
+}
+
 } // namespace
 
 void dexel_stl_families(const double* sweep, StlFamily fams[3])
@@ -316,8 +342,17 @@ void dexel_stl_families(const double* sweep, StlFamily fams[3])
     for (int f = 0; f < 3; f++) {
         DexelView* v = &g_dexel_views[f];
         StlFamily& fam = fams[f];
-        fam = {v, v->box_a_lo, v->box_a_hi, v->box_b_lo, v->box_b_hi, counts[f], depths[f],
-               &g_ties[f], &g_ranges[f]};
+        fam.view = v;
+        fam.a_lo = v->box_a_lo;
+        fam.a_hi = v->box_a_hi;
+        fam.b_lo = v->box_b_lo;
+        fam.b_hi = v->box_b_hi;
+        fam.scratch_counts = counts[f];
+        fam.scratch_depths = depths[f];
+        fam.filled_first = INT64_MAX;
+        fam.filled_last = -1;
+        fam.ties = &g_ties[f];
+        fam.ranges = &g_ranges[f];
         g_ties[f].clear();
         g_ranges[f].clear();
         if (sweep && fam.a_lo <= fam.a_hi && fam.b_lo <= fam.b_hi) {
@@ -385,12 +420,8 @@ void dexel_stl_add_prisms(const std::vector<double>& placed, const double d[3], 
 
 void dexel_stl_cut_ranges(StlFamily* fam)
 {
+    order_by_line(fam);
     std::vector<StlRange>& r = *fam->ranges;
-    // The lines come in order from the pairing alone; prisms and a second pose add theirs.
-    if (!std::is_sorted(r.begin(), r.end(),
-                        [](const StlRange& x, const StlRange& y) { return x.line < y.line; }))
-        std::sort(r.begin(), r.end(),
-                  [](const StlRange& x, const StlRange& y) { return x.line < y.line; });
     DexelView* v = fam->view;
     CutSums sums{&v->removed_volume, nullptr, 0, 0, 0};
     CutRowState row{-1, -1, -1};

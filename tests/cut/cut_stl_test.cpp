@@ -412,8 +412,9 @@ TEST_F(CutStl, ASweptBoxRemovesExactlyWhatItSweeps)
                     }
                 const double volume = 64 + 16 * (std::fabs(c.d[0]) + std::fabs(c.d[1]) +
                                                  std::fabs(c.d[2]));
-                if (offset != 0.0)
+                if (offset != 0.0) {
                     EXPECT_NEAR(v.removed_volume, volume, c.exact[f] ? 1e-9 : 0.05 * volume) << f;
+                }
             }
             dexel_free_line_set();
         }
