@@ -88,7 +88,8 @@ protected:
         add_box(&cube_, lo, hi);
         stl_tool(cube_);
     }
-    void cut_at(WorkModel* w, double x, double y, double z)
+    // Puts the machine at (x, y, z) with a line set for the work.
+    void move_to(WorkModel* w, double x, double y, double z)
     {
         g_mach_pos[0] = x;
         g_mach_pos[1] = y;
@@ -97,19 +98,17 @@ protected:
         if (!g_dexel_scratch.x_counts) {
             ASSERT_TRUE(dexel_alloc_line_set(w));
         }
+    }
+    void cut_at(WorkModel* w, double x, double y, double z)
+    {
+        move_to(w, x, y, z);
         cut(w, x, y, z);
     }
     // Cuts the tool swept by d to the machine position (x, y, z), as the cut at a pose hands it
     // over: with the views' boxes around this pose (the cube's radius is its width).
     void sweep_to(WorkModel* w, double x, double y, double z, const double* d)
     {
-        g_mach_pos[0] = x;
-        g_mach_pos[1] = y;
-        g_mach_pos[2] = z;
-        g_mach_pos[3] = g_mach_pos[4] = 0.0;
-        if (!g_dexel_scratch.x_counts) {
-            ASSERT_TRUE(dexel_alloc_line_set(w));
-        }
+        move_to(w, x, y, z);
         dexel_setup_views(w);
         const double tip[3] = {x, y, z}, up[3] = {0, 0, 1};
         const double r = g_tool_model.box_max[0] - g_tool_model.box_min[0];
