@@ -205,10 +205,10 @@ void remember_cut(const WorkModel* work)
 
 // Cut state of the pose: frame, plane, reach and section points, copied into the views, and
 // the move from the pose the step leaves, whose tip `from` is given in the work's own frame
-// (null: the pose alone). A view whose lines cross the move takes the parts' sweep only when
-// `across`.
+// (null: the pose alone). The holder passes sweep across every view; the cutter where its
+// recipe can (work/cut_job.h).
 void set_cut_state(WorkModel* work, const double tip[3], const double axis[3],
-                   const double* from, bool across)
+                   const double* from)
 {
     to_local(work, tip, axis, g_cut_tip, g_cut_axis);
     geom_snap_axis(g_cut_axis);
@@ -239,8 +239,6 @@ void set_cut_state(WorkModel* work, const double tip[3], const double axis[3],
         work_cut_to_view_order(g_cut_axis, v, view.axis_v);
         work_cut_to_view_order(g_cut_move, v, view.sweep_d);
         view.sweep = sweep_mode_of(view.sweep_d);
-        if (view.sweep == SWEEP_ACROSS && !across)
-            view.sweep = SWEEP_NONE;
         view.sweep_left_cut = left_cut;
     }
 }
@@ -291,7 +289,8 @@ void mark_process_cut()
 
 void cut_with_stl()
 {
-    work_cut_by_polytool();
+    // The sweep of an imported tool whose orientation the step keeps (work_cut_swept).
+    work_cut_by_polytool(moves(g_cut_move) ? g_cut_move : nullptr);
     const DexelView* v = g_dexel_views;
     const bool any = v[0].removed_volume > 0.0 || v[1].removed_volume > 0.0 ||
                      v[2].removed_volume > 0.0;
@@ -300,15 +299,6 @@ void cut_with_stl()
         mark_process_cut();
     } else if (g_chk_cut_done == 1) {
         mark_process_cut();
-    }
-    if (g_motion_mode == 0) {
-        bool small = true, zero = false;
-        for (int i = 0; i < 3; i++) {
-            small = small && v[i].removed_volume < 0.001;
-            zero = zero || v[i].removed_volume == 0.0;
-        }
-        if (small && zero)
-            g_chk_cut_done = 0;
     }
 }
 
@@ -320,10 +310,9 @@ bool cutting_on(const WorkModel* work)
 
 // The cut state and view boxes of the pose; false when the cutter cannot reach the grid (the
 // views then report nothing).
-bool set_up_pose(WorkModel* work, const double tip[3], const double axis[3], const double* from,
-                 bool across)
+bool set_up_pose(WorkModel* work, const double tip[3], const double axis[3], const double* from)
 {
-    set_cut_state(work, tip, axis, from, across);
+    set_cut_state(work, tip, axis, from);
     const double R = cutter_radius();
     g_cut_radius = R;
     int32_t lo[3], hi[3];
@@ -349,10 +338,9 @@ void step_volume(const DexelView* v, double* volume, int32_t* done)
 }
 
 // One cut: the pose, swept from the tip `from` (the work's own frame) where the views take it.
-void cut_once(WorkModel* work, const double tip[3], const double axis[3], const double* from,
-              bool across)
+void cut_once(WorkModel* work, const double tip[3], const double axis[3], const double* from)
 {
-    if (set_up_pose(work, tip, axis, from, across)) {
+    if (set_up_pose(work, tip, axis, from)) {
         DexelView* v = g_dexel_views;
         if (g_cur_tool.type != TOOL_STL) {
             PoseCut pose;
@@ -398,7 +386,7 @@ int32_t sub_steps(const WorkModel* work, const double move[3], const double u0[3
 // The sub-steps of a step, each swept from the one before along its own axis: the tip's path
 // is swept exactly, only the turn between two sub-steps is left to their nearness.
 void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
-                      const double axis[3], int32_t n, bool across)
+                      const double axis[3], int32_t n)
 {
     double volume = 0.0;
     int32_t done = g_chk_cut_done;
@@ -409,7 +397,7 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
     geom_snap_axis(u0);
     if (!was_cut(work, t0, u0)) {
         g_step_volume = 0.0;
-        cut_once(work, from.tip, from.axis, nullptr, false);
+        cut_once(work, from.tip, from.axis, nullptr);
         volume += g_step_volume;
         done = done || g_chk_cut_done;
     }
@@ -431,7 +419,7 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
         to_local(work, prev, u, lp, pu);
         g_step_volume = 0.0;
         g_chk_cut_done = 0;
-        cut_once(work, t, u, lp, across);
+        cut_once(work, t, u, lp);
         volume += g_step_volume;
         done = done || g_chk_cut_done;
         for (int k = 0; k < 3; k++)
@@ -466,7 +454,7 @@ void cut_stl_turning(WorkModel* work, const CutFrom& from)
         kin_tool_pose(g_mach_pos, t, u);
         g_step_volume = 0.0;
         g_chk_cut_done = 0;
-        cut_once(work, t, u, nullptr, false);
+        cut_once(work, t, u, nullptr);
         volume += g_step_volume;
         done = done || g_chk_cut_done;
     }
@@ -489,7 +477,7 @@ void work_cut_swept(WorkModel* work, const CutFrom* from, const double tip[3],
     // The views point into the work's current slot: bind them to this work every time.
     dexel_setup_views(work);
     if (!from) {
-        cut_once(work, tip, axis, nullptr, false);
+        cut_once(work, tip, axis, nullptr);
         return;
     }
     double t0[3], u0[3], t1[3], u1[3];
@@ -500,18 +488,18 @@ void work_cut_swept(WorkModel* work, const CutFrom* from, const double tip[3],
         if (from->mach[3] != g_mach_pos[3] || from->mach[4] != g_mach_pos[4])
             cut_stl_turning(work, *from);
         else
-            cut_once(work, tip, axis, t0, false);
+            cut_once(work, tip, axis, t0);
         return;
     }
     const bool turns = u0[0] != u1[0] || u0[1] != u1[1] || u0[2] != u1[2];
     const bool exact = sweep_tool_exact();
     if (!turns && (exact || !moves(move))) {
-        cut_once(work, tip, axis, t0, true);
+        cut_once(work, tip, axis, t0);
         return;
     }
     // A turn, or a recipe whose sweep across the lines is not exact: sub-steps; the lines
     // along each sub-step's move are still swept exactly.
-    cut_in_sub_steps(work, *from, tip, axis, sub_steps(work, move, u0, u1, !exact), exact);
+    cut_in_sub_steps(work, *from, tip, axis, sub_steps(work, move, u0, u1, !exact));
 }
 
 bool work_cut_batchable()
@@ -535,7 +523,7 @@ bool work_cut_record(WorkModel* work, const PoseStep& step, PoseCut* pose)
     // The views point into the work's current slot: bind them to this work every time.
     dexel_setup_views(work);
     const bool on = cutting_on(work);
-    const bool hit = on && set_up_pose(work, step.tip, step.axis, step.swept ? t0 : nullptr, true);
+    const bool hit = on && set_up_pose(work, step.tip, step.axis, step.swept ? t0 : nullptr);
     dexel_cut_capture(pose);
     // The poses of a batch are cut in order: the next step's pose left is cut before it.
     if (on)

@@ -3,6 +3,7 @@
 #include "defs/tool.h"
 #include "defs/tool_select.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -39,14 +40,17 @@ size_t capacity_for(int32_t count)
     return std::bit_ceil((size_t)count);
 }
 
-void free_blocks(const SetFamily& f)
+// Frees the blocks of lines first..last and empties them.
+void free_blocks(const SetFamily& f, int64_t first, int64_t last)
 {
     if (!*f.counts)
         return;
-    for (int32_t k = 0; k < *f.lines; k++) {
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, *f.lines - 1);
+    for (int64_t k = first; k <= last; k++) {
         int32_t& c = (*f.counts)[k];
         if (c > *f.stride)
-            std::free(block_of(*f.depths + (int64_t)k * *f.stride));
+            std::free(block_of(*f.depths + k * *f.stride));
         c = 0;
     }
 }
@@ -82,7 +86,7 @@ void dexel_free_line_set()
     SetFamily fams[3];
     families(fams);
     for (const SetFamily& f : fams) {
-        free_blocks(f);
+        free_blocks(f, 0, *f.lines - 1);
         std::free(*f.counts);
         std::free(*f.depths);
         *f.counts = nullptr;
@@ -97,7 +101,15 @@ void dexel_clear_line_set()
     SetFamily fams[3];
     families(fams);
     for (const SetFamily& f : fams)
-        free_blocks(f);
+        free_blocks(f, 0, *f.lines - 1);
+}
+
+void dexel_clear_line_set_lines(int32_t family, int64_t first, int64_t last)
+{
+    SetFamily fams[3];
+    families(fams);
+    if (family >= 0 && family < 3)
+        free_blocks(fams[family], first, last);
 }
 
 bool dexel_line_set_fits(const WorkModel* work)

@@ -36,6 +36,9 @@ bool dexel_alloc_line_set(const WorkModel* work);
 void dexel_free_line_set();
 // Frees the blocks of long lines and empties every line; the arrays stay.
 void dexel_clear_line_set();
+// The same for lines first..last of one family (0 X, 1 Y, 2 Z lines): a step that knows which
+// lines it filled empties only those.
+void dexel_clear_line_set_lines(int32_t family, int64_t first, int64_t last);
 // True when the set is held with exactly the shape of `work`.
 bool dexel_line_set_fits(const WorkModel* work);
 // The current work's shape changed: the set is released and, while the current tool is an STL

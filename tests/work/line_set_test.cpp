@@ -38,3 +38,25 @@ TEST(DexelLineSet, AppendMovesToABlockAndClearFreesIt)
     dexel_free_line_set(); // leaves no block behind (ASan)
     EXPECT_EQ(g_dexel_scratch.z_counts, nullptr);
 }
+
+TEST(DexelLineSet, ClearingSomeLinesOfAFamilyLeavesTheRest)
+{
+    ScopedWork w;
+    ASSERT_EQ(make_box(w.get(), 3, 3, 3, 1), 1);
+    ASSERT_TRUE(dexel_alloc_line_set(w.get()));
+    const int32_t s = w->stride_z;
+    for (int32_t k : {3, 5})
+        for (int i = 0; i < 12; i++)
+            ASSERT_TRUE(dexel_line_append(s, &g_dexel_scratch.z_counts[k],
+                                          g_dexel_scratch.z_depths + k * s, i));
+    ASSERT_TRUE(dexel_line_append(w->stride_x, &g_dexel_scratch.x_counts[4],
+                                  g_dexel_scratch.x_depths + 4 * w->stride_x, 1.0));
+    dexel_clear_line_set_lines(2, 4, 5);  // frees line 5's block (ASan)
+    EXPECT_EQ(g_dexel_scratch.z_counts[5], 0);
+    EXPECT_EQ(g_dexel_scratch.z_counts[3], 12);
+    EXPECT_EQ(g_dexel_scratch.x_counts[4], 1);
+    dexel_clear_line_set_lines(2, -10, 1000);  // beyond the family's lines: its lines only
+    EXPECT_EQ(g_dexel_scratch.z_counts[3], 0);
+    EXPECT_EQ(g_dexel_scratch.x_counts[4], 1);
+    dexel_free_line_set();
+}

@@ -1,0 +1,94 @@
+// An IMPORT (STL) tool run by velmor-batch with the shipped definitions: a tool that only
+// touches the stock, on its top face, along a wall, over an edge or sliding on the top, cuts
+// nothing and raises nothing, as every other tool type; a rapid a hundredth of a millimetre
+// into the material still alarms.
+#include <gtest/gtest.h>
+
+#include "batch_job.h"
+
+#include <string>
+
+namespace {
+
+const std::string RES = std::string(VELMOR_TEST_DATA) + "/../../res/";
+
+// A closed box (x0, y0, z0)..(x1, y1, z1) as ASCII STL, two triangles a face, turned outwards.
+std::string box_stl(const double lo[3], const double hi[3])
+{
+    const double c[8][3] = {{lo[0], lo[1], lo[2]}, {hi[0], lo[1], lo[2]}, {hi[0], hi[1], lo[2]},
+                            {lo[0], hi[1], lo[2]}, {lo[0], lo[1], hi[2]}, {hi[0], lo[1], hi[2]},
+                            {hi[0], hi[1], hi[2]}, {lo[0], hi[1], hi[2]}};
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    std::string s = "solid box\n";
+    for (const auto& q : quads) {
+        const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+        for (const auto& t : tris) {
+            s += "facet normal 0 0 0\nouter loop\n";
+            for (int v : t)
+                s += "vertex " + std::to_string(c[v][0]) + " " + std::to_string(c[v][1]) + " " +
+                     std::to_string(c[v][2]) + "\n";
+            s += "endloop\nendfacet\n";
+        }
+    }
+    return s + "endsolid box\n";
+}
+
+// A job in a folder holding the shipped settings and definitions, the shipped tool table with
+// pot 7 an 8 x 8 x 30 box imported from tool.stl.
+struct ShippedJob : Job {
+    ShippedJob()
+    {
+        for (const char* name : {"velmor.ini", "hanuc.ctl", "oguma.mtl", "velmor5000.mes"})
+            write(name, read(RES + name));
+        write("atc.ttl",
+              read(RES + "atc.ttl") + "MAGAZINE 7 IMPORT \"tool.stl\", 0, 0, 0, 0\nLENGTH 80\n");
+        const double lo[3] = {-4, -4, 0}, hi[3] = {4, 4, 30};
+        write("tool.stl", box_stl(lo, hi));
+    }
+    // Runs the program on the 100 x 40 x 20 box below Z 0 and saves the stock as out.zev.
+    int cut(const std::string& nc)
+    {
+        write("p.nc", nc);
+        return run("p.nc -D \"(0,0,-20,100,40,0)\" -X6 -O out.zev");
+    }
+};
+
+} // namespace
+
+TEST(BatchStlTool, TouchingTheStockCutsNothing)
+{
+    ShippedJob clear;
+    ASSERT_EQ(clear.cut("T7 M6\nG0 X50. Y20. Z10.\nG0 Z10.\nM30\n"), 0) << clear.err;
+    const std::string uncut = clear.file("out.zev");
+    ASSERT_GT(uncut.size(), 152u);
+    struct Case {
+        const char* name;
+        const char* nc;
+    };
+    const Case cases[] = {
+        {"onto the top face", "T7 M6\nG0 X50. Y20. Z10.\nG0 Z0.\nG0 Z10.\nM30\n"},
+        {"its side along the front wall",
+         "T7 M6\nG0 X20. Y-4. Z10.\nG0 Z-10.\nG0 X80.\nG0 Z10.\nM30\n"},
+        {"over the top front edge onto the top face",
+         "T7 M6\nG0 X50. Y-10. Z10.\nG0 Z0.\nG0 Y20.\nG0 Z10.\nM30\n"},
+        {"sliding along the top face", "T7 M6\nG0 X10. Y20. Z10.\nG0 Z0.\nG0 X90.\nG0 Z10.\nM30\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShippedJob job;
+        EXPECT_EQ(job.cut(c.nc), 0) << job.err;
+        EXPECT_EQ(job.err, "");
+        EXPECT_TRUE(job.file("out.zev") == uncut);
+    }
+}
+
+TEST(BatchStlTool, ARapidIntoTheMaterialStillAlarms)
+{
+    ShippedJob job;
+    EXPECT_EQ(job.cut("T7 M6\nG0 X50. Y20. Z10.\nG0 Z-0.01\nG0 Z10.\nM30\n"), 0) << job.err;
+    EXPECT_EQ(job.err, "alarm 1: The tool was dameged.\n");
+    const std::string log = job.file("velmor.log");
+    EXPECT_NE(log.find("p.nc(3) - The tool was dameged. (G00 interference)"), std::string::npos)
+        << log;
+}
