@@ -46,11 +46,12 @@ struct ShippedJob : Job {
         const double lo[3] = {-4, -4, 0}, hi[3] = {4, 4, 30};
         write("tool.stl", box_stl(lo, hi));
     }
-    // Runs the program on the 100 x 40 x 20 box below Z 0 and saves the stock as out.zev.
-    int cut(const std::string& nc)
+    // Runs the program on the 100 x 40 x 20 box below Z 0 (or the box given) and saves the stock
+    // as out.zev.
+    int cut(const std::string& nc, const char* box = "(0,0,-20,100,40,0)", const char* more = "")
     {
         write("p.nc", nc);
-        return run("p.nc -D \"(0,0,-20,100,40,0)\" -X6 -O out.zev");
+        return run("p.nc -D \"" + std::string(box) + "\" -X6 -O out.zev" + more);
     }
 };
 
@@ -90,5 +91,23 @@ TEST(BatchStlTool, ARapidIntoTheMaterialStillAlarms)
     EXPECT_EQ(job.err, "alarm 1: The tool was dameged.\n");
     const std::string log = job.file("velmor.log");
     EXPECT_NE(log.find("p.nc(3) - The tool was dameged. (G00 interference)"), std::string::npos)
+        << log;
+}
+
+// The rapid crosses a wall 0.15 thick between two of its steps: the box it sweeps meets it.
+TEST(BatchStlTool, ARapidThroughAWallBetweenItsStepsIsACrash)
+{
+    ShippedJob job;
+    job.write("atc.ttl", Job::read(RES + "atc.ttl") +
+                             "MAGAZINE 7 IMPORT \"tool.stl\", 0, 0, 0, 0\nLENGTH 30\n");
+    const double lo[3] = {-0.2, -0.2, 0}, hi[3] = {0.2, 0.2, 5};
+    job.write("tool.stl", box_stl(lo, hi));
+    EXPECT_EQ(job.cut("T7 M6\nG0 X0. Y5. Z10.\nZ-5.\nX20.\nG0 Z10.\nM30\n",
+                      "(10.6,0,-10,10.75,10,0)", " -P \"(0.05,1)\""),
+              0)
+        << job.err;
+    EXPECT_EQ(job.err, "alarm 1: The tool was dameged.\n");
+    const std::string log = job.file("velmor.log");
+    EXPECT_NE(log.find("p.nc(4) - The tool was dameged. (G00 interference)"), std::string::npos)
         << log;
 }
