@@ -189,6 +189,7 @@ struct SweptTool {
     // poses only, and the capsule's pieces between.
     bool capsule;
     SweepCapsule cap;
+    double cap_d[3];    // the move, view order
 };
 void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptTool* out);
 

@@ -141,19 +141,24 @@ inline bool clip(double v0, double vs, double inv, double lo, double hi, bool op
     return open ? *s0 < *s1 : *s0 <= *s1;
 }
 
-// The capsule's cylinder along the move and its plate, added to the hull; r the row's terms.
-inline void capsule(const SweepCapsule& c, const SweepCapsuleRow& r, double x, SweepHull* h)
+// The capsule's cylinder along the move (with `cylinder`) and its plate (with `plate`), added to
+// the hull; r the row's terms.
+inline void capsule(const SweepCapsule& c, const SweepCapsuleRow& r, double x, SweepHull* h,
+                    bool cylinder, bool plate)
 {
+    // A line at one move fraction all along (across the move) is tested on it first: most
+    // lines of such a view lie beyond the move's ends.
+    bool in = cylinder;
+    if (c.tau_s == 0.0) {
+        const double t = c.tau[0] * x + r.tau0;
+        in = t >= 0.0 && t <= 1.0;
+    }
     const double b = r.bx * x + r.b0;
-    const double disc = b * b - c.a * ((r.q2 * x + r.q1) * x + r.q0);
+    const double disc = in ? b * b - c.a * ((r.q2 * x + r.q1) * x + r.q0) : 0.0;
     if (disc > 0.0) {
         const double root = std::sqrt(disc);
         double s0 = (-b - root) * c.inv_a, s1 = (root - b) * c.inv_a;
-        bool in;
-        if (c.tau_s == 0.0) {
-            const double t = c.tau[0] * x + r.tau0;
-            in = t >= 0.0 && t <= 1.0;
-        } else {
+        if (c.tau_s != 0.0) {
             const double base = c.slab[0] * x + r.slab0;
             s0 = std::max(s0, base + std::min(0.0, c.slab_w));
             s1 = std::min(s1, base + std::max(0.0, c.slab_w));
@@ -162,7 +167,7 @@ inline void capsule(const SweepCapsule& c, const SweepCapsuleRow& r, double x, S
         if (in)
             add_clipped(h, s0, s1, false);
     }
-    if (!c.plate)
+    if (!plate || !c.plate)
         return;
     // Up the axis the plate is open, as the shank: its end is the shank's fixed depth.
     double s0 = -1e7, s1 = 1e7;
@@ -263,10 +268,57 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
 {
     using namespace sweep_detail;
     const SweptPart& ball = t.lower[0];
+    const PartAxis& a1 = ball.at1;
+    if (a1.along) {
+        // A line along the axis meets the swept body where its offset from the centres' path,
+        // seen along the axis, is below the radius: there the shank takes it to its open end and
+        // only the capsule below the centres bounds it. A line at the radius is left to the
+        // parts, whose sides decide a touch (and close the grid's outermost lines).
+        const double px = x - a1.P[0] + t.cap_d[0], py = rows.at1[0].y - a1.P[1] + t.cap_d[1];
+        const double dd = t.cap_d[0] * t.cap_d[0] + t.cap_d[1] * t.cap_d[1];
+        double f = dd > 0.0 ? (px * t.cap_d[0] + py * t.cap_d[1]) / dd : 0.0;
+        f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+        const double ox = px - f * t.cap_d[0], oy = py - f * t.cap_d[1];
+        const double rho2 = ox * ox + oy * oy;
+        if (rho2 > ball.q)
+            return false;
+        if (rho2 < ball.q) {
+            double d[2];
+            const PartLine l1 = part_line(a1, rows.at1[0], x);
+            if (dexel_sphere(a1.P[2], l1.dd, ball.q, d) == 2)
+                widen(h, d[0], d[1]);
+            if (!t.left_cut) {
+                const PartLine l0 = part_line(ball.at0, rows.at0[0], x);
+                if (dexel_sphere(ball.at0.P[2], l0.dd, ball.q, d) == 2)
+                    widen(h, d[0], d[1]);
+            }
+            capsule(t.cap, rows.cap, x, h, true, false);
+            // The line passes through the ball about the path's point nearest to it, at that
+            // point's height, and from there runs inside up the shank.
+            const double at = a1.P[2] - t.cap_d[2] + f * t.cap_d[2];
+            if (a1.A[2] > 0.0)
+                widen(h, at, 1e7);
+            else
+                widen(h, -1e7, at);
+            return true;
+        }
+    }
+    // A line across the axis lies at one height above the centres all along: above both (not
+    // in the shank's base plane, which only the ball closes), only the shank and the plate
+    // reach it; a radius below both, nothing does.
+    bool ball_reaches = true;
+    if (a1.across) {
+        const PartLine l = part_line(a1, rows.at1[0], x);
+        const double h1 = part_detail::across_height(a1, l, rows.at1[0]);
+        const double h0 = h1 + (a1.A[0] * t.cap_d[0] + a1.A[1] * t.cap_d[1]);
+        if (h1 <= -ball.r && h0 <= -ball.r)
+            return false;
+        ball_reaches = !(h1 > DEXEL_TOUCH && h0 > DEXEL_TOUCH);
+    }
     auto pose = [&](const PartAxis& a, const PartRow& r, int32_t* st) {
         const PartLine l = part_line(a, r, x);
         double d[2];
-        if (dexel_sphere(a.P[2], l.dd, ball.q, d) == 2)
+        if (ball_reaches && dexel_sphere(a.P[2], l.dd, ball.q, d) == 2)
             widen(h, d[0], d[1]);
         if (dexel_row_part(st, [&] { return part_shank(a, r, l, ball.r, d, nullptr); }) == 2)
             widen(h, d[0], d[1]);
@@ -274,7 +326,7 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
     pose(ball.at1, rows.at1[0], &state->upper);
     if (!t.left_cut)
         pose(ball.at0, rows.at0[0], &state->lower);
-    capsule(t.cap, rows.cap, x, h);
+    capsule(t.cap, rows.cap, x, h, ball_reaches, true);
     return h->any;
 }
 

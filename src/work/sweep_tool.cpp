@@ -44,6 +44,8 @@ void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptT
         sweep_part_plan(v, SWEEP_SPHERE, v.p_1, A, radius_sq, 0.0, 0.0, &s.lower[0], false);
         s.lower[0].r = radius;
         sweep_capsule_plan(v, v.p_1, A, radius, &s.cap);
+        for (int k = 0; k < 3; k++)
+            s.cap_d[k] = v.sweep_d[k];
     } else if (t.type == TOOL_BALL) {
         lower(SWEEP_SPHERE, v.p_1, radius_sq, 0.0, 0.0);
         const double L = dexel_upper_length();
