@@ -106,6 +106,13 @@ double z_top(const std::string& zev, double x, double y)
     }
 }
 
+// The grid of a stock file: its line counts and its lowest corner.
+void zev_grid(const std::string& zev, int32_t n[3], double corner[3])
+{
+    std::memcpy(n, zev.data() + 108, 3 * sizeof n[0]);
+    std::memcpy(corner, zev.data() + 128, 3 * sizeof corner[0]);
+}
+
 }  // namespace
 
 TEST(BatchJobs, CommandLineCutSavesTheStock)
@@ -232,11 +239,10 @@ TEST(BatchJobs, AProgramOfRapidMovesGetsAStockBelowIt)
         const std::string zev = job.file("fit.zev");
         ASSERT_GT(zev.size(), 152u) << c.name;
         int32_t n[3];
-        double grid[4];
-        std::memcpy(n, zev.data() + 108, sizeof n);
-        std::memcpy(grid, zev.data() + 120, sizeof grid);
+        double corner[3];
+        zev_grid(zev, n, corner);
         EXPECT_EQ(std::vector<int32_t>(n, n + 3), c.n) << c.name;
-        EXPECT_EQ(std::vector<double>(grid + 1, grid + 4), c.corner) << c.name;
+        EXPECT_EQ(std::vector<double>(corner, corner + 3), c.corner) << c.name;
     }
 }
 
@@ -731,8 +737,7 @@ TEST(BatchJobs, StlStocksTakeTheMirrorAndScaleItemsOfTheirArgument)
         ASSERT_GT(zev.size(), 152u) << c.what;
         int32_t n[3];
         double grid_min[3];
-        std::memcpy(n, zev.data() + 108, sizeof n);
-        std::memcpy(grid_min, zev.data() + 128, sizeof grid_min);
+        zev_grid(zev, n, grid_min);
         for (int i = 0; i < 3; i++) {
             EXPECT_EQ(n[i], c.n[i]) << c.what << " axis " << i;
             EXPECT_EQ(grid_min[i], c.grid_min[i]) << c.what << " axis " << i;
