@@ -290,15 +290,19 @@ TEST_F(EditorTest, NotepadIsTheDesktopsTextEditor)
 
 TEST_F(EditorTest, ARecognisedEditorReleasesTheEditorPlugin)
 {
-    load_set("full");
-    const std::string program = (scratch_ / "notepad").string();  // recognised, not present
-    std::snprintf(g_editor_paths.program, sizeof g_editor_paths.program, "%s", program.c_str());
-    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", "/data/a.nc");
-    editor_open_nc(0);
-    EXPECT_EQ(g_plugin_editor.handle, nullptr);
-    EXPECT_EQ(g_plugin_editor.find_window, nullptr);
-    EXPECT_FALSE(called("FIND /data/a.nc"));
-    EXPECT_EQ(g_editor_kind, 0);
+    // Recognised, not present.
+    for (auto [name, kind] : {std::pair{"notepad", 0}, {"gvim", 4}, {"emacsclient", 5}}) {
+        load_set("full");
+        const std::string program = (scratch_ / name).string();
+        std::snprintf(g_editor_paths.program, sizeof g_editor_paths.program, "%s", program.c_str());
+        std::snprintf(g_nc_path, sizeof g_nc_path, "%s", "/data/a.nc");
+        editor_open_nc(0);
+        EXPECT_EQ(g_plugin_editor.handle, nullptr) << name;
+        EXPECT_EQ(g_plugin_editor.find_window, nullptr) << name;
+        EXPECT_FALSE(called("FIND /data/a.nc")) << name;
+        EXPECT_EQ(g_editor_kind, kind) << name;
+        plugin_unload_all();
+    }
 }
 
 // The server an editor option names is the one every later call reaches; gvim without one gets
