@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include "defs/lang.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
+#include "ext/editor_remote.h"
 #include "ext/opener.h"
 #include "ext/plugin.h"
 #include "ext/plugin_state.h"
@@ -22,26 +25,36 @@
 #include "plat/proc.h"
 #include "sim/prog.h"
 
-int32_t g_editor_follow = 0;
-int32_t g_editor_can_jump = 0;
+std::atomic<int32_t> g_editor_follow{0};
+std::atomic<int32_t> g_editor_can_jump{0};
 int32_t g_editor_macro_cmd = 0;
 int32_t g_editor_pid = 0;
 char g_editor_nc_path[RUN_PATH_SIZE] = "";
 
 namespace {
 
-// Editors started and whether each has ended (set by the thread that waits for it).
+// How a started editor ended, set by the thread that waits for it: ended, and its status.
+struct Ending {
+    std::atomic<bool> ended{false};
+    std::atomic<int> status{0};
+};
+// Editors started.
 struct Started {
     pid_t pid;
-    std::shared_ptr<std::atomic<bool>> ended;
+    std::shared_ptr<Ending> ending;
 };
 std::vector<Started> s_children;
 
 bool running(pid_t pid)
 {
-    std::erase_if(s_children, [](const Started& c) { return c.ended->load(); });
+    std::erase_if(s_children, [](const Started& c) { return c.ending->ended.load(); });
     return pid > 0 && std::any_of(s_children.begin(), s_children.end(),
                                   [pid](const Started& c) { return c.pid == pid; });
+}
+
+bool is_remote(int32_t kind)
+{
+    return kind == EDITOR_KIND_GVIM || kind == EDITOR_KIND_EMACS;
 }
 
 // The program's name ends in word, at the very end or just before a four-character
@@ -89,19 +102,29 @@ std::string editor_failure(const std::string& program, int status)
     return text;
 }
 
+// The program of an argument vector by its disk name, when it names a file rather than a
+// program to be looked for on PATH.
+void program_on_disk(std::vector<std::string>* args)
+{
+    if (!args->empty() && plat_first_separator((*args)[0].c_str()))
+        (*args)[0] = plat_disk_name((*args)[0].c_str());
+}
+
 // Starts the editor on file (the program's name; args carry its disk name). An editor that ends
-// with a failure status is told; one ended by a signal was closed, not failed.
-pid_t start(std::vector<std::string> args, const char* file)
+// with a failure status is told; one ended by a signal was closed, not failed. ending, when
+// given, learns how it ended.
+pid_t start(std::vector<std::string> args, const char* file,
+            std::shared_ptr<Ending>* ending = nullptr)
 {
     if (!desktop_editor_args(&args, file))
         return -1;
     const std::string program = args.empty() ? std::string() : args[0];
-    if (!program.empty() && plat_first_separator(program.c_str()))
-        args[0] = plat_disk_name(program.c_str());
-    auto ended = std::make_shared<std::atomic<bool>>(false);
+    program_on_disk(&args);
+    auto state = std::make_shared<Ending>();
     const std::string name = file;
-    auto on_end = [ended, program, name](int status) {
-        ended->store(true);
+    auto on_end = [state, program, name](int status) {
+        state->status.store(status);
+        state->ended.store(true);
         if (status > 0 && status < 128)
             opener_failed(OPENER_EDITOR, name.c_str(), editor_failure(program, status).c_str());
     };
@@ -110,8 +133,48 @@ pid_t start(std::vector<std::string> args, const char* file)
         opener_failed(OPENER_EDITOR, file, editor_failure(program, -1).c_str());
         return -1;
     }
-    s_children.push_back({pid_t(pid), ended});
+    s_children.push_back({pid_t(pid), state});
+    if (ending)
+        *ending = state;
     return pid;
+}
+
+// An editor steered through its remote interface, opened on file (its full disk name) by the
+// client: followed once it answers that it holds the file. It may still be starting: ten rounds,
+// 100 ms apart. No answer is told, unless the start ended with a failure that was told already.
+void follow_when_answered(int32_t kind, const std::vector<std::string>& client,
+                          const std::string& file, bool opened_here, const Ending& ending)
+{
+    for (int round = 0; round < 10; round++) {
+        if (editor_remote_holds(kind, client, file)) {
+            g_editor_follow = 1;
+            editor_remote_follow(kind, client, file, opened_here);
+            return;
+        }
+        if (ending.ended.load() && ending.status.load() != 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (ending.ended.load() && ending.status.load() != 0)
+        return;
+    char text[RUN_PATH_SIZE + 100];
+    std::snprintf(text, sizeof text,
+                  lang_text("The editor %s did not answer: it does not follow the run.",
+                            "エディタ %s が応答しないので、実行に追従しません。"),
+                  client[0].c_str());
+    opener_failed(OPENER_EDITOR, g_nc_path, text);
+}
+
+// An editor already open on g_nc_path: one that follows through its remote interface and still
+// holds the file comes forward; any other is left as it is while its process runs.
+bool already_open(bool remote)
+{
+    const size_t n = std::strlen(g_nc_path);
+    if (!n || enc_strnicmp(g_editor_nc_path, g_nc_path, n) != 0)
+        return false;
+    if (editor_remote_following())
+        return editor_remote_bring_forward();
+    return !remote && g_editor_pid > 0 && running(g_editor_pid);
 }
 
 }  // namespace
@@ -126,6 +189,10 @@ EditorRecognition editor_recognise(const char* program)
         return {2, true, nullptr};
     if (name_ends_in(program, "K2editor"))
         return {3, true, nullptr};
+    if (name_ends_in(program, "gvim"))
+        return {EDITOR_KIND_GVIM, true, nullptr};
+    if (name_ends_in(program, "emacsclient"))
+        return {EDITOR_KIND_EMACS, true, nullptr};
     if (name_ends_in(program, "notepad"))
         return {0, true, nullptr};
     return {-1, false, nullptr};
@@ -191,14 +258,12 @@ bool editor_write_jump_macro(int32_t kind, int32_t line)
 
 void editor_open_nc(int32_t picked_line)
 {
-    if (g_editor_pid > 0 && running(g_editor_pid)) {
-        const size_t n = std::strlen(g_nc_path);
-        if (n && enc_strnicmp(g_editor_nc_path, g_nc_path, n) == 0)
-            return;
-    }
     const char* program = g_editor_paths.program;
     std::string option = g_editor_paths.option;
     const EditorRecognition rec = editor_recognise(program);
+    const bool remote = is_remote(rec.kind);
+    if (already_open(remote))
+        return;
     if (rec.known && g_plugin_editor.handle) {
         plugin_reset_editor();
         option = g_editor_paths.option;
@@ -206,7 +271,7 @@ void editor_open_nc(int32_t picked_line)
     if (rec.kind >= 0)
         g_editor_kind = rec.kind;
     if (rec.known && option == "%1" && rec.kind > 0)
-        option = rec.kind == 2 ? "/j=%2 %1" : "/j%2 %1";
+        option = remote ? editor_remote_line_option(rec.kind) : rec.kind == 2 ? "/j=%2 %1" : "/j%2 %1";
     if (rec.kind == 1) {
         editor_set_macro_command();
         editor_write_jump_macro(1, 1);
@@ -214,18 +279,34 @@ void editor_open_nc(int32_t picked_line)
 
     int32_t line = picked_line != 0 ? std::abs(picked_line) : g_line_no;
     line = std::max(line, int32_t(1));
-    const pid_t pid = start(
-        editor_build_args(program, option.c_str(), plat_disk_name(g_nc_path).c_str(), line),
-        g_nc_path);
+    // The remote editors hold files by their full names, by which they are asked after them.
+    const std::string file = remote ? plat_full_path(plat_disk_name(g_nc_path).c_str())
+                                    : plat_disk_name(g_nc_path);
+    std::vector<std::string> args = editor_build_args(program, option.c_str(), file.c_str(), line);
+    editor_remote_forget(false);
+    std::vector<std::string> client;
+    bool held_before = false;
+    if (remote) {
+        args = editor_remote_open_args(rec.kind, args);
+        client = editor_remote_client(rec.kind, args);
+        program_on_disk(&client);
+        held_before = editor_remote_holds(rec.kind, client, file);
+    }
+    std::shared_ptr<Ending> ending;
+    const pid_t pid = start(args, g_nc_path, &ending);
     g_editor_follow = 0;
     g_editor_can_jump = (g_plugin_editor.jump || g_plugin_editor.jump2 ||
-                         (g_editor_kind >= 1 && g_editor_kind <= 3)) ? 1 : 0;
+                         (g_editor_kind >= 1 && g_editor_kind <= 5)) ? 1 : 0;
     g_editor_pid = pid > 0 ? pid : 0;
     std::snprintf(g_editor_nc_path, sizeof g_editor_nc_path, "%s", pid > 0 ? g_nc_path : "");
     if (pid > 0 && g_plugin_editor.find_window) {
         char path[RUN_PATH_SIZE];
         std::snprintf(path, sizeof path, "%s", g_nc_path);
-        g_plugin_editor.find_window(path, &g_editor_follow);
+        int32_t found = 0;
+        g_plugin_editor.find_window(path, &found);
+        g_editor_follow = found;
+    } else if (pid > 0 && remote) {
+        follow_when_answered(rec.kind, client, file, !held_before, *ending);
     }
 }
 
@@ -238,14 +319,19 @@ void editor_jump_to_line(int32_t kind, int32_t line, int32_t offset)
     } else if (kind == 1) {
         // The macro is ready for the editor's own command; no message reaches it here.
         editor_write_jump_macro(1, line);
+    } else if (is_remote(kind)) {
+        editor_remote_goto(line);
     }
 }
 
 void editor_step_line(int32_t kind, int32_t line)
 {
-    (void)kind;  // the kinds are stepped by window messages, which do not exist here
-    if (!g_plugin_editor.handle)
+    if (!g_plugin_editor.handle) {
+        // Kinds 1-3 are stepped by window messages, which no program here answers.
+        if (is_remote(kind))
+            editor_remote_goto(line);
         return;
+    }
     if (line == 1 && g_plugin_editor.top) {
         g_plugin_editor.top();
     } else if (g_plugin_editor.down2) {
@@ -270,9 +356,9 @@ void editor_follow_jump(int32_t line, int32_t offset)
 
 void editor_exit(int32_t kind)
 {
-    (void)kind;
     if (g_plugin_editor.handle && g_plugin_editor.exit)
         g_plugin_editor.exit();
+    editor_remote_forget(is_remote(kind));
     g_editor_pid = 0;
     g_editor_nc_path[0] = 0;
     g_editor_follow = 0;

@@ -14,4 +14,4 @@ NcComPlugin g_plugin_nccom;
 EditorPlugin g_plugin_editor;
 SyncPlugin g_plugin_sync;
 
-int32_t g_editor_kind = 0;
+std::atomic<int32_t> g_editor_kind{0};

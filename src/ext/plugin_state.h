@@ -8,6 +8,7 @@
 // while a run is active they are only read.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "defs/plugin_flags.h"
@@ -141,6 +142,8 @@ extern EditorPlugin g_plugin_editor;
 extern SyncPlugin g_plugin_sync;
 
 // Kind of the external editor: 0 other, 1 macro-driven, 2 and 3 editors steered by a
-// message of their own, 99 when the editor plug-in takes the editor command (the settings
-// reader sets it when it hands the plug-in the "EXEC_PROGRAM" text).
-extern int32_t g_editor_kind;
+// message of their own, 4 gvim and 5 emacsclient (steered through their remote interface,
+// ext/editor_remote.h), 99 when the editor plug-in takes the editor command (the settings
+// reader sets it when it hands the plug-in the "EXEC_PROGRAM" text). The run's worker reads it
+// to step the editor.
+extern std::atomic<int32_t> g_editor_kind;

@@ -58,14 +58,12 @@ void enter(NcCheckBox& b, const double p[3])
     }
 }
 
-// One point of a move into the boxes: those of every move only for the cutting report (the
-// sizing reads the feed boxes alone).
+// One point of a move into the boxes, in both modes: the sizing of a program of rapid moves
+// alone reads the box of every move.
 void enter_point(const double prog[3], const double mach[3], bool feed)
 {
-    if (g_check_mode == 1) {
-        enter(g_check_minmax.prog_all, prog);
-        enter(g_check_minmax.mach_all, mach);
-    }
+    enter(g_check_minmax.prog_all, prog);
+    enter(g_check_minmax.mach_all, mach);
     if (feed) {
         enter(g_check_minmax.prog_feed, prog);
         enter(g_check_minmax.mach_feed, mach);

@@ -3,8 +3,9 @@
 // positions, path lengths and machining times per tool process, feed and spindle
 // extremes, and which tools, offset numbers, G and M codes it uses. It stops at the first
 // stop code of the interpreter (syntax and range findings). Called by the cutting report
-// (g_check_mode 1) and the stock sizing command (g_check_mode 2, the feed boxes only);
-// the caller sets g_check_mode before and back to 0 after.
+// (g_check_mode 1) and the stock sizing command (g_check_mode 2, the boxes only: a program
+// of rapid moves alone is sized from the box of every move); the caller sets g_check_mode
+// before and back to 0 after.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +17,9 @@ struct NcCheckBox {
     double min[3];
 };
 struct NcCheckMinMax {
-    NcCheckBox prog_all;    // program coordinates, every move (mode 1)
+    NcCheckBox prog_all;    // program coordinates, every move
     NcCheckBox prog_feed;   // program coordinates, feed moves below the rapid threshold
-    NcCheckBox mach_all;    // offset coordinates (program + active work offset), every move (mode 1)
+    NcCheckBox mach_all;    // offset coordinates (program + active work offset), every move
     NcCheckBox mach_feed;   // offset coordinates, feed moves below the rapid threshold
 };
 extern NcCheckMinMax g_check_minmax;

@@ -1,5 +1,5 @@
-// The desktop's text editor: what stands here for the text editor that comes with the original
-// system. It is the program the desktop opens plain text with (the handler of "text/plain" that
+// The desktop's text editor: the editor that the settings' default editor program "notepad"
+// starts. It is the program the desktop opens plain text with (the handler of "text/plain" that
 // "xdg-mime query default text/plain" names, started by its desktop entry's Exec line), else
 // the program $VISUAL names when that is a graphical one. A terminal editor (an entry with
 // Terminal=true, a $VISUAL such as vi or nano) is never taken: the window program has no

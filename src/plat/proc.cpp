@@ -4,14 +4,17 @@
 #include "plat/sandbox.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 extern char** environ;
@@ -80,7 +83,11 @@ int proc_run_wait(const std::vector<std::string>& argv)
     return wait_child(pid);
 }
 
-int proc_run_output(const std::vector<std::string>& argv, std::string* out)
+namespace {
+
+// The program's standard output into out, read until it closes, its end awaited; limit_ms above
+// 0: a program still running then is killed (its output read so far kept) and -2 returned.
+int run_output(const std::vector<std::string>& argv, std::string* out, int limit_ms, bool quiet)
 {
     out->clear();
     int fds[2];
@@ -89,20 +96,57 @@ int proc_run_output(const std::vector<std::string>& argv, std::string* out)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid;
     const bool started = spawn(argv, &pid, &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
+    bool late = false;
     if (started) {
+        using clock = std::chrono::steady_clock;
+        const auto deadline = clock::now() + std::chrono::milliseconds(limit_ms);
         char buf[4096];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
-            if (n > 0)
-                out->append(buf, size_t(n));
+        for (;;) {
+            if (limit_ms > 0) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - clock::now());
+                pollfd p{fds[0], POLLIN, 0};
+                const int ready = left.count() > 0 ? poll(&p, 1, int(left.count())) : 0;
+                if (ready < 0 && errno == EINTR)
+                    continue;
+                if (ready <= 0) {
+                    late = true;
+                    break;
+                }
+            }
+            const ssize_t n = read(fds[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            out->append(buf, size_t(n));
         }
     }
     close(fds[0]);
-    return started ? wait_child(pid) : -1;
+    if (!started)
+        return -1;
+    if (late)
+        kill(pid, SIGKILL);
+    const int status = wait_child(pid);
+    return late ? -2 : status;
+}
+
+}  // namespace
+
+int proc_run_output(const std::vector<std::string>& argv, std::string* out)
+{
+    return run_output(argv, out, 0, false);
+}
+
+int proc_run_output_within(const std::vector<std::string>& argv, std::string* out, int limit_ms)
+{
+    return run_output(argv, out, limit_ms > 0 ? limit_ms : 1, true);
 }
 
 bool proc_start_watched(const std::vector<std::string>& argv, std::function<void(int)> ended,

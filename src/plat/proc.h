@@ -20,6 +20,9 @@ int proc_run_wait(const std::vector<std::string>& argv);
 // The same, with the program's standard output collected into out (its standard error stays
 // the program's).
 int proc_run_output(const std::vector<std::string>& argv, std::string* out);
+// The same for a program that must answer at once: its standard error is discarded, and one
+// still running after limit_ms milliseconds is killed and -2 returned (out keeps what it wrote).
+int proc_run_output_within(const std::vector<std::string>& argv, std::string* out, int limit_ms);
 
 // Starts argv like proc_run_wait, without waiting: a thread beside the program waits for it and
 // then calls ended, when given, with its exit status (as proc_run_wait gives it) on that thread.

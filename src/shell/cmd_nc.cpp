@@ -15,6 +15,7 @@
 #include "ext/nccom.h"
 #include "ext/plugin.h"
 #include "ext/script_state.h"
+#include "kin/kin_chain.h"
 #include "nc/nc_check.h"
 #include "nc/nc_reader.h"
 #include "nc/nc_state.h"
@@ -103,38 +104,33 @@ int locate_nc(const char* name, char* out)
     return 0;
 }
 
-// The box of the program's feed moves in offset coordinates, widened by the work margins of the
-// settings (X and Y on both sides, Z at the top only), as the current work. A data error stops
-// the selection with the alarm in the run log; a program without feed moves has no box to fit
-// (the fallback to the second extent would read the seeds of an empty box), so it is refused.
-// A work that already exists is replaced only when the question is answered Yes.
-bool define_best_fit_work()
+// Where the run on the new stock starts, the program position the check starts from: the new
+// stock puts the tool at the specified point (SPECIFY), or leaves it where it stands (CURRENT: the
+// top of a stock sized below the tool's tip raises it nowhere). BOX-TOP puts it on the top the
+// sizing is to find, so the check starts where the tool stands.
+void set_run_start()
 {
-    if (g_work_defined && g_works[g_cur_work].nx > 0 &&
-        !ui_ask_yes_no(g_nc_path, g_english_ui ? "Do you update the work?"
-                                               : enc_sjis("被切削材を更新してよいですね？")))
-        return true;
-    g_check_mode = 2;
-    nc_data_check();
-    g_check_mode = 0;
-    if (g_check_stopped) {
-        end_stopped_check();
+    if (g_settings.new_control_point == 2)
+        for (int i = 0; i < 3; i++)
+            g_prog_pos[i] = g_settings.specified_point[i] - g_work_offset[i];
+}
+
+// The stock of a program: the box of its feed moves in offset coordinates, widened by the work
+// margins of the settings (X and Y on both sides, Z at the top only). A program of rapid moves
+// alone takes X and Y from the box of every move, and a box 10 high whose top lies 5 below the
+// lowest point of its moves and of the run's start (start_z, the tool tip there), so that the run
+// meets nothing: its Z margin deepens the box, since raising the top would bring it onto the
+// moves. false when the program has no move at all. corners: minimum X Y Z, maximum X Y Z;
+// top_fixed: the box's top must stay where it is when the pitch rounds its height.
+bool fit_corners(double start_z, double corners[6], bool* top_fixed)
+{
+    auto empty = [](const NcCheckBox& b) { return b.min[0] > b.max[0] || b.min[1] > b.max[1]; };
+    const NcCheckBox& feed = g_check_minmax.mach_feed;
+    const NcCheckBox& all = g_check_minmax.mach_all;
+    *top_fixed = empty(feed);
+    if (*top_fixed && empty(all))
         return false;
-    }
-    if (g_nc_end > 0) {
-        const int code = 100 + g_nc_end;
-        const std::string tail =
-            "(" + std::to_string(g_check_line_count) + ") - " + alarm_text(code, true) + "\n";
-        job_log_failure(g_nc_path, tail.c_str());
-        return false;
-    }
-    const NcCheckBox& b = g_check_minmax.mach_feed;
-    if (b.min[0] > b.max[0] || b.min[1] > b.max[1] || b.min[2] > b.max[2]) {
-        job_fail(g_nc_path, g_english_ui ? "The NC data has no cutting moves: no best-fitting work."
-                                         : enc_sjis("NCデータに切削移動がないので最適被切削材を定義できません"));
-        return false;
-    }
-    double corners[6];
+    const NcCheckBox& b = *top_fixed ? all : feed;
     for (int a = 0; a < 3; ++a) {
         corners[a] = b.min[a];
         corners[3 + a] = b.max[a];
@@ -143,7 +139,60 @@ bool define_best_fit_work()
         corners[a] -= g_settings.work_margin[a];
         corners[3 + a] += g_settings.work_margin[a];
     }
-    corners[5] += g_settings.work_margin[2];
+    const double margin_z = g_settings.work_margin[2];
+    if (!*top_fixed) {
+        corners[5] += margin_z;
+        return true;
+    }
+    const double lowest = std::min(all.min[2], start_z);
+    corners[5] = lowest - 5.0 + std::min(margin_z, 0.0);
+    corners[2] = lowest - 15.0 - std::max(margin_z, 0.0);
+    return true;
+}
+
+// The smallest stock of the program as the current work. A data error stops the selection with
+// the alarm in the run log; a program without any move has nothing to fit. The check follows the
+// program from where the run on the new stock starts, so that an incremental program goes to the
+// same places in both. A work that already exists is replaced only when the question is answered
+// Yes.
+bool define_best_fit_work()
+{
+    if (g_work_defined && g_works[g_cur_work].nx > 0 &&
+        !ui_ask_yes_no(g_nc_path, g_english_ui ? "Do you update the work?"
+                                               : enc_sjis("被切削材を更新してよいですね？")))
+        return true;
+    double position[5];
+    std::memcpy(position, g_prog_pos, sizeof position);
+    set_run_start();
+    kin_to_machine();
+    const double start_z = g_tool_tip[2];
+    g_check_mode = 2;
+    nc_data_check();
+    g_check_mode = 0;
+    // A program that is not fitted leaves the tool where it stood.
+    auto refuse = [&position] {
+        std::memcpy(g_prog_pos, position, sizeof position);
+        kin_to_machine();
+        return false;
+    };
+    if (g_check_stopped) {
+        end_stopped_check();
+        return refuse();
+    }
+    if (g_nc_end > 0) {
+        const int code = 100 + g_nc_end;
+        const std::string tail =
+            "(" + std::to_string(g_check_line_count) + ") - " + alarm_text(code, true) + "\n";
+        job_log_failure(g_nc_path, tail.c_str());
+        return refuse();
+    }
+    double corners[6];
+    bool top_fixed;
+    if (!fit_corners(start_z, corners, &top_fixed)) {
+        job_fail(g_nc_path, g_english_ui ? "The NC data has no moves: no best-fitting work."
+                                         : enc_sjis("NCデータに移動がないので最適被切削材を定義できません"));
+        return refuse();
+    }
     // The automatic pitch is chosen for this box; each axis then holds a whole number of pitches,
     // at least one, so that a flat program (one cutting depth, one straight line) still gets a
     // work.
@@ -151,11 +200,15 @@ bool define_best_fit_work()
     std::memcpy(g_settings.box_max, corners + 3, sizeof g_settings.box_max);
     work_choose_pitch();
     for (int a = 0; a < 3; ++a) {
-        double n = std::max(2.0, std::trunc((corners[3 + a] - corners[a]) / g_work_pitch + 1.5));
-        corners[3 + a] = corners[a] + (n - 1.0) * g_work_pitch;
+        const double n = std::max(2.0, std::trunc((corners[3 + a] - corners[a]) / g_work_pitch + 1.5));
+        if (a == 2 && top_fixed)
+            corners[2] = corners[5] - (n - 1.0) * g_work_pitch;
+        else
+            corners[3 + a] = corners[a] + (n - 1.0) * g_work_pitch;
     }
+    std::memcpy(g_settings.box_min, corners, sizeof g_settings.box_min);
     std::memcpy(g_settings.box_max, corners + 3, sizeof g_settings.box_max);
-    return cmd_work_define_box(corners);
+    return cmd_work_define_box(corners) || refuse();
 }
 
 // Nothing of the program selected before stays on the screen: its shown line, its paths, and

@@ -81,7 +81,9 @@ void report_work_result(int32_t rc)
 
 // Where the control point goes after a new work ("NEW CONTROL POINT"): BOX-TOP the minimum X and
 // Y at the top of the work plus the arbor shift; CURRENT raises Z to that height when it lies
-// lower; SPECIFY the specified point. Positions are machine coordinates.
+// lower; SPECIFY the specified point. Positions are the control point's in offset coordinates
+// (the program position plus the work offset): the machine position carries the tool's length
+// beyond it, which CURRENT must not add to where the tool stands.
 void place_control_point(const WorkModel* w)
 {
     double lo[3], hi[3];
@@ -93,6 +95,8 @@ void place_control_point(const WorkModel* w)
     double top = hi[2] + g_cur_arbor_shift;
     switch (g_settings.new_control_point) {
     case 1:
+        for (int i = 0; i < 3; i++)
+            g_mach_pos[i] = g_prog_pos[i] + g_work_offset[i];
         if (g_mach_pos[2] < top)
             g_mach_pos[2] = top;
         break;

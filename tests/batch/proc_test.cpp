@@ -45,3 +45,16 @@ TEST(Proc, ShellCharactersStayInsideTheirArgument)
     std::remove(name.c_str());
     rmdir(dir);
 }
+
+// A program asked for an answer gives its output and status; one that does not end in time is
+// killed, keeping what it wrote, and its errors never reach the program's own.
+TEST(Proc, AnAnswerIsAwaitedWithinItsLimit)
+{
+    std::string out;
+    EXPECT_EQ(proc_run_output_within({"sh", "-c", "echo 1; echo oops >&2; exit 4"}, &out, 5000), 4);
+    EXPECT_EQ(out, "1\n");
+    EXPECT_EQ(proc_run_output_within({"sh", "-c", "echo late; exec sleep 30"}, &out, 200), -2);
+    EXPECT_EQ(out, "late\n");
+    EXPECT_EQ(proc_run_output_within({"no-such-program-velmor"}, &out, 200), -1);
+    EXPECT_EQ(out, "");
+}

@@ -2,11 +2,14 @@
 // machine axes or the workpiece origin, and the basic model dropped when the work moves.
 #include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/nc_modal.h"
 #include "defs/settings.h"
+#include "defs/tool_profile.h"
 #include "defs/tool_select.h"
 #include "defs/view_hooks.h"
 #include "ext/script_state.h"
 #include "geom/stl_facet.h"
+#include "kin/kin_chain.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/job.h"
@@ -95,6 +98,46 @@ TEST(WorkOperations, OffsetByTheOffsetValueGrowsOrShrinksTheMaterial)
     EXPECT_EQ(cmd_dispatch(ID_WORK_OFFSET, 1), CMD_DONE);
     EXPECT_EQ(g_works[g_cur_work].nx, 51);
     EXPECT_EQ(cmd_dispatch(ID_WORK_OFFSET, 0), CMD_REFUSED);
+}
+
+// A new stock puts the control point where "NEW CONTROL POINT" says, in program coordinates
+// under the work offset (10, 0, 0): BOX-TOP on the stock's lowest X Y corner at its top, SPECIFY
+// at the specified point, CURRENT where it stands, only raised to the top when it lies lower.
+// The machine position carries the tool's gauge length beyond the control point; CURRENT keeps
+// the control point, not that position.
+TEST(WorkOperations, ANewStockPlacesTheControlPoint)
+{
+    Quiet quiet;
+    const double gauge = g_tool_gauge_length;
+    g_tool_gauge_length = 150.0;
+    g_work_offset[0] = 10.0;
+    g_settings.specified_point[0] = 5.0;
+    g_settings.specified_point[2] = 100.0;
+    struct Case {
+        int32_t mode;
+        double from_z;
+        double x, z;  // the program position after
+    } const cases[] = {
+        {0, 50.0, -10.0, 0.0},
+        {2, 50.0, -5.0, 100.0},
+        {1, 50.0, 3.0, 50.0},
+        {1, -30.0, 3.0, 0.0},
+    };
+    const int32_t mode = g_settings.new_control_point;
+    for (const Case& c : cases) {
+        g_settings.new_control_point = c.mode;
+        g_prog_pos[0] = 3.0;
+        g_prog_pos[1] = 0.0;
+        g_prog_pos[2] = c.from_z;
+        kin_to_machine();
+        ASSERT_TRUE(cmd_work_define_box(BOX));
+        EXPECT_DOUBLE_EQ(g_prog_pos[0], c.x) << c.mode << " from " << c.from_z;
+        EXPECT_DOUBLE_EQ(g_prog_pos[2], c.z) << c.mode << " from " << c.from_z;
+        EXPECT_DOUBLE_EQ(g_mach_pos[2], c.z + 150.0) << c.mode << " from " << c.from_z;
+    }
+    g_settings.new_control_point = mode;
+    g_settings.specified_point[0] = 0.0;
+    g_tool_gauge_length = gauge;
 }
 
 TEST(WorkOperations, RotationAboutTheMachineAxisOrTheWorkpieceOrigin)

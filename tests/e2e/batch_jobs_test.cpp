@@ -106,6 +106,13 @@ double z_top(const std::string& zev, double x, double y)
     }
 }
 
+// The grid of a stock file: its line counts and its lowest corner.
+void zev_grid(const std::string& zev, int32_t n[3], double corner[3])
+{
+    std::memcpy(n, zev.data() + 108, 3 * sizeof n[0]);
+    std::memcpy(corner, zev.data() + 128, 3 * sizeof corner[0]);
+}
+
 }  // namespace
 
 TEST(BatchJobs, CommandLineCutSavesTheStock)
@@ -161,10 +168,12 @@ TEST(BatchJobs, CutWithoutAStockDefinesTheBestFittingWork)
     read_grid(job.file("fit.zev"));
     EXPECT_EQ(std::vector<int32_t>(n, n + 3), (std::vector<int32_t>{31, 2, 2}));
     EXPECT_EQ(std::vector<double>(grid, grid + 4), (std::vector<double>{1.0, 10.0, 20.0, -3.0}));
-    // Rapid moves only: nothing to fit.
-    job.write("rapid-only.nc", "%\nG90 G54\nG00 X0. Y0. Z5.\nX10.\nM30\n%\n");
-    EXPECT_EQ(job.run(defs_args() + "rapid-only.nc -X6 -O none.zev"), 2);
-    EXPECT_NE(job.err.find("no cutting moves"), std::string::npos) << job.err;
+    // No move at all: nothing to fit.
+    job.write("still.nc", "%\nG90 G54\nM30\n%\n");
+    EXPECT_EQ(job.run(defs_args() + "still.nc -X6 -O none.zev"), 2);
+    EXPECT_NE(job.err.find("The NC data has no moves: no best-fitting work.: " + job.dir + "still.nc"),
+              std::string::npos)
+        << job.err;
     EXPECT_FALSE(job.exists("none.zev"));
     // A data error stops the fitting: the run log names the line where the check found it.
     job.write("arc.nc", "%\nO0004\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F100\n"
@@ -174,6 +183,67 @@ TEST(BatchJobs, CutWithoutAStockDefinesTheBestFittingWork)
               std::string::npos)
         << job.file("velmor.log");
     EXPECT_FALSE(job.exists("none.zev"));
+}
+
+// A program of rapid moves alone gets a stock 10 high below them, X and Y from its moves: its top
+// lies 5 below the lowest point of the moves and of the point where the run starts, so the run
+// that follows meets nothing. The sizing follows the program from where the run starts (the
+// specified point (0, 0, 100) for SPECIFY, the start control point (0, 0, 200) for CURRENT and
+// BOX-TOP), so an incremental program lands in both where the run puts it; the Z margin deepens
+// the stock and never raises its top. Pitch 1, no X and Y margins.
+TEST(BatchJobs, AProgramOfRapidMovesGetsAStockBelowIt)
+{
+    const std::string x5 = "%\nG90 G54\nG00 X5.\nM30\n%\n";
+    const std::string z10 = "%\nG90 G54\nG00 X5. Y3. Z10.\nX20.\nM30\n%\n";
+    // Up 20, over, and 10 down again: it never goes below its start.
+    const std::string inc = "%\nG91 G54\nG00 Z20.\nX10. Y5.\nX15. Z-10.\nM30\n%\n";
+    // 20 below its start at once.
+    const std::string dip = "%\nG91 G54\nG00 X10. Y5. Z-20.\nX15.\nY-10. Z5.\nM30\n%\n";
+    struct Case {
+        const char* name;
+        const std::string& program;
+        const char* mode;
+        double margin_z;
+        std::vector<int32_t> n;
+        std::vector<double> corner;  // the grid's lowest corner
+    } cases[] = {
+        {"X5 specify", x5, "SPECIFY", 0, {2, 2, 11}, {5, 0, 85}},
+        {"X5 current", x5, "CURRENT", 0, {2, 2, 11}, {5, 0, 185}},
+        {"X5 box-top", x5, "BOX-TOP", 0, {2, 2, 11}, {5, 0, 185}},
+        {"X5 margin", x5, "SPECIFY", 10, {2, 2, 21}, {5, 0, 75}},
+        {"Z10 specify", z10, "SPECIFY", 0, {16, 2, 11}, {5, 3, -5}},
+        {"Z10 current", z10, "CURRENT", 0, {16, 2, 11}, {5, 3, -5}},
+        {"Z10 box-top", z10, "BOX-TOP", 0, {16, 2, 11}, {5, 3, -5}},
+        {"Z10 margin", z10, "SPECIFY", 10, {16, 2, 21}, {5, 3, -15}},
+        {"G91 specify", inc, "SPECIFY", 0, {26, 6, 11}, {0, 0, 85}},
+        {"G91 current", inc, "CURRENT", 0, {26, 6, 11}, {0, 0, 185}},
+        {"G91 box-top", inc, "BOX-TOP", 0, {26, 6, 11}, {0, 0, 185}},
+        {"G91 margin", inc, "SPECIFY", 10, {26, 6, 21}, {0, 0, 75}},
+        {"G91 down specify", dip, "SPECIFY", 0, {16, 11, 11}, {10, -5, 65}},
+        {"G91 down current", dip, "CURRENT", 0, {16, 11, 11}, {10, -5, 165}},
+    };
+    std::string ini = Job::read(DATA + "velmor.ini");
+    const size_t at = ini.find("NEW CONTROL POINT=SPECIFY\n");
+    ASSERT_NE(at, std::string::npos);
+    ini.erase(at, std::strlen("NEW CONTROL POINT=SPECIFY\n"));
+    for (const Case& c : cases) {
+        Job job;
+        char define[128];
+        std::snprintf(define, sizeof define, "NEW CONTROL POINT=%s\nWORK MARGIN(Z)=%g\n", c.mode,
+                      c.margin_z);
+        job.write("velmor.ini", ini + define);
+        job.write("rapid.nc", c.program);
+        ASSERT_EQ(job.run(defs_args() + "rapid.nc -X6 -O fit.zev"), 0) << c.name << job.err;
+        EXPECT_EQ(job.err.find("alarm"), std::string::npos) << c.name << job.err;
+        EXPECT_EQ(job.file("velmor.log").find(" - "), std::string::npos) << c.name << job.file("velmor.log");
+        const std::string zev = job.file("fit.zev");
+        ASSERT_GT(zev.size(), 152u) << c.name;
+        int32_t n[3];
+        double corner[3];
+        zev_grid(zev, n, corner);
+        EXPECT_EQ(std::vector<int32_t>(n, n + 3), c.n) << c.name;
+        EXPECT_EQ(std::vector<double>(corner, corner + 3), c.corner) << c.name;
+    }
 }
 
 TEST(BatchJobs, ConversionsAndCompressedRoundTrip)
@@ -667,8 +737,7 @@ TEST(BatchJobs, StlStocksTakeTheMirrorAndScaleItemsOfTheirArgument)
         ASSERT_GT(zev.size(), 152u) << c.what;
         int32_t n[3];
         double grid_min[3];
-        std::memcpy(n, zev.data() + 108, sizeof n);
-        std::memcpy(grid_min, zev.data() + 128, sizeof grid_min);
+        zev_grid(zev, n, grid_min);
         for (int i = 0; i < 3; i++) {
             EXPECT_EQ(n[i], c.n[i]) << c.what << " axis " << i;
             EXPECT_EQ(grid_min[i], c.grid_min[i]) << c.what << " axis " << i;

@@ -7,10 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "defs/lang.h"
+#include "defs/log.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/editor.h"
+#include "ext/editor_remote.h"
+#include "ext/opener.h"
 #include "ext_fixture.h"
+#include "nc/nc_state.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -93,6 +102,9 @@ TEST(EditorNames, TheKindComesFromTheEndOfTheProgramName)
         {"/usr/bin/terapad", 2, true},      {"K2Editor.EXE", 3, true},
         {"notepad.exe", 0, true},           {"/usr/bin/gedit", -1, false},
         {"MIW", -1, false},                 {"maruo.exe.bak", -1, false},
+        {"/usr/bin/gvim", 4, true},         {"GVIM.EXE", 4, true},
+        {"emacsclient", 5, true},           {"/usr/bin/vim", -1, false},
+        {"/usr/bin/emacs", -1, false},
     };
     for (const Case& c : cases) {
         EditorRecognition r = editor_recognise(c.program);
@@ -278,13 +290,313 @@ TEST_F(EditorTest, NotepadIsTheDesktopsTextEditor)
 
 TEST_F(EditorTest, ARecognisedEditorReleasesTheEditorPlugin)
 {
-    load_set("full");
-    const std::string program = (scratch_ / "notepad").string();  // recognised, not present
-    std::snprintf(g_editor_paths.program, sizeof g_editor_paths.program, "%s", program.c_str());
-    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", "/data/a.nc");
-    editor_open_nc(0);
-    EXPECT_EQ(g_plugin_editor.handle, nullptr);
-    EXPECT_EQ(g_plugin_editor.find_window, nullptr);
-    EXPECT_FALSE(called("FIND /data/a.nc"));
-    EXPECT_EQ(g_editor_kind, 0);
+    // Recognised, not present.
+    for (auto [name, kind] : {std::pair{"notepad", 0}, {"gvim", 4}, {"emacsclient", 5}}) {
+        load_set("full");
+        const std::string program = (scratch_ / name).string();
+        std::snprintf(g_editor_paths.program, sizeof g_editor_paths.program, "%s", program.c_str());
+        std::snprintf(g_nc_path, sizeof g_nc_path, "%s", "/data/a.nc");
+        editor_open_nc(0);
+        EXPECT_EQ(g_plugin_editor.handle, nullptr) << name;
+        EXPECT_EQ(g_plugin_editor.find_window, nullptr) << name;
+        EXPECT_FALSE(called("FIND /data/a.nc")) << name;
+        EXPECT_EQ(g_editor_kind, kind) << name;
+        plugin_unload_all();
+    }
+}
+
+// The server an editor option names is the one every later call reaches; gvim without one gets
+// this program's own.
+TEST(EditorRemote, TheClientReachesTheServerTheOptionNames)
+{
+    using Args = std::vector<std::string>;
+    struct Case {
+        int32_t kind;
+        Args args, open, client;
+    } cases[] = {
+        {EDITOR_KIND_GVIM, {"gvim", "--remote-silent", "+3", "/a.nc"},
+         {"gvim", "--servername", "VELMOR", "--remote-silent", "+3", "/a.nc"},
+         {"gvim", "--servername", "VELMOR"}},
+        {EDITOR_KIND_GVIM, {"gvim", "--servername", "MINE", "--remote", "/a.nc"},
+         {"gvim", "--servername", "MINE", "--remote", "/a.nc"}, {"gvim", "--servername", "MINE"}},
+        {EDITOR_KIND_EMACS, {"emacsclient", "-n", "+3", "/a.nc"}, {"emacsclient", "-n", "+3", "/a.nc"},
+         {"emacsclient"}},
+        {EDITOR_KIND_EMACS, {"emacsclient", "-s", "work", "-n", "--socket-name=x", "-fy", "/a.nc"},
+         {"emacsclient", "-s", "work", "-n", "--socket-name=x", "-fy", "/a.nc"},
+         {"emacsclient", "-s", "work", "--socket-name=x", "-fy"}},
+    };
+    for (const Case& c : cases) {
+        const Args open = editor_remote_open_args(c.kind, c.args);
+        EXPECT_EQ(open, c.open) << c.args[1];
+        EXPECT_EQ(editor_remote_client(c.kind, open), c.client) << c.args[1];
+    }
+    EXPECT_STREQ(editor_remote_line_option(EDITOR_KIND_GVIM), "--remote-silent +%2 %1");
+    EXPECT_STREQ(editor_remote_line_option(EDITOR_KIND_EMACS), "-n +%2 %1");
+}
+
+namespace {
+
+// What the program asks gvim and emacsclient, as the stand-ins (tests/data/ext/remote) write
+// it: the program's name and its arguments, tab-separated.
+struct RemoteCalls {
+    const char* name;
+    int32_t kind;
+    std::string (*holds)(const std::string& file);
+    std::string (*open)(const std::string& file, int line);
+    std::string (*go)(const std::string& file, int line);
+    std::string (*forward)(const std::string& file);
+    std::string (*close)(const std::string& file);
+};
+
+std::string vim_buffer(const std::string& f)
+{
+    return "get(map(filter(getbufinfo(), {_, b -> b.name ==# '" + f + "'}), {_, b -> b.bufnr}), 0, -1)";
+}
+std::string emacs_buffer(const std::string& f, const std::string& body)
+{
+    return "(let ((b (find-buffer-visiting \"" + f + "\"))) (when b " + body + ") nil)";
+}
+const std::string VIM = "gvim\t--servername\tVELMOR\t--remote-expr\t";
+const std::string EMACS = "emacsclient\t--eval\t";
+
+const RemoteCalls k_gvim{
+    "gvim", EDITOR_KIND_GVIM,
+    [](const std::string& f) {
+        return VIM + "len(filter(getbufinfo({'bufloaded': 1}), {_, b -> b.name ==# '" + f + "'}))";
+    },
+    [](const std::string& f, int line) {
+        return "gvim\t--servername\tVELMOR\t--remote-silent\t+" + std::to_string(line) + "\t" + f;
+    },
+    [](const std::string& f, int line) {
+        return VIM + "win_execute(bufwinid(" + vim_buffer(f) + "), 'call cursor(" +
+               std::to_string(line) + ", 1) | redraw')";
+    },
+    [](const std::string&) { return VIM + "foreground()"; },
+    [](const std::string& f) {
+        const std::string b = vim_buffer(f);
+        return VIM + "execute(" + b + " > 0 && bufloaded(" + b + ") && !getbufvar(" + b +
+               ", '&modified') ? 'bdelete ' . " + b + " : '')";
+    },
+};
+const RemoteCalls k_emacs{
+    "emacsclient", EDITOR_KIND_EMACS,
+    [](const std::string& f) { return EMACS + "(if (find-buffer-visiting \"" + f + "\") t nil)"; },
+    [](const std::string& f, int line) {
+        return "emacsclient\t-n\t+" + std::to_string(line) + "\t" + f;
+    },
+    [](const std::string& f, int line) {
+        return EMACS + emacs_buffer(f, "(with-current-buffer b (save-restriction (widen) "
+                                       "(goto-char (point-min)) (forward-line " +
+                                           std::to_string(line - 1) +
+                                           ") (dolist (w (get-buffer-window-list b nil t)) "
+                                           "(set-window-point w (point)))))");
+    },
+    [](const std::string& f) {
+        return EMACS + emacs_buffer(f, "(let ((w (get-buffer-window b t))) (if w (progn "
+                                       "(select-frame-set-input-focus (window-frame w)) "
+                                       "(select-window w)) (pop-to-buffer b)))");
+    },
+    [](const std::string& f) {
+        return EMACS + emacs_buffer(f, "(unless (buffer-modified-p b) (kill-buffer b))");
+    },
+};
+
+// The stand-ins of gvim and emacsclient first on PATH, the run log in the scratch folder, the
+// NC file a name with a blank.
+class RemoteEditorTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        path_ = std::getenv("PATH");
+        ::setenv("PATH", (std::string(VELMOR_TEST_DATA) + "/ext/remote:" + path_).c_str(), 1);
+        calls_ = (scratch_ / "editor.log").string();
+        ::setenv("VL_EDITOR_LOG", calls_.c_str(), 1);
+        ::unsetenv("VL_EDITOR_SILENT");
+        std::snprintf(g_dir_log, sizeof g_dir_log, "%s/", scratch_.c_str());
+        set_option("%1");
+        nc_ = (scratch_ / "my part.nc").string();
+        std::ofstream(nc_) << "G0 X1.\nM30\n";
+        std::snprintf(g_nc_path, sizeof g_nc_path, "%s", nc_.c_str());
+        g_line_no = 0;
+        opener_reset();
+    }
+    void TearDown() override
+    {
+        editor_remote_forget(false);
+        g_editor_follow = 0;
+        g_dir_log[0] = 0;
+        ::setenv("PATH", path_.c_str(), 1);
+        ::unsetenv("VL_EDITOR_LOG");
+        ::unsetenv("VL_EDITOR_SILENT");
+        EditorTest::TearDown();
+    }
+    void use(const RemoteCalls& editor)
+    {
+        std::snprintf(g_editor_paths.program, sizeof g_editor_paths.program, "%s", editor.name);
+    }
+    // The calls so far, a call repeated at once (an answer awaited) as one.
+    std::vector<std::string> asked() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(calls_);
+        for (std::string line; std::getline(in, line);)
+            if (lines.empty() || lines.back() != line)
+                lines.push_back(line);
+        return lines;
+    }
+    // The calls after the open: the first asks whether the editor holds the file, and the
+    // open and the questions that wait for its answer may come in any order (the open runs
+    // beside the program). Expects that part.
+    std::vector<std::string> after_open(const RemoteCalls& e, int line) const
+    {
+        std::vector<std::string> calls = asked();
+        size_t n = 0;
+        int opens = 0;
+        while (n < calls.size() && (calls[n] == e.holds(nc_) || calls[n] == e.open(nc_, line)))
+            opens += calls[n++] == e.open(nc_, line);
+        EXPECT_GE(n, 2u) << e.name;
+        EXPECT_EQ(opens, 1) << e.name;
+        if (!calls.empty())
+            EXPECT_EQ(calls[0], e.holds(nc_)) << e.name;
+        return std::vector<std::string>(calls.begin() + std::ptrdiff_t(n), calls.end());
+    }
+    // Waits until the last call is this one (lines go to the editor from a thread of their own).
+    bool last_asked(const std::string& call) const
+    {
+        for (int i = 0; i < 500; i++) {
+            const std::vector<std::string> lines = asked();
+            if (!lines.empty() && lines.back() == call)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    std::string run_log() const
+    {
+        std::ifstream in(scratch_ / "velmor.log");
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string path_, calls_, nc_;
+};
+
+}  // namespace
+
+// Opened at the picked line, the editor is followed once it answers that it holds the file:
+// jumps and steps move it to their lines, a second open only brings it forward, and the exit
+// closes the buffer this program opened (when it holds no unsaved edits), never the editor.
+TEST_F(RemoteEditorTest, GvimAndEmacsclientFollowThroughTheirRemoteInterface)
+{
+    for (const RemoteCalls* e : {&k_gvim, &k_emacs}) {
+        std::filesystem::remove(calls_);
+        std::filesystem::remove(calls_ + ".held");
+        use(*e);
+        editor_open_nc(-12);
+        EXPECT_EQ(g_editor_kind, e->kind) << e->name;
+        EXPECT_EQ(g_editor_follow, 1) << e->name;
+        EXPECT_EQ(g_editor_can_jump, 1) << e->name;
+        EXPECT_TRUE(after_open(*e, 12).empty()) << e->name;
+        editor_jump_to_line(g_editor_kind, 25, 300);
+        EXPECT_TRUE(last_asked(e->go(nc_, 25))) << e->name;
+        editor_step_line(g_editor_kind, 7);
+        EXPECT_TRUE(last_asked(e->go(nc_, 7))) << e->name;
+        // Line 0, after a stop: the program's start.
+        editor_step_line(g_editor_kind, 0);
+        EXPECT_TRUE(last_asked(e->go(nc_, 1))) << e->name;
+        editor_open_nc(0);
+        EXPECT_TRUE(last_asked(e->forward(nc_))) << e->name;
+        editor_exit(g_editor_kind);
+        EXPECT_EQ(g_editor_follow, 0) << e->name;
+        const std::vector<std::string> want{e->go(nc_, 25), e->go(nc_, 7),      e->go(nc_, 1),
+                                            e->holds(nc_),  e->forward(nc_),    e->close(nc_)};
+        EXPECT_EQ(after_open(*e, 12), want) << e->name;
+        // Forgotten: the next line goes nowhere.
+        editor_step_line(g_editor_kind, 9);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(after_open(*e, 12), want) << e->name;
+    }
+}
+
+// A file the editor held before this program opened it is the user's: the exit leaves it open.
+TEST_F(RemoteEditorTest, TheExitLeavesAFileItFoundOpen)
+{
+    for (const RemoteCalls* e : {&k_gvim, &k_emacs}) {
+        std::filesystem::remove(calls_);
+        std::ofstream(calls_ + ".held") << nc_ << "\n";
+        use(*e);
+        editor_open_nc(0);
+        ASSERT_EQ(g_editor_follow, 1) << e->name;
+        editor_exit(g_editor_kind);
+        // The editor answers at once, maybe before the open has written its call.
+        const std::string open = e->open(nc_, 1);
+        auto opened = [&] {
+            const std::vector<std::string> calls = asked();
+            return std::find(calls.begin(), calls.end(), open) != calls.end();
+        };
+        for (int i = 0; i < 200 && !opened(); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(after_open(*e, 1).empty()) << e->name;
+    }
+}
+
+// An editor that does not answer, or that cannot be started, is not followed; each is said once
+// in the run log (and in one message box), an editor that failed not once more as not answering.
+TEST_F(RemoteEditorTest, AnEditorThatDoesNotAnswerIsNotFollowed)
+{
+    ::setenv("VL_EDITOR_SILENT", "1", 1);
+    const std::string setting = " Set EXEC_PROGRAM in section ExecEditor of velmor.ini.\n";
+    struct Case {
+        std::string program;
+        std::string said;
+    } cases[] = {
+        {"gvim", " - The editor gvim did not answer: it does not follow the run." + setting},
+        // emacsclient finds no server and fails.
+        {"emacsclient", " - The editor emacsclient ended with status 1." + setting},
+        {(scratch_ / "bin/gvim").string(),
+         " - The editor " + (scratch_ / "bin/gvim").string() + " cannot be started." + setting},
+    };
+    g_english_ui = 1;
+    for (const Case& c : cases) {
+        std::filesystem::remove(scratch_ / "velmor.log");
+        std::snprintf(g_editor_paths.program, sizeof g_editor_paths.program, "%s", c.program.c_str());
+        editor_open_nc(0);
+        EXPECT_EQ(g_editor_follow, 0) << c.program;
+        EXPECT_FALSE(editor_remote_following()) << c.program;
+        // The failure of a start is told by the thread that waits for the editor.
+        for (int i = 0; i < 200 && run_log().find(c.said) == std::string::npos; i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::string log = run_log();
+        EXPECT_NE(log.find(nc_ + c.said), std::string::npos) << c.program << log;
+        EXPECT_EQ(log.find(" - The editor", log.find(c.said) + 1), std::string::npos) << log;
+    }
+    g_english_ui = 0;
+}
+
+// The file goes to the editor as a string of its language: Vim doubles a single quote, Emacs
+// Lisp escapes a double one.
+TEST_F(RemoteEditorTest, TheFileIsQuotedForTheEditor)
+{
+    ::setenv("VL_EDITOR_SILENT", "1", 1);
+    nc_ = (scratch_ / "it's \"one\".nc").string();
+    std::ofstream(nc_) << "M30\n";
+    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", nc_.c_str());
+    const std::string dir = scratch_.string() + "/";
+    struct Case {
+        const RemoteCalls* editor;
+        std::string holds;
+    } cases[] = {
+        {&k_gvim, VIM + "len(filter(getbufinfo({'bufloaded': 1}), {_, b -> b.name ==# '" + dir +
+                      "it''s \"one\".nc'}))"},
+        {&k_emacs, EMACS + "(if (find-buffer-visiting \"" + dir + "it's \\\"one\\\".nc\") t nil)"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(calls_);
+        use(*c.editor);
+        editor_open_nc(0);
+        const std::vector<std::string> calls = asked();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls[0], c.holds);
+    }
 }

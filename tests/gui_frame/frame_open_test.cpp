@@ -4,11 +4,14 @@
 #include "frame_fixture.h"
 
 #include "defs/settings.h"
+#include "ext/editor.h"
+#include "ext/editor_remote.h"
 #include "gui/gui_cmd.h"
 #include "shell/run_window.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -126,6 +129,41 @@ TEST_F(OpenTest, AnEditorThatCannotShowTheFileNamesTheSetting)
                                     "セクションの EXEC_PROGRAM にエディタを設定して下さい。");
     if (saved_visual)
         setenv("VISUAL", visual.c_str(), 1);
+}
+
+// The editor that follows (gvim's stand-in of tests/data/ext/remote, named by the settings)
+// closes the file this program opened in it when the window closes, with "CLOSE END=YES" only;
+// the editor and its server stay.
+TEST_F(OpenTest, TheEditorClosesItsFileWithTheWindowWhenAsked)
+{
+    fs::copy_file(std::string(VELMOR_TEST_DATA) + "/ext/remote/gvim", dir_ / "bin/gvim");
+    setenv("VL_EDITOR_LOG", (dir_ / "editor.log").c_str(), 1);
+    const std::string ini = get("velmor.ini");
+    const std::string nc = (dir_ / "part.nc").string();
+    const std::string close = "gvim\t--servername\tVELMOR\t--remote-expr\texecute(";
+    for (const char* close_end : {"YES", "NO"}) {
+        fs::remove(dir_ / "editor.log");
+        put("velmor.ini", ini + "\n[ExecEditor]\nEXEC_PROGRAM=gvim\nCLOSE END=" + close_end + "\n");
+        start();
+        select_nc("part.nc");
+        frame_command(ID_EDITOR, 0);
+        EXPECT_TRUE(gui_wait_for([] { return g_editor_follow.load() == 1; }, 5000)) << close_end;
+        EXPECT_NE(get("editor.log").find("gvim\t--servername\tVELMOR\t--remote-silent\t+1\t" + nc + "\n"),
+                  std::string::npos)
+            << get("editor.log");
+        EXPECT_EQ(get("editor.log").find(close), std::string::npos);
+        close_window();
+        const std::string calls = get("editor.log");
+        const size_t at = calls.rfind('\n', calls.size() - 2);
+        const std::string last = calls.substr(at == std::string::npos ? 0 : at + 1);
+        if (std::string(close_end) == "YES")
+            EXPECT_EQ(last.compare(0, close.size(), close), 0) << calls;
+        else
+            EXPECT_EQ(calls.find(close), std::string::npos) << calls;
+        editor_remote_forget(false);
+        g_editor_follow = 0;
+    }
+    unsetenv("VL_EDITOR_LOG");
 }
 
 }  // namespace

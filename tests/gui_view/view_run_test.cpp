@@ -5,6 +5,8 @@
 
 #include "../support/avi_decode.h"
 
+#include "ext/editor.h"
+#include "ext/editor_remote.h"
 #include "kin/kin_chain.h"
 #include "nc/nc_state.h"
 #include "shell/cmd_state.h"
@@ -12,6 +14,8 @@
 #include "sim/video.h"
 
 #include <wx/utils.h>
+
+#include <fstream>
 
 namespace {
 
@@ -190,4 +194,62 @@ TEST_F(ViewRun, PickedPointOfASubProgramFileNamesItsLine)
     EXPECT_EQ(g_picked_line_no, -1);
     EXPECT_STREQ(g_panel_picked_text, "sub-program line 1");
     g_english_ui = 0;
+}
+
+// gvim (its stand-in of tests/data/ext/remote on PATH) follows the run: every line the run reads
+// may step it, the newest one winning, so it ends on the last line; a point picked afterwards
+// sends it to the line that cut the point.
+TEST_F(ViewRun, TheEditorFollowsTheRunAndThePickedLine)
+{
+    const std::string saved_path = std::getenv("PATH");
+    ::setenv("PATH", (std::string(VELMOR_TEST_DATA) + "/ext/remote:" + saved_path).c_str(), 1);
+    ::setenv("VL_EDITOR_LOG", path("editor.log").c_str(), 1);
+    const EditorPaths saved_editor = g_editor_paths;
+    std::snprintf(g_editor_paths.program, sizeof g_editor_paths.program, "gvim");
+    std::snprintf(g_editor_paths.option, sizeof g_editor_paths.option, "%%1");
+    box_work(0, 0, 0, 100, 60, 20);
+    g_real_step_every = 50;
+    g_nc_file_called = 0;
+    select_program();
+    editor_open_nc(0);
+    ASSERT_EQ(g_editor_follow, 1);
+    const std::string go = "gvim\t--servername\tVELMOR\t--remote-expr\twin_execute(bufwinid(get(map("
+                           "filter(getbufinfo(), {_, b -> b.name ==# '" + path("main.nc") +
+                           "'}), {_, b -> b.bufnr}), 0, -1)), 'call cursor(";
+    // The lines the editor was sent, in order.
+    auto lines_sent = [&] {
+        std::vector<int> lines;
+        std::ifstream in(path("editor.log"));
+        for (std::string l; std::getline(in, l);)
+            if (l.compare(0, go.size(), go) == 0)
+                lines.push_back(std::atoi(l.c_str() + go.size()));
+        return lines;
+    };
+    auto last_sent = [&](int line) {
+        return gui_wait_for([&] {
+            const std::vector<int> sent = lines_sent();
+            return !sent.empty() && sent.back() == line;
+        }, 5000);
+    };
+    run_program(nullptr);
+    ASSERT_TRUE(last_sent(7));
+    const std::vector<int> run = lines_sent();
+    for (size_t i = 1; i < run.size(); i++)
+        EXPECT_LT(run[i - 1], run[i]);
+    EXPECT_GE(run.front(), 1);
+    picture();
+    g_nc_selected = 1;
+    ASSERT_EQ(gui_cmd_run(254, 0), 1);
+    // A pick of the point picked last keeps its line: no point of an earlier test.
+    g_pick_point[0] = g_pick_point[1] = g_pick_point[2] = -1000.0;
+    const wxPoint s = on_screen(30, 30, 15);
+    mouse(wxEVT_LEFT_DOWN, s.x, s.y, true);
+    mouse(wxEVT_LEFT_UP, s.x, s.y, false);
+    ASSERT_EQ(g_picked_line_no, 5);
+    EXPECT_TRUE(last_sent(5));
+    editor_remote_forget(false);
+    g_editor_follow = 0;
+    g_editor_paths = saved_editor;
+    ::unsetenv("VL_EDITOR_LOG");
+    ::setenv("PATH", saved_path.c_str(), 1);
 }

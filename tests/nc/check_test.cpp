@@ -91,6 +91,10 @@ TEST(NcCheck, RapidOnlyLeavesFeedBoxesSeededAndModeTwoKeepsTotals)
     EXPECT_EQ(0, g_nc_end);
     EXPECT_EQ(9999999.0, g_check_minmax.prog_feed.min[0]);
     EXPECT_EQ(-9999999.0, g_check_minmax.prog_feed.max[0]);
+    // The sizing check collects the box of every move as the report's check does: a program of
+    // rapid moves alone is sized from it.
+    EXPECT_EQ("(10,10,-3)-(10,10,0)", box(g_check_minmax.prog_all));
+    EXPECT_EQ("(10,10,-3)-(10,10,0)", box(g_check_minmax.mach_all));
     EXPECT_DOUBLE_EQ(len, g_path_totals.len_feed);
     EXPECT_EQ(max_feed, g_check_max_feed);
 }
