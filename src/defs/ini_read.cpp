@@ -18,6 +18,7 @@
 #include "defs/ui_colors.h"
 #include "defs/util.h"
 #include "defs/view_hooks.h"
+#include "plat/ini.h"
 #include "plat/path.h"
 
 void (*g_ini_editor_exec_hook)(char* program, char* option) = nullptr;
@@ -314,6 +315,8 @@ void read_color_file() {
 void ini_read_settings() {
     ini_set_defaults();
     locate_settings_file();
+    // Some two hundred keys follow: the file is read once for all of them.
+    plat_profile_hold(g_ini_path);
     set_panel_cells();
     g_view_perspective = 1;
     read_table_folders();
@@ -326,6 +329,7 @@ void ini_read_settings() {
     define_read_second();
     read_video_mouse();
     read_save();
+    plat_profile_release();
     read_color_file();
     if (g_batch_quiet) {
         g_tool_pane_shown = 0;
