@@ -8,7 +8,7 @@
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/shell_state.h"
-#include "defs/stl.h"
+#include "defs/refusal.h"
 #include "defs/ttl.h"
 #include "ext/cmdline.h"
 #include "ext/plugin.h"
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, on_stop_signal);
 
     const bool conversion = start_up(args);
-    stl_say_refused_models();
+    refusal_say();
     for (const std::string& request : g_cmdline_withdrawn)
         std::fprintf(stderr, "velmor-batch: %s\n", enc_to_utf8(request.c_str()).c_str());
     int status = EXIT_FAILED;
@@ -157,7 +157,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmor-batch: the command line has errors; nothing was done\n");
     } else if (g_job_failed.load() > 0) {
         std::fprintf(stderr, "velmor-batch: a file the job needs cannot be read; nothing was done\n");
-    } else if (g_stl_models_refused.load() > 0 && !conversion) {
+    } else if (g_refusal_count.load() > 0 && !conversion) {
         // The refusal of a tool or machine model is out: the job would cut without it.
     } else if (!g_auto_requested) {
         std::fprintf(stderr, "velmor-batch: nothing to do (give an NC file, a stock or a script)\n");

@@ -7,18 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
 
-#include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
 #include "defs/tool_profile.h"
 #include "defs/util.h"
-#include "plat/enc.h"
 #include "plat/textio.h"
-#include "plat/ui.h"
 
 namespace {
 
@@ -319,8 +313,6 @@ int draw_ascii(FILE* f, const double offset[3], StlDrawnSink sink, void* ctx) {
 
 }  // namespace
 
-std::atomic<int> g_stl_models_refused{0};
-
 bool stl_facets_in_range(const StlFacet* facets, int n) {
     for (int k = 0; k < n; ++k) {
         for (double v : facets[k].tri) {
@@ -328,30 +320,6 @@ bool stl_facets_in_range(const StlFacet* facets, int n) {
         }
     }
     return true;
-}
-
-namespace {
-std::mutex s_refused_lock;
-std::vector<std::string> s_refused_unsaid;
-}  // namespace
-
-void stl_refuse_model(const char* path) {
-    ++g_stl_models_refused;
-    // A table read twice (the start-up reads the tool table again after the machine) says it once.
-    const std::string name = path ? path : "";
-    std::lock_guard<std::mutex> lock(s_refused_lock);
-    if (std::find(s_refused_unsaid.begin(), s_refused_unsaid.end(), name) == s_refused_unsaid.end())
-        s_refused_unsaid.push_back(name);
-}
-
-void stl_say_refused_models() {
-    std::vector<std::string> names;
-    {
-        std::lock_guard<std::mutex> lock(s_refused_lock);
-        names.swap(s_refused_unsaid);
-    }
-    for (const std::string& name : names)
-        ui_message_box(name.c_str(), g_english_ui ? "Data Destroyed!" : enc_sjis("データが壊れています"));
 }
 
 void stl_widen_box(const double* tri, double min[3], double max[3]) {

@@ -139,6 +139,14 @@ std::vector<std::string> util_locate_places(const char* folder, const char* name
     return places;
 }
 
+std::string util_looked_for(const std::string& given, const std::vector<std::string>& places)
+{
+    std::string text = given + lang_text(" (looked for: ", " (探した場所: ");
+    for (size_t i = 0; i < places.size(); ++i)
+        text += (i > 0 ? ", " : "") + places[i];
+    return text + ")";
+}
+
 int util_long_path(const char* path, char* out, int out_size)
 {
     std::string listed;

@@ -40,6 +40,9 @@ char* util_locate_file(const char* folder, const char* name, char* out);
 // The places util_locate_file tries for name, in its order, each made absolute against the
 // current folder, a place that comes twice named once.
 std::vector<std::string> util_locate_places(const char* folder, const char* name);
+// A named file with where it was looked for, in the language of the texts in use:
+// "absent.ctl (looked for: /a/absent.ctl, /b/absent.ctl)".
+std::string util_looked_for(const std::string& given, const std::vector<std::string>& places);
 // The path with every component as the file system lists it (the disk's spelling, '/' between
 // folders). 0 when the path does not exist, has a drive prefix, or does not fit in out_size
 // bytes; else 1.

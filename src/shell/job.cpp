@@ -2,6 +2,7 @@
 
 #include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/util.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
 
@@ -50,8 +51,5 @@ const char* job_unread_caption(UnreadKind kind)
 
 std::string job_unread_text(const UnreadFile& file)
 {
-    std::string text = file.given + (g_english_ui ? " (looked for: " : enc_sjis(" (探した場所: "));
-    for (size_t i = 0; i < file.places.size(); ++i)
-        text += (i > 0 ? ", " : "") + file.places[i];
-    return text + ")";
+    return util_looked_for(file.given, file.places);
 }
