@@ -16,6 +16,7 @@
 #include "ext/script_state.h"
 #include "defs/tool.h"
 #include "plat/enc.h"
+#include "plat/file.h"
 #include "plat/locale.h"
 #include "plat/proc.h"
 #include "plat/ui.h"
@@ -90,6 +91,8 @@ bool start_up(const std::vector<std::string>& args)
     plat_use_c_numeric_locale();
     shell_attach_hooks();
     prog_attach_work_loops();
+    // A signal ends the reading of a large model or stock as it ends a run.
+    g_plat_read_stop = []() -> int { return g_run_stop_req.load(); };
     sim_attach_path_to_view();
     menu_open_message_file();
     menu_close_message_file();
@@ -112,9 +115,9 @@ bool start_up(const std::vector<std::string>& args)
     for (const UnreadFile& f : ini_unread_files()) {
         const std::string text = job_unread_text(f);
         if (conversion && f.kind >= UNREAD_TOOLS)
-            ui_message_box(text.c_str(), job_unread_caption(f.kind));
+            ui_message_box(text.c_str(), job_unread_caption(f));
         else
-            job_fail(text.c_str(), job_unread_caption(f.kind));
+            job_fail(text.c_str(), job_unread_caption(f));
     }
     return conversion;
 }

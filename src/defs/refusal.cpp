@@ -56,6 +56,9 @@ const char* caption(Why why)
 void refusal_note(const char* given, const char* path)
 {
     ++g_refusal_count;
+    // A reading that a stop request cut short says nothing of the file.
+    if (plat_read_stopped())
+        return;
     const std::string name = given ? given : "";
     const std::string used = path && path[0] ? path : name;
     Note note{why_refused(used.c_str()), name, plat_full_path(used.c_str())};

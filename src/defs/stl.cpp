@@ -12,6 +12,7 @@
 #include "defs/mach_model.h"
 #include "defs/tool_profile.h"
 #include "defs/util.h"
+#include "plat/file.h"
 #include "plat/textio.h"
 
 namespace {
@@ -146,7 +147,7 @@ int read_binary(FILE* f, bool swapped, int count, const double offset[3], StlFac
     int wanted = (uint64_t(n) < uint64_t(count)) ? int(n) : count;
     for (int k = 0; k < wanted; ++k) {
         unsigned char rec[BINARY_FACET];
-        if (std::fread(rec, 1, sizeof rec, f) != sizeof rec) return k;
+        if (plat_read_stopped() || std::fread(rec, 1, sizeof rec, f) != sizeof rec) return k;
         float vals[12];
         for (int i = 0; i < 12; ++i) {
             uint32_t bits = read_le32(rec + 4 * i);
@@ -175,7 +176,7 @@ int read_ascii(FILE* f, int count, const double offset[3], StlFacet* facets) {
     int k = 0;
     int vertices = 0;
     bool open = false;
-    while (plat_read_line(f, line, sizeof line, nullptr)) {
+    while (!plat_read_stopped() && plat_read_line(f, line, sizeof line, nullptr)) {
         const char* after = nullptr;
         AsciiKey key = ascii_keyword(line, &after);
         if (key == KEY_ENDSOLID) break;
@@ -257,7 +258,7 @@ int draw_binary(FILE* f, bool swapped, const double offset[3], StlDrawnSink sink
     int done = 0;
     for (uint32_t k = 0; k < n && done < 0x7FFFFFFF; ++k) {
         unsigned char rec[BINARY_FACET];
-        if (std::fread(rec, 1, sizeof rec, f) != sizeof rec) break;
+        if (plat_read_stopped() || std::fread(rec, 1, sizeof rec, f) != sizeof rec) break;
         StlDrawnFacet fc = {};
         fc.binary = 1;
         float vals[12];
@@ -285,7 +286,7 @@ int draw_ascii(FILE* f, const double offset[3], StlDrawnSink sink, void* ctx) {
     StlDrawnFacet fc = {};
     int vertices = 0;
     int done = 0;
-    while (plat_read_line(f, line, sizeof line, nullptr)) {
+    while (!plat_read_stopped() && plat_read_line(f, line, sizeof line, nullptr)) {
         const char* after = nullptr;
         AsciiKey key = ascii_keyword(line, &after);
         if (key == KEY_ENDSOLID) break;
@@ -429,6 +430,8 @@ int stl_count_facets(StlType type, const char* path) {
         AsciiKey key = ascii_keyword(line, &after);
         if (key == KEY_ENDSOLID) break;
         if (key == KEY_ENDFACET && n < 0x7FFFFFFF) ++n;
+        // A count cut short would size the array for part of the model: a stop counts nothing.
+        if (plat_read_stopped()) return 0;
     }
     return n;
 }

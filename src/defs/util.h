@@ -21,8 +21,14 @@ extern char g_prog_dir[UTIL_PATH_SIZE];
 FILE* util_fopen(const char* name, const char* mode);
 // Opens path for appending (append != 0) or writing. When a folder is missing and folder is not
 // empty, creates folder (one level) and tries once more. On failure with show_error set, shows
-// "Write protect" (with the path as caption). Returns the stream or null.
+// "Write protect" (with the path as caption), or for a name that is no regular file what
+// util_say_not_regular_output says. Returns the stream or null.
 FILE* util_open_output_file(int append, const char* path, const char* folder, int show_error);
+// Says, once per name and process, that a report or the run log is not written because its name
+// is no regular file (a FIFO, a device): "Not a regular file: nothing is written to it." with the
+// path as caption, as "Write protect". Such a name is never opened (plat_fopen), so the job is not
+// held by it, and the output is lost rather than passed over in silence.
+void util_say_not_regular_output(const char* path);
 
 // Building paths (out holds UTIL_PATH_SIZE bytes).
 

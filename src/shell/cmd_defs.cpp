@@ -11,6 +11,7 @@
 #include "defs/ttl.h"
 #include "ext/script_state.h"
 #include "kin/kin_chain.h"
+#include "plat/file.h"
 #include "plat/path.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
@@ -29,7 +30,8 @@ bool check_read(int state, const char* path, UnreadKind kind)
 {
     if (state != -1)
         return true;
-    job_fail(job_unread_text({kind, path, {plat_full_path(path)}}).c_str(), job_unread_caption(kind));
+    const UnreadFile file{kind, path, {plat_full_path(path)}, plat_is_special_file(path)};
+    job_fail(job_unread_text(file).c_str(), job_unread_caption(file));
     if (g_exit_when_done.load())
         g_exit_requested = 1;
     return false;

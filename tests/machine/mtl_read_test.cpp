@@ -1,6 +1,8 @@
 // Machine definition reader: the 3-axis, HEAD and TABLE fixtures into golden values, the
 // "kept" values, the stroke sets, the rotary axis geometry, the tool change route and
 // the angle head that must turn the tool onto the given tool direction.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <string>
 
@@ -408,7 +410,7 @@ TEST(MachModels, DamagedModelsAreRefusedAndSaid) {
 }
 
 TEST(MachModels, EveryModelThatCannotBeUsedIsRefusedAndSaidInTheTextsInUse) {
-    // Missing, empty, cut short or no model at all: the model is not taken, the
+    // Missing, no regular file, empty, cut short or no model at all: the model is not taken, the
     // job is told (the count), and the message names the file with where it was looked for, in
     // the language of the texts in use.
     ScratchDir dir;
@@ -417,6 +419,7 @@ TEST(MachModels, EveryModelThatCannotBeUsedIsRefusedAndSaidInTheTextsInUse) {
     const int english = g_english_ui;
     const std::string tri = std::string(12 * 4, '\0') + std::string(2, '\0');
     const std::string two = std::string(80, ' ') + std::string("\x02\0\0\0", 4);
+    ASSERT_EQ(mkfifo(dir.file("pipe.stl").c_str(), 0600), 0);
     const struct {
         const char* name;
         const char* bytes;  // null: no such file
@@ -424,6 +427,7 @@ TEST(MachModels, EveryModelThatCannotBeUsedIsRefusedAndSaidInTheTextsInUse) {
         std::string caption;
     } cases[] = {
         {"gone.stl", nullptr, true, "The file does not exist or cannot be read!"},
+        {"pipe.stl", nullptr, true, "The file is not a regular file."},
         {"empty.stl", "", true, "Data Destroyed!"},
         {"garbage.stl", "this is no model of a vice, only some words in a file\n", true, "Data Destroyed!"},
         {"short.stl", "", true, "Data Destroyed!"},  // two facets announced, one and a half there
