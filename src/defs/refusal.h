@@ -1,7 +1,8 @@
 // Files that the definitions name and a job cannot do without: the STL models of the machine's
-// parts and of IMPORT tools, and the arbor lists of the tool table. A reader that cannot use one
-// (missing, unreadable, no regular file, or damaged: empty, cut short, not a model, a value that
-// is not a number or lies out of range) goes on without it, as its rules say, and notes it here;
+// parts and of IMPORT tools, the DXF outlines of IMPORT-TOOL tools and the arbor lists of the
+// tool table. A reader that cannot use one
+// (missing, unreadable, no regular file, or damaged: empty, cut short, not a model or an outline,
+// a value that is not a number or lies out of range) goes on without it, as its rules say, and notes it here;
 // what read the definitions says the notes afterwards (the batch program's start, the definition
 // commands, the window's start and reloads), and the batch program ends a job that has a note
 // before it cuts or writes anything, so that it never cuts with a vice, a holder or a tool quietly

@@ -111,7 +111,11 @@ void load_outline(TtlContext& ctx, int32_t n) {
     int32_t count = 0;
     double box[2] = {t.outline_box[0], t.outline_box[1]};
     dxf_read_tool_outline(t.file, &count, ctx.dxf_scratch.data(), box);
-    if (count <= 0) return;
+    if (count <= 0) {
+        // The tool would keep a shape of before and cut as that: the outline is refused.
+        refusal_note(t.file, t.file);
+        return;
+    }
     auto* copy = static_cast<ToolOutline*>(std::malloc(sizeof(ToolOutline) * static_cast<size_t>(count)));
     if (!copy) return;
     std::copy(ctx.dxf_scratch.begin(), ctx.dxf_scratch.begin() + count, copy);

@@ -161,6 +161,9 @@ const Role MACHINE_MODEL{"machine model", "bad.stl", "-M m.mtl" + CUT, "VICE MOD
                          stl_bytes()};
 const Role TOOL_MODEL{"tool model", "bad.stl", "-T t.ttl" + CUT,
                       "MAGAZINE 1 IMPORT \"bad.stl\", 0, 0, 0, 10\nLENGTH 80\nI 1\n", "t.ttl", stl_bytes()};
+const Role TOOL_OUTLINE{"tool outline", "bad.dxf", "-T t.ttl" + CUT,
+                        "MAGAZINE 1 IMPORT-TOOL \"bad.dxf\"\nLENGTH 80\nI 1\n", "t.ttl",
+                        Job::read(std::string(VELMOR_TEST_DATA) + "/tools/outline.dxf")};
 const Role STOCK{"stock", "bad.zev", "bad.zev part.nc -X6 -O o.zev", "", "", STOCK_MADE};
 const Role SCRIPT{"script", "bad.mac", "bad.mac {BOX}", "", "", "SELECT_NCDATA part.nc\nCUT(REAL)\nEXIT\n"};
 const Role NC{"NC program", "bad.nc", "bad.nc -X6 {BOX} -O o.zev", "", "", "G90\n"};
@@ -223,6 +226,12 @@ TEST(BatchInputs, FilesTheDefinitionsNameInEveryBadForm)
         {&TOOL_MODEL, GARBAGE, damaged + "bad.stl (looked for: {dir}bad.stl)"},
         {&TOOL_MODEL, MISSING, no + "bad.stl (looked for: {dir}bad.stl)"},
         {&TOOL_MODEL, UNREADABLE, no + "bad.stl (looked for: {dir}bad.stl)"},
+        {&TOOL_OUTLINE, FIFO, nr + "bad.dxf (looked for: {dir}bad.dxf)"},
+        {&TOOL_OUTLINE, DEVICE, nr + "bad.dxf (looked for: {dir}bad.dxf)"},
+        {&TOOL_OUTLINE, EMPTY, damaged + "bad.dxf (looked for: {dir}bad.dxf)"},
+        {&TOOL_OUTLINE, GARBAGE, damaged + "bad.dxf (looked for: {dir}bad.dxf)"},
+        {&TOOL_OUTLINE, MISSING, no + "bad.dxf (looked for: {dir}bad.dxf)"},
+        {&TOOL_OUTLINE, UNREADABLE, no + "bad.dxf (looked for: {dir}bad.dxf)"},
     };
     for (const Row& row : rows)
         run_row(row);

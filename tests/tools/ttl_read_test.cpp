@@ -310,6 +310,27 @@ TEST_F(TtlRead, DamagedStlIsRefusedWithItsName) {
     EXPECT_FLOAT_EQ(g_tools[1].diameter, 4);
 }
 
+TEST_F(TtlRead, AnOutlineThatCannotBeReadIsRefused) {
+    // The tool would keep the shape of before and cut as that.
+    const TempDir dir("velmor_outline");
+    const std::string empty = dir.file("empty.dxf");
+    std::FILE* f = std::fopen(empty.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0\nSECTION\n0\nEOF\n", f);
+    std::fclose(f);
+    for (const std::string& name : {std::string("no_such.dxf"), empty}) {
+        const int refused = g_refusal_count.load();
+        read_text("MAGAZINE 1 FLAT 10, 30\nMAGAZINE 1 IMPORT-TOOL \"" + name + "\"\nI 1\n");
+        EXPECT_EQ(g_refusal_count.load(), refused + 1) << name;
+        EXPECT_EQ(g_tools[1].outline_count, 0) << name;
+    }
+    refusal_say();
+    const int refused = g_refusal_count.load();
+    read_table("all_kinds.ttl");
+    EXPECT_EQ(g_tools[19].type, TOOL_OUTLINE);
+    EXPECT_EQ(g_refusal_count.load(), refused);
+}
+
 }  // namespace
 
 namespace {
