@@ -18,7 +18,7 @@
 #include "defs/reload.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
-#include "defs/stl.h"
+#include "defs/refusal.h"
 #include "ext/cmdline.h"
 #include "ext/script_state.h"
 #include "nc/nc_state.h"
@@ -239,7 +239,7 @@ void fuzz_start_up(const char* command_line)
     g_no_window_updates = 1;
     g_exit_when_done = 1;
     cfg_read_definitions();
-    stl_say_refused_models();
+    refusal_say();
 }
 
 void fuzz_release()

@@ -8,7 +8,7 @@
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/shell_state.h"
-#include "defs/stl.h"
+#include "defs/refusal.h"
 #include "defs/ttl.h"
 #include "ext/cmdline.h"
 #include "ext/plugin.h"
@@ -16,6 +16,7 @@
 #include "ext/script_state.h"
 #include "defs/tool.h"
 #include "plat/enc.h"
+#include "plat/file.h"
 #include "plat/locale.h"
 #include "plat/proc.h"
 #include "plat/ui.h"
@@ -90,6 +91,8 @@ bool start_up(const std::vector<std::string>& args)
     plat_use_c_numeric_locale();
     shell_attach_hooks();
     prog_attach_work_loops();
+    // A signal ends the reading of a large model or stock as it ends a run.
+    g_plat_read_stop = []() -> int { return g_run_stop_req.load(); };
     sim_attach_path_to_view();
     menu_open_message_file();
     menu_close_message_file();
@@ -112,9 +115,9 @@ bool start_up(const std::vector<std::string>& args)
     for (const UnreadFile& f : ini_unread_files()) {
         const std::string text = job_unread_text(f);
         if (conversion && f.kind >= UNREAD_TOOLS)
-            ui_message_box(text.c_str(), job_unread_caption(f.kind));
+            ui_message_box(text.c_str(), job_unread_caption(f));
         else
-            job_fail(text.c_str(), job_unread_caption(f.kind));
+            job_fail(text.c_str(), job_unread_caption(f));
     }
     return conversion;
 }
@@ -149,7 +152,7 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, on_stop_signal);
 
     const bool conversion = start_up(args);
-    stl_say_refused_models();
+    refusal_say();
     for (const std::string& request : g_cmdline_withdrawn)
         std::fprintf(stderr, "velmor-batch: %s\n", enc_to_utf8(request.c_str()).c_str());
     int status = EXIT_FAILED;
@@ -157,7 +160,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmor-batch: the command line has errors; nothing was done\n");
     } else if (g_job_failed.load() > 0) {
         std::fprintf(stderr, "velmor-batch: a file the job needs cannot be read; nothing was done\n");
-    } else if (g_stl_models_refused.load() > 0 && !conversion) {
+    } else if (g_refusal_count.load() > 0 && !conversion) {
         // The refusal of a tool or machine model is out: the job would cut without it.
     } else if (!g_auto_requested) {
         std::fprintf(stderr, "velmor-batch: nothing to do (give an NC file, a stock or a script)\n");

@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "defs/fld.h"
+#include "defs/refusal.h"
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/util.h"
@@ -112,6 +114,7 @@ void atl_parse_arbor(int mode, const char* line, int32_t cur, ArborDef* a) {
 void atl_read(char* name, ArborDef* arbor) {
     bool is_default = arbor == &g_default_arbor;
     clear_sections(arbor);
+    const std::string given = name;
     if (!has_folder(name)) {
         char folder[UTIL_PATH_SIZE];
         char joined[UTIL_PATH_SIZE];
@@ -127,6 +130,8 @@ void atl_read(char* name, ArborDef* arbor) {
     FILE* f = name[0] ? util_fopen(name, "r") : nullptr;
     if (!f) {
         if (is_default) g_atl_state = -1;
+        // The holder would be dropped in silence: the job is not to cut without it.
+        refusal_note(given.c_str(), name);
         return;
     }
     if (is_default) g_atl_state = 1;
@@ -140,4 +145,6 @@ void atl_read(char* name, ArborDef* arbor) {
         break;
     }
     std::fclose(f);
+    // A list without an arbor line (empty, or not an arbor list at all) names no holder.
+    if (!arbor->present) refusal_note(given.c_str(), name);
 }

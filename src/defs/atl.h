@@ -27,7 +27,7 @@ void atl_parse_arbor(int mode, const char* line, int32_t cur, ArborDef* arbor);
 int atl_match_arbor(const char* line, int32_t cur, int32_t* after);
 
 // Reads the first arbor line of the list file name into arbor (present = 0 when the
-// file has none or does not open). A name without a folder is taken from the tool
-// table's folder; name (ATL_PATH_SIZE bytes) receives the joined name. For the default
-// arbor it records g_atl_time and g_atl_state.
+// file has none or does not open, and the file is refused, defs/refusal.h). A name without
+// a folder is taken from the tool table's folder; name (ATL_PATH_SIZE bytes) receives the
+// joined name. For the default arbor it records g_atl_time and g_atl_state.
 void atl_read(char* name, ArborDef* arbor);

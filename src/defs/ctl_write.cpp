@@ -56,20 +56,21 @@ struct Line {
     std::string end;
 };
 
+// Lines end at LF, CR LF or a CR alone, as the reader takes them.
 std::vector<Line> split_lines(const std::string& data) {
     std::vector<Line> lines;
     size_t start = 0;
     while (start < data.size()) {
-        size_t lf = data.find('\n', start);
+        size_t stop = data.find_first_of("\r\n", start);
         Line l;
-        if (lf == std::string::npos) {
+        if (stop == std::string::npos) {
             l.text = data.substr(start);
             start = data.size();
         } else {
-            size_t stop = (lf > start && data[lf - 1] == '\r') ? lf - 1 : lf;
+            size_t next = stop + (data.compare(stop, 2, "\r\n") == 0 ? 2 : 1);
             l.text = data.substr(start, stop - start);
-            l.end = data.substr(stop, lf + 1 - stop);
-            start = lf + 1;
+            l.end = data.substr(stop, next - stop);
+            start = next;
         }
         lines.push_back(l);
     }
@@ -135,7 +136,7 @@ int write_back(Rewrite rewrite, Append append) {
             out += l.text + l.end;
         }
     }
-    if (!out.empty() && out.back() != '\n') out += nl;
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += nl;
     append(&out, nl);
     if (!replace_controller_file(out)) {
         report_failure(g_ctl_path);

@@ -18,6 +18,8 @@
 #include "defs/ui_colors.h"
 #include "defs/util.h"
 #include "defs/view_hooks.h"
+#include "plat/file.h"
+#include "plat/ini.h"
 #include "plat/path.h"
 
 void (*g_ini_editor_exec_hook)(char* program, char* option) = nullptr;
@@ -62,8 +64,10 @@ void locate_settings_file() {
     set_path(g_prog_dir, prog.size() < 3 ? std::string(g_start_dir) : prog);
     // A name with a folder is used as given; a bare name not found in the start folder
     // is taken from the program folder (not tested further: a missing file gives the
-    // defaults, and the write-back at exit creates it there).
-    if (!has_folder && !file_opens(g_ini_path)) set_path(g_ini_path, joined(g_prog_dir, name));
+    // defaults, and the write-back at exit creates it there). One that is there but is no
+    // regular file stays, to be refused rather than passed over.
+    if (!has_folder && !file_opens(g_ini_path) && !plat_is_special_file(g_ini_path))
+        set_path(g_ini_path, joined(g_prog_dir, name));
     const char* help = "HELP/index.htm";
     set_path(g_help_path, file_opens(help) ? std::string(help) : joined(g_prog_dir, help));
 }
@@ -314,6 +318,8 @@ void read_color_file() {
 void ini_read_settings() {
     ini_set_defaults();
     locate_settings_file();
+    // Some two hundred keys follow: the file is read once for all of them.
+    plat_profile_hold(g_ini_path);
     set_panel_cells();
     g_view_perspective = 1;
     read_table_folders();
@@ -326,6 +332,7 @@ void ini_read_settings() {
     define_read_second();
     read_video_mouse();
     read_save();
+    plat_profile_release();
     read_color_file();
     if (g_batch_quiet) {
         g_tool_pane_shown = 0;
@@ -337,20 +344,24 @@ void ini_read_settings() {
 
 std::vector<UnreadFile> ini_unread_files() {
     std::vector<UnreadFile> unread;
-    if (g_cmd_ini_given && !file_opens(g_ini_path))
-        unread.push_back({UNREAD_SETTINGS, g_cmd_ini_name, util_locate_places(g_start_dir, g_cmd_ini_name)});
+    const bool ini_special = plat_is_special_file(g_ini_path);
+    if ((g_cmd_ini_given || ini_special) && !file_opens(g_ini_path))
+        unread.push_back({UNREAD_SETTINGS, g_cmd_ini_name, util_locate_places(g_start_dir, g_cmd_ini_name),
+                          ini_special});
     if (!s_ctc_place.empty() && !s_ctc_read)
-        unread.push_back({UNREAD_COLOURS, g_ctc_path, {s_ctc_place}});
+        unread.push_back({UNREAD_COLOURS, g_ctc_path, {s_ctc_place}, plat_is_special_file(s_ctc_place.c_str())});
     const struct {
         UnreadKind kind;
         int state;
         const char* folder;
-    } defs[] = {{UNREAD_TOOLS, g_ttl_state, g_dir_ttl},
-                {UNREAD_CONTROLLER, g_ctl_state, g_dir_ctl},
-                {UNREAD_MACHINE, g_mtl_state, g_dir_mtl}};
+        const char* path;
+    } defs[] = {{UNREAD_TOOLS, g_ttl_state, g_dir_ttl, g_ttl_path},
+                {UNREAD_CONTROLLER, g_ctl_state, g_dir_ctl, g_ctl_path},
+                {UNREAD_MACHINE, g_mtl_state, g_dir_mtl, g_mtl_path}};
     for (int k = 0; k < 3; ++k) {
         if (defs[k].state == -1)
-            unread.push_back({defs[k].kind, s_def_given[k], util_locate_places(defs[k].folder, s_def_given[k].c_str())});
+            unread.push_back({defs[k].kind, s_def_given[k], util_locate_places(defs[k].folder, s_def_given[k].c_str()),
+                              plat_is_special_file(defs[k].path)});
     }
     return unread;
 }

@@ -61,6 +61,31 @@ void write_completed_lines()
     std::fflush(g_run_log);
 }
 
+// A log name that is no regular file, to be said once the lock is let go: the saying is a message
+// box in the window, which must not hold every other writer of the log while it is open.
+std::string s_unsaid_log;
+thread_local int t_lock_depth = 0;
+
+struct Locked {
+    Locked()
+    {
+        s_lock.lock();
+        ++t_lock_depth;
+    }
+    ~Locked()
+    {
+        std::string unsaid;
+        if (t_lock_depth == 1)
+            unsaid.swap(s_unsaid_log);
+        --t_lock_depth;
+        s_lock.unlock();
+        if (!unsaid.empty())
+            util_say_not_regular_output(unsaid.c_str());
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+};
+
 // Installed before main runs, so that the platform layer's notes land in the run log.
 const bool s_note_writer_installed = (plat_set_note_writer(log_entry), true);
 
@@ -68,7 +93,7 @@ const bool s_note_writer_installed = (plat_set_note_writer(log_entry), true);
 
 void log_open()
 {
-    std::lock_guard<std::recursive_mutex> guard(s_lock);
+    Locked guard;
     if (g_run_log) {
         ++s_open_depth;
         return;
@@ -82,13 +107,15 @@ void log_open()
         plat_mkdir(g_dir_log);
         g_run_log = plat_fopen(path, "a");
     }
+    if (!g_run_log && errno == ENODEV)
+        s_unsaid_log = path;
     t_opening = false;
     s_open_depth = g_run_log ? 1 : 0;
 }
 
 void log_write_line(const char* text)
 {
-    std::lock_guard<std::recursive_mutex> guard(s_lock);
+    Locked guard;
     if (!g_run_log)
         return;
     s_pending += stamped(text);
@@ -97,7 +124,7 @@ void log_write_line(const char* text)
 
 void log_append(const char* text)
 {
-    std::lock_guard<std::recursive_mutex> guard(s_lock);
+    Locked guard;
     if (!g_run_log || !text)
         return;
     s_pending += text;
@@ -106,7 +133,7 @@ void log_append(const char* text)
 
 void log_close()
 {
-    std::lock_guard<std::recursive_mutex> guard(s_lock);
+    Locked guard;
     if (g_run_log && --s_open_depth > 0)
         return;
     s_open_depth = 0;
@@ -126,7 +153,7 @@ void log_close()
 
 void log_entry(const char* text)
 {
-    std::lock_guard<std::recursive_mutex> guard(s_lock);
+    Locked guard;
     (void)s_note_writer_installed;
     if (t_opening)
         return;

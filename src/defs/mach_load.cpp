@@ -10,6 +10,7 @@
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
+#include "defs/refusal.h"
 #include "defs/settings.h"
 #include "defs/stl.h"
 
@@ -24,23 +25,32 @@ bool check_on(std::initializer_list<CheckPair> pairs) {
     return false;
 }
 
-// Reads a model file into a new facet array; false (and nothing kept) when the file is
-// missing or empty, or refused (stl_refuse_model) when it is damaged.
+// The machine model loader says a refused model at once.
+void refuse(const char* path) {
+    refusal_note(path, path);
+    refusal_say();
+}
+
+// Reads a model file into a new facet array; false (and nothing kept) when it cannot, and the
+// model is refused (defs/refusal.h) when the file is gone, no regular file or damaged: a named
+// model without a facet is no model.
 bool read_model(const char* path, const double offset[3], StlFacet** facets, int* count,
                 double min[3], double max[3]) {
     *facets = nullptr;
     *count = 0;
     StlType type = stl_get_type(path);
     int n = stl_count_facets(type, path);
-    if (n <= 0) return false;
+    if (n <= 0) {
+        refuse(path);
+        return false;
+    }
     StlFacet* f = (StlFacet*)std::malloc(sizeof(StlFacet) * size_t(n));
     if (!f) {
         log_entry((std::string(path) + " - Memory over!").c_str());
         return false;
     }
     if (stl_read_facets(type, n, path, offset, min, max, f) != n || !stl_facets_in_range(f, n)) {
-        stl_refuse_model(path);
-        stl_say_refused_models();
+        refuse(path);
         std::free(f);
         return false;
     }

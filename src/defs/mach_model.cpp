@@ -8,6 +8,7 @@
 #include <string>
 
 #include "defs/log.h"
+#include "defs/refusal.h"
 #include "defs/util.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
@@ -131,7 +132,8 @@ int mach_check_file_readable(const char* path) {
         std::fclose(f);
         return 1;
     }
-    ui_message_box(path, enc_sjis("ファイルが存在しないか読めない状態です!"));
+    refusal_note(path, path);
+    refusal_say();
     return 0;
 }
 

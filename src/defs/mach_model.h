@@ -101,7 +101,7 @@ void mach_take_model_offset(MachPart part, const double offset[3]);
 // Vice models beyond the offsets given reuse the last offset.
 void mach_spread_vice_offsets();
 int mach_has_model();
-// 1 when the file can be opened for reading; otherwise shows the unreadable-file box.
+// 1 when the file can be opened for reading; otherwise refuses it (defs/refusal.h) and says so.
 int mach_check_file_readable(const char* path);
 
 // Loading and freeing.

@@ -307,13 +307,16 @@ extern Settings g_settings;
 void ini_read_settings();
 // A settings, colour or definition file that was named and could not be read when
 // ini_read_settings and the definition readers last ran: the name as the command line or the
-// settings gave it, and every place it was looked for, in the order they were tried. A settings
-// file counts only when the command line named it; a missing "velmor.ini" gives the defaults.
+// settings gave it, every place it was looked for, in the order they were tried, and whether the
+// name found is no regular file (a FIFO, a device), which is never opened. A settings file counts
+// only when the command line named it or the one found is no regular file; a missing
+// "velmor.ini" gives the defaults.
 enum UnreadKind { UNREAD_SETTINGS, UNREAD_COLOURS, UNREAD_TOOLS, UNREAD_CONTROLLER, UNREAD_MACHINE };
 struct UnreadFile {
     UnreadKind kind;
     std::string given;
     std::vector<std::string> places;
+    bool not_regular = false;
 };
 std::vector<UnreadFile> ini_unread_files();
 // Set by the plug-in manager while an editor plug-in is loaded: the settings reader hands it

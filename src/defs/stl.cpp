@@ -7,18 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
 
-#include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
 #include "defs/tool_profile.h"
 #include "defs/util.h"
-#include "plat/enc.h"
+#include "plat/file.h"
 #include "plat/textio.h"
-#include "plat/ui.h"
 
 namespace {
 
@@ -152,7 +147,7 @@ int read_binary(FILE* f, bool swapped, int count, const double offset[3], StlFac
     int wanted = (uint64_t(n) < uint64_t(count)) ? int(n) : count;
     for (int k = 0; k < wanted; ++k) {
         unsigned char rec[BINARY_FACET];
-        if (std::fread(rec, 1, sizeof rec, f) != sizeof rec) return k;
+        if (plat_read_stopped() || std::fread(rec, 1, sizeof rec, f) != sizeof rec) return k;
         float vals[12];
         for (int i = 0; i < 12; ++i) {
             uint32_t bits = read_le32(rec + 4 * i);
@@ -181,7 +176,7 @@ int read_ascii(FILE* f, int count, const double offset[3], StlFacet* facets) {
     int k = 0;
     int vertices = 0;
     bool open = false;
-    while (plat_read_line(f, line, sizeof line, nullptr)) {
+    while (!plat_read_stopped() && plat_read_line(f, line, sizeof line, nullptr)) {
         const char* after = nullptr;
         AsciiKey key = ascii_keyword(line, &after);
         if (key == KEY_ENDSOLID) break;
@@ -263,7 +258,7 @@ int draw_binary(FILE* f, bool swapped, const double offset[3], StlDrawnSink sink
     int done = 0;
     for (uint32_t k = 0; k < n && done < 0x7FFFFFFF; ++k) {
         unsigned char rec[BINARY_FACET];
-        if (std::fread(rec, 1, sizeof rec, f) != sizeof rec) break;
+        if (plat_read_stopped() || std::fread(rec, 1, sizeof rec, f) != sizeof rec) break;
         StlDrawnFacet fc = {};
         fc.binary = 1;
         float vals[12];
@@ -291,7 +286,7 @@ int draw_ascii(FILE* f, const double offset[3], StlDrawnSink sink, void* ctx) {
     StlDrawnFacet fc = {};
     int vertices = 0;
     int done = 0;
-    while (plat_read_line(f, line, sizeof line, nullptr)) {
+    while (!plat_read_stopped() && plat_read_line(f, line, sizeof line, nullptr)) {
         const char* after = nullptr;
         AsciiKey key = ascii_keyword(line, &after);
         if (key == KEY_ENDSOLID) break;
@@ -319,8 +314,6 @@ int draw_ascii(FILE* f, const double offset[3], StlDrawnSink sink, void* ctx) {
 
 }  // namespace
 
-std::atomic<int> g_stl_models_refused{0};
-
 bool stl_facets_in_range(const StlFacet* facets, int n) {
     for (int k = 0; k < n; ++k) {
         for (double v : facets[k].tri) {
@@ -328,30 +321,6 @@ bool stl_facets_in_range(const StlFacet* facets, int n) {
         }
     }
     return true;
-}
-
-namespace {
-std::mutex s_refused_lock;
-std::vector<std::string> s_refused_unsaid;
-}  // namespace
-
-void stl_refuse_model(const char* path) {
-    ++g_stl_models_refused;
-    // A table read twice (the start-up reads the tool table again after the machine) says it once.
-    const std::string name = path ? path : "";
-    std::lock_guard<std::mutex> lock(s_refused_lock);
-    if (std::find(s_refused_unsaid.begin(), s_refused_unsaid.end(), name) == s_refused_unsaid.end())
-        s_refused_unsaid.push_back(name);
-}
-
-void stl_say_refused_models() {
-    std::vector<std::string> names;
-    {
-        std::lock_guard<std::mutex> lock(s_refused_lock);
-        names.swap(s_refused_unsaid);
-    }
-    for (const std::string& name : names)
-        ui_message_box(name.c_str(), g_english_ui ? "Data Destroyed!" : enc_sjis("データが壊れています"));
 }
 
 void stl_widen_box(const double* tri, double min[3], double max[3]) {
@@ -461,6 +430,8 @@ int stl_count_facets(StlType type, const char* path) {
         AsciiKey key = ascii_keyword(line, &after);
         if (key == KEY_ENDSOLID) break;
         if (key == KEY_ENDFACET && n < 0x7FFFFFFF) ++n;
+        // A count cut short would size the array for part of the model: a stop counts nothing.
+        if (plat_read_stopped()) return 0;
     }
     return n;
 }

@@ -10,12 +10,11 @@
 //
 // The caller sizes the facet array with stl_count_facets; the readers never write more
 // facets than that count, and they return the number actually read so that a truncated
-// or malformed file is refused rather than half-used. The sort order matters: the
+// or malformed file is refused rather than half-used (defs/refusal.h notes such a model). The sort order matters: the
 // interference checks stop at the first hit, so facets with equal keys keep the order
 // the selection sort and the stretch merge give them.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "geom/stl_facet.h"
@@ -49,18 +48,6 @@ constexpr double STL_COORD_RANGE = 100000.0;
 // Whether every vertex of the n facets lies within STL_COORD_RANGE (a value that is not finite
 // does not).
 bool stl_facets_in_range(const StlFacet* facets, int n);
-
-// A tool or machine model whose file is truncated, holds a value that is not a number or an
-// infinite one, or reaches beyond STL_COORD_RANGE is refused whole. stl_refuse_model counts it in
-// g_stl_models_refused, by which the batch program ends the job before it cuts or writes anything
-// with a model missing, and keeps its name for stl_say_refused_models, which says "Data
-// Destroyed!" (the stock reader's message) with each name kept (headless on stderr and in the run
-// log) and forgets them. The machine model loader says it at once; the tool table reader shows no
-// message of its own, so what reads a table says it afterwards (the batch program's start, the
-// definition commands, the window's start).
-extern std::atomic<int> g_stl_models_refused;
-void stl_refuse_model(const char* path);
-void stl_say_refused_models();
 
 // Widens the box min/max to hold the three vertices of tri (9 values).
 void stl_widen_box(const double* tri, double min[3], double max[3]);

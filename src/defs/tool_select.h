@@ -110,9 +110,9 @@ void tool_set_clearance(double pitch);
 
 // The shared STL tool model.
 // Loads path with offset added to every vertex (and, when placed, turned by the machine's
-// angle head): TOOL_MODEL_LOADED. A missing, unreadable or over-long named file, or one without
-// facets, leaves an empty model with a zero box: TOOL_MODEL_NONE; so does a damaged one (truncated,
-// a value that is not finite, a vertex beyond STL_COORD_RANGE, defs/stl.h): TOOL_MODEL_DAMAGED.
-enum { TOOL_MODEL_NONE = 0, TOOL_MODEL_LOADED = 1, TOOL_MODEL_DAMAGED = -1 };
-int tool_model_load(const char* path, const double offset[3], bool placed);
+// angle head): true. A missing, unreadable or over-long named file, one without facets and a
+// damaged one (truncated, a value that is not finite, a vertex beyond STL_COORD_RANGE,
+// defs/stl.h) leave an empty model with a zero box: false (the tool table reader notes the file,
+// defs/refusal.h).
+bool tool_model_load(const char* path, const double offset[3], bool placed);
 void tool_model_free();

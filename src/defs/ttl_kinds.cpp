@@ -6,6 +6,7 @@
 
 #include "defs/fld.h"
 #include "defs/lang.h"
+#include "defs/refusal.h"
 #include "defs/stl.h"
 #include "defs/tool.h"
 #include "defs/tool_select.h"
@@ -90,8 +91,9 @@ const char* file_title(const char* path) {
 }
 
 void load_import(ToolDef& t) {
-    // Counted here, where the table is read; the tool's selection during a run loads it again.
-    if (tool_model_load(t.name, t.import_offset, false) == TOOL_MODEL_DAMAGED) stl_refuse_model(t.name);
+    // Noted here, where the table is read; the tool's selection during a run loads it again.
+    if (!tool_model_load(t.name, t.import_offset, false) && t.name && t.name[0])
+        refusal_note(t.name, t.name);
     const ToolModel& m = g_tool_model;
     if (m.count > 0) {
         t.diameter = static_cast<float>(((m.box_max[0] - m.box_min[0]) + (m.box_max[1] - m.box_min[1])) / 2);
@@ -109,7 +111,11 @@ void load_outline(TtlContext& ctx, int32_t n) {
     int32_t count = 0;
     double box[2] = {t.outline_box[0], t.outline_box[1]};
     dxf_read_tool_outline(t.file, &count, ctx.dxf_scratch.data(), box);
-    if (count <= 0) return;
+    if (count <= 0) {
+        // The tool would keep a shape of before and cut as that: the outline is refused.
+        refusal_note(t.file, t.file);
+        return;
+    }
     auto* copy = static_cast<ToolOutline*>(std::malloc(sizeof(ToolOutline) * static_cast<size_t>(count)));
     if (!copy) return;
     std::copy(ctx.dxf_scratch.begin(), ctx.dxf_scratch.begin() + count, copy);

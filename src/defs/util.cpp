@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 char g_prog_dir[UTIL_PATH_SIZE] = "";
@@ -61,9 +62,29 @@ FILE* util_open_output_file(int append, const char* path, const char* folder, in
         plat_mkdir(folder);
         f = plat_fopen(path, mode);
     }
-    if (!f && show_error)
-        ui_message_box(g_english_ui ? "Write protect" : enc_sjis("書き込み禁止"), path ? path : "");
+    if (!f && show_error) {
+        if (errno == ENODEV)
+            util_say_not_regular_output(path);
+        else
+            ui_message_box(g_english_ui ? "Write protect" : enc_sjis("書き込み禁止"), path ? path : "");
+    }
     return f;
+}
+
+void util_say_not_regular_output(const char* path)
+{
+    static std::mutex lock;
+    static std::vector<std::string> said;
+    const std::string name = path ? path : "";
+    {
+        // Marked before it is said: the message goes to the run log, which may be this very name.
+        std::lock_guard<std::mutex> guard(lock);
+        if (std::find(said.begin(), said.end(), name) != said.end())
+            return;
+        said.push_back(name);
+    }
+    ui_message_box(lang_text("Not a regular file: nothing is written to it.", "通常のファイルではないので書き込みません"),
+                   name.c_str());
 }
 
 bool util_path_join_fits(const char* folder, const char* name, char* out)
@@ -137,6 +158,14 @@ std::vector<std::string> util_locate_places(const char* folder, const char* name
             places.push_back(place);
     }
     return places;
+}
+
+std::string util_looked_for(const std::string& given, const std::vector<std::string>& places)
+{
+    std::string text = given + lang_text(" (looked for: ", " (探した場所: ");
+    for (size_t i = 0; i < places.size(); ++i)
+        text += (i > 0 ? ", " : "") + places[i];
+    return text + ")";
 }
 
 int util_long_path(const char* path, char* out, int out_size)

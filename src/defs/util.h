@@ -21,8 +21,14 @@ extern char g_prog_dir[UTIL_PATH_SIZE];
 FILE* util_fopen(const char* name, const char* mode);
 // Opens path for appending (append != 0) or writing. When a folder is missing and folder is not
 // empty, creates folder (one level) and tries once more. On failure with show_error set, shows
-// "Write protect" (with the path as caption). Returns the stream or null.
+// "Write protect" (with the path as caption), or for a name that is no regular file what
+// util_say_not_regular_output says. Returns the stream or null.
 FILE* util_open_output_file(int append, const char* path, const char* folder, int show_error);
+// Says, once per name and process, that a report or the run log is not written because its name
+// is no regular file (a FIFO, a device): "Not a regular file: nothing is written to it." with the
+// path as caption, as "Write protect". Such a name is never opened (plat_fopen), so the job is not
+// held by it, and the output is lost rather than passed over in silence.
+void util_say_not_regular_output(const char* path);
 
 // Building paths (out holds UTIL_PATH_SIZE bytes).
 
@@ -40,6 +46,9 @@ char* util_locate_file(const char* folder, const char* name, char* out);
 // The places util_locate_file tries for name, in its order, each made absolute against the
 // current folder, a place that comes twice named once.
 std::vector<std::string> util_locate_places(const char* folder, const char* name);
+// A named file with where it was looked for, in the language of the texts in use:
+// "absent.ctl (looked for: /a/absent.ctl, /b/absent.ctl)".
+std::string util_looked_for(const std::string& given, const std::vector<std::string>& places);
 // The path with every component as the file system lists it (the disk's spelling, '/' between
 // folders). 0 when the path does not exist, has a drive prefix, or does not fit in out_size
 // bytes; else 1.

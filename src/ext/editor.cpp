@@ -21,6 +21,7 @@
 #include "nc/nc_state.h"
 #include "plat/desktop.h"
 #include "plat/enc.h"
+#include "plat/file.h"
 #include "plat/path.h"
 #include "plat/proc.h"
 #include "sim/prog.h"
@@ -249,7 +250,7 @@ bool editor_write_jump_macro(int32_t kind, int32_t line)
         }
         file = std::string(program, cut) + name;
     }
-    FILE* f = std::fopen(file.c_str(), "w");
+    FILE* f = plat_fopen(file.c_str(), "w");
     if (!f)
         return false;
     std::fprintf(f, "moveto 0,%d;\n", std::max(line, int32_t(1)) - 1);

@@ -14,7 +14,7 @@
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/shell_state.h"
-#include "defs/stl.h"
+#include "defs/refusal.h"
 #include "defs/tool_profile.h"
 #include "defs/view_hooks.h"
 #include "ext/editor.h"
@@ -671,7 +671,7 @@ void frame_reload_changed_files(bool on_activation)
         return;
     }
     cfg_reload_changed_files();
-    stl_say_refused_models();
+    refusal_say();
 }
 
 void frame_request_close()

@@ -7,7 +7,7 @@
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/shell_state.h"
-#include "defs/stl.h"
+#include "defs/refusal.h"
 #include "defs/tool.h"
 #include "defs/view_hooks.h"
 #include "ext/cmdline.h"
@@ -74,7 +74,7 @@ void gui_app_start_up(const std::vector<std::string>& args)
     sys_set_ideal_processor(processors);
     g_view_zoom = 1.0;
     cfg_read_definitions();
-    stl_say_refused_models();
+    refusal_say();
     g_sound_on = g_settings.sound;
     ui_sounds_load();
     view_set_rotation_centre();

@@ -22,7 +22,7 @@
 #include "defs/lang.h"
 #include "defs/shell_state.h"
 #include "defs/run_state.h"
-#include "defs/stl.h"
+#include "defs/refusal.h"
 #include "work/cut_step.h"
 
 #include <wx/button.h>
@@ -413,7 +413,7 @@ private:
             return;
         std::snprintf(g_ttl_path, sizeof g_ttl_path, "%s", name);
         ttl_read();
-        stl_say_refused_models();
+        refusal_say();
         gui_frame_update_caption();
         gui_frame_play_sound("toolchg.wav");
         repaint();

@@ -2,10 +2,12 @@
 
 #include <png.h>
 
-#include "plat/sandbox.h"
+#include "plat/file.h"
+#include "plat/path.h"
 
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -55,14 +57,23 @@ int png_save_rgb_image(const char* path, const uint8_t* rgb, int64_t stride, int
     std::vector<png_bytep> rows((size_t)height);
     for (int k = 0; k < height; ++k)
         rows[(size_t)k] = const_cast<png_bytep>(rgb + (int64_t)(height - 1 - k) * stride);
-    FILE* f = plat_sandbox_allows(path) ? std::fopen(path, "wb") : nullptr;
+    // Written beside the file that the name resolves to and renamed over it when complete, as
+    // the stock saves are: a save that fails (a full disk) leaves the picture that was there, and
+    // a link is replaced, not the file it points to.
+    std::string disk;
+    if (!plat_resolve_for_write(path, &disk))
+        return 0;
+    std::string temp;
+    FILE* f = plat_create_temp_beside(disk, &temp);
     if (!f)
         return 0;
     bool ok = png_write_rows(f, rows.data(), width, height);
     if (std::fclose(f) != 0)
         ok = false;
+    if (ok)
+        ok = plat_rename(temp.c_str(), disk.c_str());
     if (!ok) {
-        std::remove(path);
+        plat_remove(temp.c_str());
         return 0;
     }
     return 1;

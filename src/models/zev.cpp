@@ -288,7 +288,7 @@ bool zev_read_rays(FILE* f, int64_t file_size, int32_t capacity, int32_t line_co
     std::vector<int32_t> id;
     for (int32_t k = 0; k < line_count; ++k) {
         uint8_t cb[4];
-        if (std::fread(cb, 1, 4, f) != 4)
+        if (plat_read_stopped() || std::fread(cb, 1, 4, f) != 4)
             return false;
         int32_t n = get_i32(cb);
         if (n < 0 || n % 2 != 0 || 13 * (int64_t)n > file_size - std::ftell(f))

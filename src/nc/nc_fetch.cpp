@@ -14,6 +14,7 @@
 #include "nc/nc_text.h"
 #include "plat/file.h"
 #include "plat/sandbox.h"
+#include "plat/textio.h"
 
 void (*g_nc_editor_step)(int32_t line) = nullptr;
 void (*g_nc_editor_jump)(int32_t line, int32_t offset) = nullptr;
@@ -26,16 +27,17 @@ int32_t nc_line_start_offset(int depth)
     return depth >= 0 && depth <= NC_SUBPROG_LEVELS ? s_line_start[depth] : 0;
 }
 
-// Reads one whole line (its line feed included) into buf; a line longer than
-// NC_MAX_LINE characters is consumed whole and reported through *too_long, so that its
-// words are never torn into two blocks. NUL bytes become blanks. -1 at end of file.
+// Reads one whole line (its line feed included) into buf; a CR alone ends a line as an LF does
+// (and stands as one). A line longer than NC_MAX_LINE characters is consumed whole and reported
+// through *too_long, so that its words are never torn into two blocks. NUL bytes become blanks.
+// -1 at end of file.
 static int read_line(FILE* f, char* buf, bool* too_long)
 {
     *too_long = false;
     int len = 0;
     int c;
     bool any = false;
-    while ((c = std::fgetc(f)) != EOF) {
+    while ((c = plat_text_getc(f)) != EOF) {
         any = true;
         if (c == 0)
             c = ' ';

@@ -14,6 +14,7 @@
 #include "nc/nc_state.h"
 #include "nc/nc_text.h"
 #include "plat/sandbox.h"
+#include "plat/textio.h"
 
 NcProgIndex g_prog_index;
 
@@ -112,7 +113,7 @@ void nc_index_programs()
     bool more = true;
     while (more) {
         line.clear();
-        while ((c = std::fgetc(f)) != EOF && c != '\n')
+        while ((c = plat_text_getc(f)) != EOF && c != '\n')
             line += static_cast<char>(c == 0 ? ' ' : c);
         more = c != EOF;
         if (!more && line.empty())

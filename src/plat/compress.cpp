@@ -82,7 +82,8 @@ struct Output {
     }
     bool open(const char* target)
     {
-        if (!plat_resolve_for_write(target, &disk))
+        // A FIFO or a device is no file to put the result in the place of.
+        if (plat_is_special_file(target) || !plat_resolve_for_write(target, &disk))
             return false;
         std::string folder = disk;
         size_t slash = folder.rfind('/');
@@ -109,10 +110,7 @@ struct Output {
 
 FILE* open_source(const char* source)
 {
-    std::string disk;
-    if (!plat_resolve_existing(source, &disk))
-        return nullptr;
-    return std::fopen(disk.c_str(), "rb");
+    return plat_fopen(source, "rb");
 }
 
 }  // namespace

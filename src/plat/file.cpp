@@ -10,11 +10,32 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+
+namespace {
+
+// The open(2) flags of an fopen mode.
+int open_flags(const char* mode)
+{
+    bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r':
+        return plus ? O_RDWR : O_RDONLY;
+    case 'w':
+        return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+        return (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+        return -1;
+    }
+}
+
+}  // namespace
 
 FILE* plat_fopen(const char* name, const char* mode)
 {
-    if (!name || !mode) {
+    if (!name || !mode || open_flags(mode) < 0) {
         errno = EINVAL;
         return nullptr;
     }
@@ -25,15 +46,32 @@ FILE* plat_fopen(const char* name, const char* mode)
         errno = ENOENT;
         return nullptr;
     }
-    FILE* f = std::fopen(disk.c_str(), mode);
-    if (!f)
-        return nullptr;
-    // A folder opens on Linux but not as a file anywhere else.
+    // Only regular files are read and written. The open of a FIFO waits for its other end and a
+    // device such as /dev/zero never ends, so such a name is refused before it is opened; the
+    // open itself never waits, and what it opened is looked at again, so that a name swapped for
+    // a FIFO in between is refused as well. A folder opens on Linux but not as a file anywhere
+    // else.
     struct stat st;
-    if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        errno = EISDIR;
+    if (::stat(disk.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         return nullptr;
+    }
+    int fd = ::open(disk.c_str(), open_flags(mode) | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    bool known = ::fstat(fd, &st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        int err = known && S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        ::close(fd);
+        errno = err;
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        int err = errno;
+        ::close(fd);
+        errno = err;
     }
     return f;
 }
@@ -103,6 +141,10 @@ bool plat_replace_file(const char* name, const void* data, size_t size)
     // Replace the file a link points to, not the link.
     struct stat st;
     bool had_file = ::stat(disk.c_str(), &st) == 0;
+    if (had_file && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        return false;
+    }
     if (had_file) {
         if (char* real = ::realpath(disk.c_str(), nullptr)) {
             disk = real;
@@ -157,6 +199,13 @@ unsigned plat_replacement_mode(const std::string& disk)
 
 FILE* plat_create_temp_beside(const std::string& disk, std::string* temp)
 {
+    // The rename would put the new file in the place of a FIFO or a device (as root, of
+    // /dev/null itself): such a target is no file to replace.
+    struct stat st;
+    if (::stat(disk.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+        return nullptr;
+    }
     std::string name = disk + ".part-XXXXXX";
     int fd = ::mkstemp(name.data());
     if (fd < 0)
@@ -201,4 +250,11 @@ bool plat_file_time(const char* name, PlatFileTime* t)
     t->sec = static_cast<int64_t>(st.st_mtim.tv_sec);
     t->nsec = static_cast<int64_t>(st.st_mtim.tv_nsec);
     return true;
+}
+
+int (*g_plat_read_stop)() = nullptr;
+
+bool plat_read_stopped()
+{
+    return g_plat_read_stop && g_plat_read_stop() != 0;
 }

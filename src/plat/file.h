@@ -13,7 +13,9 @@
 // Opening and folders.
 
 // fopen with the name lookup. Read modes need an existing file; write and append modes need the
-// folder. Null on failure, with errno set.
+// folder. Only a regular file is opened: a name that is no regular file (a FIFO, a device, a link
+// to one) is refused without waiting, with errno ENODEV (EISDIR for a folder). Null on failure,
+// with errno set.
 FILE* plat_fopen(const char* name, const char* mode);
 // Creates one folder level (the parent must exist). True when it exists afterwards.
 bool plat_mkdir(const char* name);
@@ -30,16 +32,29 @@ bool plat_remove(const char* name);
 // Renames from to to, replacing an existing to.
 bool plat_rename(const char* from, const char* to);
 // Writes size bytes to a temporary file beside name and renames it over name, so that readers see
-// the old file or the new one, never a part. Keeps the old file's permission bits.
+// the old file or the new one, never a part. Keeps the old file's permission bits. A name that is
+// no regular file is not replaced (ENODEV).
 bool plat_replace_file(const char* name, const void* data, size_t size);
 // Creates a new file for writing beside the disk name `disk` (as plat_resolve_for_write gives
 // it), named `disk` + ".part-" and a tail no other writer holds, so that two saves to one name
-// never share a temporary; it gets plat_replacement_mode(disk). The caller renames it over disk when complete, or removes it. Null on failure, with errno set.
+// never share a temporary; it gets plat_replacement_mode(disk). The caller renames it over disk
+// when complete, or removes it. Null on failure, with errno set; ENODEV when disk is there and
+// is no regular file (a FIFO, a device), which no save replaces.
 FILE* plat_create_temp_beside(const std::string& disk, std::string* temp);
 // The permission bits a file that replaces disk gets: those disk has, or those of a new file.
 unsigned plat_replacement_mode(const std::string& disk);
 // Reads a whole file. False when it cannot be opened or read.
 bool plat_read_file(const char* name, std::string* data);
+
+// The stop request of the readers of models and stocks, which a large file keeps busy for long:
+// they end there as at a damaged file, and what they read is not used (the model or stock is
+// refused; a reading cut short by a stop says nothing of its file). Null (as the window leaves
+// it: Esc ends runs, not readings): never. The batch program points it at its stop request,
+// which a signal sets. The readers of texts do not ask: the settings are read once (in well under
+// a second for megabytes), definitions are small, and a script answers a stop between its lines
+// itself.
+extern int (*g_plat_read_stop)();
+bool plat_read_stopped();
 
 // Last-write times, compared only for equality.
 

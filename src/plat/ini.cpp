@@ -5,7 +5,9 @@
 
 #include <climits>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -69,48 +71,89 @@ IniLine classify(const std::string& s, size_t begin, size_t end, size_t next)
     return l;
 }
 
+// Lines end at LF, CR LF or a CR alone.
 std::vector<IniLine> split_lines(const std::string& s)
 {
     std::vector<IniLine> lines;
     size_t pos = 0;
     while (pos < s.size()) {
-        size_t nl = s.find('\n', pos);
-        size_t end = nl == std::string::npos ? s.size() : nl;
-        size_t next = nl == std::string::npos ? s.size() : nl + 1;
-        size_t content_end = end;
-        if (content_end > pos && s[content_end - 1] == '\r')
-            --content_end;
-        lines.push_back(classify(s, pos, content_end, next));
+        size_t end = s.find_first_of("\r\n", pos);
+        size_t next = s.size();
+        if (end == std::string::npos)
+            end = s.size();
+        else
+            next = end + (s[end] == '\r' && end + 1 < s.size() && s[end + 1] == '\n' ? 2 : 1);
+        lines.push_back(classify(s, pos, end, next));
         pos = next;
     }
     return lines;
 }
 
-bool name_is(const std::string& s, size_t b, size_t e, const char* name)
+// A name folded for matching: ASCII letters in lower case, except the trail bytes of cp932
+// double-byte characters, which are other characters (the rule of enc_strnicmp).
+std::string folded(const char* name, size_t n)
 {
-    size_t n = std::strlen(name);
-    return e - b == n && enc_strnicmp(s.data() + b, name, n) == 0;
+    std::string out(name, n);
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (enc_is_lead_byte(c) && i + 1 < n)
+            ++i;
+        else if (c >= 'A' && c <= 'Z')
+            out[i] = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+// A profile file read and indexed once: the first key line of each section and key name (sections
+// of one name searched in file order) and the first header of each section name.
+struct Profile {
+    std::string bytes;
+    std::vector<IniLine> lines;
+    std::unordered_map<std::string, long> keys;
+    std::unordered_map<std::string, long> sections;
+};
+
+std::string key_of(const std::string& section, const std::string& key)
+{
+    return section + '\0' + key;
+}
+
+void index_profile(std::string bytes, Profile* p)
+{
+    p->bytes = std::move(bytes);
+    p->lines = split_lines(p->bytes);
+    p->keys.clear();
+    p->sections.clear();
+    const std::string& s = p->bytes;
+    const std::string* section = nullptr;
+    for (size_t i = 0; i < p->lines.size(); ++i) {
+        const IniLine& l = p->lines[i];
+        if (l.kind == IniLine::OTHER)
+            continue;
+        std::string name = folded(s.data() + l.name_begin, l.name_end - l.name_begin);
+        if (l.kind == IniLine::SECTION)
+            section = &p->sections.emplace(name, static_cast<long>(i)).first->first;
+        else if (section)
+            p->keys.emplace(key_of(*section, name), static_cast<long>(i));
+    }
 }
 
 // Index of the first key line named key inside a section named section, or -1. *section_line is
 // the header of the first section of that name (-1 when there is none).
-long find_key(const std::string& s, const std::vector<IniLine>& lines, const char* section,
-              const char* key, long* section_line)
+long find_key(const Profile& p, const char* section, const char* key, long* section_line)
 {
-    *section_line = -1;
-    bool inside = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const IniLine& l = lines[i];
-        if (l.kind == IniLine::SECTION) {
-            inside = name_is(s, l.name_begin, l.name_end, section);
-            if (inside && *section_line < 0)
-                *section_line = static_cast<long>(i);
-        } else if (inside && l.kind == IniLine::KEY && name_is(s, l.name_begin, l.name_end, key)) {
-            return static_cast<long>(i);
-        }
-    }
-    return -1;
+    std::string sec = folded(section, std::strlen(section));
+    auto header = p.sections.find(sec);
+    *section_line = header == p.sections.end() ? -1 : header->second;
+    auto line = p.keys.find(key_of(sec, folded(key, std::strlen(key))));
+    return line == p.keys.end() ? -1 : line->second;
 }
+
+// The file held by plat_profile_hold, read once; its name as the caller gave it.
+std::mutex s_held_lock;
+std::string s_held_name;
+bool s_held_read = false;
+Profile s_held;
 
 int copy_out(const char* text, size_t len, char* out, int out_size)
 {
@@ -139,6 +182,23 @@ bool has_line_break(const char* s)
 
 }  // namespace
 
+void plat_profile_hold(const char* file)
+{
+    std::lock_guard<std::mutex> lock(s_held_lock);
+    s_held_name = file ? file : "";
+    std::string bytes;
+    s_held_read = file && plat_read_file(file, &bytes);
+    index_profile(std::move(bytes), &s_held);
+}
+
+void plat_profile_release()
+{
+    std::lock_guard<std::mutex> lock(s_held_lock);
+    s_held_name.clear();
+    s_held_read = false;
+    index_profile(std::string(), &s_held);
+}
+
 int plat_profile_get_string(const char* file, const char* section, const char* key,
                             const char* def, char* out, int out_size)
 {
@@ -146,15 +206,21 @@ int plat_profile_get_string(const char* file, const char* section, const char* k
         return 0;
     if (!def)
         def = "";
-    std::string s;
-    if (!file || !section || !key || !plat_read_file(file, &s))
+    std::lock_guard<std::mutex> lock(s_held_lock);
+    const bool held = file && !s_held_name.empty() && s_held_name == file;
+    Profile read;
+    std::string bytes;
+    if (!file || !section || !key || (held ? !s_held_read : !plat_read_file(file, &bytes)))
         return copy_out(def, std::strlen(def), out, out_size);
-    std::vector<IniLine> lines = split_lines(s);
+    if (!held)
+        index_profile(std::move(bytes), &read);
+    const Profile& p = held ? s_held : read;
     long section_line;
-    long k = find_key(s, lines, section, key, &section_line);
+    long k = find_key(p, section, key, &section_line);
     if (k < 0)
         return copy_out(def, std::strlen(def), out, out_size);
-    const IniLine& l = lines[static_cast<size_t>(k)];
+    const std::string& s = p.bytes;
+    const IniLine& l = p.lines[static_cast<size_t>(k)];
     size_t b = l.value_begin, e = l.value_end;
     if (e - b >= 2 && (s[b] == '"' || s[b] == '\'') && s[e - 1] == s[b]) {
         ++b;
@@ -198,14 +264,17 @@ bool plat_profile_write_string(const char* file, const char* section, const char
     std::string s;
     if (!plat_read_file(file, &s) && plat_file_exists(file))
         return false;
+    // New lines end as the file's first line does.
     std::string eol = "\r\n";
-    size_t nl = s.find('\n');
-    if (nl != std::string::npos && (nl == 0 || s[nl - 1] != '\r'))
-        eol = "\n";
+    size_t first_end = s.find_first_of("\r\n");
+    if (first_end != std::string::npos)
+        eol = s[first_end] == '\n' ? "\n" : s.compare(first_end, 2, "\r\n") == 0 ? "\r\n" : "\r";
 
-    std::vector<IniLine> lines = split_lines(s);
+    Profile p;
+    index_profile(s, &p);
+    const std::vector<IniLine>& lines = p.lines;
     long section_line;
-    long k = find_key(s, lines, section, key, &section_line);
+    long k = find_key(p, section, key, &section_line);
     std::string out;
     if (k >= 0) {
         const IniLine& l = lines[static_cast<size_t>(k)];
@@ -220,18 +289,26 @@ bool plat_profile_write_string(const char* file, const char* section, const char
         }
         const IniLine& l = lines[at];
         std::string entry = std::string(key) + "=" + value + eol;
-        if (l.next == 0 || s[l.next - 1] != '\n')  // last line of the file, without a line end
+        if (l.next == l.end)  // last line of the file, without a line end
             out = s.substr(0, l.next) + eol + entry + s.substr(l.next);
         else
             out = s.substr(0, l.next) + entry + s.substr(l.next);
     } else {
         out = s;
-        if (!out.empty() && out.back() != '\n')
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
             out += eol;
         if (!out.empty() && !(lines.back().kind == IniLine::OTHER &&
                               lines.back().begin == lines.back().end))
             out += eol;
         out += std::string("[") + section + "]" + eol + key + "=" + value + eol;
     }
-    return plat_replace_file(file, out.data(), out.size());
+    if (!plat_replace_file(file, out.data(), out.size()))
+        return false;
+    // A held file answers with what it now holds.
+    std::lock_guard<std::mutex> lock(s_held_lock);
+    if (!s_held_name.empty() && s_held_name == file) {
+        s_held_read = true;
+        index_profile(std::move(out), &s_held);
+    }
+    return true;
 }

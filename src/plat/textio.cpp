@@ -1,5 +1,18 @@
 #include "plat/textio.h"
 
+int plat_text_getc(FILE* f)
+{
+    int c = std::getc(f);
+    if (c == '\r') {
+        int next = std::getc(f);
+        if (next != EOF)
+            std::ungetc(next, f);
+        if (next != '\n')
+            c = '\n';
+    }
+    return c;
+}
+
 bool plat_read_line(FILE* f, char* buf, int size, bool* split)
 {
     if (split)
@@ -12,7 +25,9 @@ bool plat_read_line(FILE* f, char* buf, int size, bool* split)
     int n = 0;
     int c = EOF;
     while (n < size - 1) {
-        c = std::getc(f);
+        c = plat_text_getc(f);
+        if (c == '\r')
+            c = std::getc(f);  // the LF of a CR LF: the line ends in one '\n'
         if (c == EOF)
             break;
         buf[n++] = static_cast<char>(c);
@@ -22,31 +37,13 @@ bool plat_read_line(FILE* f, char* buf, int size, bool* split)
     buf[n] = '\0';
     if (n == 0)
         return false;
-    if (buf[n - 1] == '\n') {
-        if (n >= 2 && buf[n - 2] == '\r') {
-            buf[n - 2] = '\n';
-            buf[n - 1] = '\0';
-        }
+    if (buf[n - 1] == '\n' || c == EOF)
         return true;
-    }
-    if (c == EOF)
-        return true;
-    // The buffer filled. Look ahead: at the end of the file the line is whole, and a CR that is
-    // the last byte to fit belongs to the CRLF behind it. Otherwise the rest of the line (even
-    // if only its newline) comes with the next read, as with fgets.
+    // The buffer filled. At the end of the file the line is whole; otherwise the rest of the line
+    // (even if only its line end) comes with the next read, as with fgets.
     int next = std::getc(f);
     if (next == EOF)
         return true;
-    if (next == '\n') {
-        if (buf[n - 1] == '\r') {
-            buf[n - 1] = '\n';
-            return true;
-        }
-        std::ungetc(next, f);
-        if (split)
-            *split = true;
-        return true;
-    }
     std::ungetc(next, f);
     if (split)
         *split = true;

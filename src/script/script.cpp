@@ -11,6 +11,7 @@
 #include "nc/nc_check.h"
 #include "nc/nc_state.h"
 #include "plat/enc.h"
+#include "plat/file.h"
 #include "plat/proc.h"
 #include "plat/textio.h"
 #include "plat/ui.h"
@@ -667,7 +668,9 @@ int script_run()
     if (!f) {
         g_script_running = 0;
         g_script_end = SCRIPT_END_NOT_OPENED;
-        job_fail(g_script_path, text("The script cannot be opened.", "スクリプトが開けません"));
+        job_fail(g_script_path, plat_is_special_file(g_script_path)
+                                    ? text("The script is not a regular file.", "スクリプトが通常のファイルではありません")
+                                    : text("The script cannot be opened.", "スクリプトが開けません"));
         return 0;
     }
     script_run_file(f);

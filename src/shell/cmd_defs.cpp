@@ -4,13 +4,14 @@
 #include "defs/lang.h"
 #include "defs/mach_model.h"
 #include "defs/mtl.h"
+#include "defs/refusal.h"
 #include "defs/settings.h"
-#include "defs/stl.h"
 #include "defs/tool.h"
 #include "defs/tool_profile.h"
 #include "defs/ttl.h"
 #include "ext/script_state.h"
 #include "kin/kin_chain.h"
+#include "plat/file.h"
 #include "plat/path.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
@@ -29,7 +30,8 @@ bool check_read(int state, const char* path, UnreadKind kind)
 {
     if (state != -1)
         return true;
-    job_fail(job_unread_text({kind, path, {plat_full_path(path)}}).c_str(), job_unread_caption(kind));
+    const UnreadFile file{kind, path, {plat_full_path(path)}, plat_is_special_file(path)};
+    job_fail(job_unread_text(file).c_str(), job_unread_caption(file));
     if (g_exit_when_done.load())
         g_exit_requested = 1;
     return false;
@@ -44,7 +46,7 @@ int cmd_load_definitions(int id)
         return CMD_REFUSED;
     }
     // A model that a table names and that was refused has said so; the load has failed.
-    const int refused = g_stl_models_refused.load();
+    const int refused = g_refusal_count.load();
     bool ok = true;
     if (id == ID_LOAD_TTL) {
         ttl_read();
@@ -61,9 +63,13 @@ int cmd_load_definitions(int id)
         ttl_read();
     }
     g_auto_path_given = 0;
-    stl_say_refused_models();
-    if (g_stl_models_refused.load() != refused) {
+    refusal_say();
+    // A file the definitions name and that cannot be used ends the job as an unreadable
+    // definition file does: the script would cut without the vice, holder or tool it names.
+    if (g_refusal_count.load() != refused) {
         g_job_failed++;
+        if (g_exit_when_done.load())
+            g_exit_requested = 1;
         ok = false;
     }
     return ok ? CMD_DONE : CMD_FAILED;
@@ -81,8 +87,8 @@ int cmd_load_vice_model(const char* path)
         m.vice_offset_count = 1;
     g_vice_kept = 1;
     mach_free_extra_models();
-    const int refused = g_stl_models_refused.load();
+    const int refused = g_refusal_count.load();
     mach_load_part_models2();
     g_parts_redraw = 1;
-    return g_stl_models_refused.load() == refused ? CMD_DONE : CMD_FAILED;
+    return g_refusal_count.load() == refused ? CMD_DONE : CMD_FAILED;
 }

@@ -251,7 +251,11 @@ int load_stock_file(const char* path)
     if (rc != 1) {
         w->nx = 0;
         ui_status_text("");
-        report_work_result(rc);
+        // A reading that a stop request cut short says nothing of the file; the load has failed.
+        if (plat_read_stopped())
+            g_job_failed++;
+        else
+            report_work_result(rc);
         return CMD_FAILED;
     }
     ui_status_text(text("Reading WORK1", "WORK読み込み1"));
@@ -311,25 +315,25 @@ int cmd_work_load()
         return CMD_FAILED;
     }
     char path[UTIL_PATH_SIZE] = "";
-    if (g_auto_path_given) {
+    int r = 1;
+    if (g_auto_path_given)
         std::snprintf(path, sizeof path, "%s", g_stock_path);
-    } else {
-        int r = locate_stock(g_stock_path, path);
-        if (r <= 0) {
-            g_auto_path_given = 0;
-            if (r < 0) {
-                g_job_failed++;
-            } else if (batch_operation_pending()) {
-                job_log_failure(g_stock_path, text(" - The Work data does not exist.\n",
-                                                   " - 被切削材データが存在しません\n"));
-            } else {
-                job_fail(g_stock_path, text("The Work data does not exist.",
-                                            "被切削材データが存在しません"));
-            }
-            return CMD_FAILED;
-        }
-    }
+    else
+        r = locate_stock(g_stock_path, path);
     g_auto_path_given = 0;
+    // A FIFO or a device is found as a file is, and refused before it is opened.
+    const bool not_regular = r > 0 && plat_is_special_file(path);
+    if (r <= 0 || not_regular) {
+        const char* why = not_regular ? text("The Work data is not a regular file.", "被切削材データが通常のファイルではありません")
+                                      : text("The Work data does not exist.", "被切削材データが存在しません");
+        if (r < 0)
+            g_job_failed++;
+        else if (batch_operation_pending())
+            job_log_failure(g_stock_path, (" - " + std::string(why) + "\n").c_str());
+        else
+            job_fail(g_stock_path, why);
+        return CMD_FAILED;
+    }
     // ".DMFZ" counts as a height field too: its content is a compressed ".DMF".
     const int32_t loader = loader_plugin_for(path);
     if (ends_with_ci(path, ".DMF") || ends_with_ci(path, ".DMFZ"))

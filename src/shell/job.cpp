@@ -2,6 +2,7 @@
 
 #include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/util.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
 
@@ -36,22 +37,23 @@ void job_log_failure(const char* name, const char* tail)
     std::fflush(stderr);
 }
 
-const char* job_unread_caption(UnreadKind kind)
+const char* job_unread_caption(const UnreadFile& file)
 {
-    switch (kind) {
+    const bool nr = file.not_regular;
+    switch (file.kind) {
     case UNREAD_SETTINGS:
-        return g_english_ui ? "The settings file cannot be opened." : enc_sjis("設定ファイルが開けません");
+        return nr ? lang_text("The settings file is not a regular file.", "設定ファイルが通常のファイルではありません")
+                  : lang_text("The settings file cannot be opened.", "設定ファイルが開けません");
     case UNREAD_COLOURS:
-        return g_english_ui ? "The colour file cannot be opened." : enc_sjis("カラーファイルが開けません");
+        return nr ? lang_text("The colour file is not a regular file.", "カラーファイルが通常のファイルではありません")
+                  : lang_text("The colour file cannot be opened.", "カラーファイルが開けません");
     default:
-        return g_english_ui ? "The definition file cannot be opened." : enc_sjis("定義ファイルが開けません");
+        return nr ? lang_text("The definition file is not a regular file.", "定義ファイルが通常のファイルではありません")
+                  : lang_text("The definition file cannot be opened.", "定義ファイルが開けません");
     }
 }
 
 std::string job_unread_text(const UnreadFile& file)
 {
-    std::string text = file.given + (g_english_ui ? " (looked for: " : enc_sjis(" (探した場所: "));
-    for (size_t i = 0; i < file.places.size(); ++i)
-        text += (i > 0 ? ", " : "") + file.places[i];
-    return text + ")";
+    return util_looked_for(file.given, file.places);
 }

@@ -5,6 +5,7 @@
 #include "defs/util.h"
 #include "plat/enc.h"
 #include "plat/path.h"
+#include "plat/textio.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -109,7 +110,7 @@ bool read_whole_line(FILE* f, std::string* line)
 {
     line->clear();
     int c;
-    while ((c = std::fgetc(f)) != EOF) {
+    while ((c = plat_text_getc(f)) != EOF) {
         if (c == '\n')
             return true;
         line->push_back(char(c));

@@ -2,6 +2,7 @@
 
 #include "plat/ui.h"
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -80,7 +81,13 @@ void append_group(std::string* list, const char* sep, const int* members, int co
         join(list, sep, group);
 }
 
-FILE* open_emptied(const char* name) { return util_fopen(name, "wb"); }
+FILE* open_emptied(const char* name)
+{
+    FILE* f = util_fopen(name, "wb");
+    if (!f && errno == ENODEV)
+        util_say_not_regular_output(name);
+    return f;
+}
 
 }  // namespace
 
@@ -322,7 +329,7 @@ void rep_open_warning_file()
     g_warning_path = rep_warning_name(g_nc_path);
     if (g_warning_path.size() >= UTIL_PATH_SIZE)
         return;
-    g_warning_file = util_fopen(g_warning_path.c_str(), "wb");
+    g_warning_file = open_emptied(g_warning_path.c_str());
     if (g_warning_file)
         std::fputs("<<< WARNING INFORMATION >>>\n-----------\n", g_warning_file);
 }

@@ -46,9 +46,20 @@ struct Job {
         std::ofstream(dir + name, std::ios::binary) << text;
     }
     // Runs the program in the job's folder with TMPDIR inside it.
-    int run(const std::string& args)
+    int run(const std::string& args) { return run_limited(args, 0); }
+    // The same, killed after `seconds` when not 0 (a job that hangs then ends with status 137),
+    // and with without_rights as a user that owns none of the job's files: a file made unreadable
+    // (chmod 000) cannot then be read, which root always can. Tests run as root here: the job then
+    // runs as nobody, with its folder open to everyone.
+    int run_limited(const std::string& args, int seconds, bool without_rights = false)
     {
-        std::string cmd = "cd " + dir + " && TMPDIR=" + dir + "tmp " + VELMOR_BATCH_EXE + " " +
+        std::string user;
+        if (without_rights && geteuid() == 0) {
+            std::system(("chmod 0777 " + dir + " " + dir + "tmp").c_str());
+            user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        }
+        const std::string limit = seconds > 0 ? "timeout -s KILL " + std::to_string(seconds) + " " : "";
+        std::string cmd = "cd " + dir + " && TMPDIR=" + dir + "tmp " + limit + user + VELMOR_BATCH_EXE + " " +
                           args + " >out.txt 2>err.txt";
         int rc = std::system(cmd.c_str());
         status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

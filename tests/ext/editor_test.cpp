@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstring>
@@ -165,6 +166,11 @@ TEST_F(EditorTest, JumpMacroIsWrittenBesideTheEditor)
     }
     EXPECT_FALSE(editor_write_jump_macro(2, 5));
     std::snprintf(g_editor_paths.macro_name, sizeof g_editor_paths.macro_name, "/nonexistent/dir/M");
+    EXPECT_FALSE(editor_write_jump_macro(1, 5));
+    // A FIFO in its place (whose open waits for a reader) is no file to write: refused at once.
+    const std::string fifo = (scratch_ / "FIFO.MAC").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::snprintf(g_editor_paths.macro_name, sizeof g_editor_paths.macro_name, "FIFO.MAC");
     EXPECT_FALSE(editor_write_jump_macro(1, 5));
 }
 

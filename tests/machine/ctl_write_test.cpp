@@ -62,6 +62,20 @@ TEST(CtlWrite, RoundTripKeepsOtherLinesAndChangesOnlyOffsets) {
     EXPECT_EQ(now, g_ctl_time);
 }
 
+TEST(CtlWrite, LinesEndingInACrAloneKeepTheirEnds) {
+    // A file of an old Mac editor: the reader takes its lines, and the write-back changes one
+    // line and appends in the file's own line end.
+    ScratchDir dir;
+    read_ctl_text(dir, "TOOL OFFSET MEMORY = B\rMEMORY D05= 2.0,0.1\rMEMORY H05= 100.0\r");
+    EXPECT_FLOAT_EQ(g_rad_offsets[5], 2.0f);
+    EXPECT_FLOAT_EQ(g_len_offsets[5], 100.0f);
+    g_rad_offsets[5] = 2.5f;
+    g_rad_offsets[2] = 3.0f;
+    ASSERT_EQ(ctl_write_tool_offsets(0), 1);
+    EXPECT_EQ(read_text(g_ctl_path), "TOOL OFFSET MEMORY = B\rMEMORY D05= 2.500000,0.100000\r"
+                                     "MEMORY H05= 100.0\rMEMORY D02= 3.000000,0.000000\r");
+}
+
 TEST(CtlWrite, TypeAWritesGeometryOnly) {
     ScratchDir dir;
     read_ctl_text(dir, "TOOL OFFSET MEMORY = A\nMEMORY D05= 2.0,0.1\n");

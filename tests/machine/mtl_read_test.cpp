@@ -1,6 +1,8 @@
 // Machine definition reader: the 3-axis, HEAD and TABLE fixtures into golden values, the
 // "kept" values, the stroke sets, the rotary axis geometry, the tool change route and
 // the angle head that must turn the tool onto the given tool direction.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <string>
 
@@ -10,10 +12,12 @@
 #include "defs/mach.h"
 #include "defs/mach_model.h"
 #include "defs/mtl.h"
+#include "defs/refusal.h"
 #include "defs/settings.h"
 #include "defs/stl.h"
 #include "defs/tool_profile.h"
 #include "machine_fixture.h"
+#include "plat/enc.h"
 
 namespace {
 
@@ -390,19 +394,60 @@ TEST(MachModels, DamagedModelsAreRefusedAndSaid) {
     for (const std::string& last : cases) {
         const std::string stl = dir.write("vice" + std::to_string(k++) + ".stl",
                                           head + last + "\nendloop\nendfacet\nendsolid\n");
-        const int refused = g_stl_models_refused.load();
+        const int refused = g_refusal_count.load();
         read_mtl_text(dir, "VICE MODEL = " + stl + "\n");
-        EXPECT_EQ(g_stl_models_refused.load(), refused + 1) << last;
+        EXPECT_EQ(g_refusal_count.load(), refused + 1) << last;
         EXPECT_EQ(g_machine_models.vices[0].count, 0) << last;
         EXPECT_NE(read_text(dir.file("velmor.log")).find("Data Destroyed!: " + stl), std::string::npos)
             << last;
     }
-    const int refused = g_stl_models_refused.load();
+    const int refused = g_refusal_count.load();
     read_mtl_text(dir, "VICE MODEL = " + machine_data("vice.stl") + "\n");
     g_dir_log[0] = 0;
     g_english_ui = english;
-    EXPECT_EQ(g_stl_models_refused.load(), refused);
+    EXPECT_EQ(g_refusal_count.load(), refused);
     EXPECT_GT(g_machine_models.vices[0].count, 0);
+}
+
+TEST(MachModels, EveryModelThatCannotBeUsedIsRefusedAndSaidInTheTextsInUse) {
+    // Missing, no regular file, empty, cut short or no model at all: the model is not taken, the
+    // job is told (the count), and the message names the file with where it was looked for, in
+    // the language of the texts in use.
+    ScratchDir dir;
+    plain_controller(dir);
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", dir.path().c_str());
+    const int english = g_english_ui;
+    const std::string tri = std::string(12 * 4, '\0') + std::string(2, '\0');
+    const std::string two = std::string(80, ' ') + std::string("\x02\0\0\0", 4);
+    ASSERT_EQ(mkfifo(dir.file("pipe.stl").c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        const char* bytes;  // null: no such file
+        bool english;
+        std::string caption;
+    } cases[] = {
+        {"gone.stl", nullptr, true, "The file does not exist or cannot be read!"},
+        {"pipe.stl", nullptr, true, "The file is not a regular file."},
+        {"empty.stl", "", true, "Data Destroyed!"},
+        {"garbage.stl", "this is no model of a vice, only some words in a file\n", true, "Data Destroyed!"},
+        {"short.stl", "", true, "Data Destroyed!"},  // two facets announced, one and a half there
+        {"gone.stl", nullptr, false, enc_sjis("ファイルが存在しないか読めない状態です!")},
+        {"empty.stl", "", false, enc_sjis("データが壊れています")},
+    };
+    for (const auto& c : cases) {
+        const std::string path = dir.file(c.name);
+        if (c.bytes) dir.write(c.name, std::string(c.name) == "short.stl" ? two + tri + tri.substr(0, 30) : c.bytes);
+        g_english_ui = c.english ? 1 : 0;
+        const int refused = g_refusal_count.load();
+        read_mtl_text(dir, "VICE MODEL = " + path + "\n");
+        EXPECT_EQ(g_refusal_count.load(), refused + 1) << c.name;
+        EXPECT_EQ(g_machine_models.vices[0].count, 0) << c.name;
+        const std::string places = std::string(c.english ? " (looked for: " : enc_sjis(" (探した場所: ")) + path + ")";
+        EXPECT_NE(read_text(dir.file("velmor.log")).find(c.caption + ": " + path + places), std::string::npos)
+            << c.name << "\n" << read_text(dir.file("velmor.log"));
+    }
+    g_dir_log[0] = 0;
+    g_english_ui = english;
 }
 
 }  // namespace

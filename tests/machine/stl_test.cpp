@@ -13,6 +13,7 @@
 #include "defs/mach_model.h"
 #include "machine_fixture.h"
 #include "defs/stl.h"
+#include "plat/file.h"
 
 namespace {
 
@@ -121,6 +122,29 @@ TEST(StlRead, BinarySwappedAndAsciiGiveTheSameFacets) {
     EXPECT_DOUBLE_EQ(f[1].normal[0], 0.0);
     EXPECT_DOUBLE_EQ(f[2].tri[4], 23.0);
     EXPECT_DOUBLE_EQ(max[2], 37.0);
+}
+
+TEST(StlRead, AStopRequestEndsTheReadingAsADamagedFileEndsIt) {
+    // A large model keeps the reader busy: a stop request (the batch program's signal) ends the
+    // count and the reading, and what was read falls short of the count, as a cut short file does.
+    ScratchDir dir;
+    const std::string files[] = {dir.write("le.stl", binary(FACETS, false, 3)),
+                                 dir.write("a.stl", ascii_of(FACETS))};
+    static int stop = 0;
+    g_plat_read_stop = [] { return stop; };
+    const double zero[3] = {0, 0, 0};
+    for (const std::string& path : files) {
+        const StlType type = stl_get_type(path.c_str());
+        StlFacet f[3];
+        double min[3], max[3];
+        stop = 1;
+        EXPECT_EQ(stl_read_facets(type, 3, path.c_str(), zero, min, max, f), 0) << path;
+        if (type == STL_ASCII) EXPECT_EQ(stl_count_facets(type, path.c_str()), 0);
+        stop = 0;
+        EXPECT_EQ(stl_count_facets(type, path.c_str()), 3) << path;
+        EXPECT_EQ(stl_read_facets(type, 3, path.c_str(), zero, min, max, f), 3) << path;
+    }
+    g_plat_read_stop = nullptr;
 }
 
 TEST(StlRead, TruncatedAndMalformedFilesAreRefused) {

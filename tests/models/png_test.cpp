@@ -76,3 +76,49 @@ TEST(PngSave, LibraryErrorBecomesFailure)
     EXPECT_EQ(png_save_rgb_image(path.c_str(), row.data(), (int64_t)width * 3, width, 1), 0);
     EXPECT_FALSE(fs::exists(path));
 }
+
+TEST(PngSave, AFailedSaveLeavesThePictureThatWasThere)
+{
+    // A save that fails (here the library refuses the width; a full disk fails the same way)
+    // keeps the older picture byte for byte, and a link keeps the file it points to.
+    const TempDir dir("velmor_png_keep");
+    const std::string old_pic = "older picture";
+    auto put = [](const std::string& path, const std::string& bytes) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    };
+    auto get = [](const std::string& path) {
+        std::string bytes;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buf[256];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+                bytes.append(buf, n);
+            std::fclose(f);
+        }
+        return bytes;
+    };
+    put(dir.file("pic.png"), old_pic);
+    put(dir.file("old.png"), old_pic);
+    ASSERT_EQ(symlink("old.png", dir.file("link.png").c_str()), 0);
+    const int width = 2000000;
+    std::vector<uint8_t> row((size_t)width * 3, 7);
+    for (const char* name : {"pic.png", "link.png"}) {
+        EXPECT_EQ(png_save_rgb_image(dir.file(name).c_str(), row.data(), (int64_t)width * 3, width, 1), 0);
+        EXPECT_EQ(get(dir.file(name)), old_pic) << name;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.png")));
+    EXPECT_EQ(get(dir.file("old.png")), old_pic);
+    size_t entries = 0;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        entries += e.path().filename().string().find(".part-") == std::string::npos ? 1 : 100;
+    EXPECT_EQ(entries, 3u);  // no temporary left behind
+    // A picture that is written replaces the link; the file it pointed to stays as it was.
+    std::vector<uint8_t> pixel = {1, 2, 3};
+    ASSERT_NE(png_save_rgb_image(dir.file("link.png").c_str(), pixel.data(), 3, 1, 1), 0);
+    EXPECT_FALSE(fs::is_symlink(dir.file("link.png")));
+    EXPECT_TRUE(png_decode_file(dir.file("link.png").c_str()).ok);
+    EXPECT_EQ(get(dir.file("old.png")), old_pic);
+}

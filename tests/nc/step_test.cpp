@@ -253,6 +253,27 @@ TEST(NcStep, ProgramIndexRecordsSubProgramsEndedByM99Only)
     EXPECT_EQ(0, nc_find_int(7));
 }
 
+TEST(NcStep, LinesEndingInACrAloneAreLinesOfTheFileAndOfItsIndex)
+{
+    // A program of an old Mac editor: its lines, their numbers, the jumps and the programs of the
+    // same file come out as they do with LF.
+    const char* texts[] = {"G0 X1.\nGOTO 30\nN10 G0 X2.\n(N20) N30 G0 X3.\nM98 P2\nM30\nO2\nG0 X5.\nM99\n",
+                           "G0 X1.\rGOTO 30\rN10 G0 X2.\r(N20) N30 G0 X3.\rM98 P2\rM30\rO2\rG0 X5.\rM99\r",
+                           "G0 X1.\r\nGOTO 30\rN10 G0 X2.\n(N20) N30 G0 X3.\r\rM98 P2\rM30\nO2\rG0 X5.\r\nM99"};
+    std::vector<std::string> moves[3];
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(texts[k]);
+        nc_test_defaults();
+        nc_test_config("INDEX", "ON");
+        NcRunResult r = nc_test_run(texts[k]);
+        EXPECT_EQ(1, g_prog_index.count);
+        ASSERT_EQ(3u, r.moves.size());
+        EXPECT_EQ("L4 G0 (1,0,0)->(3,0,0) F0 S0/M5 T0", r.moves[1]);
+        moves[k] = r.moves;
+    }
+    EXPECT_EQ(moves[0], moves[1]);
+}
+
 // What the fetch tells the editor: during a run every main line steps it; a program of the same
 // file makes it jump to the program's first line, then step; the return jumps back to the
 // calling line where the editor can find it. Outside a run nothing is sent.

@@ -159,6 +159,49 @@ TEST_F(Profile, KeepsLfLineEndsAndCreatesMissingFiles)
     EXPECT_STREQ(out, "1");
 }
 
+TEST_F(Profile, ReadsAndWritesFilesWhoseLinesEndInACrAlone)
+{
+    put("cr.ini", "; old editor\r[Table]\rTOOL_TABLE=demo.ttl\r[Save]\rX=7\r");
+    const std::string ini = at("cr.ini");
+    char out[32];
+    plat_profile_get_string(ini.c_str(), "Table", "TOOL_TABLE", "atc.ttl", out, sizeof out);
+    EXPECT_STREQ(out, "demo.ttl");
+    EXPECT_EQ(plat_profile_get_int(ini.c_str(), "Save", "X", 0), 7);
+    ASSERT_TRUE(plat_profile_write_string(ini.c_str(), "Save", "Y", "8"));
+    ASSERT_TRUE(plat_profile_write_string(ini.c_str(), "Video", "NAME MODE", "AUTO"));
+    EXPECT_EQ(get("cr.ini"), "; old editor\r[Table]\rTOOL_TABLE=demo.ttl\r[Save]\rX=7\rY=8\r\r"
+                             "[Video]\rNAME MODE=AUTO\r");
+    // Mixed ends, as a file edited on several systems has them.
+    put("mixed.ini", "[A]\r\nK=1\rL=2\nM=3");
+    for (const auto& [key, want] : {std::pair<const char*, int>{"K", 1}, {"L", 2}, {"M", 3}})
+        EXPECT_EQ(plat_profile_get_int(at("mixed.ini").c_str(), "a", key, 0), want) << key;
+}
+
+TEST_F(Profile, AHeldFileIsReadOnceForAllItsKeys)
+{
+    put("held.ini", "[S]\r\nK=1\r\n[s]\r\nL=2\r\n");
+    const std::string ini = at("held.ini");
+    plat_profile_hold(ini.c_str());
+    // Another program changes the file: the held reading still answers, keys of a later section of
+    // the same name included, and a write of the file itself is seen.
+    put("held.ini", "[S]\r\nK=9\r\n");
+    EXPECT_EQ(plat_profile_get_int(ini.c_str(), "S", "K", 0), 1);
+    EXPECT_EQ(plat_profile_get_int(ini.c_str(), "s", "l", 0), 2);
+    ASSERT_TRUE(plat_profile_write_string(ini.c_str(), "S", "K", "5"));
+    EXPECT_EQ(plat_profile_get_int(ini.c_str(), "S", "K", 0), 5);
+    EXPECT_EQ(plat_profile_get_int(ini.c_str(), "S", "L", 0), 0);
+    put("held.ini", "[S]\r\nK=9\r\n");
+    // Other files are read as ever; after the release, the file as it now is.
+    put("other.ini", "[S]\r\nK=3\r\n");
+    EXPECT_EQ(plat_profile_get_int(at("other.ini").c_str(), "S", "K", 0), 3);
+    plat_profile_release();
+    EXPECT_EQ(plat_profile_get_int(ini.c_str(), "S", "K", 0), 9);
+    // A file that cannot be read gives the defaults while held.
+    plat_profile_hold(at("none.ini").c_str());
+    EXPECT_EQ(plat_profile_get_int(at("none.ini").c_str(), "S", "K", 4), 4);
+    plat_profile_release();
+}
+
 TEST_F(Profile, RefusesWritesThatWouldBreakTheFile)
 {
     put("a.ini", "[S]\r\nK=1\r\n");

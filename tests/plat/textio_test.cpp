@@ -1,4 +1,4 @@
-// The line reader: CR before LF dropped, long lines in pieces as fgets gives them.
+// The line reader: LF, CR LF and a CR alone end a line; long lines in pieces as fgets gives them.
 #include "plat/textio.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +37,13 @@ TEST(LineReader, PiecesTable)
     } cases[] = {
         {"abc\r\ndef\n\r\nlast", 16, {{"abc\n", false}, {"def\n", false}, {"\n", false},
                                       {"last", false}}},
-        // A lone CR is data.
-        {"a\rb\n", 16, {{"a\rb\n", false}}},
+        // A CR alone ends a line as CR LF does: files whose every line ends so, and mixed ends.
+        {"a\rb\n", 16, {{"a\n", false}, {"b\n", false}}},
+        {"G90\rG1 X1.\rM30\r", 16, {{"G90\n", false}, {"G1 X1.\n", false}, {"M30\n", false}}},
+        {"a\r\rb\r\n\rc", 16, {{"a\n", false}, {"\n", false}, {"b\n", false}, {"\n", false},
+                                   {"c", false}}},
+        {"abcd\rx", 5, {{"abcd", true}, {"\n", false}, {"x", false}}},
+        {"abc\rx", 5, {{"abc\n", false}, {"x", false}}},
         // Pieces of size - 1 bytes.
         {"abcdefghij\nxy\n", 5, {{"abcd", true}, {"efgh", true}, {"ij\n", false},
                                  {"xy\n", false}}},

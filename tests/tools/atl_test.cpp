@@ -3,6 +3,7 @@
 #include <string>
 
 #include "defs/atl.h"
+#include "defs/refusal.h"
 #include "tool_fixture.h"
 
 namespace {
@@ -68,8 +69,10 @@ TEST_F(AtlRead, RelativeNameComesFromTheTableFolder) {
 }
 
 TEST_F(AtlRead, MissingFiles) {
+    // A missing list leaves the holder out, and is refused: the job does not cut without it.
     std::snprintf(g_ttl_path, sizeof g_ttl_path, "%s", tool_data("all_kinds.ttl").c_str());
     g_atl_state = 1;
+    const int refused = g_refusal_count.load();
     char name[ATL_PATH_SIZE] = "missing.atl";
     ArborDef a{};
     a.present = 1;
@@ -80,6 +83,25 @@ TEST_F(AtlRead, MissingFiles) {
     atl_read(g_atl_path, &g_default_arbor);
     EXPECT_EQ(g_atl_state, -1);
     EXPECT_EQ(g_default_arbor.present, 0u);
+    EXPECT_EQ(g_refusal_count.load(), refused + 2);
+    refusal_say();
+}
+
+TEST_F(AtlRead, AListWithoutAnArborLineIsRefused) {
+    const TempDir dir("velmor_atl");
+    std::snprintf(g_ttl_path, sizeof g_ttl_path, "%s", dir.file("tools.ttl").c_str());
+    for (const char* text : {"", "# only a comment\n", " ARBOR 40, 50\n", "\x01\x02 not an arbor list\n"}) {
+        std::FILE* f = std::fopen(dir.file("holder.atl").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+        const int refused = g_refusal_count.load();
+        std::strcpy(g_atl_path, "holder.atl");
+        atl_read(g_atl_path, &g_default_arbor);
+        EXPECT_EQ(g_default_arbor.present, 0u) << text;
+        EXPECT_EQ(g_refusal_count.load(), refused + 1) << text;
+    }
+    refusal_say();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "defs/atl.h"
 #include "defs/cmdline_state.h"
 #include "defs/log.h"
+#include "defs/refusal.h"
 #include "defs/stl.h"
 #include "work/create.h"
 #include "work/line_set.h"
@@ -268,7 +269,8 @@ TEST_F(TtlRead, AnArborListNameTooLongForItsFolderIsNotFoundSilently) {
 
 TEST_F(TtlRead, DamagedStlIsRefusedWithItsName) {
     // A model with a value that is not a number, or a vertex far beyond any program's reach, is
-    // refused whole and said once, where the table is read; a missing one is no damage.
+    // refused whole and said once, where the table is read; so is a missing one: the tool would
+    // cut as a tool of no size.
     const TempDir dir("velmor_import");
     const std::string tri = "outer loop\nvertex 0 0 0\nvertex 4 0 0\nvertex 0 4 1\nendloop\nendfacet\n";
     const std::string sound = "solid s\nfacet normal 0 0 1\n" + tri + "endsolid\n";
@@ -289,21 +291,44 @@ TEST_F(TtlRead, DamagedStlIsRefusedWithItsName) {
     };
     for (const std::string& text : damaged) {
         const std::string path = write(text);
-        const int refused = g_stl_models_refused.load();
+        const int refused = g_refusal_count.load();
         read_text("MAGAZINE 1 IMPORT \"" + path + "\", 0, 0, 0, 0\nI 1\n");
-        EXPECT_EQ(g_stl_models_refused.load(), refused + 1) << text;
-        stl_say_refused_models();
+        EXPECT_EQ(g_refusal_count.load(), refused + 1) << text;
+        refusal_say();
         EXPECT_EQ(g_tool_model.count, 0) << text;
         EXPECT_FLOAT_EQ(g_tools[1].diameter, 0) << text;
     }
-    const int refused = g_stl_models_refused.load();
+    int refused = g_refusal_count.load();
     read_text("MAGAZINE 1 IMPORT \"no_such.stl\", 0, 0, 0, 0\nI 1\n");
-    EXPECT_EQ(g_stl_models_refused.load(), refused);
+    EXPECT_EQ(g_refusal_count.load(), refused + 1);
+    refusal_say();
+    refused = g_refusal_count.load();
     const std::string path = write(sound);
     read_text("MAGAZINE 1 IMPORT \"" + path + "\", 0, 0, 0, 0\nI 1\n");
-    EXPECT_EQ(g_stl_models_refused.load(), refused);
+    EXPECT_EQ(g_refusal_count.load(), refused);
     EXPECT_EQ(g_tool_model.count, 1);
     EXPECT_FLOAT_EQ(g_tools[1].diameter, 4);
+}
+
+TEST_F(TtlRead, AnOutlineThatCannotBeReadIsRefused) {
+    // The tool would keep the shape of before and cut as that.
+    const TempDir dir("velmor_outline");
+    const std::string empty = dir.file("empty.dxf");
+    std::FILE* f = std::fopen(empty.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("0\nSECTION\n0\nEOF\n", f);
+    std::fclose(f);
+    for (const std::string& name : {std::string("no_such.dxf"), empty}) {
+        const int refused = g_refusal_count.load();
+        read_text("MAGAZINE 1 FLAT 10, 30\nMAGAZINE 1 IMPORT-TOOL \"" + name + "\"\nI 1\n");
+        EXPECT_EQ(g_refusal_count.load(), refused + 1) << name;
+        EXPECT_EQ(g_tools[1].outline_count, 0) << name;
+    }
+    refusal_say();
+    const int refused = g_refusal_count.load();
+    read_table("all_kinds.ttl");
+    EXPECT_EQ(g_tools[19].type, TOOL_OUTLINE);
+    EXPECT_EQ(g_refusal_count.load(), refused);
 }
 
 }  // namespace

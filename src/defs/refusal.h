@@ -1,0 +1,25 @@
+// Files that the definitions name and a job cannot do without: the STL models of the machine's
+// parts and of IMPORT tools, the DXF outlines of IMPORT-TOOL tools and the arbor lists of the
+// tool table. A reader that cannot use one
+// (missing, unreadable, no regular file, or damaged: empty, cut short, not a model or an outline,
+// a value that is not a number or lies out of range) goes on without it, as its rules say, and notes it here;
+// what read the definitions says the notes afterwards (the batch program's start, the definition
+// commands, the window's start and reloads), and the batch program ends a job that has a note
+// before it cuts or writes anything, so that it never cuts with a vice, a holder or a tool quietly
+// missing. The readers themselves show no message.
+#pragma once
+
+#include <atomic>
+
+// How many notes were taken since the start (a file read twice counts twice; it is said once).
+extern std::atomic<int> g_refusal_count;
+
+// Notes the file the definitions name as `given`, which the reader opened (or tried) as `path`.
+// Why it is refused is taken from the file as it stands: no regular file, missing or unreadable,
+// else damaged.
+void refusal_note(const char* given, const char* path);
+// Says every note not yet said, one message each in the language of the texts in use: the
+// caption tells why ("Data Destroyed!", "The file does not exist or cannot be read!", "The file is
+// not a regular file."), the text names the file as given and where it was looked for. Headless
+// on stderr and in the run log.
+void refusal_say();
