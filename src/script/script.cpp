@@ -95,7 +95,7 @@ enum KeywordIndex {
     K_LOAD_MTL, K_VERIFY_SILENT, K_VERIFY, K_SET_INTERFERENCE_CHECK, K_SET_MACHINE_CHECK,
     K_SET_WORK_PITCH, K_SET_MOVE_PITCH, K_SET_PITCH, K_CUT_REAL, K_CUT_SKIP, K_CUT_RESULT, K_DIFF,
     K_KEY, K_UNDO, K_MINIMIZE, K_MAXIMIZE, K_RESTORE, K_SLEEP, K_SAVE_IMAGE, K_EXEC, K_EXIT,
-    K_COUNT
+    K_CONTINUE, K_COUNT
 };
 
 // The order is the order of testing: a longer keyword that begins like a shorter one comes
@@ -110,6 +110,8 @@ const Keyword KEYWORDS[K_COUNT] = {
     {"KEY", 3},            {"UNDO", 4},            {"MINIMIZE_WINDOW", 14},
     {"MAXIMIZE_WINDOW", 14}, {"RESTORE_WINDOW", 14}, {"SLEEP", 5},
     {"SAVE_IMAGE", 10},    {"EXEC", 4},            {"EXIT", 4},
+    // Outside a hold, CONTINUE does nothing: a script may follow every run with it.
+    {"CONTINUE", 8},
 };
 
 int s_line_no;
@@ -355,14 +357,33 @@ void difference(const char* line)
     g_auto_diff = 0;
 }
 
+// A line that names no keyword would otherwise pass for done: a mistyped SAVE_WORK saves nothing
+// while the job ends as if it had.
+void unknown_keyword(const char* line)
+{
+    if (line[0] == ' ' || line[0] == '\t') {
+        line_problem(text("the line does not begin with a keyword; it is ignored",
+                          "行がキーワードで始まっていません。この行は無視します"));
+        return;
+    }
+    const std::string word(line, std::strcspn(line, " \t\n"));
+    const std::string what =
+        word.substr(0, 64) + text(": no such keyword; the line is ignored",
+                                  ": そのようなキーワードはありません。この行は無視します");
+    line_problem(what.c_str());
+}
+
 // Carries out one line; false when the script ends here (EXIT).
 bool run_line(const char* line)
 {
-    if (line[0] == '#')
+    // Blank lines (trimmed to their line feed) and comments.
+    if (line[0] == '#' || line[0] == '\n')
         return true;
     int k = match_keyword(line);
-    if (k < 0)
+    if (k < 0) {
+        unknown_keyword(line);
         return true;
+    }
     const char* argp = line + KEYWORDS[k].length;
     char arg[ARG_SIZE];
     switch (k) {
@@ -513,6 +534,8 @@ bool run_line(const char* line)
         break;
     case K_EXIT:
         return false;
+    case K_CONTINUE:
+        break;
     }
     return true;
 }
