@@ -142,9 +142,11 @@ bool finish_created(WorkModel* w, int32_t rc, bool follow_table)
 }
 
 // Finds a stock name in the stock folder, then in the program folder (asked). 1 found, 0 not
-// found, -1 declined.
-int locate_stock(const char* name, char* out)
+// found, -1 declined; *unreadable: not found, but a file of that name is there that cannot be
+// read (no rights to it), which is said so rather than missing.
+int locate_stock(const char* name, char* out, bool* unreadable)
 {
+    *unreadable = false;
     util_locate_file(g_dir_zev, name, out);
     if (out[0] && plat_file_exists(out))
         return 1;
@@ -156,6 +158,8 @@ int locate_stock(const char* name, char* out)
         std::strcpy(out, in_prog);
         return 1;
     }
+    for (const std::string& place : util_locate_places(g_dir_zev, name))
+        *unreadable = *unreadable || plat_file_exists(place.c_str());
     return 0;
 }
 
@@ -310,18 +314,18 @@ int cmd_work_load()
     if (g_auto_path_given) {
         std::snprintf(path, sizeof path, "%s", g_stock_path);
     } else {
-        int r = locate_stock(g_stock_path, path);
+        bool unreadable = false;
+        int r = locate_stock(g_stock_path, path, &unreadable);
         if (r <= 0) {
             g_auto_path_given = 0;
-            if (r < 0) {
+            const char* why = unreadable ? text("The Work data cannot be read.", "被切削材データが読めません")
+                                         : text("The Work data does not exist.", "被切削材データが存在しません");
+            if (r < 0)
                 g_job_failed++;
-            } else if (batch_operation_pending()) {
-                job_log_failure(g_stock_path, text(" - The Work data does not exist.\n",
-                                                   " - 被切削材データが存在しません\n"));
-            } else {
-                job_fail(g_stock_path, text("The Work data does not exist.",
-                                            "被切削材データが存在しません"));
-            }
+            else if (batch_operation_pending())
+                job_log_failure(g_stock_path, (" - " + std::string(why) + "\n").c_str());
+            else
+                job_fail(g_stock_path, why);
             return CMD_FAILED;
         }
     }

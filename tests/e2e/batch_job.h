@@ -45,10 +45,11 @@ struct Job {
     {
         std::ofstream(dir + name, std::ios::binary) << text;
     }
-    // Runs the program in the job's folder with TMPDIR inside it.
-    int run(const std::string& args)
+    // Runs the program in the job's folder with TMPDIR inside it; prefix: a command that runs it
+    // ("setpriv ... " for another user).
+    int run(const std::string& args, const std::string& prefix = "")
     {
-        std::string cmd = "cd " + dir + " && TMPDIR=" + dir + "tmp " + VELMOR_BATCH_EXE + " " +
+        std::string cmd = "cd " + dir + " && TMPDIR=" + dir + "tmp " + prefix + VELMOR_BATCH_EXE + " " +
                           args + " >out.txt 2>err.txt";
         int rc = std::system(cmd.c_str());
         status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
