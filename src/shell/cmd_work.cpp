@@ -248,6 +248,12 @@ int load_stock_file(const char* path)
                  : zev_load_file_identity(w, read_from, g_work_pitch,
                                           g_load_kind == 2 ? stl_direction() : 0);
     dmez_remove_temp(&temp);
+    if (rc == ZEV_STOPPED) {
+        // Answered, not failed: the stopped job says so itself (and the window in its status bar).
+        w->nx = 0;
+        ui_status_text(text("The run was stopped.", "実行を中止しました"));
+        return CMD_FAILED;
+    }
     if (rc != 1) {
         w->nx = 0;
         ui_status_text("");

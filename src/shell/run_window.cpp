@@ -139,7 +139,8 @@ int run_command(int mode)
     }
     g_auto_cut_mode = 0;
     g_run_block_stop_req = 0;
-    g_run_stop_req = 0;
+    // A stop request is not cleared here: one that came before the run (while a stock was read)
+    // must not be lost. Each end clears it once it has been answered.
     g_run_paused = 0;
     g_run_end_req = 0;
     g_sim_redraw_req = 0;
