@@ -877,13 +877,12 @@ int automation_sequence()
 
 int script_thread()
 {
-    if (g_script_pending) {
-        g_script_pending = 0;
-        return script_run();
-    }
-    const int rc = automation_sequence();
-    // A request that came during the last step (a save) is said all the same: the job ends as a
-    // stopped one.
-    stopped_between_steps();
+    const bool script = g_script_pending != 0;
+    g_script_pending = 0;
+    const int rc = script ? script_run() : automation_sequence();
+    // A request that came during the last step (a save, the stock given with a script) is said
+    // all the same: the job ends as a stopped one.
+    if (!script || g_script_end != SCRIPT_END_STOPPED)
+        stopped_between_steps();
     return rc;
 }

@@ -1,6 +1,8 @@
-// velmor-batch as a process on programs that would run for a long while: a stopped quiet run,
-// every road to the data check answering a stop signal as a stopped run does, and names that are
-// no regular file (a device, a FIFO) refused before they are opened.
+// velmor-batch as a process on programs that would run for a long while and on stop requests: a
+// stopped run of every kind, every road to the data check answering a stop signal as a stopped
+// run does, a request that comes before the run, SLEEP and EXEC answering one, a second one,
+// scripts that EXEC the batch program on themselves, and names that are no regular file (a
+// device, a FIFO) refused before they are opened.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -168,7 +170,7 @@ int group_size(pid_t group)
 template <typename Test>
 bool wait_for(Test test)
 {
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 12000; ++i) {
         if (test())
             return true;
         usleep(5000);
@@ -215,30 +217,12 @@ void copy_definitions(const Job& job)
 TEST(BatchStop, StoppedQuietRunExitsWithTheFailureCode)
 {
     Job job;
-    // Zigzags long enough that the run is still cutting when the stop request comes.
-    std::string nc = "%\nO0002\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-3. F200\n";
-    for (int i = 0; i < 400; ++i)
-        nc += "G01 X50. Y" + std::to_string(i % 40) + ".5 F500\nX0.\n";
-    job.write("long.nc", nc + "G00 Z50.\nM30\n%\n");
+    job.write("long.nc", long_program());
     std::vector<std::string> args = defs(DATA + "mill.ctl");
     args.insert(args.end(), {"long.nc", "-X6", "-D", "(0,0,-10,50,40,0)", "-P", "(0.5,0.05)", "-O", "cut.zev"});
     pid_t pid = start(job, args);
     ASSERT_GT(pid, 0);
-    // The run's worker thread shows that the run has begun.
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    bool running = false;
-    for (int i = 0; i < 12000 && !running; ++i) {
-        int n = 0;
-        if (DIR* d = opendir(tasks.c_str())) {
-            while (dirent* e = readdir(d))
-                n += e->d_name[0] != '.';
-            closedir(d);
-        }
-        running = n > 1;
-        if (!running)
-            usleep(5000);
-    }
-    EXPECT_TRUE(running);
+    EXPECT_TRUE(wait_for([&] { return run_begun(pid); }));
     kill(pid, SIGTERM);
     EXPECT_EQ(wait_end(pid), 255);
     EXPECT_NE(job.file("err.txt").find("the run was stopped"), std::string::npos) << job.file("err.txt");
@@ -270,13 +254,7 @@ TEST(BatchStop, EveryRoadToTheDataCheckAnswersAStopSignal)
         args.insert(args.end(), c.args.begin(), c.args.end());
         pid_t pid = start(job, args);
         ASSERT_GT(pid, 0);
-        bool checking = false;
-        for (int i = 0; i < 6000 && !checking; ++i) {
-            checking = reading(pid, "/nest.nc");
-            if (!checking)
-                usleep(5000);
-        }
-        EXPECT_TRUE(checking);
+        EXPECT_TRUE(wait_for([&] { return reading(pid, "/nest.nc"); }));
         kill(pid, SIGINT);
         EXPECT_EQ(wait_end(pid), 255) << job.file("err.txt");
         EXPECT_NE(job.file("err.txt").find("the run was stopped"), std::string::npos) << job.file("err.txt");
