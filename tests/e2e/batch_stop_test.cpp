@@ -430,11 +430,11 @@ TEST(BatchStop, ASecondStopRequestEndsTheJobAtOnce)
 {
     Job job;
     copy_definitions(job);
-    job.write("job.mac", "EXEC sh -c \"trap '' TERM; exec sleep 100\"\nEXIT\n");
+    job.write("job.mac", "EXEC sh -c \"trap '' TERM; touch deaf; exec sleep 100\"\nEXIT\n");
     pid_t pid = start(job, {"job.mac"});
     ASSERT_GT(pid, 0);
     std::vector<pid_t> started;
-    EXPECT_TRUE(wait_for([&] { return !(started = children(pid)).empty(); }));
+    EXPECT_TRUE(wait_for([&] { return job.exists("deaf") && !(started = children(pid)).empty(); }));
     kill(pid, SIGINT);
     usleep(300000);
     int rc = 0;
