@@ -29,7 +29,6 @@
 #include "sim/prog.h"
 #include "sim/run_control.h"
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,18 +42,18 @@ enum {
     EXIT_FAILED = 2,         // the job could not be carried out (input, load, save, image, ...)
     EXIT_SCRIPT_HELD = 3,    // a script ended at a line other than CONTINUE after an alarm/stop
     EXIT_INTERRUPTED = 4,    // a stop request (SIGINT/SIGTERM) ended a script between runs
-    EXIT_STOPPED_RUN = 255,  // -X5/-X6: a run was stopped, or any data check (the failure exit code, -1)
+    EXIT_STOPPED_RUN = 255,  // a run or a data check was stopped, or a stop request ended the job
 };
 
-volatile std::sig_atomic_t s_signals;
+// Scripts that EXEC the batch program on themselves would build a chain of copies without end,
+// each waiting on the next: a copy started deeper than this refuses its job.
+constexpr int EXEC_DEPTH_MAX = 3;
 
-// The stop request of the window's abort key: the worker ends its loop at the next step.
-void on_stop_signal(int)
+// The stop request of the window's abort key: a run or a check ends at its next step, every
+// other wait and loop answers it, and until something has it stays set (called in the handler).
+void request_stop()
 {
-    s_signals = s_signals + 1;
     g_run_stop_req.store(1);
-    if (s_signals > 2)
-        std::_Exit(EXIT_STOPPED_RUN);
 }
 
 // Progress of a run on a terminal: the caption text of an unattended run, rewritten in place.
@@ -124,12 +123,15 @@ bool start_up(const std::vector<std::string>& args)
 
 int exit_status()
 {
-    if ((g_run_was_stopped.load() && g_auto_batch_end) || g_check_was_stopped.load())
+    if (g_check_was_stopped.load())
         return EXIT_STOPPED_RUN;
     if (g_script_end == SCRIPT_END_HOLD)
         return EXIT_SCRIPT_HELD;
     if (g_script_end == SCRIPT_END_STOPPED)
         return EXIT_INTERRUPTED;
+    // A stopped run did not do all its work, and a request still standing ended the job early.
+    if (g_run_was_stopped.load() || g_run_stop_req.load())
+        return EXIT_STOPPED_RUN;
     if (g_job_failed.load() > 0 || g_cmdline_errors > 0 || !g_cmdline_withdrawn.empty())
         return EXIT_FAILED;
     return EXIT_DONE;
@@ -148,8 +150,14 @@ int main(int argc, char** argv)
         usage();
         return args.empty() ? EXIT_FAILED : EXIT_DONE;
     }
-    std::signal(SIGINT, on_stop_signal);
-    std::signal(SIGTERM, on_stop_signal);
+    proc_catch_stop_signals(request_stop, "velmor-batch: a second stop request: ended at once");
+    if (proc_exec_depth() > EXEC_DEPTH_MAX) {
+        std::fprintf(stderr,
+                     "velmor-batch: started by command scripts' EXEC %d deep (%d at most): the job "
+                     "is refused\n",
+                     proc_exec_depth(), EXEC_DEPTH_MAX);
+        return EXIT_FAILED;
+    }
 
     const bool conversion = start_up(args);
     refusal_say();

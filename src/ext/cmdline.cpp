@@ -115,7 +115,8 @@ bool option_file(const char** p, const char* suffix, char* target, const char* w
 }
 
 // Reads up to count numbers "n1,n2,..." inside parentheses starting at p ('(' expected unless
-// open is false). Returns how many were read; -1 when the layout is broken.
+// open is false). Returns how many were read; -1 when the layout is broken or a value is no
+// finite number ("nan", "inf", "1e400"), which no stock, pitch, point or window can take.
 int read_numbers(const char** p, double* out, int count, bool open = true)
 {
     skip_blanks(p);
@@ -129,7 +130,7 @@ int read_numbers(const char** p, double* out, int count, bool open = true)
         skip_blanks(p);
         char* end;
         double v = std::strtod(*p, &end);
-        if (end == *p)
+        if (end == *p || !std::isfinite(v))
             return -1;
         out[n++] = v;
         *p = end;
@@ -159,7 +160,7 @@ void parse_box(const char** p)
 {
     double v[6];
     if (read_numbers(p, v, 6) != 6) {
-        cmdline_problem("-D: a box needs (x1,y1,z1,x2,y2,z2)");
+        cmdline_problem("-D: a box needs six numbers (x1,y1,z1,x2,y2,z2)");
         return;
     }
     static const char* const reversed[3] = {
@@ -192,7 +193,7 @@ void parse_cylinder(const char** p, int axis)
         return;
     }
     // A negative length runs from the base the other way.
-    if (!(v[3] != 0.0) || !std::isfinite(v[3]) || !(v[4] > 0.0) || !(v[5] >= 0.0) || !(v[5] < v[4])) {
+    if (!(v[3] != 0.0) || !(v[4] > 0.0) || !(v[5] >= 0.0) || !(v[5] < v[4])) {
         cmdline_problem("-D" + std::string(1, "XYZ"[axis]) +
                         ": the cylinder's length must not be 0, its outer radius must be positive and "
                         "its inner radius below the outer");
@@ -216,7 +217,7 @@ void parse_start(const char** p)
     double v[5] = {};
     int n = read_numbers(p, v, 5);
     if (n != 3 && n != 5) {
-        cmdline_problem("-S: a start point needs (x,y,z) or (x,y,z,a,b)");
+        cmdline_problem("-S: a start point needs three or five numbers (x,y,z) or (x,y,z,a,b)");
         return;
     }
     std::memcpy(g_cmd_start_pos, v, sizeof v);
@@ -229,7 +230,7 @@ void parse_pitch(const char** p)
 {
     double v[2];
     if (read_numbers(p, v, 2) != 2) {
-        cmdline_problem("-P: pitches need (w,m)");
+        cmdline_problem("-P: pitches need two numbers (w,m)");
         return;
     }
     // A zero pitch would make the grid and the step counts infinite.
@@ -312,7 +313,7 @@ void parse_x(const char** p)
         double v[3];
         int n = read_numbers(p, v, 3, **p == '(');
         if (n != 3) {
-            cmdline_problem("-XM: a move needs (x,y,z)");
+            cmdline_problem("-XM: a move needs three numbers (x,y,z)");
             return;
         }
         std::memcpy(g_auto_move_vector, v, sizeof v);
@@ -455,7 +456,7 @@ void parse_option(const char** p)
     case '(': {
         double v[4];
         if (read_numbers(p, v, 4, false) != 4) {
-            cmdline_problem("-(: a window needs x,y,w,h)");
+            cmdline_problem("-(: a window needs four numbers x,y,w,h)");
             break;
         }
         for (int i = 0; i < 4; i++)
@@ -901,7 +902,13 @@ void script_parse_command_line(const char* text)
             break;
         if (*p == '-') {
             p++;
+            const int errors = g_cmdline_errors;
             parse_option(&p);
+            // The rest of a refused option's word is no file name of its own.
+            if (g_cmdline_errors > errors) {
+                while (*p && !is_blank(*p))
+                    p++;
+            }
         } else {
             parse_file(&p);
         }

@@ -8,6 +8,7 @@
 #include "plat/path.h"
 #include "defs/settings.h"
 #include "work/dexel.h"
+#include "work/loop_hooks.h"
 #include "geom/geom.h"
 #include "work/work.h"
 
@@ -129,7 +130,8 @@ bool read_family(StockReader* r, WorkModel* w, int axis, int32_t line_count, int
 }
 
 // Grid counts, pitch and corner from the 36 bytes that follow the placement; then allocation
-// and the three families. Returns 1, ZEV_DAMAGED or the work_alloc code; on failure the work
+// and the three families, a stop request answered before each (a large stock reads for
+// seconds). Returns 1, ZEV_DAMAGED, ZEV_STOPPED or the work_alloc code; on failure the work
 // holds nothing and nx is 0.
 int read_grid_and_lines(StockReader* r, WorkModel* w)
 {
@@ -161,13 +163,19 @@ int read_grid_and_lines(StockReader* r, WorkModel* w)
         w->nx = 0;
         return rc;
     }
-    bool ok = read_family(r, w, 2, w->z_line_count, w->z_counts, w->z_depths, w->z_colours, w->z_ids, w->stride_z) &&
-              read_family(r, w, 1, w->y_line_count, w->y_counts, w->y_depths, w->y_colours, w->y_ids, w->stride_y) &&
-              read_family(r, w, 0, w->x_line_count, w->x_counts, w->x_depths, w->x_colours, w->x_ids, w->stride_x);
+    bool stopped = false;
+    auto family = [&](int axis, int32_t line_count, int32_t* counts, double* depths, uint8_t* colours,
+                      int32_t* ids, int32_t capacity) {
+        stopped = work_loop_stop_requested();
+        return !stopped && read_family(r, w, axis, line_count, counts, depths, colours, ids, capacity);
+    };
+    bool ok = family(2, w->z_line_count, w->z_counts, w->z_depths, w->z_colours, w->z_ids, w->stride_z) &&
+              family(1, w->y_line_count, w->y_counts, w->y_depths, w->y_colours, w->y_ids, w->stride_y) &&
+              family(0, w->x_line_count, w->x_counts, w->x_depths, w->x_colours, w->x_ids, w->stride_x);
     if (!ok) {
         work_free(w);
         w->nx = 0;
-        return ZEV_DAMAGED;
+        return stopped ? ZEV_STOPPED : ZEV_DAMAGED;
     }
     return 1;
 }

@@ -30,8 +30,9 @@
 
 struct WorkModel;
 
-// Results of the readers besides 1 (success) and the negative codes of work_alloc.
-enum { ZEV_DAMAGED = -20 };
+// Results of the readers besides 1 (success) and the negative codes of work_alloc. ZEV_STOPPED:
+// a stop request (the work loops' hook) ended the reading of a stock file's lines.
+enum { ZEV_DAMAGED = -20, ZEV_STOPPED = -21 };
 
 // Results of zev_write.
 enum { ZEV_WRITE_OK = 1, ZEV_WRITE_FAILED = 0, ZEV_WRITE_NOT_A_STOCK_NAME = -1 };

@@ -3,6 +3,9 @@
 // of G28/G30, the machine position of G53, the scaling centre of G51, the mirror values
 // of G50.1/G51.1 or a rotation centre of G68: the G word read before it decides, so words
 // are order-sensitive.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -746,6 +749,29 @@ static bool osp_cycle_word(NcBlockCursor* b, int* cur)
     return true;
 }
 
+// A rotary word on a machine without rotary axes (the cursor on its letter): read, named once per
+// run and letter, and ignored, so that a five-axis program does not pass for verified on a
+// three-axis machine. A letter without a number, or after a comma (",C" chamfers), is no such
+// word: false, the cursor unmoved.
+static bool ignored_rotary_word(NcBlockCursor* b, int* cur, bool incremental)
+{
+    const char* t = b->text;
+    const int at = *cur;
+    const char next = t[at + 1];
+    if ((at > 0 && t[at - 1] == ',') || !(std::isdigit((unsigned char)next) || next == '+' || next == '-' || next == '.'))
+        return false;
+    (*cur)++;
+    while (t[*cur] && !nc_is_value_end(t[*cur]))
+        (*cur)++;
+    int length = *cur - at;
+    while (length > 1 && (t[at + length - 1] == ' ' || t[at + length - 1] == '\t'))
+        length--;
+    char word[32];
+    std::snprintf(word, sizeof word, "%.*s", std::min(length, int(sizeof word) - 1), t + at);
+    nc_tell_missing_rotary(word, t[at], incremental);
+    return true;
+}
+
 bool nc_address_word(NcBlockCursor* b, int* cur)
 {
     const char* t = b->text;
@@ -792,7 +818,7 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
             if (k < 5) {
                 if (k < 3 || g_rot_type != 0)
                     inc_axis_word(b, cur, k);
-                else
+                else if (!ignored_rotary_word(b, cur, true))
                     (*cur)++;
             } else {
                 inc_centre_word(b, cur, k - 5);
@@ -1001,6 +1027,10 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
                 axis_word(b, cur, 3 + j);
                 return true;
             }
+        return false;
     }
+    const bool named = letter_set(g_rot_letters[0]) || letter_set(g_rot_letters[1]);
+    if (named ? c == g_rot_letters[0] || c == g_rot_letters[1] : c == 'A' || c == 'B' || c == 'C')
+        return ignored_rotary_word(b, cur, false);
     return false;
 }

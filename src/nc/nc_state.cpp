@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "defs/cfg_hooks.h"
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/run_state.h"
@@ -19,6 +21,7 @@
 #include "nc/nc_post.h"
 #include "nc/nc_reader.h"
 #include "nc/nc_routines.h"
+#include "plat/enc.h"
 
 // Start values are those of a fresh program; nc_reset gives them again before each run.
 FILE* g_nc_file = nullptr;
@@ -250,6 +253,26 @@ void nc_warn(const char* fmt, ...)
     char entry[300];
     snprintf(entry, sizeof entry, "NC data: %s", g_nc_last_warning);
     log_entry(entry);
+}
+
+// The rotary letters this run has named, one bit per letter from A.
+static uint32_t s_rotary_told = 0;
+
+void nc_tell_missing_rotary(const char* word, char letter, bool incremental)
+{
+    if (letter < 'A' || letter > 'Z' || (s_rotary_told & (1u << (letter - 'A'))))
+        return;
+    s_rotary_told |= 1u << (letter - 'A');
+    const char* form;
+    if (g_english_ui)
+        form = incremental ? "%s: the machine has no rotary axis for %c; its %c words are ignored"
+                           : "%s: the machine has no rotary axis %c; its %c words are ignored";
+    else
+        form = incremental ? enc_sjis("%s: 機械に %c の回転軸がありません。%c の指令は無視します")
+                           : enc_sjis("%s: 機械に回転軸 %c がありません。%c の指令は無視します");
+    nc_warn(form, word, letter, letter);
+    if (g_batch_quiet)
+        std::fprintf(stderr, "NC data: %s\n", enc_to_utf8(g_nc_last_warning).c_str());
 }
 
 // The modal and working fields a run starts from.
@@ -485,6 +508,7 @@ void nc_reset()
     nc_point_list_reserve(NC_CYCLE_POINT_START);
     g_nc_warning_count = 0;
     g_nc_last_warning[0] = 0;
+    s_rotary_told = 0;
     s_views = NC_VIEW_STATUS;
     nc_views_refresh();
 }

@@ -341,6 +341,10 @@ extern char g_nc_last_warning[256];
 
 // Records a finding: "line N: " (with the sub-program name inside one) + the text.
 void nc_warn(const char* fmt, ...);
+// A rotary word (its text as written, its letter) on a machine without rotary axes: it moves
+// nothing, so each letter is named once per run (nc_reset forgets them), as a finding and, in a
+// quiet batch run, on stderr; incremental: the letter is an incremental rotary letter.
+void nc_tell_missing_rotary(const char* word, char letter, bool incremental);
 
 // ---- Reset ------------------------------------------------------------------------------
 // Puts every field into its start state; called by each run driver after the

@@ -6,15 +6,19 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 extern char** environ;
@@ -48,7 +52,7 @@ std::vector<std::string> proc_split_args(const char* text)
 namespace {
 
 bool spawn(const std::vector<std::string>& argv, pid_t* pid,
-           const posix_spawn_file_actions_t* actions = nullptr)
+           const posix_spawn_file_actions_t* actions = nullptr, char* const* env = environ)
 {
     if (argv.empty() || argv[0].empty() || plat_sandbox_active())
         return false;
@@ -56,7 +60,16 @@ bool spawn(const std::vector<std::string>& argv, pid_t* pid,
     for (const std::string& a : argv)
         v.push_back(const_cast<char*>(a.c_str()));
     v.push_back(nullptr);
-    return posix_spawnp(pid, v[0], actions, nullptr, v.data(), environ) == 0;
+    return posix_spawnp(pid, v[0], actions, nullptr, v.data(), env) == 0;
+}
+
+int exit_status(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
 }
 
 int wait_child(pid_t pid)
@@ -66,12 +79,10 @@ int wait_child(pid_t pid)
         if (errno != EINTR)
             return -1;
     }
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return 128 + WTERMSIG(status);
-    return -1;
+    return exit_status(status);
 }
+
+constexpr char EXEC_DEPTH_NAME[] = "VELMOR_EXEC_DEPTH";
 
 }  // namespace
 
@@ -147,6 +158,82 @@ int proc_run_output(const std::vector<std::string>& argv, std::string* out)
 int proc_run_output_within(const std::vector<std::string>& argv, std::string* out, int limit_ms)
 {
     return run_output(argv, out, limit_ms > 0 ? limit_ms : 1, true);
+}
+
+int proc_exec_depth()
+{
+    const char* depth = std::getenv(EXEC_DEPTH_NAME);
+    return depth ? std::max(0, std::atoi(depth)) : 0;
+}
+
+int proc_run_exec(const std::vector<std::string>& argv, const std::function<bool()>& stop)
+{
+    const std::string depth = std::string(EXEC_DEPTH_NAME) + "=" + std::to_string(proc_exec_depth() + 1);
+    std::vector<char*> env;
+    for (char** e = environ; *e; e++) {
+        if (std::strncmp(*e, EXEC_DEPTH_NAME, sizeof EXEC_DEPTH_NAME - 1) != 0 ||
+            (*e)[sizeof EXEC_DEPTH_NAME - 1] != '=')
+            env.push_back(*e);
+    }
+    env.push_back(const_cast<char*>(depth.c_str()));
+    env.push_back(nullptr);
+    pid_t pid;
+    if (!spawn(argv, &pid, nullptr, env.data()))
+        return -1;
+    bool asked = false;
+    for (;;) {
+        int status = 0;
+        const pid_t r = waitpid(pid, &status, WNOHANG);
+        if (r == pid)
+            return exit_status(status);
+        if (r < 0 && errno != EINTR)
+            return -1;
+        if (!asked && stop && stop()) {
+            kill(pid, SIGTERM);
+            asked = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+namespace {
+
+std::atomic<int> s_stop_signals{0};
+void (*s_stop_request)() = nullptr;
+const char* s_second_stop_message = "";
+
+void on_stop_signal(int)
+{
+    static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free count");
+    if (s_stop_signals.fetch_add(1) == 0) {
+        if (s_stop_request)
+            s_stop_request();
+        return;
+    }
+    // Only what is safe in a signal handler: write and _exit.
+    ssize_t ignored = write(2, s_second_stop_message, std::strlen(s_second_stop_message));
+    ignored = write(2, "\n", 1);
+    (void)ignored;
+    _exit(255);
+}
+
+}  // namespace
+
+void proc_catch_stop_signals(void (*request)(), const char* message)
+{
+    s_stop_request = request;
+    s_second_stop_message = message ? message : "";
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = on_stop_signal;
+    sigemptyset(&action.sa_mask);
+    // Both signals are held off while the handler runs, so the count sees them one at a time;
+    // interrupted reads and waits go on, as they would without a handler.
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
 }
 
 bool proc_start_watched(const std::vector<std::string>& argv, std::function<void(int)> ended,

@@ -24,6 +24,19 @@ int proc_run_output(const std::vector<std::string>& argv, std::string* out);
 // still running after limit_ms milliseconds is killed and -2 returned (out keeps what it wrote).
 int proc_run_output_within(const std::vector<std::string>& argv, std::string* out, int limit_ms);
 
+// A command script's EXEC: starts argv as proc_run_wait does, one level deeper than this program
+// (proc_exec_depth, handed on in the environment as VELMOR_EXEC_DEPTH), and asks stop() every
+// 20 ms while the program runs; once it answers true the program is asked to end (SIGTERM) and
+// then waited for.
+int proc_run_exec(const std::vector<std::string>& argv, const std::function<bool()>& stop);
+// How many command scripts' EXECs this program runs inside: 0 when no EXEC started it.
+int proc_exec_depth();
+
+// SIGINT and SIGTERM: the first one calls request, in the signal handler (so it may only store
+// to a lock-free atomic); any further one writes message and a line feed to stderr and ends the
+// program at once with status 255.
+void proc_catch_stop_signals(void (*request)(), const char* message);
+
 // Starts argv like proc_run_wait, without waiting: a thread beside the program waits for it and
 // then calls ended, when given, with its exit status (as proc_run_wait gives it) on that thread.
 // The process id goes to *pid. False when the program could not be started.

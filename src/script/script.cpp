@@ -22,6 +22,7 @@
 #include "sim/run_control.h"
 #include "work/work.h"
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -96,7 +97,7 @@ enum KeywordIndex {
     K_LOAD_MTL, K_VERIFY_SILENT, K_VERIFY, K_SET_INTERFERENCE_CHECK, K_SET_MACHINE_CHECK,
     K_SET_WORK_PITCH, K_SET_MOVE_PITCH, K_SET_PITCH, K_CUT_REAL, K_CUT_SKIP, K_CUT_RESULT, K_DIFF,
     K_KEY, K_UNDO, K_MINIMIZE, K_MAXIMIZE, K_RESTORE, K_SLEEP, K_SAVE_IMAGE, K_EXEC, K_EXIT,
-    K_COUNT
+    K_CONTINUE, K_COUNT
 };
 
 // The order is the order of testing: a longer keyword that begins like a shorter one comes
@@ -111,6 +112,8 @@ const Keyword KEYWORDS[K_COUNT] = {
     {"KEY", 3},            {"UNDO", 4},            {"MINIMIZE_WINDOW", 14},
     {"MAXIMIZE_WINDOW", 14}, {"RESTORE_WINDOW", 14}, {"SLEEP", 5},
     {"SAVE_IMAGE", 10},    {"EXEC", 4},            {"EXIT", 4},
+    // Outside a hold, CONTINUE does nothing: a script may follow every run with it.
+    {"CONTINUE", 8},
 };
 
 int s_line_no;
@@ -275,7 +278,7 @@ void run_exec(const char* line)
     std::vector<std::string> argv = proc_split_args(expanded);
     if (argv.empty())
         return;
-    int status = proc_run_wait(argv);
+    int status = proc_run_exec(argv, [] { return g_run_stop_req.load() != 0; });
     char msg[512];
     if (status < 0) {
         std::snprintf(msg, sizeof msg, "EXEC %s: the program could not be started",
@@ -284,6 +287,19 @@ void run_exec(const char* line)
     } else {
         std::snprintf(msg, sizeof msg, "EXEC %s: exit status %d", argv[0].c_str(), status);
         log_entry(msg);
+    }
+}
+
+// SLEEP: a stop request ends the wait, and the script then ends at its next line.
+void sleep_unless_stopped(long ms)
+{
+    using namespace std::chrono;
+    const steady_clock::time_point until = steady_clock::now() + milliseconds(ms);
+    while (!g_run_stop_req.load()) {
+        const auto left = until - steady_clock::now();
+        if (left <= steady_clock::duration::zero())
+            return;
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(left, milliseconds(20)));
     }
 }
 
@@ -356,14 +372,33 @@ void difference(const char* line)
     g_auto_diff = 0;
 }
 
+// A line that names no keyword would otherwise pass for done: a mistyped SAVE_WORK saves nothing
+// while the job ends as if it had.
+void unknown_keyword(const char* line)
+{
+    if (line[0] == ' ' || line[0] == '\t') {
+        line_problem(text("the line does not begin with a keyword; it is ignored",
+                          "行がキーワードで始まっていません。この行は無視します"));
+        return;
+    }
+    const std::string word(line, std::strcspn(line, " \t\n"));
+    const std::string what =
+        word.substr(0, 64) + text(": no such keyword; the line is ignored",
+                                  ": そのようなキーワードはありません。この行は無視します");
+    line_problem(what.c_str());
+}
+
 // Carries out one line; false when the script ends here (EXIT).
 bool run_line(const char* line)
 {
-    if (line[0] == '#')
+    // Blank lines (trimmed to their line feed) and comments.
+    if (line[0] == '#' || line[0] == '\n')
         return true;
     int k = match_keyword(line);
-    if (k < 0)
+    if (k < 0) {
+        unknown_keyword(line);
         return true;
+    }
     const char* argp = line + KEYWORDS[k].length;
     char arg[ARG_SIZE];
     switch (k) {
@@ -496,7 +531,7 @@ bool run_line(const char* line)
         // A negative count would be an endless wait.
         if (ms < 0)
             ms = 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        sleep_unless_stopped(ms);
         break;
     }
     case K_SAVE_IMAGE:
@@ -514,6 +549,8 @@ bool run_line(const char* line)
         break;
     case K_EXIT:
         return false;
+    case K_CONTINUE:
+        break;
     }
     return true;
 }
@@ -524,6 +561,17 @@ void report_end(const char* why)
     char msg[640];
     std::snprintf(msg, sizeof msg, "%s line %d: %s", g_script_path, s_line_no, why);
     ui_message_box(msg, "MAC");
+}
+
+// A stop request that no run has answered ends the script (SLEEP and EXEC answer it, then the
+// script ends at its next line). True when it did.
+bool ended_by_stop_request()
+{
+    if (!g_run_stop_req.load() || g_run_mode.load() != 0)
+        return false;
+    g_script_end = SCRIPT_END_STOPPED;
+    report_end("stopped by a stop request");
+    return true;
 }
 
 }  // namespace
@@ -622,11 +670,8 @@ void script_run_file(FILE* f)
             line_problem("the line is longer than 510 characters: refused");
             continue;
         }
-        if (g_run_stop_req.load() && g_run_mode.load() == 0) {
-            g_script_end = SCRIPT_END_STOPPED;
-            report_end("stopped by a stop request");
+        if (ended_by_stop_request())
             break;
-        }
         trim_line(line);
         if (g_script_hold.load() > 0) {
             if (starts_with_ci(line, "CONTINUE", 8)) {
@@ -649,6 +694,9 @@ void script_run_file(FILE* f)
         if (g_exit_requested.load())
             break;
     }
+    // A request that came during the last line ends the script all the same.
+    if (g_script_end == SCRIPT_END_EOF)
+        ended_by_stop_request();
     g_script_end_state = g_script_hold.load() > 0 ? 0 : 1;
     g_script_running = 0;
 }
@@ -692,6 +740,22 @@ int end_program()
     return 0;
 }
 
+// A stop request that came while no run or check was under way to answer it (the start-up, a
+// load, a save): the sequence ends at its next step, and nothing further is cut or written.
+// The request stays standing: the job ends as a stopped one.
+bool stopped_between_steps()
+{
+    if (!g_run_stop_req.load())
+        return false;
+    static std::once_flag told;
+    std::call_once(told, [] {
+        ui_message_box(text("stopped by a stop request: nothing further is cut or written",
+                            "中止要求により中止しました。これ以上の切削や書き込みはしません"),
+                       g_ui_app_title);
+    });
+    return true;
+}
+
 // A data check that a stop request ended ends the automation where a stopped run would.
 int end_after_stopped_check(int mode)
 {
@@ -707,17 +771,17 @@ int run_and_wait(int id)
 
 }  // namespace
 
-int script_thread()
+namespace {
+
+// The command line's requests in their fixed order.
+int automation_sequence()
 {
-    if (g_script_pending) {
-        g_script_pending = 0;
-        return script_run();
-    }
     bool batch = g_auto_move || g_auto_rotate || g_auto_paint || g_auto_paint_pen || g_auto_diff;
     if (g_auto_settings_batch && !batch)
         return 0;
     if (batch) {
-        if (script_send(ID_WORK_LOAD, 0) != CMD_DONE || !work_loaded())
+        if (stopped_between_steps() || script_send(ID_WORK_LOAD, 0) != CMD_DONE || !work_loaded() ||
+            stopped_between_steps())
             return end_program();
         g_auto_load_work = 0;
         if (g_auto_move) {
@@ -738,13 +802,15 @@ int script_thread()
                 g_auto_save_work = 0;
             g_auto_diff = 0;
         }
-        if (g_auto_save_work) {
+        if (g_auto_save_work && !stopped_between_steps()) {
             script_send(ID_WORK_SAVE, g_auto_save_work);
             g_auto_save_work = 0;
         }
         return end_program();
     }
     int mode = g_auto_cut_mode.load();
+    if (stopped_between_steps())
+        return end_program();
     // A stock that was refused or did not load leaves nothing to cut or save: the sequence ends
     // there (an unattended one ends the program).
     if (g_auto_load_work && (script_send(ID_WORK_LOAD, 0) != CMD_DONE || !work_loaded())) {
@@ -752,6 +818,8 @@ int script_thread()
         g_auto_cut_mode = 0;
         return mode > 4 || g_exit_when_done.load() ? end_program() : 0;
     }
+    if (stopped_between_steps())
+        return end_program();
     if (g_auto_select_nc) {
         bool fit = (mode > 0 && !g_auto_keep_work) ||
                    (!g_auto_load_work && mode == 0 && g_auto_save_work);
@@ -775,11 +843,14 @@ int script_thread()
             return end_program();
         g_auto_verify = 0;
     }
+    if (stopped_between_steps())
+        return end_program();
+    // A run that a stop request ended is answered: the save of what it cut still follows.
     if (mode == 2 || mode == 3 || mode == 4) {
         run_and_wait(mode == 2 ? ID_RUN_REAL : mode == 3 ? ID_RUN_SKIP : ID_RUN_RESULT);
-        if (g_auto_verify && g_nc_end == 0)
+        if (g_auto_verify && g_nc_end == 0 && !stopped_between_steps())
             script_send(ID_NC_CHECK, g_auto_silent ? 1 : 0);
-        if (g_auto_save_work) {
+        if (g_auto_save_work && !stopped_between_steps()) {
             script_send(ID_WORK_SAVE, g_auto_save_work);
             g_auto_save_work = 0;
         }
@@ -788,18 +859,33 @@ int script_thread()
     }
     if (mode >= 5) {
         run_and_wait(ID_RUN_RESULT);
-        if (g_auto_verify && g_nc_end == 0)
+        if (g_auto_verify && g_nc_end == 0 && !stopped_between_steps())
             script_send(ID_NC_CHECK, 1);
-        if (g_auto_save_work)
+        if (g_auto_save_work && !stopped_between_steps())
             script_send(ID_WORK_SAVE, g_auto_save_work);
         close_run_log_after_cut();
         return end_program();
     }
     if (g_auto_save_work) {
-        script_send(ID_WORK_SAVE, g_auto_save_work);
+        if (!stopped_between_steps())
+            script_send(ID_WORK_SAVE, g_auto_save_work);
         g_auto_save_work = 0;
         return end_program();
     }
     g_auto_silent = 0;
     return 0;
+}
+
+}  // namespace
+
+int script_thread()
+{
+    const bool script = g_script_pending != 0;
+    g_script_pending = 0;
+    const int rc = script ? script_run() : automation_sequence();
+    // A request that came during the last step (a save, the stock given with a script) is said
+    // all the same: the job ends as a stopped one.
+    if (!script || g_script_end != SCRIPT_END_STOPPED)
+        stopped_between_steps();
+    return rc;
 }

@@ -61,6 +61,8 @@ void end_stopped_check()
 // Set when a name the search tried is no regular file (a device, a FIFO): never opened, it is
 // refused as a missing one is, with its own message.
 bool s_special_seen = false;
+// Set when the name was not found readable but a file of that name is there (no rights to it).
+bool s_unreadable_seen = false;
 
 bool opens(const char* path)
 {
@@ -80,6 +82,7 @@ bool opens(const char* path)
 int locate_nc(const char* name, char* out)
 {
     s_special_seen = false;
+    s_unreadable_seen = false;
     util_locate_file(g_dir_nc, name, out);
     if (out[0] && opens(out))
         return 1;
@@ -100,6 +103,10 @@ int locate_nc(const char* name, char* out)
             return -1;
         std::strcpy(out, in_prog);
         return 1;
+    }
+    for (const char* t : tries) {
+        for (const std::string& place : util_locate_places(g_dir_nc, t))
+            s_unreadable_seen = s_unreadable_seen || plat_file_exists(place.c_str());
     }
     return 0;
 }
@@ -259,6 +266,8 @@ int cmd_nc_select(int id)
             const char* missing = s_special_seen
                                       ? lang_text("The NC data is not a regular file.",
                                                   "NCデータが通常のファイルではありません")
+                                  : s_unreadable_seen
+                                      ? lang_text("The NC data cannot be read.", "NCデータが読めません")
                                       : lang_text("The NC data does not exist.", "NCデータが存在しません");
             if (!unattended) {
                 job_fail(g_nc_path, missing);

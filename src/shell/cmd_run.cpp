@@ -1,5 +1,6 @@
 // Run commands: the three run kinds and the toggles that change how a run shows its moves.
 #include "defs/lang.h"
+#include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "kin/kin_chain.h"
@@ -26,6 +27,10 @@ int cmd_run(int id)
                                           : enc_sjis("工具テーブルが読み込まれていないので切削できません"));
         return CMD_FAILED;
     }
+    // A stop request that no run has answered yet came before this one: the job is being
+    // stopped, so nothing more is cut. It stays standing for whoever waits on the job.
+    if (g_run_mode.load() == 0 && g_run_stop_req.load())
+        return CMD_FAILED;
     int mode = id == ID_RUN_REAL ? 1 : id == ID_RUN_SKIP ? 2 : 3;
     run_command(mode);
     return CMD_DONE;

@@ -146,9 +146,11 @@ bool finish_created(WorkModel* w, int32_t rc, bool follow_table)
 }
 
 // Finds a stock name in the stock folder, then in the program folder (asked). 1 found, 0 not
-// found, -1 declined.
-int locate_stock(const char* name, char* out)
+// found, -1 declined; *unreadable: not found, but a file of that name is there that cannot be
+// read (no rights to it), which is said so rather than missing.
+int locate_stock(const char* name, char* out, bool* unreadable)
 {
+    *unreadable = false;
     util_locate_file(g_dir_zev, name, out);
     if (out[0] && plat_file_exists(out))
         return 1;
@@ -160,6 +162,8 @@ int locate_stock(const char* name, char* out)
         std::strcpy(out, in_prog);
         return 1;
     }
+    for (const std::string& place : util_locate_places(g_dir_zev, name))
+        *unreadable = *unreadable || plat_file_exists(place.c_str());
     return 0;
 }
 
@@ -248,6 +252,12 @@ int load_stock_file(const char* path)
                  : zev_load_file_identity(w, read_from, g_work_pitch,
                                           g_load_kind == 2 ? stl_direction() : 0);
     dmez_remove_temp(&temp);
+    if (rc == ZEV_STOPPED) {
+        // Answered, not failed: the stopped job says so itself (and the window in its status bar).
+        w->nx = 0;
+        ui_status_text(text("The run was stopped.", "実行を中止しました"));
+        return CMD_FAILED;
+    }
     if (rc != 1) {
         w->nx = 0;
         ui_status_text("");
@@ -316,16 +326,18 @@ int cmd_work_load()
     }
     char path[UTIL_PATH_SIZE] = "";
     int r = 1;
+    bool unreadable = false;
     if (g_auto_path_given)
         std::snprintf(path, sizeof path, "%s", g_stock_path);
     else
-        r = locate_stock(g_stock_path, path);
+        r = locate_stock(g_stock_path, path, &unreadable);
     g_auto_path_given = 0;
     // A FIFO or a device is found as a file is, and refused before it is opened.
     const bool not_regular = r > 0 && plat_is_special_file(path);
     if (r <= 0 || not_regular) {
-        const char* why = not_regular ? text("The Work data is not a regular file.", "被切削材データが通常のファイルではありません")
-                                      : text("The Work data does not exist.", "被切削材データが存在しません");
+        const char* why = not_regular   ? text("The Work data is not a regular file.", "被切削材データが通常のファイルではありません")
+                          : unreadable  ? text("The Work data cannot be read.", "被切削材データが読めません")
+                                        : text("The Work data does not exist.", "被切削材データが存在しません");
         if (r < 0)
             g_job_failed++;
         else if (batch_operation_pending())

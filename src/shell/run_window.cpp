@@ -1,5 +1,6 @@
 #include "shell/run_window.h"
 
+#include "shell/job.h"
 #include "shell/pane_hooks.h"
 #include "shell/run_wait.h"
 
@@ -11,6 +12,7 @@
 
 #include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
@@ -71,7 +73,10 @@ void close_run_files()
 {
     rep_put_tool_length_info();
     std::string report = g_report_path;
-    if (sim_close_measure_report() && !g_alarm_log_only)
+    const int closed = sim_close_measure_report();
+    if (closed == MEASURE_REPORT_FAILED)
+        job_fail(report.c_str(), lang_text("The report could not be written.", "レポートを書き込めません"));
+    else if (closed == MEASURE_REPORT_WRITTEN && !g_alarm_log_only)
         run_open_result(report.c_str());
     g_run_mode = 0;
     // The profile of a measuring run was split for the measurement; back to the plain one.
@@ -134,7 +139,8 @@ int run_command(int mode)
     }
     g_auto_cut_mode = 0;
     g_run_block_stop_req = 0;
-    g_run_stop_req = 0;
+    // A stop request is not cleared here: one that came before the run (while a stock was read)
+    // must not be lost. Each end clears it once it has been answered.
     g_run_paused = 0;
     g_run_end_req = 0;
     g_sim_redraw_req = 0;
@@ -144,7 +150,9 @@ int run_command(int mode)
     if (g_check_switches.arbor_check_mode == 1)
         tool_profile_build();
     prog_begin_for_nc(g_nc_path, "Cut", enc_sjis("切削"));
-    sim_open_measure_report();
+    // The run goes on without the report, but the job did not give all it was asked for.
+    if (!sim_open_measure_report())
+        g_job_failed++;
     if (s_worker.joinable())
         s_worker.join();
     g_sim_running = 1;

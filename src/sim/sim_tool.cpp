@@ -61,10 +61,10 @@ const char* sim_measure_report_name()
     return g_english_ui ? "chip-w.txt" : enc_sjis("チップ幅.txt");
 }
 
-void sim_open_measure_report()
+bool sim_open_measure_report()
 {
     if (!sim_measure_mode_on() || g_run_mode < 1 || g_run_mode > 3)
-        return;
+        return true;
     std::string path;
     const char* name = sim_measure_report_name();
     if (name) {
@@ -85,21 +85,23 @@ void sim_open_measure_report()
         path = path.substr(0, cut) + "_length.txt";
     }
     if (path.empty() || path.size() >= UTIL_PATH_SIZE)
-        return;
+        return true;
     g_report_path = path;
     g_report_file = util_open_output_file(g_settings.create_mode_length, path.c_str(), g_dir_length, 1);
     if (g_report_file)
         std::fprintf(g_report_file, "%s\n", g_nc_path);
     sim_measure_clear();
+    return g_report_file != nullptr;
 }
 
-bool sim_close_measure_report()
+int sim_close_measure_report()
 {
     if (!g_report_file)
-        return false;
-    std::fclose(g_report_file);
+        return MEASURE_REPORT_NONE;
+    const bool written = !std::ferror(g_report_file);
+    const bool closed = std::fclose(g_report_file) == 0;
     g_report_file = nullptr;
-    return true;
+    return written && closed ? MEASURE_REPORT_WRITTEN : MEASURE_REPORT_FAILED;
 }
 
 void ui_tool_kind_name(const ToolDef* tool, char* out)

@@ -34,12 +34,15 @@ extern double g_measure_max[MEASURE_VALUES];
 int sim_measure_mode_on();
 // The measurement report's file name for the current settings (before the folder is joined).
 const char* sim_measure_report_name();
-// Opens the report at run start (folder g_dir_length) and writes the NC path line.
-void sim_open_measure_report();
+// Opens the report at run start (folder g_dir_length) and writes the NC path line; false when
+// the run asks for a report and it cannot be opened ("Write protect" has been shown).
+bool sim_open_measure_report();
 // The report line of the current tool (only after a step was made with it).
 void rep_put_tool_length_info();
-// Closes the report; true when it was open.
-bool sim_close_measure_report();
+// Closes the report: MEASURE_REPORT_NONE when none was open, _WRITTEN, or _FAILED when a line
+// could not be written.
+enum { MEASURE_REPORT_NONE, MEASURE_REPORT_WRITTEN, MEASURE_REPORT_FAILED };
+int sim_close_measure_report();
 
 struct ToolDef;
 // The display name of a tool's kind in the current language (the tool pane and the tool-length

@@ -350,3 +350,44 @@ TEST(CommandLine, RotationAndDifferenceRequestsAreRefusedWhenMalformed)
         EXPECT_EQ(g_auto_rotate + g_auto_diff, 0) << line;
     }
 }
+
+// A value that is no finite number is refused as such by every option that takes numbers, never
+// taken (a pitch of inf) nor said as something else (a NaN corner as reversed corners).
+TEST(CommandLine, NumbersThatAreNoFiniteNumberAreRefused)
+{
+    const struct {
+        const char* line;
+        const char* said;
+    } cases[] = {
+        {"-D (0,0,nan,100,80,0) -O o.zev", "Command line: -D: a box needs six numbers (x1,y1,z1,x2,y2,z2)\n"},
+        {"-D (0,0,-20,100,80,1e400) -O o.zev", "Command line: -D: a box needs six numbers (x1,y1,z1,x2,y2,z2)\n"},
+        {"-DZ (nan,0,0,10,8,2) -O o.zev", "Command line: -DZ: a cylinder needs six numbers\n"},
+        {"box.zev -O o.zev -P (0.5,inf)", "Command line: -P: pitches need two numbers (w,m)\n"},
+        {"box.zev -O o.zev -P (inf,1)", "Command line: -P: pitches need two numbers (w,m)\n"},
+        {"box.zev -O o.zev -S (0,nan,0)", "Command line: -S: a start point needs three or five numbers (x,y,z) or "
+                                          "(x,y,z,a,b)\n"},
+        {"box.zev -O o.zev -XM (-inf,0,0)", "Command line: -XM: a move needs three numbers (x,y,z)\n"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        parse(c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.line;
+        EXPECT_EQ(g_cmdline_errors, 1) << c.line;
+        EXPECT_EQ(g_work_pitch, 0.0) << c.line;
+        EXPECT_EQ(g_auto_move, 0) << c.line;
+        EXPECT_EQ(g_cmd_start_given, 0) << c.line;
+    }
+}
+
+// What follows a refused option's argument in the same word is no file of its own: "-XPX" with
+// a stock alone is one refusal, not also an NC file beside the stock.
+TEST(CommandLine, TheRestOfARefusedOptionIsNoFile)
+{
+    for (const char* line : {"-D (0,0,-20,100,80,0) -XPX -O p.zev", "box.zev -XP 17C -O p.zev", "box.zev -Q5 -O p.zev"}) {
+        parse(line);
+        EXPECT_EQ(g_cmdline_errors, 1) << line;
+        EXPECT_EQ(g_auto_select_nc, 0) << line;
+        EXPECT_STREQ(g_nc_path, "") << line;
+        EXPECT_TRUE(g_cmdline_withdrawn.empty()) << line << ": " << g_cmdline_withdrawn[0];
+    }
+}

@@ -150,6 +150,52 @@ TEST(ScriptRun, ExecKeepsBlanksInsideQuotedArguments)
     EXPECT_EQ(g_job_failed.load(), before + 1);
 }
 
+TEST(ScriptRun, ALineWithoutAKeywordIsSaidWithItsNumberAndTheScriptGoesOn)
+{
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", temp_dir().c_str());
+    const int english = g_english_ui;
+    g_english_ui = 1;
+    const std::string log_path = temp_dir() + "velmor.log";
+    const std::string marker = temp_dir() + "went-on";
+    const struct {
+        const char* line;
+        const char* said;  // the tail of the stderr line after "<script> line 2: ", "" for none
+    } cases[] = {
+        {"SAVE_WROK out/part.zev", "SAVE_WROK: no such keyword; the line is ignored"},
+        {"  CUT(REAL)", "the line does not begin with a keyword; it is ignored"},
+        {"CUTREAL", "CUTREAL: no such keyword; the line is ignored"},
+        {"", ""},
+        {"   \t", ""},
+        {"# SAVE_WROK", ""},
+        {"CONTINUE", ""},
+        {"set_machine_check", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::remove(log_path.c_str());
+        std::remove(marker.c_str());
+        const int before = g_job_failed.load();
+        testing::internal::CaptureStderr();
+        run_script_text(std::string("SLEEP 0\n") + c.line + "\nEXEC touch " + marker + "\n");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+        EXPECT_EQ(g_script_end, SCRIPT_END_EOF);
+        if (!*c.said) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(g_job_failed.load(), before);
+            continue;
+        }
+        const std::string said = std::string(g_script_path) + " line 2: " + c.said;
+        EXPECT_EQ(err, "MAC: " + said + "\n");
+        EXPECT_EQ(g_job_failed.load(), before + 1);
+        std::ifstream in(log_path, std::ios::binary);
+        const std::string logged((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(logged.find(said), std::string::npos) << logged;
+    }
+    g_english_ui = english;
+    g_dir_log[0] = 0;
+}
+
 TEST(MessageFile, LineFormsWithCrlfAndLongLines)
 {
     std::string long_text(200, 'L');

@@ -5,6 +5,9 @@
 
 #include "batch_job.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -193,5 +196,47 @@ TEST(BatchRequests, RecordedFindingsPauseOnlyRunsThatDoNotLogTheirAlarms)
         EXPECT_TRUE(job.exists("interference.txt"));
         EXPECT_TRUE(job.exists("cut.zev"));
         EXPECT_EQ(job.file("velmor.log").find(paused) != std::string::npos, c.pauses) << job.file("velmor.log");
+    }
+}
+
+// A measurement report that cannot be written leaves the job short of what it asked for, as a
+// cutting report does: the run goes on and the job fails.
+TEST(BatchRequests, AMeasurementReportThatCannotBeWrittenFailsTheJob)
+{
+    Job job;
+    job.write("part.nc", Job::read(DATA + "slot.nc"));
+    // The report's folder cannot be made: a file stands where it would be.
+    job.write("blocker", "");
+    job.write("velmor.ini", Job::read(DATA + "velmor.ini") +
+                                "ARBOR CHECK=OUTPUT\n[OUTPUTdata]\nTarget_LENGTHdir=blocker/reports\n");
+    EXPECT_EQ(job.run(std::string("part.nc -X6 ") + BOX + " -O cut.zev"), 2) << job.err;
+    EXPECT_NE(job.err.find("blocker/reports/length.txt: Write protect\n"), std::string::npos) << job.err;
+    EXPECT_TRUE(job.exists("cut.zev"));
+}
+
+// A file that is there but cannot be read is said so, not said to be missing.
+TEST(BatchRequests, AnInputWithoutTheRightToReadItIsSaidUnreadable)
+{
+    const struct {
+        const char* what;
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"NC file, -V", "locked.nc -V", "The NC data cannot be read.: locked.nc\n"},
+        {"NC file, -X6", "locked.nc -X6 -O o.zev", "locked.nc - The NC data cannot be read.\n"},
+        {"stock file", "locked.zev -O o.stl", "The Work data cannot be read.: locked.zev\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        job.write("locked.nc", Job::read(DATA + "slot.nc"));
+        ASSERT_EQ(job.run(std::string(BOX) + " -O locked.zev"), 0) << job.err;
+        chmod((job.dir + "locked.nc").c_str(), 0);
+        chmod((job.dir + "locked.zev").c_str(), 0);
+        EXPECT_EQ(job.run_limited(c.args, 0, true), 2) << job.err;
+        EXPECT_NE(job.err.find(c.said), std::string::npos) << job.err;
+        EXPECT_EQ(job.err.find("does not exist"), std::string::npos) << job.err;
+        EXPECT_FALSE(job.exists("o.zev"));
+        EXPECT_FALSE(job.exists("o.stl"));
     }
 }

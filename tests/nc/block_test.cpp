@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
@@ -829,3 +831,46 @@ TEST(NcBlock, ModeChangesRefreshTheWindowsViews)
 }
 
 }  // namespace
+
+// A program for a machine with rotary axes, run on one without: the rotary words cannot move
+// anything, and each letter is named once per run (the run log, and stderr in a quiet batch),
+// so that a five-axis program does not read as verified on the wrong machine.
+TEST(NcBlock, RotaryWordsOnAMachineWithoutRotaryAxesAreNamedOncePerRunAndLetter)
+{
+    const struct {
+        const char* what;
+        char letters[2];  // the controller's rotary letters
+    } machines[] = {{"letters of the controller", {'A', 'C'}}, {"no letters", {' ', ' '}}};
+    for (const auto& m : machines) {
+        SCOPED_TRACE(m.what);
+        start([] { nc_test_config("INC", "...UV..."); });
+        g_rot_letters[0] = m.letters[0];
+        g_rot_letters[1] = m.letters[1];
+        const int quiet = g_batch_quiet, english = g_english_ui;
+        g_batch_quiet = 1;
+        g_english_ui = 1;
+        testing::internal::CaptureStderr();
+        exec("G1 X20. A90. C45. F100");
+        const double x = g_nc_target[0];
+        exec("G1 X30. A-10. C0 U5.");
+        exec("G1 X10. ,C2.");
+        const std::string err = testing::internal::GetCapturedStderr();
+        g_batch_quiet = quiet;
+        EXPECT_DOUBLE_EQ(20.0, x);
+        EXPECT_DOUBLE_EQ(10.0, g_nc_target[0]);
+        EXPECT_EQ(0, g_nc_end);
+        EXPECT_EQ("NC data: line 0: A90.: the machine has no rotary axis A; its A words are ignored\n"
+                  "NC data: line 0: C45.: the machine has no rotary axis C; its C words are ignored\n"
+                  "NC data: line 0: U5.: the machine has no rotary axis for U; its U words are ignored\n",
+                  err);
+        EXPECT_EQ(3, g_nc_warning_count);
+        // The next run names them again.
+        nc_reset();
+        testing::internal::CaptureStderr();
+        exec("G1 C45.");
+        EXPECT_EQ("", testing::internal::GetCapturedStderr());
+        EXPECT_EQ(1, g_nc_warning_count);
+        EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, "no rotary axis C")) << g_nc_last_warning;
+        g_english_ui = english;
+    }
+}
