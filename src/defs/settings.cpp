@@ -6,6 +6,7 @@
 #include "defs/colors.h"
 
 char g_ini_path[SETTINGS_PATH_SIZE];
+char g_ini_user_path[SETTINGS_PATH_SIZE];
 char g_start_dir[SETTINGS_PATH_SIZE];
 char g_help_path[SETTINGS_PATH_SIZE];
 char g_dir_ttl[SETTINGS_PATH_SIZE];

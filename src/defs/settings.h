@@ -32,6 +32,11 @@ enum {
 
 // Files and folders.
 extern char g_ini_path[SETTINGS_PATH_SIZE];   // the settings file in use
+// The user's settings file ("velmor.ini" of plat_user_config_dir) that takes the written keys
+// while g_ini_path is the program folder's own (read because no other was found, not named by
+// the command line): that folder is the installation's, not the user's. Empty otherwise and
+// once ini_path_for_write has moved g_ini_path there.
+extern char g_ini_user_path[SETTINGS_PATH_SIZE];
 extern char g_start_dir[SETTINGS_PATH_SIZE];  // current folder at start, trailing separator
 extern char g_help_path[SETTINGS_PATH_SIZE];  // "HELP\index.htm", here or in the program folder
 extern char g_dir_ttl[SETTINGS_PATH_SIZE];    // "Target_TTLdir"      (default: start folder)

@@ -10,6 +10,7 @@
 #include "defs/atl.h"
 #include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/ini_write.h"
 #include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
@@ -90,12 +91,15 @@ void open_help()
     open_with_desktop(g_help_path);
 }
 
+// The file the window writes its settings into: the program folder's own file is edited in the
+// user's copy, which the next start reads.
 void edit_settings()
 {
     ui_message_box(view_text("Please reboot VELMOR for reflection of setting after edit",
                         "編集後、設定を反映するにはVELMORを再起動して下さい。"),
                    view_text("Editing INI-FILE", "初期設定ファイルの編集"));
-    editor_run(g_editor_paths.ini_editor, g_ini_path);
+    const char* path = ini_path_for_write();
+    editor_run(g_editor_paths.ini_editor, path ? path : g_ini_path);
 }
 
 // The report template of the current folder, else the program's.
