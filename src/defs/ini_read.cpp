@@ -290,7 +290,7 @@ void read_exec_sections() {
     ini_text_to(sec, "EXEC_MTL_EDITOR", e.program, e.mtl_editor, sizeof e.mtl_editor);
     ini_text_to(sec, "EXEC_INI_EDITOR", e.program, e.ini_editor, sizeof e.ini_editor);
     ini_text_to(sec, "EXEC_DEF_EDITOR", e.program, e.def_editor, sizeof e.def_editor);
-    ini_text_to("ExecSelf", "EXEC_OPTION", "/X2 DADEZ!.NC", e.self_option, sizeof e.self_option);
+    ini_text_to("ExecSelf", "EXEC_OPTION", SETTINGS_SELF_OPTION, e.self_option, sizeof e.self_option);
 }
 
 void read_video_mouse() {

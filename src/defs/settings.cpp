@@ -38,7 +38,7 @@ EditorPaths editor_defaults() {
     copy_text(e.macro_name, sizeof e.macro_name, "VIDUDEZUDO.VOZ");
     for (char* t : {e.ttl_editor, e.ctl_editor, e.mtl_editor, e.ini_editor, e.def_editor})
         copy_text(t, SETTINGS_PATH_SIZE, "notepad");
-    copy_text(e.self_option, sizeof e.self_option, "/X2 DADEZ!.NC");
+    copy_text(e.self_option, sizeof e.self_option, SETTINGS_SELF_OPTION);
     return e;
 }
 

@@ -69,9 +69,12 @@ struct EditorPaths {
     char mtl_editor[SETTINGS_PATH_SIZE];   // "EXEC_MTL_EDITOR" (EXEC_PROGRAM)
     char ini_editor[SETTINGS_PATH_SIZE];   // "EXEC_INI_EDITOR" (EXEC_PROGRAM)
     char def_editor[SETTINGS_PATH_SIZE];   // "EXEC_DEF_EDITOR" (EXEC_PROGRAM)
-    char self_option[SETTINGS_PATH_SIZE];  // [ExecSelf] "EXEC_OPTION" ("/X2 DADEZ!.NC")
+    char self_option[SETTINGS_PATH_SIZE];  // [ExecSelf] "EXEC_OPTION" (SETTINGS_SELF_OPTION)
 };
 extern EditorPaths g_editor_paths;
+// The options of a second window of the program (X in the view) unless the settings give their
+// own: the current NC program ("%1", expanded as the editor's) cut in a stock that fits it.
+inline constexpr char SETTINGS_SELF_OPTION[] = "-X2 %1";
 
 // Pitches, undo and magazine size (section Define). g_max_tool ("MAX MAGAZINE", 200)
 // is kept with the tool table (defs/tool.h).
