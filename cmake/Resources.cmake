@@ -8,3 +8,5 @@ file(GLOB_RECURSE VELMOR_RES_FILES CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR
 foreach(file IN LISTS VELMOR_RES_FILES)
   configure_file(${CMAKE_SOURCE_DIR}/res/${file} ${VELMOR_BIN_DIR}/${file} COPYONLY)
 endforeach()
+# The README goes beside them, next to HELP/: Help > Home Page opens it.
+configure_file(${CMAKE_SOURCE_DIR}/README.md ${VELMOR_BIN_DIR}/README.md COPYONLY)

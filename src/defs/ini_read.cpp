@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "defs/cmdline_state.h"
 #include "defs/colors.h"
@@ -55,19 +56,48 @@ std::string joined(const char* folder, const char* name) {
     return out;
 }
 
+bool has_folder(const char* name) {
+    return plat_first_separator(name) != nullptr || plat_has_drive_prefix(name);
+}
+
+// The places a settings file name is looked for, in order. A name with a folder is that file
+// alone. A bare name: the start folder, the user's settings folder, the program folder; the
+// start folder only when it is not the program folder, whose file is the installation's default
+// and comes after the user's.
+std::vector<std::string> settings_places(const char* name) {
+    if (has_folder(name)) return {plat_full_path(name)};
+    std::vector<std::string> places;
+    if (!plat_same_entry(g_start_dir, g_prog_dir)) places.push_back(joined(g_start_dir, name));
+    const std::string user = plat_user_config_dir();
+    if (!user.empty()) places.push_back(joined(user.c_str(), name));
+    places.push_back(joined(g_prog_dir, name));
+    return places;
+}
+
 void locate_settings_file() {
     set_path(g_start_dir, plat_current_dir());
-    const char* name = g_cmd_ini_name;
-    bool has_folder = plat_first_separator(name) != nullptr || plat_has_drive_prefix(name);
-    set_path(g_ini_path, has_folder ? std::string(name) : joined(g_start_dir, name));
     std::string prog = plat_program_dir();
     set_path(g_prog_dir, prog.size() < 3 ? std::string(g_start_dir) : prog);
-    // A name with a folder is used as given; a bare name not found in the start folder
-    // is taken from the program folder (not tested further: a missing file gives the
-    // defaults, and the write-back at exit creates it there). One that is there but is no
-    // regular file stays, to be refused rather than passed over.
-    if (!has_folder && !file_opens(g_ini_path) && !plat_is_special_file(g_ini_path))
-        set_path(g_ini_path, joined(g_prog_dir, name));
+    g_ini_user_path[0] = '\0';
+    const char* name = g_cmd_ini_name;
+    if (has_folder(name)) {
+        set_path(g_ini_path, name);
+    } else {
+        // The first place that opens; none, the program folder (a missing file gives the
+        // defaults).
+        const std::vector<std::string> places = settings_places(name);
+        size_t used = 0;
+        // One that is there but is no regular file stays, to be refused rather than passed over.
+        while (used + 1 < places.size() && !file_opens(places[used].c_str()) &&
+               !plat_is_special_file(places[used].c_str()))
+            ++used;
+        set_path(g_ini_path, places[used]);
+        // The program folder's own file takes nothing back: what the window writes goes to the
+        // user's file. A file the command line named is written where it was found.
+        const std::string user = plat_user_config_dir();
+        if (!g_cmd_ini_given && used + 1 == places.size() && !user.empty())
+            set_path(g_ini_user_path, joined(user.c_str(), name));
+    }
     const char* help = "HELP/index.htm";
     set_path(g_help_path, file_opens(help) ? std::string(help) : joined(g_prog_dir, help));
 }
@@ -264,7 +294,7 @@ void read_exec_sections() {
     ini_text_to(sec, "EXEC_MTL_EDITOR", e.program, e.mtl_editor, sizeof e.mtl_editor);
     ini_text_to(sec, "EXEC_INI_EDITOR", e.program, e.ini_editor, sizeof e.ini_editor);
     ini_text_to(sec, "EXEC_DEF_EDITOR", e.program, e.def_editor, sizeof e.def_editor);
-    ini_text_to("ExecSelf", "EXEC_OPTION", "/X2 DADEZ!.NC", e.self_option, sizeof e.self_option);
+    ini_text_to("ExecSelf", "EXEC_OPTION", SETTINGS_SELF_OPTION, e.self_option, sizeof e.self_option);
 }
 
 void read_video_mouse() {
@@ -346,8 +376,7 @@ std::vector<UnreadFile> ini_unread_files() {
     std::vector<UnreadFile> unread;
     const bool ini_special = plat_is_special_file(g_ini_path);
     if ((g_cmd_ini_given || ini_special) && !file_opens(g_ini_path))
-        unread.push_back({UNREAD_SETTINGS, g_cmd_ini_name, util_locate_places(g_start_dir, g_cmd_ini_name),
-                          ini_special});
+        unread.push_back({UNREAD_SETTINGS, g_cmd_ini_name, settings_places(g_cmd_ini_name), ini_special});
     if (!s_ctc_place.empty() && !s_ctc_read)
         unread.push_back({UNREAD_COLOURS, g_ctc_path, {s_ctc_place}, plat_is_special_file(s_ctc_place.c_str())});
     const struct {

@@ -8,17 +8,20 @@
 #include "defs/log.h"
 #include "defs/settings.h"
 #include "defs/shell_state.h"
+#include "plat/file.h"
 #include "plat/ini.h"
+#include "plat/path.h"
 
 namespace {
 
 // Collects the outcome of every key written, so that one run-log line can tell that the
 // settings file kept its old content.
 struct Writer {
+    const char* path;
     bool failed = false;
 
     void text(const char* section, const char* key, const char* value) {
-        if (!plat_profile_write_string(g_ini_path, section, key, value)) failed = true;
+        if (!plat_profile_write_string(path, section, key, value)) failed = true;
     }
     void integer(const char* section, const char* key, int32_t v) {
         text(section, key, std::to_string(v).c_str());
@@ -185,8 +188,33 @@ void ini_format_initial_size2(char* out, size_t size) {
     }
 }
 
+const char* ini_path_for_write() {
+    if (!g_ini_user_path[0]) return g_ini_path;
+    std::string folder = plat_full_path(g_ini_user_path);
+    folder.erase(folder.rfind('/') + 1);
+    bool ready = plat_make_folders(folder.c_str());
+    if (ready && !plat_file_exists(g_ini_user_path) && plat_file_exists(g_ini_path)) {
+        std::string data;
+        ready = plat_read_file(g_ini_path, &data) &&
+                plat_create_file_once(g_ini_user_path, data.data(), data.size());
+    }
+    if (!ready) {
+        log_entry((std::string(g_ini_user_path) + ": the settings file cannot be made").c_str());
+        return nullptr;
+    }
+    std::memcpy(g_ini_path, g_ini_user_path, sizeof g_ini_path);
+    g_ini_user_path[0] = '\0';
+    return g_ini_path;
+}
+
+bool ini_write_key(const char* section, const char* key, const char* value) {
+    const char* path = ini_path_for_write();
+    return path && plat_profile_write_string(path, section, key, value);
+}
+
 void ini_write_settings(const WindowPlacement* window) {
-    Writer w;
+    Writer w{ini_path_for_write()};
+    if (!w.path) return;
     write_placement(w, window);
     write_colors(w);
     char buf[256];

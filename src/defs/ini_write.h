@@ -1,4 +1,4 @@
-// Writing the settings back into the settings file g_ini_path at exit: the window
+// Writing the settings back into the settings file at exit: the window
 // placement and the pane switches (section Save), the colours and alphas whose save
 // switch is on (section Define) and the default work shapes (section DMEdata). Every
 // other key of the file keeps what the user wrote. Called when the main window is
@@ -19,6 +19,15 @@ struct WindowPlacement {
 // Writes the settings back; window may be null when there is no main window (the
 // placement is then not written, as for a minimised one).
 void ini_write_settings(const WindowPlacement* window);
+
+// The settings file that keys are written into (the write-back, the dialogs that keep a key at
+// once, the settings editor): g_ini_path, after it has been moved to g_ini_user_path when that
+// is set. The user's file starts as a copy of the program folder's: the program reads one
+// settings file, so a file of the written keys alone would hide the rest of the settings.
+// Null (and a run-log line) when the user's file cannot be made; g_ini_path then stays.
+const char* ini_path_for_write();
+// Writes one key into that file; false when it could not be written.
+bool ini_write_key(const char* section, const char* key, const char* value);
 
 // The value texts of the DMEdata keys, each the exact inverse of its parser, into out of
 // size bytes (at most size - 1 characters).

@@ -6,6 +6,7 @@
 #include "defs/colors.h"
 
 char g_ini_path[SETTINGS_PATH_SIZE];
+char g_ini_user_path[SETTINGS_PATH_SIZE];
 char g_start_dir[SETTINGS_PATH_SIZE];
 char g_help_path[SETTINGS_PATH_SIZE];
 char g_dir_ttl[SETTINGS_PATH_SIZE];
@@ -37,7 +38,7 @@ EditorPaths editor_defaults() {
     copy_text(e.macro_name, sizeof e.macro_name, "VIDUDEZUDO.VOZ");
     for (char* t : {e.ttl_editor, e.ctl_editor, e.mtl_editor, e.ini_editor, e.def_editor})
         copy_text(t, SETTINGS_PATH_SIZE, "notepad");
-    copy_text(e.self_option, sizeof e.self_option, "/X2 DADEZ!.NC");
+    copy_text(e.self_option, sizeof e.self_option, SETTINGS_SELF_OPTION);
     return e;
 }
 

@@ -32,6 +32,11 @@ enum {
 
 // Files and folders.
 extern char g_ini_path[SETTINGS_PATH_SIZE];   // the settings file in use
+// The user's settings file ("velmor.ini" of plat_user_config_dir) that takes the written keys
+// while g_ini_path is the program folder's own (read because no other was found, not named by
+// the command line): that folder is the installation's, not the user's. Empty otherwise and
+// once ini_path_for_write has moved g_ini_path there.
+extern char g_ini_user_path[SETTINGS_PATH_SIZE];
 extern char g_start_dir[SETTINGS_PATH_SIZE];  // current folder at start, trailing separator
 extern char g_help_path[SETTINGS_PATH_SIZE];  // "HELP\index.htm", here or in the program folder
 extern char g_dir_ttl[SETTINGS_PATH_SIZE];    // "Target_TTLdir"      (default: start folder)
@@ -64,9 +69,12 @@ struct EditorPaths {
     char mtl_editor[SETTINGS_PATH_SIZE];   // "EXEC_MTL_EDITOR" (EXEC_PROGRAM)
     char ini_editor[SETTINGS_PATH_SIZE];   // "EXEC_INI_EDITOR" (EXEC_PROGRAM)
     char def_editor[SETTINGS_PATH_SIZE];   // "EXEC_DEF_EDITOR" (EXEC_PROGRAM)
-    char self_option[SETTINGS_PATH_SIZE];  // [ExecSelf] "EXEC_OPTION" ("/X2 DADEZ!.NC")
+    char self_option[SETTINGS_PATH_SIZE];  // [ExecSelf] "EXEC_OPTION" (SETTINGS_SELF_OPTION)
 };
 extern EditorPaths g_editor_paths;
+// The options of a second window of the program (X in the view) unless the settings give their
+// own: the current NC program ("%1", expanded as the editor's) cut in a stock that fits it.
+inline constexpr char SETTINGS_SELF_OPTION[] = "-X2 %1";
 
 // Pitches, undo and magazine size (section Define). g_max_tool ("MAX MAGAZINE", 200)
 // is kept with the tool table (defs/tool.h).

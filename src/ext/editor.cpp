@@ -199,13 +199,19 @@ EditorRecognition editor_recognise(const char* program)
     return {-1, false, nullptr};
 }
 
-std::vector<std::string> editor_build_args(const char* program, const char* option,
-                                           const char* path, int32_t line)
+namespace {
+
+// The option template's arguments with "%1" and "%2" replaced inside each; without a path the
+// arguments that name it are left out.
+std::vector<std::string> expand_options(const char* program, const char* option, const char* path,
+                                        int32_t line)
 {
     // The program path is one argument even when it holds blanks.
     std::vector<std::string> args{program};
     const std::string line_text = std::to_string(line);
     for (const std::string& token : proc_split_args(option)) {
+        if (!path && token.find("%1") != std::string::npos)
+            continue;
         std::string arg;
         for (size_t i = 0; i < token.size(); i++) {
             if (token[i] == '%' && i + 1 < token.size() && (token[i + 1] == '1' || token[i + 1] == '2')) {
@@ -218,6 +224,23 @@ std::vector<std::string> editor_build_args(const char* program, const char* opti
         args.push_back(arg);
     }
     return args;
+}
+
+}  // namespace
+
+std::vector<std::string> editor_build_args(const char* program, const char* option,
+                                           const char* path, int32_t line)
+{
+    return expand_options(program, option, path ? path : "", line);
+}
+
+std::vector<std::string> editor_self_args(const char* program, const char* nc_path)
+{
+    if (!nc_path || !nc_path[0])
+        return expand_options(program, g_editor_paths.self_option, nullptr, 1);
+    // The second window may start elsewhere than this one was: the program by its full name.
+    const std::string disk = plat_disk_name(plat_full_path(nc_path).c_str());
+    return expand_options(program, g_editor_paths.self_option, disk.c_str(), std::max(g_line_no, 1));
 }
 
 void editor_set_macro_command()

@@ -46,6 +46,12 @@ EditorRecognition editor_recognise(const char* program);
 std::vector<std::string> editor_build_args(const char* program, const char* option,
                                            const char* path, int32_t line);
 
+// The arguments that start a second window of the program, program being its own file: the
+// "ExecSelf" option template split and expanded as the editor's, "%1" the NC program nc_path
+// (its full name on the disk) and "%2" the current line. Without a program (null or empty) the
+// arguments that would name it are left out.
+std::vector<std::string> editor_self_args(const char* program, const char* nc_path);
+
 // Opens g_nc_path in the NC editor, at the line of the last picked point (its magnitude; 0
 // when none) or else the interpreter's current line, at least 1. An editor still running for
 // the same NC path is not started again; one that follows and still holds it comes forward.

@@ -7,7 +7,7 @@
 
 enum OpenerKind {
     OPENER_EDITOR = 0,   // F2 ... F4, the NC line's editor, Edit in Editor, the settings file
-    OPENER_HELP,         // the help page and the web page
+    OPENER_HELP,         // the help page and the home page (the README)
     OPENER_REPORT,       // reports of a run, images and other result files
     OPENER_KINDS
 };

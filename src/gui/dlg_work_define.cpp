@@ -9,13 +9,13 @@
 // point. Points are kept in machine coordinates; typed in work coordinates they are stored plus
 // the active work offset.
 #include "defs/ctl.h"
+#include "defs/ini_write.h"
 #include "defs/settings.h"
 #include "gui/dlg.h"
 #include "gui/dlg_common.h"
 #include "gui/gui_cmd.h"
 #include "gui/gui_frame.h"
 #include "kin/kin_display.h"
-#include "plat/ini.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
@@ -47,7 +47,7 @@ void save_specified_point()
     const double* p = g_settings.specified_point;
     char value[128];
     std::snprintf(value, sizeof value, "(%.3f,%.3f,%.3f)", p[0], p[1], p[2]);
-    plat_profile_write_string(g_ini_path, "Define", "SPECIFIED POINT", value);
+    ini_write_key("Define", "SPECIFIED POINT", value);
 }
 
 // The part shared by the three shape dialogs: the pitch row with "Detail", the start point group

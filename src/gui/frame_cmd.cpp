@@ -12,6 +12,7 @@
 #include "defs/log.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
+#include "defs/util.h"
 #include "defs/view_hooks.h"
 #include "ext/editor.h"
 #include "ext/opener.h"
@@ -41,8 +42,6 @@ int (*g_gui_open_file)(int kind, char* path) = nullptr;
 int g_gui_open_documents = 1;
 
 namespace {
-
-const char WEB_PAGE[] = "https://velmor.example.com/";
 
 // Commands that came while the busy pump ran, in their order.
 std::vector<std::pair<int, intptr_t>> s_held;
@@ -105,9 +104,11 @@ int exit_program(int, intptr_t)
     return 1;
 }
 
+// Help: the help pages; Home Page: the README that comes beside the program, next to them.
 int help(int id, intptr_t)
 {
-    open_help(id == ID_HELP ? g_help_path : WEB_PAGE);
+    char home[UTIL_PATH_SIZE];
+    open_help(id == ID_HELP ? g_help_path : util_path_join(g_prog_dir, "README.md", home));
     return 1;
 }
 

@@ -59,6 +59,6 @@ void gui_frame_show_pane(wxWindow* pane);
 // module sets it at start-up (without it nothing is chosen). Returns 1 with the
 // chosen path in path (256 bytes, cp932) when the dialog was confirmed.
 extern int (*g_gui_open_file)(int kind, char* path);
-// 0 keeps documents (reports, help, the web page) from being opened with the desktop's
+// 0 keeps documents (reports, help, the home page) from being opened with the desktop's
 // programs; tests set it.
 extern int g_gui_open_documents;

@@ -10,7 +10,9 @@
 #include "defs/atl.h"
 #include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/ini_write.h"
 #include "defs/lang.h"
+#include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
 #include "defs/run_state.h"
@@ -26,7 +28,6 @@
 #include "nc/nc_state.h"
 #include "plat/enc.h"
 #include "plat/path.h"
-#include "plat/proc.h"
 #include "plat/ui.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
@@ -49,6 +50,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+const char* g_gui_self_program = nullptr;
 
 namespace {
 
@@ -90,12 +93,15 @@ void open_help()
     open_with_desktop(g_help_path);
 }
 
+// The file the window writes its settings into: the program folder's own file is edited in the
+// user's copy, which the next start reads.
 void edit_settings()
 {
     ui_message_box(view_text("Please reboot VELMOR for reflection of setting after edit",
                         "編集後、設定を反映するにはVELMORを再起動して下さい。"),
                    view_text("Editing INI-FILE", "初期設定ファイルの編集"));
-    editor_run(g_editor_paths.ini_editor, g_ini_path);
+    const char* path = ini_path_for_write();
+    editor_run(g_editor_paths.ini_editor, path ? path : g_ini_path);
 }
 
 // The report template of the current folder, else the program's.
@@ -107,16 +113,22 @@ void edit_template()
     editor_run(g_editor_paths.def_editor, path.c_str());
 }
 
-// A second instance of the program, in the start folder, with the "ExecSelf" options.
+// A second window of the program, in the start folder, with the "ExecSelf" options on the
+// current NC program.
 void start_second_instance()
 {
-    std::vector<std::string> args = proc_split_args(g_editor_paths.self_option);
-    args.insert(args.begin(), wxStandardPaths::Get().GetExecutablePath().utf8_string());
+    const std::string self = g_gui_self_program ? std::string(g_gui_self_program)
+                                                : wxStandardPaths::Get().GetExecutablePath().utf8_string();
+    const std::vector<std::string> args =
+        editor_self_args(self.c_str(), g_nc_selected > 0 ? g_nc_path : nullptr);
     std::vector<const char*> argv;
     for (const std::string& a : args)
         argv.push_back(a.c_str());
     argv.push_back(nullptr);
-    wxExecute(argv.data(), wxEXEC_ASYNC);
+    wxExecuteEnv env;
+    env.cwd = wxString::FromUTF8(plat_disk_name(g_start_dir));
+    if (wxExecute(argv.data(), wxEXEC_ASYNC, nullptr, &env) <= 0)
+        log_entry((self + ": the second window cannot be started").c_str());
 }
 
 void step_redraw_count(int delta)

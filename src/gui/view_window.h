@@ -36,6 +36,10 @@ void gui_view_wheel(int rotation);
 // way.
 bool gui_view_toggle_piece_select();
 
+// The program that X in the view starts as a second window, with the "ExecSelf" options; null
+// for this program's own file. Tests, whose own file is the test program, name the window's.
+extern const char* g_gui_self_program;
+
 // Picks the work point under the mouse pointer when it lies inside the view (edges included):
 // 1 with the point in display units in out; else with pan_fallback out moves by the
 // displacement of the pointer from the view's centre; 0.

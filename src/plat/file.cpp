@@ -103,6 +103,28 @@ bool plat_is_dir(const char* name)
            S_ISDIR(st.st_mode);
 }
 
+bool plat_same_entry(const char* a, const char* b)
+{
+    std::string da, db;
+    struct stat sa, sb;
+    return plat_resolve_existing(a, &da) && plat_resolve_existing(b, &db) &&
+           ::stat(da.c_str(), &sa) == 0 && ::stat(db.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool plat_make_folders(const char* name)
+{
+    std::string path = name ? name : "";
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty())
+        return false;
+    // Each folder on the way, from the first below the root (or the current folder) down.
+    for (size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        plat_mkdir(path.substr(0, at).c_str());
+    return plat_mkdir(path.c_str());
+}
+
 bool plat_is_special_file(const char* name)
 {
     std::string disk;
@@ -131,6 +153,51 @@ bool plat_rename(const char* from, const char* to)
     return std::rename(src.c_str(), dst.c_str()) == 0;
 }
 
+namespace {
+
+// Writes the data to tmp, a new file (mode bits given, or the creation mode when mode is
+// negative), and syncs it; on failure tmp is removed and errno kept.
+bool write_temp(const std::string& tmp, const void* data, size_t size, int mode)
+{
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const char* p = static_cast<const char*>(data);
+    size_t left = size;
+    bool ok = true;
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    if (ok && mode >= 0)
+        ::fchmod(fd, mode_t(mode));
+    if (ok)
+        ok = ::fsync(fd) == 0;
+    if (::close(fd) != 0)
+        ok = false;
+    if (!ok) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        errno = err;
+    }
+    return ok;
+}
+
+std::string temp_name(const std::string& disk)
+{
+    static std::atomic<unsigned> counter{0};
+    return disk + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
+}
+
+}  // namespace
+
 bool plat_replace_file(const char* name, const void* data, size_t size)
 {
     std::string disk;
@@ -151,40 +218,34 @@ bool plat_replace_file(const char* name, const void* data, size_t size)
             std::free(real);
         }
     }
-    static std::atomic<unsigned> counter{0};
-    std::string tmp = disk + ".tmp" + std::to_string(::getpid()) + "_" +
-                      std::to_string(counter.fetch_add(1));
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
+    const std::string tmp = temp_name(disk);
+    if (!write_temp(tmp, data, size, had_file ? int(st.st_mode & 07777) : -1))
         return false;
-    const char* p = static_cast<const char*>(data);
-    size_t left = size;
-    bool ok = true;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
+    if (std::rename(tmp.c_str(), disk.c_str()) == 0)
+        return true;
+    int err = errno;
+    ::unlink(tmp.c_str());
+    errno = err;
+    return false;
+}
+
+bool plat_create_file_once(const char* name, const void* data, size_t size)
+{
+    std::string disk;
+    if (plat_resolve_existing(name, &disk))
+        return true;
+    if (!plat_resolve_for_write(name, &disk)) {
+        errno = ENOENT;
+        return false;
     }
-    if (ok && had_file)
-        ::fchmod(fd, st.st_mode & 07777);
-    if (ok)
-        ok = ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    if (ok)
-        ok = std::rename(tmp.c_str(), disk.c_str()) == 0;
-    if (!ok) {
-        int err = errno;
-        ::unlink(tmp.c_str());
-        errno = err;
-    }
-    return ok;
+    const std::string tmp = temp_name(disk);
+    if (!write_temp(tmp, data, size, -1))
+        return false;
+    const bool made = ::link(tmp.c_str(), disk.c_str()) == 0 || errno == EEXIST;
+    int err = errno;
+    ::unlink(tmp.c_str());
+    errno = err;
+    return made;
 }
 
 unsigned plat_replacement_mode(const std::string& disk)

@@ -19,8 +19,12 @@
 FILE* plat_fopen(const char* name, const char* mode);
 // Creates one folder level (the parent must exist). True when it exists afterwards.
 bool plat_mkdir(const char* name);
+// Creates the folder and every missing folder above it. True when it exists afterwards.
+bool plat_make_folders(const char* name);
 bool plat_file_exists(const char* name);
 bool plat_is_dir(const char* name);
+// True when both names lead to one existing file or folder (links followed).
+bool plat_same_entry(const char* a, const char* b);
 // True when the name exists and is no regular file, links followed: a device (/dev/zero reads
 // without end), a FIFO (its open waits for a writer), a socket, a folder. Such a name is refused
 // before it is opened.
@@ -35,6 +39,10 @@ bool plat_rename(const char* from, const char* to);
 // the old file or the new one, never a part. Keeps the old file's permission bits. A name that is
 // no regular file is not replaced (ENODEV).
 bool plat_replace_file(const char* name, const void* data, size_t size);
+// Creates name with size bytes of data unless it exists: the data go to a temporary file beside
+// it that is then linked into place, so that no reader sees a part of it and a file that another
+// process made meanwhile is kept. True when name exists afterwards.
+bool plat_create_file_once(const char* name, const void* data, size_t size);
 // Creates a new file for writing beside the disk name `disk` (as plat_resolve_for_write gives
 // it), named `disk` + ".part-" and a tail no other writer holds, so that two saves to one name
 // never share a temporary; it gets plat_replacement_mode(disk). The caller renames it over disk

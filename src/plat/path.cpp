@@ -5,15 +5,24 @@
 #include "plat/sandbox.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+std::string with_trailing_slash(std::string dir)
+{
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    return dir;
+}
 
 // Offsets of the separators of s. '/' always separates. Within the stretch between two '/', a
 // stretch that reads as UTF-8 (a name from the disk or the terminal) has no double-byte
@@ -251,10 +260,7 @@ std::string plat_current_dir()
             return "./";
         buf.resize(buf.size() * 2);
     }
-    std::string dir(buf.data());
-    if (dir.empty() || dir.back() != '/')
-        dir += '/';
-    return dir;
+    return with_trailing_slash(buf.data());
 }
 
 std::string plat_program_dir()
@@ -268,6 +274,26 @@ std::string plat_program_dir()
     if (slash == std::string::npos)
         return plat_current_dir();
     return path.substr(0, slash + 1);
+}
+
+std::string plat_user_config_dir()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return with_trailing_slash(xdg) + "velmor/";
+    std::string home;
+    const char* env = std::getenv("HOME");
+    if (env && env[0] == '/') {
+        home = env;
+    } else {
+        struct passwd entry;
+        struct passwd* found = nullptr;
+        std::vector<char> buf(16384);
+        if (::getpwuid_r(::getuid(), &entry, buf.data(), buf.size(), &found) == 0 && found &&
+            found->pw_dir && found->pw_dir[0] == '/')
+            home = found->pw_dir;
+    }
+    return home.empty() ? home : with_trailing_slash(home) + ".config/velmor/";
 }
 
 std::string plat_full_path(const char* name)

@@ -47,6 +47,11 @@ bool plat_listed_name(const char* name, std::string* listed);
 std::string plat_current_dir();
 // The folder of the running program, ending in '/'.
 std::string plat_program_dir();
+// The user's own folder of this program's settings, ending in '/': "$XDG_CONFIG_HOME/velmor/"
+// when that variable is set, non-empty and absolute, else "velmor/" in ".config" of the home
+// folder ($HOME when absolute, else the user's entry of the password database). Empty when there
+// is no home folder. The folder need not exist.
+std::string plat_user_config_dir();
 // The name made absolute against the current folder, with "." and ".." folded and '\'
 // separators turned into '/'. A drive-prefixed name comes back as written.
 std::string plat_full_path(const char* name);

@@ -5,9 +5,9 @@
 // coordinates); these handlers make the work from them through the same replacement of the
 // current work that the command line's box and cylinder take.
 #include "defs/ctl.h"
+#include "defs/ini_write.h"
 #include "defs/lang.h"
 #include "defs/settings.h"
-#include "plat/ini.h"
 #include "plat/ui.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
@@ -60,8 +60,7 @@ void save_control_point_mode()
 {
     static const char* const words[3] = {"BOX-TOP", "CURRENT", "SPECIFY"};
     int32_t mode = g_settings.new_control_point;
-    plat_profile_write_string(g_ini_path, "Define", "NEW CONTROL POINT",
-                              words[mode >= 0 && mode <= 2 ? mode : 0]);
+    ini_write_key("Define", "NEW CONTROL POINT", words[mode >= 0 && mode <= 2 ? mode : 0]);
 }
 
 }  // namespace

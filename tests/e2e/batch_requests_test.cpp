@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,10 +19,13 @@ const std::string BIN = std::string(VELMOR_BUILD_DIR) + "/bin/";
 const char HUGE_BOX[] = "\"-D(0,0,-1000000000,1000000000,1000000000,0)\"";
 const char SHIPPED[] = "-";  // the settings that come with the program
 
-// {dir} and {bin} stand for the job's folder and the program's.
+// {dir}, {cfg} and {bin} stand for the job's folder, the user's settings folder and the
+// program's.
 std::string expand(std::string text, const Job& job)
 {
-    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{dir}", job.dir}, {"{bin}", BIN}}) {
+    const std::string cfg = std::string(std::getenv("XDG_CONFIG_HOME")) + "/velmor/";
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"{dir}", job.dir}, {"{cfg}", cfg}, {"{bin}", BIN}}) {
         for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
             text.replace(at, key.size(), value);
     }
@@ -88,7 +92,7 @@ TEST(BatchRequests, ANamedDefinitionFileThatCannotBeReadEndsTheJobBeforeAnything
          unopened + "gone.ttl (looked for: {dir}tables/gone.ttl, {dir}gone.ttl, {bin}gone.ttl)", {"o.zev"}, {},
          "", "[Table]\nTarget_TTLdir=tables\nTOOL_TABLE=gone.ttl\nCONTROLLER_TABLE=mill.ctl\nMACHINE_TABLE=mill.mtl\n"},
         {"settings file", "-I nothere" + cut, 2,
-         "The settings file cannot be opened.: nothere.INI (looked for: {dir}nothere.INI, {bin}nothere.INI)",
+         "The settings file cannot be opened.: nothere.INI (looked for: {dir}nothere.INI, {cfg}nothere.INI, {bin}nothere.INI)",
          {"o.zev"}, {}},
         {"colour file", "-IC nothere" + cut, 2,
          "The colour file cannot be opened.: nothere.CTC (looked for: {dir}nothere.CTC)", {"o.zev"}, {}},

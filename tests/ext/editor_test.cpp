@@ -133,6 +133,36 @@ TEST(EditorArgs, TemplateIsSplitBeforeTheNamesAreInserted)
         EXPECT_EQ(editor_build_args(c.program, c.option, path, 12), c.want) << c.option;
 }
 
+// A second window of the program: the "ExecSelf" template expanded as the editor's, the NC
+// program by its full name (the second window starts in the start folder, which need not be the
+// current one), the arguments that name it left out when none is selected.
+TEST_F(EditorTest, TheSecondWindowStartsWithTheProgramsOptionsOnTheNcFile)
+{
+    const std::filesystem::path saved_cwd = std::filesystem::current_path();
+    std::filesystem::current_path(scratch_);
+    std::ofstream(scratch_ / "my part.nc") << "G0 X0\n";
+    const std::string full = (scratch_ / "my part.nc").string();
+    struct Case {
+        const char* option;  // null: the built-in one
+        const char* nc;
+        std::vector<std::string> want;
+    } cases[] = {
+        {nullptr, "my part.nc", {"/opt/velmor", "-X2", full}},
+        {nullptr, nullptr, {"/opt/velmor", "-X2"}},
+        {nullptr, "", {"/opt/velmor", "-X2"}},
+        {"-I \"my settings.ini\" --nc=%1 -X3", "my part.nc",
+         {"/opt/velmor", "-I", "my settings.ini", "--nc=" + full, "-X3"}},
+        {"-I x.ini --nc=%1 -X3", nullptr, {"/opt/velmor", "-I", "x.ini", "-X3"}},
+        {"", "my part.nc", {"/opt/velmor"}},
+    };
+    for (const Case& c : cases) {
+        std::snprintf(g_editor_paths.self_option, sizeof g_editor_paths.self_option, "%s",
+                      c.option ? c.option : SETTINGS_SELF_OPTION);
+        EXPECT_EQ(editor_self_args("/opt/velmor", c.nc), c.want) << (c.option ? c.option : "default");
+    }
+    std::filesystem::current_path(saved_cwd);
+}
+
 TEST(EditorMacro, SlotsMapToMenuCommands)
 {
     const EditorPaths saved = g_editor_paths;

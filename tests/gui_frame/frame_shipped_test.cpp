@@ -6,6 +6,7 @@
 
 #include "defs/run_state.h"
 #include "defs/settings.h"
+#include "plat/path.h"
 #include "view/view_input.h"
 #include "view/view_nav.h"
 
@@ -52,6 +53,34 @@ TEST_F(FrameTest, ASessionThatChangesNothingLeavesTheDemoSettingsAsTheyWere)
     gui_pump(100);
     EXPECT_EQ(close_window(), 0);
     EXPECT_EQ(get("velmor.ini"), shipped);
+}
+
+// Started where no settings file lies, the window reads the program folder's own and writes what
+// changed into the user's configuration folder, never beside the program; the next start reads
+// the user's.
+TEST_F(FrameTest, AWindowStartedElsewhereKeepsItsSettingsInTheUsersFolder)
+{
+    const fs::path own = fs::path(plat_program_dir()) / "velmor.ini";
+    const fs::path users = fs::path(std::getenv("XDG_CONFIG_HOME")) / "velmor" / "velmor.ini";
+    ASSERT_FALSE(fs::exists(own)) << own << " is left from another run";
+    fs::remove(dir_ / "velmor.ini");
+    start();
+    define_stock();
+    EXPECT_EQ(close_window(), 0);
+    const bool wrote_own = fs::exists(own);
+    fs::remove(own);
+    EXPECT_FALSE(wrote_own) << "the program folder's settings were written";
+    std::ifstream in(users, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(written.find("INITIAL SIZE=(0,0,-20,100,80,0)\r\n"), std::string::npos) << written;
+
+    start();
+    EXPECT_EQ(std::string(g_ini_path), users.string());
+    EXPECT_EQ(g_settings.box_min[2], -20.0);
+    EXPECT_EQ(close_window(), 0);
+    EXPECT_FALSE(fs::exists(own));
+    fs::remove(own);
+    fs::remove(users);
 }
 
 TEST_F(FrameTest, TheDefaultEditorIsTheDesktopsTextEditor)

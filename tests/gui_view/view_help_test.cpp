@@ -4,6 +4,7 @@
 #include "view_fixture.h"
 
 #include "defs/settings.h"
+#include "defs/util.h"
 #include "gui/gui_frame.h"
 #include "shell/cmd.h"
 
@@ -15,7 +16,27 @@ std::string s_desktop;
 
 } // namespace
 
-TEST_F(ViewWindow, F1AndTheHelpMenuOpenTheSameHelpPage)
+class HelpWindow : public ViewWindow {
+protected:
+    // What the menu command hands the desktop's opener: here one that notes what it was given.
+    std::string opened_by(int command)
+    {
+        fs::create_directories(dir_ / "bin");
+        put("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> " + path("opened.txt") + "\n");
+        fs::permissions(dir_ / "bin/xdg-open", fs::perms::owner_all);
+        const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+        setenv("PATH", (path("bin") + ":" + saved_path).c_str(), 1);
+        const int saved_open = g_gui_open_documents;
+        g_gui_open_documents = 1;
+        gui_cmd_run(command, 0);
+        gui_wait_for([this] { return exists("opened.txt") && !get("opened.txt").empty(); }, 5000);
+        g_gui_open_documents = saved_open;
+        setenv("PATH", saved_path.c_str(), 1);
+        return exists("opened.txt") ? get("opened.txt") : "(nothing opened)";
+    }
+};
+
+TEST_F(HelpWindow, F1AndTheHelpMenuOpenTheSameHelpPage)
 {
     // A help folder in the start folder is the one the settings name.
     fs::create_directories(dir_ / "HELP");
@@ -26,20 +47,27 @@ TEST_F(ViewWindow, F1AndTheHelpMenuOpenTheSameHelpPage)
     key(WXK_F1);
     g_run_open_result = nullptr;
     EXPECT_EQ(s_desktop, "HELP/index.htm");
-    // The menu's item goes to the desktop's opener: here one that notes what it was given.
-    fs::create_directories(dir_ / "bin");
-    put("bin/xdg-open", "#!/bin/sh\necho \"$1\" >> " + path("opened.txt") + "\n");
-    fs::permissions(dir_ / "bin/xdg-open", fs::perms::owner_all);
-    const std::string saved_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (path("bin") + ":" + saved_path).c_str(), 1);
-    const int saved_open = g_gui_open_documents;
-    g_gui_open_documents = 1;
-    gui_cmd_run(ID_HELP, 0);
-    const bool opened = gui_wait_for([this] { return exists("opened.txt") && !get("opened.txt").empty(); }, 5000);
-    g_gui_open_documents = saved_open;
-    setenv("PATH", saved_path.c_str(), 1);
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(get("opened.txt"), "HELP/index.htm\n");
+    EXPECT_EQ(opened_by(ID_HELP), "HELP/index.htm\n");
+}
+
+// Help > Home Page: the README that comes beside the program, next to the help pages.
+TEST_F(HelpWindow, TheHomePageIsTheReadmeBesideTheProgram)
+{
+    ini_read_settings();
+    EXPECT_EQ(opened_by(ID_WEB_PAGE), std::string(g_prog_dir) + "README.md\n");
+}
+
+TEST(HomePage, TheBuildPutsTheReadmeBesideTheProgram)
+{
+    auto text = [](const std::string& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string shipped = text(std::string(VELMOR_BUILD_DIR) + "/bin/README.md");
+    EXPECT_FALSE(shipped.empty());
+    EXPECT_TRUE(shipped == text(std::string(VELMOR_TEST_DATA) + "/../../README.md"))
+        << "bin/README.md is not the README";
+    EXPECT_TRUE(fs::is_directory(std::string(VELMOR_BUILD_DIR) + "/bin/HELP"));
 }
 
 // The page beside the built programs: keys, mouse, menus and the command line, in English and

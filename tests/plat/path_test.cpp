@@ -6,8 +6,11 @@
 #include "plat/path.h"
 #include "scratch_dir.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -183,6 +186,66 @@ TEST_F(Names, OneFolderLevelAtATime)
     EXPECT_TRUE(plat_is_dir(at("A").c_str()));
     EXPECT_FALSE(plat_is_dir(at("file").c_str()));
     EXPECT_TRUE(plat_file_exists(at("FILE").c_str()));
+}
+
+TEST_F(Names, FoldersAllTheWayDownAndOneEntryByTwoNames)
+{
+    EXPECT_TRUE(plat_make_folders(at("u/.config/velmor/").c_str()));
+    EXPECT_TRUE(fs::is_directory(dir_ / "u/.config/velmor"));
+    EXPECT_TRUE(plat_make_folders(at("u/.config/velmor").c_str()));  // already there
+    put("file", "x");
+    EXPECT_FALSE(plat_make_folders(at("file/sub").c_str()));
+    EXPECT_TRUE(plat_same_entry(at("u/.config/").c_str(), at("u/./.config").c_str()));
+    fs::create_directory_symlink(dir_ / "u", dir_ / "link");
+    EXPECT_TRUE(plat_same_entry(at("link/.config/velmor/").c_str(), at("u/.config/velmor").c_str()));
+    EXPECT_FALSE(plat_same_entry(at("u").c_str(), at("u/.config").c_str()));
+    EXPECT_FALSE(plat_same_entry(at("none").c_str(), at("none").c_str()));
+}
+
+// A file made once: the first writer's content stays, no temporary is left behind.
+TEST_F(Names, AFileMadeOnceKeepsWhatIsThere)
+{
+    ASSERT_TRUE(plat_create_file_once(at("c.ini").c_str(), "first", 5));
+    EXPECT_EQ(get("c.ini"), "first");
+    EXPECT_TRUE(plat_create_file_once(at("C.INI").c_str(), "second", 6));
+    EXPECT_TRUE(plat_create_file_once(at("c.ini").c_str(), "second", 6));
+    EXPECT_EQ(get("c.ini"), "first");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+    EXPECT_FALSE(plat_create_file_once(at("none/c.ini").c_str(), "x", 1));
+}
+
+// $XDG_CONFIG_HOME when set, not empty and absolute; else .config in the home folder, from $HOME
+// when that is absolute, else from the password database.
+TEST(UserConfig, TheFolderOfTheUsersSettings)
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string saved_xdg = xdg ? xdg : "", saved_home = home ? home : "";
+    struct passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string db = std::string(pw->pw_dir) + (std::string(pw->pw_dir) == "/" ? "" : "/");
+    struct Case {
+        const char* xdg;   // null: unset
+        const char* home;  // null: unset
+        std::string dir;
+    };
+    const Case cases[] = {
+        {"/x/cfg", "/h", "/x/cfg/velmor/"},
+        {"/x/cfg/", "/h", "/x/cfg/velmor/"},
+        {"", "/h", "/h/.config/velmor/"},
+        {"cfg", "/h/", "/h/.config/velmor/"},
+        {nullptr, "/h", "/h/.config/velmor/"},
+        {nullptr, "h", db + ".config/velmor/"},
+        {nullptr, nullptr, db + ".config/velmor/"},
+    };
+    for (const Case& c : cases) {
+        c.xdg ? setenv("XDG_CONFIG_HOME", c.xdg, 1) : unsetenv("XDG_CONFIG_HOME");
+        c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+        EXPECT_EQ(plat_user_config_dir(), c.dir) << (c.xdg ? c.xdg : "(unset)") << " "
+                                                 << (c.home ? c.home : "(unset)");
+    }
+    xdg ? setenv("XDG_CONFIG_HOME", saved_xdg.c_str(), 1) : unsetenv("XDG_CONFIG_HOME");
+    home ? setenv("HOME", saved_home.c_str(), 1) : unsetenv("HOME");
 }
 
 TEST_F(Names, RemoveRenameReplace)

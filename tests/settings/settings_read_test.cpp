@@ -66,7 +66,7 @@ TEST_F(SettingsTest, NoSettingsFileGivesEveryDefault)
     EXPECT_EQ(g_settings.window_x, -1);
     EXPECT_STREQ(g_editor_paths.program, "notepad");
     EXPECT_STREQ(g_editor_paths.ttl_editor, "notepad");
-    EXPECT_STREQ(g_editor_paths.self_option, "/X2 DADEZ!.NC");
+    EXPECT_STREQ(g_editor_paths.self_option, "-X2 %1");
     EXPECT_STREQ(g_settings.verify_suffix, "txt");
 }
 
