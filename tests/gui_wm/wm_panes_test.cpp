@@ -73,6 +73,77 @@ TEST_F(WmTest, BothPanesComeUpAboveTheWindowInTheirDockedPlaces)
     }
 }
 
+// Whichever pane opens first, the two docked panes stand side by side on the status bar, the
+// tool pane left of the command menu, and stay so after a zoom box hid and showed them again.
+TEST_F(WmTest, DockedPanesNeverOverlapWhicheverOpensFirst)
+{
+    struct Order {
+        int first, second;
+        const char* name;
+    } const orders[] = {{ID_TOOL_PANE, ID_COMMAND_MENU, "tool_first"},
+                        {ID_COMMAND_MENU, ID_TOOL_PANE, "menu_first"}};
+    for (bool english : {false, true})
+        for (const Order& order : orders) {
+            start({"part.nc"}, english);
+            const std::string shot = std::string("panes_") + order.name + (english ? "_en" : "_ja");
+            frame_command(order.first, 0);
+            gui_pump(300);
+            frame_command(order.second, 0);
+            ASSERT_TRUE(gui_wait_for(panes_up, 5000));
+            std::vector<ScreenWindow> stack;
+            int menu = -1, tool = -1;
+            auto side_by_side = [&] {
+                stack = gui_screen_stack();
+                menu = gui_screen_find(stack, title(cmd_menu_window()));
+                tool = gui_screen_find(stack, title(pane_tool_window()));
+                const int status = g_main_frame->GetStatusBar()->GetScreenRect().GetTop();
+                const wxRect client = g_main_frame->client->GetScreenRect();
+                return menu >= 0 && tool >= 0 &&
+                       stack[menu].x + stack[menu].width == client.GetRight() + 1 &&
+                       stack[menu].y + stack[menu].height == status &&
+                       stack[tool].x + stack[tool].width == stack[menu].x &&
+                       stack[tool].y + stack[tool].height == status;
+            };
+            auto seen = [&] {
+                std::string text;
+                for (int at : {menu, tool})
+                    if (at >= 0)
+                        text += "\n" + stack[at].title + ": " + std::to_string(stack[at].x) + "," +
+                                std::to_string(stack[at].y) + " " + std::to_string(stack[at].width) +
+                                "x" + std::to_string(stack[at].height);
+                return text;
+            };
+            EXPECT_TRUE(gui_wait_for(side_by_side, 5000)) << order.name << seen();
+            gui_pump(200);
+            wm_shoot(shot + ".png");
+
+            // Z, then a box dragged over the view: the panes go while it is drawn and come back
+            // to their places.
+            wxWindow* view = g_main_frame->view;
+            frame_send_key_to_view('Z');
+            ASSERT_TRUE(gui_wait_for([] { return !panes_up(); }, 3000));
+            wxUIActionSimulator sim;
+            const wxRect r = view->GetScreenRect();
+            sim.MouseMove(r.x + r.width / 4, r.y + r.height / 4);
+            gui_pump(100);
+            sim.MouseDown();
+            gui_pump(50);
+            sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+            gui_pump(50);
+            sim.MouseUp();
+            ASSERT_TRUE(gui_wait_for(panes_up, 5000)) << order.name;
+            EXPECT_TRUE(gui_wait_for(side_by_side, 5000)) << order.name << " after the zoom box" << seen();
+            EXPECT_TRUE(checked(ID_TOOL_PANE));
+            EXPECT_TRUE(checked(ID_COMMAND_MENU));
+            gui_pump(200);
+            wm_shoot(shot + "_zoom_box.png");
+            EXPECT_EQ(close_window(), 0);
+            fs::remove(dir_ / "velmor5000.mes");
+            fs::remove(dir_ / "velmor.ini");
+            fs::copy_file(RES + "velmor.ini", dir_ / "velmor.ini");
+        }
+}
+
 // The panes shown at start-up leave the keys to the main window: Alt with a menu's letter and
 // F10 open the menus before the pointer has been anywhere near the view.
 TEST_F(WmTest, KeysReachTheMainWindowWithThePanesShownAtStartUp)
