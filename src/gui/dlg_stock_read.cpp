@@ -71,13 +71,15 @@ int read_settings_dialog(Kind kind, wxWindow* parent)
         wxStaticBoxSizer* logic =
             d.group(&d, 1458, "Calculation Logic", "格子点の計算方法", wxVERTICAL);
         wxWindow* on = logic->GetStaticBox();
+        // The Japanese note is broken into lines here: a wrap breaks only at blanks.
         wxStaticText* text = d.label(
             on, 1443,
             "Note : When STL isn't closed as solid, When there is a gap in STL, When STL can't "
             "normally be taken in. Please choose below. but the part which isn't seen from "
             "specified direction is buried.",
-            "注意 : STLがソリッドとして閉じていない時、STLに隙間がある時、STLが正常に取り込め"
-            "ない時は、下から選んで下さい。ただし、指定した方向から見えない部分は埋まります。");
+            "注意：STLがソリッドとして閉じていない時、\nSTLに隙間がある時、"
+            "STLが正常に取り込めない時は、\n下から選んで下さい。"
+            "ただし、指定した方向から\n見えない部分は埋まります。");
         text->Wrap(text->GetTextExtent(wxString('M', 40)).x);
         logic->Add(text, 0, wxALL, 3);
         auto* buttons = new wxGridSizer(4, 4, 8);
