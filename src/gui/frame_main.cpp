@@ -736,6 +736,17 @@ void gui_frame_show_pane(wxWindow* pane)
         g_main_frame->client->SetFocus();
 }
 
+void gui_frame_take_keys()
+{
+    if (!g_main_frame)
+        return;
+    // A window manager moves the keyboard only with the active window; the panes, owned by the
+    // main window, stay above it.
+    g_main_frame->Raise();
+    if (g_main_frame->client)
+        g_main_frame->client->SetFocus();
+}
+
 void frame_refresh_panes()
 {
     for (wxWindow* pane : s_panes) {

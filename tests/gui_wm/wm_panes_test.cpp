@@ -6,6 +6,7 @@
 #include "gui/pane_tool.h"
 #include "defs/shell_state.h"
 #include "defs/ttl.h"
+#include "view/view_nav.h"
 
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
@@ -272,6 +273,37 @@ TEST_F(WmTest, TheEnlargedToolPaneStandsAboveTheStatusBar)
     EXPECT_TRUE(gui_wait_for([zoom] { return g_tool_pane_zoom == (zoom + 2) % 3; }, 3000));
     gui_pump(200);
     EXPECT_EQ(g_tool_pane_enlarged, 0);
+    EXPECT_EQ(close_window(), 0);
+}
+
+// A double click that enlarges the tool pane, and the one that docks it again, leave the keys
+// with the main window as the panes do at start-up: Alt with a menu's letter opens the menu and
+// the view's keys work without a click on the main window first.
+TEST_F(WmTest, TheToolPaneGivesTheKeysBackAfterItsDoubleClick)
+{
+    with_both_panes();
+    start({"part.nc"});
+    watch_menus();
+    ASSERT_TRUE(gui_wait_for(panes_up, 5000));
+    wxWindow* tool = pane_tool_window();
+    auto free_area = [tool] {
+        const wxSize c = tool->GetClientSize();
+        const int s = c.x / 11 + 1;
+        return tool->ClientToScreen(wxPoint((2 * c.y / 3 - 5 + c.x - 6 * s - 3) / 2, c.y / 2));
+    };
+    wxUIActionSimulator sim;
+    for (int enlarged : {1, 0}) {
+        sim.MouseMove(free_area());
+        gui_pump(100);
+        sim.MouseDblClick();
+        ASSERT_TRUE(gui_wait_for([enlarged] { return g_tool_pane_enlarged == enlarged; }, 3000));
+        gui_pump(300);
+        EXPECT_TRUE(gui_wait_for([] { return g_main_frame->IsActive(); }, 3000)) << enlarged;
+        EXPECT_TRUE(first_menu_opens('N', wxMOD_ALT)) << enlarged;
+        const double zoom = g_view_zoom;
+        sim.Char('W');
+        EXPECT_TRUE(gui_wait_for([zoom] { return g_view_zoom > zoom; }, 3000)) << enlarged;
+    }
     EXPECT_EQ(close_window(), 0);
 }
 
