@@ -65,30 +65,6 @@ protected:
                 out.push_back(enc_to_utf8(call.substr(call.find(' ', 5) + 1).c_str()));
         return out;
     }
-
-    // A measuring click of the view at (x, y), as the mouse gives it.
-    static void measure_at(int x, int y)
-    {
-        wxWindow* view = g_main_frame->view;
-        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-            wxMouseEvent e(type);
-            e.m_x = x;
-            e.m_y = y;
-            e.m_leftDown = type == wxEVT_LEFT_DOWN;
-            e.SetEventObject(view);
-            view->GetEventHandler()->ProcessEvent(e);
-        }
-        gui_pump(100);
-    }
-
-    static void shoot(const std::string& name)
-    {
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxImage::AddHandler(new wxPNGHandler);
-        const wxImage image = window_picture(g_main_frame->client);
-        const fs::path file = gui_shots_dir("gui_pan_shots") / (name + ".png");
-        EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG));
-    }
 };
 
 }  // namespace
@@ -110,7 +86,7 @@ TEST_F(PanelLanguage, ThePanelAndThePanesSpeakOnlyTheLanguageInUse)
             RecordedPanel recorded;
             frame_command(250, 0);
             // The view's corner shows no stock: the click measures nothing.
-            measure_at(2, 2);
+            click_view(wxPoint(2, 2));
             define_stock();
             gui_pump(200);
             bool hit = false;
@@ -118,12 +94,13 @@ TEST_F(PanelLanguage, ThePanelAndThePanesSpeakOnlyTheLanguageInUse)
             for (int y = size.y / 4; y < size.y && !hit; y += size.y / 16)
                 for (int x = size.x / 4; x < size.x && !hit; x += size.x / 16)
                     if (view_pick_driver(x, y, 0)) {
-                        measure_at(x + 1, y + 1);
+                        click_view(wxPoint(x + 1, y + 1));
                         hit = g_measure_count > 0;
                     }
             EXPECT_TRUE(hit) << "no point of the stock measured";
             take("panel cell", drawn_cells());
-            shoot(english ? "panel_language_en" : "panel_language_ja");
+            save_window_picture(g_main_frame->client,
+                                english ? "panel_language_en" : "panel_language_ja");
         }
         take("panel with a stock", panel_texts_in_every_mode());
         take("tool pane", gui_window_texts(pane_tool_window()));

@@ -41,21 +41,6 @@ protected:
 
 class NewStock : public FrameTest {
 protected:
-    // A left click of the view at (x, y) in its client pixels, as the mouse gives it.
-    static void click_view(const wxPoint& at)
-    {
-        wxWindow* view = g_main_frame->view;
-        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
-            wxMouseEvent e(type);
-            e.m_x = at.x;
-            e.m_y = at.y;
-            e.m_leftDown = type == wxEVT_LEFT_DOWN;
-            e.SetEventObject(view);
-            view->GetEventHandler()->ProcessEvent(e);
-        }
-        gui_pump(100);
-    }
-
     // A point of the view where the pick finds a surface that a line of the program cut.
     static wxPoint cut_point()
     {
@@ -77,15 +62,6 @@ protected:
             for (int x = label.left; x < label.right; ++x)
                 n += image.GetRed(x, y) > 200 && image.GetBlue(x, y) < 80;
         return n;
-    }
-
-    static void shoot(const std::string& name)
-    {
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxImage::AddHandler(new wxPNGHandler);
-        const wxImage image = window_picture(g_main_frame->client);
-        const fs::path file = gui_shots_dir("gui_pan_shots") / (name + ".png");
-        EXPECT_TRUE(image.SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG));
     }
 
     // Cuts the demo part into the stock and finds a point of the view on a cut surface.
@@ -150,14 +126,14 @@ TEST_F(NewStock, ClearsTheLastPickAndMeasure)
         ASSERT_GT(g_picked_line_no, 0);
         ASSERT_GT(g_points_option, 0);
         ASSERT_GT(number_pixels(), 0);
-        shoot("stock_line_picked" + lang);
+        save_window_picture(g_main_frame->client, "stock_line_picked" + lang);
         {
             // Work > Define by 2 Points > OK.
             ConfirmDialogs ok;
             EXPECT_EQ(frame_command(ID_WORK_TWO_POINTS, 0), CMD_DONE);
         }
         expect_forgotten("a stock by two points", 1);
-        shoot("stock_new" + lang);
+        save_window_picture(g_main_frame->client, "stock_new" + lang);
 
         // Two points measured, then a stock file dropped on the window.
         const std::string zev = (dir_ / "stock.zev").string();
@@ -169,10 +145,10 @@ TEST_F(NewStock, ClearsTheLastPickAndMeasure)
         click_view(at + wxPoint(12, 8));
         ASSERT_GE(g_measure_count, 1);
         ASSERT_GT(g_points_option, 0);
-        shoot("stock_measured" + lang);
+        save_window_picture(g_main_frame->client, "stock_measured" + lang);
         frame_drop_files({zev});
         expect_forgotten("a loaded stock", 2);
-        shoot("stock_loaded" + lang);
+        save_window_picture(g_main_frame->client, "stock_loaded" + lang);
         close_window();
         fs::remove(dir_ / "velmor5000.mes");
     }
