@@ -4,7 +4,6 @@
 // text holds no character outside ASCII but in names.
 #pragma once
 
-#include <wx/checkbox.h>
 #include <wx/ctrlsub.h>
 #include <wx/notebook.h>
 #include <wx/textctrl.h>
