@@ -23,7 +23,7 @@ target_link_libraries(velmor_core PUBLIC ${WIMLIB_LIBRARY} ZLIB::ZLIB)
 find_package(ALSA REQUIRED)
 target_link_libraries(velmor_core PUBLIC ALSA::ALSA)
 
-# AVI recordings compressed with Microsoft Video 1: the msvideo1 encoder of libavcodec.
+# The tests read AVI recordings back with libavcodec's Microsoft Video 1 decoder, one written
+# apart from the program's own encoder (src/plat/msvc.h); the programs do not link it.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(AVCODEC REQUIRED IMPORTED_TARGET libavcodec libavutil)
-target_link_libraries(velmor_core PUBLIC PkgConfig::AVCODEC)

@@ -52,10 +52,10 @@ const CutGroup k_cut_groups[4] = {
       {1349, 2, "Yes/Break", "する/干渉時中断"},
       {1355, 3, "Yes/Stop", "する/干渉時一時停止"}},
      4},
-    {1350, "Check Chip/VERTICAL or RADIUS Mill", "チップチェック/VERTICAL or RADIUS用",
+    {1350, "Check Chip/VERTICAL or RADIUS Mill", "チップチェック/VERTICAL・RADIUS用",
      &CheckSwitches::cut_chip_mode,
      {{1351, 0, "No/Forcible Cut", "しない/強行切削"},
-      {1352, 1, "No/Output necessary width or height", "しない/必要チップ幅or中心高さ算出"},
+      {1352, 1, "No/Output necessary width or height", "しない/必要チップ幅または中心高さ算出"},
       {1353, 2, "Yes/Break", "する/干渉時中断"},
       {1356, 3, "Yes/Stop", "する/干渉時一時停止"}},
      4},
@@ -63,7 +63,7 @@ const CutGroup k_cut_groups[4] = {
 
 int cut_checks_dialog(int, wxWindow* parent)
 {
-    DlgBase d(parent, "Check Interference", "Check Interference");
+    DlgBase d(parent, "Check Interference", "切削干渉チェックの設定");
     auto* body = new wxFlexGridSizer(2, 8, 8);
     int work[4];
     for (int g = 0; g < 4; g++) {
@@ -119,14 +119,17 @@ const PairCell k_pairs[CHECK_PAIR_COUNT] = {
 
 struct PairRow {
     int label;
-    const char* text;
+    const char* english;
+    const char* japanese;
     int first_pair;
     int pair_count;
 };
 const PairRow k_rows[5] = {
-    {1522, "TOOL vs", PAIR_TOOL_VICE, 5},   {1523, "ARBOR vs", PAIR_ARBOR_VICE, 5},
-    {1524, "HEAD2 vs", PAIR_HEAD2_WORK, 4}, {1525, "HEAD1 vs", PAIR_HEAD1_WORK, 5},
-    {1526, "HEAD vs", PAIR_HEAD_WORK, 6},
+    {1522, "TOOL vs", "TOOL 対", PAIR_TOOL_VICE, 5},
+    {1523, "ARBOR vs", "ARBOR 対", PAIR_ARBOR_VICE, 5},
+    {1524, "HEAD2 vs", "HEAD2 対", PAIR_HEAD2_WORK, 4},
+    {1525, "HEAD1 vs", "HEAD1 対", PAIR_HEAD1_WORK, 5},
+    {1526, "HEAD vs", "HEAD 対", PAIR_HEAD_WORK, 6},
 };
 const char* const k_partners[COLUMNS] = {"WORK", "VICE", "TABLE2", "TABLE1", "TABLE", "BASIC"};
 
@@ -149,11 +152,11 @@ bool pair_possible(const PairCell& p, int rot_type)
 
 int machine_checks_dialog(int, wxWindow* parent)
 {
-    DlgBase d(parent, "Interference of Machine", "Interference of Machine");
+    DlgBase d(parent, "Interference of Machine", "構造物干渉チェックの設定");
     auto* grid = new wxFlexGridSizer(COLUMNS + 1, 6, 6);
     int work[CHECK_PAIR_COUNT];
     for (const PairRow& row : k_rows) {
-        grid->Add(d.label(&d, row.label, row.text, row.text), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(d.label(&d, row.label, row.english, row.japanese), 0, wxALIGN_CENTER_VERTICAL);
         const PairCell* cells[COLUMNS] = {};
         for (int k = 0; k < row.pair_count; k++)
             cells[k_pairs[row.first_pair + k].column] = &k_pairs[row.first_pair + k];

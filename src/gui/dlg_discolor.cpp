@@ -18,8 +18,8 @@ struct Region {
 };
 const Region k_regions[3] = {
     {1017, 1018, 1019, 1170, 1169, "Discoloration Mode", "変色域1を指定する"},
-    {1020, 1022, 1021, 1172, 1171, "変色域2を指定する", "変色域2を指定する"},
-    {1023, 1025, 1024, 1174, 1173, "変色域3を指定する", "変色域3を指定する"},
+    {1020, 1022, 1021, 1172, 1171, "Discoloration Mode 2", "変色域2を指定する"},
+    {1023, 1025, 1024, 1174, 1173, "Discoloration Mode 3", "変色域3を指定する"},
 };
 
 class DiscolorDialog : public DlgBase {
@@ -32,17 +32,14 @@ public:
             const Region& g = k_regions[r];
             body->Add(check(this, g.box, g.english, g.japanese), 0, wxALL, 3);
             auto* grid = new wxFlexGridSizer(3, 3, 6);
-            // Only the first region's labels have English texts.
-            grid->Add(r == 0 ? label(this, 1204, "Upper Level", "変色範囲の上限Ｚ値")
-                             : label(this, wxID_ANY, "変色範囲の上限Ｚ値", "変色範囲の上限Ｚ値"),
-                      0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(label(this, r == 0 ? 1204 : wxID_ANY, "Upper Level", "変色範囲の上限Ｚ値"), 0,
+                      wxALIGN_CENTER_VERTICAL);
             grid->Add(edit(this, g.upper, 10));
-            grid->Add(measured_button(r, g.upper_button));
-            grid->Add(r == 0 ? label(this, 1205, "Lower Level", "変色範囲の下限Ｚ値")
-                             : label(this, wxID_ANY, "変色範囲の下限Ｚ値", "変色範囲の下限Ｚ値"),
-                      0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(measured_button(g.upper_button));
+            grid->Add(label(this, r == 0 ? 1205 : wxID_ANY, "Lower Level", "変色範囲の下限Ｚ値"), 0,
+                      wxALIGN_CENTER_VERTICAL);
             grid->Add(edit(this, g.lower, 10));
-            grid->Add(measured_button(r, g.lower_button));
+            grid->Add(measured_button(g.lower_button));
             body->Add(grid, 0, wxLEFT | wxBOTTOM, 16);
         }
         finish(body);
@@ -65,10 +62,9 @@ public:
     }
 
 private:
-    wxButton* measured_button(int region, int id)
+    wxButton* measured_button(int id)
     {
-        return region == 0 ? button(this, id, "from Measured Data", "← 計測値より設定")
-                           : button(this, id, "← 計測値より設定", "← 計測値より設定");
+        return button(this, id, "from Measured Data", "← 計測値より設定");
     }
 
     // A region is switched only inside the one around it: region 1 while 2 is off, region 2 while

@@ -79,7 +79,7 @@ int difference_dialog(int, wxWindow* parent)
     body->Add(d.radio_group(&d, 1327, "Area", "塗る場所", wxHORIZONTAL,
                             {{1322, "Plus", "プラス側"}, {1323, "Minus", "マイナス側"}}),
               0, wxEXPAND | wxBOTTOM, 4);
-    wxStaticBoxSizer* margin = d.group(&d, 1329, "Check Direction", "Check Direction", wxVERTICAL);
+    wxStaticBoxSizer* margin = d.group(&d, 1329, "Check Direction", "チェック方向", wxVERTICAL);
     wxWindow* on = margin->GetStaticBox();
     d.labelled_edit(on, margin, 1328, "Difference Margin", "指定値を越える差分を対象", 1324);
     body->Add(margin, 0, wxEXPAND | wxBOTTOM, 4);
@@ -115,7 +115,7 @@ int difference_dialog(int, wxWindow* parent)
     d.on_ok([&] {
         const int pen = d.integer(1361);
         if (pen_kind == 1 && (pen < 1 || pen > 15)) {
-            dlg_message("Pen No = 1-15", "Pen No = 1-15", "Warning", "Warning");
+            dlg_message("Pen No = 1-15", "ペン番号は1から15です", "Warning", "警告");
             return false;
         }
         Settings& s = g_settings;

@@ -100,8 +100,8 @@ public:
         for (int half = 0; half < 2; half++) {
             auto* grid = new wxFlexGridSizer(3, 3, 8);
             grid->AddSpacer(0);
-            grid->Add(label(this, 1194 + 2 * half, "Offset", "Offset"), 0, wxALIGN_CENTER);
-            grid->Add(label(this, 1195 + 2 * half, "Wear", "Wear"), 0, wxALIGN_CENTER);
+            grid->Add(label(this, 1194 + 2 * half, "Offset", "補正値"), 0, wxALIGN_CENTER);
+            grid->Add(label(this, 1195 + 2 * half, "Wear", "摩耗"), 0, wxALIGN_CENTER);
             for (int i = 10 * half; i < 10 * half + 10; i++) {
                 grid->Add(new wxStaticText(this, ID_ROW_LABEL + i, "D000"), 0,
                           wxALIGN_CENTER_VERTICAL);

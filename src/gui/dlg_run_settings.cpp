@@ -32,7 +32,7 @@ int block_skip_dialog(int, wxWindow* parent)
     static const char* const names[9] = {"/ or /1", "/2", "/3", "/4", "/5",
                                          "/6", "/7", "/8", "/9"};
     for (int k = 0; k < 9; k++)
-        grid->Add(d.check(&d, 1169 + k, names[k], names[k]));
+        grid->Add(d.check(&d, 1169 + k, names[k], k == 0 ? "/ または /1" : names[k]));
     d.finish(grid);
     for (int k = 0; k < 9; k++)
         d.set_checked(1169 + k, g_block_skip_switches[k + 1] != 0);
@@ -58,9 +58,15 @@ int tool_params_dialog(int, wxWindow* parent)
     static const char* const english[8] = {
         "Welding Height(&Y):", "Welding Depth(&U):", "Grinder Depth(&G):", "Grinder Width(&I):",
         "Sander Depth(&F):",   "Sander Width(&E):",  "Brush Width(&K):",   "Hera Width(&R):"};
+    // The Japanese labels name the settings keys.
+    static const char* const japanese[8] = {
+        "溶接の高さ WELDING(HEIGHT)(&Y):", "溶接の幅 WELDING(WIDTH)(&U):",
+        "グラインダーの深さ GRINDER(DEPTH)(&G):", "グラインダーの幅 GRINDER(WIDTH)(&I):",
+        "ペーパーの深さ PAPER(DEPTH)(&F):", "ペーパーの幅 PAPER(WIDTH)(&E):",
+        "ブラシの幅 BRUSH(WIDTH)(&K):", "ヘラの幅 HERA(WIDTH)(&R):"};
     auto* body = new wxBoxSizer(wxVERTICAL);
     for (int k = 0; k < 8; k++)
-        d.labelled_edit(&d, body, 1216 + k, english[k], english[k], 129 + k, 6);
+        d.labelled_edit(&d, body, 1216 + k, english[k], japanese[k], 129 + k, 6);
     d.finish(body);
     for (int k = 0; k < 8; k++)
         d.set_number(129 + k, "%4.2f", *values[k]);
@@ -85,20 +91,20 @@ public:
     {
         auto* body = new wxFlexGridSizer(9, 4, 4);
         auto cell = [body](wxWindow* w) { body->Add(w, 0, wxALIGN_CENTER_VERTICAL); };
-        cell(label(this, 1236, "Work Pitch(&D) :", "Work Pitch(&D) :"));
+        cell(label(this, 1236, "Work Pitch(&D) :", "被切削材の精度(&D) :"));
         cell(edit(this, ID_WORK_PITCH, 7));
         cell(new wxStaticText(this, ID_WORK_NOTE, wxString::FromUTF8("(仮)")));
-        cell(check(this, ID_AUTO_WORK, "Auto Setting(&W)", "Auto Setting(&W)"));
-        cell(label(this, 1238, "( Maximum(&N) :", "( Maximum(&N) :"));
+        cell(check(this, ID_AUTO_WORK, "Auto Setting(&W)", "自動設定(&W)"));
+        cell(label(this, 1238, "( Maximum(&N) :", "( 格子点の上限(&N) :"));
         cell(edit(this, ID_POINT_LIMIT, 10));
-        cell(label(this, 1240, "Under ,", "Under ,"));
-        cell(label(this, 1241, "Minimum Pitch(&E) :", "Minimum Pitch(&E) :"));
+        cell(label(this, 1240, "Under ,", "以下 ,"));
+        cell(label(this, 1241, "Minimum Pitch(&E) :", "最小精度(&E) :"));
         cell(edit(this, ID_MIN_PITCH, 7));
-        cell(label(this, 1237, "Moving Pitch(&T) :", "Moving Pitch(&T) :"));
+        cell(label(this, 1237, "Moving Pitch(&T) :", "移動ピッチ(&T) :"));
         cell(edit(this, ID_MOVE_PITCH, 7));
         cell(new wxStaticText(this, ID_MOVE_NOTE, wxString::FromUTF8("(仮)")));
-        cell(check(this, ID_AUTO_MOVE, "Auto Setting(&M)", "Auto Setting(&M)"));
-        cell(label(this, 1239, "( Rate per Work Pitch(&R) :", "( Rate per Work Pitch(&R) :"));
+        cell(check(this, ID_AUTO_MOVE, "Auto Setting(&M)", "自動設定(&M)"));
+        cell(label(this, 1239, "( Rate per Work Pitch(&R) :", "( 精度に対する倍率(&R) :"));
         cell(edit(this, ID_RATE, 7));
         finish(body);
 
@@ -194,16 +200,19 @@ int resize_dialog(int, wxWindow* parent)
     auto* body = new wxBoxSizer(wxVERTICAL);
     struct Pair {
         int box, yes, no;
-        const char* title;
+        const char* title_en;
+        const char* title_ja;
         int32_t* value;
     } const pairs[2] = {
-        {125, 127, 128, "画面サイズ変更時の他パネルの移動", &g_settings.panes_follow_resize},
-        {129, 130, 131, "画面移動時の他パネルの移動", &g_settings.panes_follow_move},
+        {125, 127, 128, "Move Other Panels on Resizing", "画面サイズ変更時の他パネルの移動",
+         &g_settings.panes_follow_resize},
+        {129, 130, 131, "Move Other Panels on Moving", "画面移動時の他パネルの移動",
+         &g_settings.panes_follow_move},
     };
     int32_t work[2];
     for (int k = 0; k < 2; k++) {
         const Pair& p = pairs[k];
-        wxStaticBoxSizer* box = d.group(&d, p.box, p.title, p.title, wxHORIZONTAL);
+        wxStaticBoxSizer* box = d.group(&d, p.box, p.title_en, p.title_ja, wxHORIZONTAL);
         wxWindow* on = box->GetStaticBox();
         box->Add(d.radio(on, p.yes, "Yes", "する", true), 0, wxALL, 3);
         box->Add(d.radio(on, p.no, "No", "しない"), 0, wxALL, 3);
@@ -231,21 +240,21 @@ int movie_dialog(int, wxWindow* parent)
     DlgBase d(parent, "Save Movie(provisional)", "動画保存設定(暫定仕様)", false);
     auto* body = new wxBoxSizer(wxVERTICAL);
     wxStaticBoxSizer* timing =
-        d.group(&d, 1453, "Timing of one frame", "Timing of one frame", wxHORIZONTAL);
+        d.group(&d, 1453, "Timing of one frame", "1フレームを保存する時", wxHORIZONTAL);
     wxWindow* on = timing->GetStaticBox();
-    timing->Add(d.check(on, ID_ON_TOOL, "Tool Change", "Tool Change"), 0, wxALL, 3);
-    timing->Add(d.check(on, ID_ON_AXIS, "Axis Change", "Axis Change"), 0, wxALL, 3);
-    timing->Add(d.check(on, ID_ON_BLOCK, "1 Block", "1 Block"), 0, wxALL, 3);
-    timing->Add(d.check(on, ID_ON_UPDATE, "Update", "Update"), 0, wxALL, 3);
+    timing->Add(d.check(on, ID_ON_TOOL, "Tool Change", "工具交換"), 0, wxALL, 3);
+    timing->Add(d.check(on, ID_ON_AXIS, "Axis Change", "工具軸の変化"), 0, wxALL, 3);
+    timing->Add(d.check(on, ID_ON_BLOCK, "1 Block", "1ブロック"), 0, wxALL, 3);
+    timing->Add(d.check(on, ID_ON_UPDATE, "Update", "描画の更新"), 0, wxALL, 3);
     body->Add(timing, 0, wxEXPAND | wxBOTTOM, 6);
-    wxStaticBoxSizer* name = d.group(&d, 1454, "File Name", "File Name", wxVERTICAL);
+    wxStaticBoxSizer* name = d.group(&d, 1454, "File Name", "ファイル名", wxVERTICAL);
     on = name->GetStaticBox();
     auto* shown = new wxStaticText(on, ID_FILE_NAME, wxEmptyString);
     shown->SetMinSize(shown->GetTextExtent(wxString('M', 24)));
     name->Add(shown, 0, wxALL, 3);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(d.check(on, ID_AUTO_NAME, "Auto Name", "Auto Name"), 0, wxALL, 3);
-    row->Add(d.check(on, ID_KEEP_DIALOG, "Keep Dialog", "Keep Dialog"), 0, wxALL, 3);
+    row->Add(d.check(on, ID_AUTO_NAME, "Auto Name", "NCデータ名から"), 0, wxALL, 3);
+    row->Add(d.check(on, ID_KEEP_DIALOG, "Keep Dialog", "ダイアログを残す"), 0, wxALL, 3);
     name->Add(row);
     body->Add(name, 0, wxEXPAND);
     d.finish(body);

@@ -17,12 +17,14 @@ namespace {
 struct Logic {
     int id;
     int value;
-    const char* text;
+    const char* english;
+    const char* japanese;
 };
 const Logic k_logic[7] = {
-    {1397, 0, "Standard"},       {1401, 1, "+X Directtion"}, {1402, -1, "-X Directtion"},
-    {1403, 2, "+Y Directtion"},  {1404, -2, "-Y Directtion"}, {1399, 3, "+Z Directtion"},
-    {1400, -3, "-Z Directtion"},
+    {1397, 0, "Standard", "標準"},          {1401, 1, "+X Directtion", "+X方向"},
+    {1402, -1, "-X Directtion", "-X方向"},  {1403, 2, "+Y Directtion", "+Y方向"},
+    {1404, -2, "-Y Directtion", "-Y方向"},  {1399, 3, "+Z Directtion", "+Z方向"},
+    {1400, -3, "-Z Directtion", "-Z方向"},
 };
 
 // The kinds of stock whose reading asks a dialog: an STL (dialog 282), a height-field stock
@@ -39,43 +41,51 @@ int read_settings_dialog(Kind kind, wxWindow* parent)
     int mode = g_work_coord_mode ? 1 : 0;
     auto* body = new wxBoxSizer(wxVERTICAL);
     wxStaticBoxSizer* coords =
-        d.group(&d, 1456, "Select Coordinate", "Select Coordinate", wxHORIZONTAL);
+        d.group(&d, 1456, "Select Coordinate", "座標系の選択", wxHORIZONTAL);
     coords->Add(d.coordinate_buttons(coords->GetStaticBox(), &mode, dlg_coordinates_differ()));
     body->Add(coords, 0, wxEXPAND | wxBOTTOM, 4);
-    body->Add(d.label(&d, 1457, "Change Coordinate", "Change Coordinate"), 0, wxALL, 3);
+    body->Add(d.label(&d, 1457, "Change Coordinate", "座標系の変更"), 0, wxALL, 3);
     StlReadOptions& o = g_stl_read_options;
     if (stl) {
-        static const char* const scale[3] = {"X-Scale      ( Rate: ", "Y-Scale      ( Rate: ",
-                                             "Z-Scale      ( Rate: "};
-        static const char* const mirror[3] = {"X-Mirror  ( Center: ", "Y-Mirror  ( Center: ",
-                                              "Z-Mirror  ( Center: "};
+        static const char* const scale[3][2] = {{"X-Scale      ( Rate: ", "X方向の拡大縮小 ( 倍率: "},
+                                                {"Y-Scale      ( Rate: ", "Y方向の拡大縮小 ( 倍率: "},
+                                                {"Z-Scale      ( Rate: ", "Z方向の拡大縮小 ( 倍率: "}};
+        static const char* const mirror[3][2] = {{"X-Mirror  ( Center: ", "X方向の鏡像 ( 中心: "},
+                                                 {"Y-Mirror  ( Center: ", "Y方向の鏡像 ( 中心: "},
+                                                 {"Z-Mirror  ( Center: ", "Z方向の鏡像 ( 中心: "}};
         auto* grid = new wxFlexGridSizer(4, 4, 6);
         for (int a = 0; a < 3; a++) {
-            grid->Add(d.check(&d, 1425 + a, scale[a], scale[a]), 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(d.check(&d, 1425 + a, scale[a][0], scale[a][1]), 0, wxALIGN_CENTER_VERTICAL);
             grid->Add(d.edit(&d, 1428 + a, 10));
-            grid->Add(d.label(&d, 1440 + a, "Center:", "Center:"), 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(d.label(&d, 1440 + a, "Center:", "中心:"), 0, wxALIGN_CENTER_VERTICAL);
             grid->Add(d.edit(&d, 1431 + a, 10));
         }
         for (int a = 0; a < 3; a++) {
-            grid->Add(d.check(&d, 1434 + a, mirror[a], mirror[a]), 0, wxALIGN_CENTER_VERTICAL);
+            grid->Add(d.check(&d, 1434 + a, mirror[a][0], mirror[a][1]), 0,
+                      wxALIGN_CENTER_VERTICAL);
             grid->Add(d.edit(&d, 1437 + a, 10));
             grid->AddSpacer(0);
             grid->AddSpacer(0);
         }
         body->Add(grid, 0, wxALL, 3);
         wxStaticBoxSizer* logic =
-            d.group(&d, 1458, "Calculation Logic", "Calculation Logic", wxVERTICAL);
+            d.group(&d, 1458, "Calculation Logic", "格子点の計算方法", wxVERTICAL);
         wxWindow* on = logic->GetStaticBox();
-        const char* note =
+        // The Japanese note is broken into lines here: a wrap breaks only at blanks.
+        wxStaticText* text = d.label(
+            on, 1443,
             "Note : When STL isn't closed as solid, When there is a gap in STL, When STL can't "
             "normally be taken in. Please choose below. but the part which isn't seen from "
-            "specified direction is buried.";
-        wxStaticText* text = d.label(on, 1443, note, note);
+            "specified direction is buried.",
+            "注意：STLがソリッドとして閉じていない時、\nSTLに隙間がある時、"
+            "STLが正常に取り込めない時は、\n下から選んで下さい。"
+            "ただし、指定した方向から\n見えない部分は埋まります。");
         text->Wrap(text->GetTextExtent(wxString('M', 40)).x);
         logic->Add(text, 0, wxALL, 3);
         auto* buttons = new wxGridSizer(4, 4, 8);
         for (int k = 0; k < 7; k++)
-            buttons->Add(d.radio(on, k_logic[k].id, k_logic[k].text, k_logic[k].text, k == 0));
+            buttons->Add(
+                d.radio(on, k_logic[k].id, k_logic[k].english, k_logic[k].japanese, k == 0));
         logic->Add(buttons, 0, wxALL, 3);
         body->Add(logic, 0, wxEXPAND);
     }
@@ -141,12 +151,12 @@ int reverse_dialog(bool dmf, wxWindow* parent)
 {
     DlgBase d(parent, "Reverse Setting", "反転（プレス）設定");
     auto* body = new wxBoxSizer(wxVERTICAL);
-    body->Add(d.radio_group(&d, 160, "Direction", "Direction", wxHORIZONTAL,
+    body->Add(d.radio_group(&d, 160, "Direction", "方向", wxHORIZONTAL,
                             {{161, "X(&X)", "X(&X)"}, {162, "Y(&Y)", "Y(&Y)"}}),
               0, wxEXPAND | wxBOTTOM, 4);
-    body->Add(d.check(&d, 1330, "Keep penki", "Keep penki"), 0, wxALL, 3);
-    body->Add(d.check(&d, 1331, "Keep pen color", "Keep pen color"), 0, wxALL, 3);
-    body->Add(d.check(&d, 1332, "Keep cut-direction", "Keep cut-direction"), 0, wxALL, 3);
+    body->Add(d.check(&d, 1330, "Keep penki", "ペンキを残す"), 0, wxALL, 3);
+    body->Add(d.check(&d, 1331, "Keep pen color", "ペンの色を残す"), 0, wxALL, 3);
+    body->Add(d.check(&d, 1332, "Keep cut-direction", "切削方向の色を残す"), 0, wxALL, 3);
     d.finish(body, "GO(&G)", "実行(&G)");
 
     DlgReverseValues work = g_dlg_reverse;

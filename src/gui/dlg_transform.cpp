@@ -39,7 +39,7 @@ double single(double v)
 wxSizer* axis_buttons(DlgBase& d, wxWindow* on)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(d.label(on, 1209, "Axis(&A)", "Axis(&A)"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    row->Add(d.label(on, 1209, "Axis(&A)", "回転軸(&A)"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     row->Add(d.radio(on, ID_AXIS_X, "X", "X", true), 0, wxALL, 3);
     row->Add(d.radio(on, ID_AXIS_X + 1, "Y", "Y"), 0, wxALL, 3);
     row->Add(d.radio(on, ID_AXIS_X + 2, "Z", "Z"), 0, wxALL, 3);
@@ -49,9 +49,9 @@ wxSizer* axis_buttons(DlgBase& d, wxWindow* on)
 wxSizer* angle_row(DlgBase& d, wxWindow* on)
 {
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(d.label(on, 1211, "Angle(&D)", "Angle(&D)"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+    row->Add(d.label(on, 1211, "Angle(&D)", "角度(&D)"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
     row->Add(d.edit(on, ID_ANGLE, 9), 0, wxRIGHT, 4);
-    row->Add(d.label(on, 1212, "Deg)", "Deg)"), 0, wxALIGN_CENTER_VERTICAL);
+    row->Add(d.label(on, 1212, "Deg)", "度)"), 0, wxALIGN_CENTER_VERTICAL);
     return row;
 }
 
@@ -62,11 +62,11 @@ int move_dialog(int, wxWindow* parent)
     auto* body = new wxBoxSizer(wxVERTICAL);
     // Both systems coincide while the placement is not turned.
     body->Add(d.coordinate_buttons(&d, &entry, g_work_place_rotated != 0), 0, wxBOTTOM, 4);
-    wxStaticBoxSizer* shift = d.group(&d, 1043, "Shift", "Shift", wxVERTICAL);
+    wxStaticBoxSizer* shift = d.group(&d, 1043, "Shift", "移動量", wxVERTICAL);
     wxWindow* on = shift->GetStaticBox();
-    d.labelled_edit(on, shift, 1224, "X-Move", "X-Move", 1045);
-    d.labelled_edit(on, shift, 1225, "Y-Move", "Y-Move", 1046);
-    d.labelled_edit(on, shift, 1226, "Z-Move", "Z-Move", 1047);
+    d.labelled_edit(on, shift, 1224, "X-Move", "X移動", 1045);
+    d.labelled_edit(on, shift, 1225, "Y-Move", "Y移動", 1046);
+    d.labelled_edit(on, shift, 1226, "Z-Move", "Z移動", 1047);
     body->Add(shift, 0, wxEXPAND);
     d.finish(body);
 
@@ -85,12 +85,12 @@ int offset_dialog(int, wxWindow* parent)
 {
     DlgBase d(parent, "Offset", "ワークのオフセット");
     auto* body = new wxBoxSizer(wxVERTICAL);
-    body->Add(d.radio_group(&d, 203, "Offset Direction", "Offset Direction", wxHORIZONTAL,
+    body->Add(d.radio_group(&d, 203, "Offset Direction", "オフセット方向", wxHORIZONTAL,
                             {{204, "Normal(&N)", "法線方向(&N)"},
                              {205, "Z(&Z)", "Z軸方向(&Z)"},
                              {207, "Horizon(&H)", "水平方向(&H)"}}),
               0, wxEXPAND | wxBOTTOM, 4);
-    d.labelled_edit(&d, body, 1230, "Offset Value:", "Offset Value:", 206);
+    d.labelled_edit(&d, body, 1230, "Offset Value:", "オフセット量:", 206);
     body->Add(d.label(&d, 1443, "(*temporary logic)", "（※ロジック調整中）"), 0, wxALL, 3);
     d.finish(body, "GO(&G)", "実行(&G)");
 
@@ -145,7 +145,7 @@ int swing_dialog(int, wxWindow* parent)
     DlgBase d(parent, "Rotary Method", "振り指定");
     auto* body = new wxBoxSizer(wxVERTICAL);
     body->Add(axis_buttons(d, &d), 0, wxBOTTOM, 4);
-    wxStaticBoxSizer* centre = d.group(&d, 1210, "Center", "Center", wxVERTICAL);
+    wxStaticBoxSizer* centre = d.group(&d, 1210, "Center", "回転中心", wxVERTICAL);
     wxWindow* on = centre->GetStaticBox();
     d.labelled_edit(on, centre, 1213, "X :", "X :", ID_CENTRE_X);
     d.labelled_edit(on, centre, 1214, "Y :", "Y :", ID_CENTRE_Y);

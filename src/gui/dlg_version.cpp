@@ -36,22 +36,24 @@ public:
     {
         auto* body = new wxBoxSizer(wxVERTICAL);
         body->Add(new wxStaticText(this, wxID_ANY, "VELMOR5000"), 0, wxALL, 3);
-        body->Add(new wxStaticText(this, wxID_ANY, sys_version_text()), 0, wxALL, 3);
+        body->Add(new wxStaticText(this, wxID_ANY,
+                                   dlg_tr("Version ", "バージョン ") + sys_version_number()),
+                  0, wxALL, 3);
         body->Add(new wxStaticText(this, ID_OS, wxString('M', 40)), 0, wxALL, 3);
         auto* grid = new wxFlexGridSizer(3, 4, 12);
-        grid->Add(label(this, wxID_ANY, "Memory", "Memory"));
-        grid->Add(label(this, wxID_ANY, "Total(KB)", "Total(KB)"), 0, wxALIGN_RIGHT);
-        grid->Add(label(this, wxID_ANY, "Free(KB)", "Free(KB)"), 0, wxALIGN_RIGHT);
-        grid->Add(label(this, wxID_ANY, "Physical", "Physical"));
+        grid->Add(label(this, wxID_ANY, "Memory", "メモリ"));
+        grid->Add(label(this, wxID_ANY, "Total(KB)", "合計(KB)"), 0, wxALIGN_RIGHT);
+        grid->Add(label(this, wxID_ANY, "Free(KB)", "空き(KB)"), 0, wxALIGN_RIGHT);
+        grid->Add(label(this, wxID_ANY, "Physical", "物理"));
         grid->Add(figure(ID_PHYS_TOTAL), 0, wxALIGN_RIGHT);
         grid->Add(figure(ID_PHYS_FREE), 0, wxALIGN_RIGHT);
-        grid->Add(label(this, wxID_ANY, "Virtual", "Virtual"));
+        grid->Add(label(this, wxID_ANY, "Virtual", "仮想"));
         grid->Add(figure(ID_SWAP_TOTAL), 0, wxALIGN_RIGHT);
         grid->Add(figure(ID_SWAP_FREE), 0, wxALIGN_RIGHT);
-        grid->Add(label(this, wxID_ANY, "Top Level Windows", "Top Level Windows"));
+        grid->Add(label(this, wxID_ANY, "Top Level Windows", "トップレベルウィンドウ"));
         grid->Add(figure(ID_WINDOWS), 0, wxALIGN_RIGHT);
         grid->AddSpacer(0);
-        grid->Add(label(this, wxID_ANY, "Work Size", "Work Size"));
+        grid->Add(label(this, wxID_ANY, "Work Size", "被切削材のサイズ"));
         grid->Add(figure(ID_WORK_SIZE), 0, wxALIGN_RIGHT);
         grid->Add(label(this, wxID_ANY, "(KB)", "(KB)"));
         body->Add(grid, 0, wxALL, 6);
@@ -71,7 +73,7 @@ public:
                             dlg_fmt_int("  (%d CPU)", processors));
         const WorkModel* w = &g_works[g_cur_work];
         const long long kb = g_work_defined && w->nx > 0 ? work_memory_size(w) / 1024 : 0;
-        set_text(ID_WORK_SIZE, kb ? dlg_thousands(kb) : wxString("undefined "));
+        set_text(ID_WORK_SIZE, kb ? dlg_thousands(kb) : dlg_tr("undefined ", "未定義 "));
         double figures[6];
         sys_memory_status(&figures[0], &figures[1], &figures[2], &figures[3], &figures[4],
                           &figures[5]);

@@ -69,10 +69,10 @@ public:
                                   [this](int entry) { show_in(entry); });
     }
 
-    wxSizer* pitch_row(const char* label_en)
+    wxSizer* pitch_row(const char* label_en, const char* label_ja)
     {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(label(this, 1236, label_en, label_en), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+        row->Add(label(this, 1236, label_en, label_ja), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
         row->Add(edit(this, ID_PITCH_EDIT, 7), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
         row->Add(button(this, ID_DETAIL, "Detail", "詳細設定"), 0, wxALIGN_CENTER_VERTICAL);
         on_click(ID_DETAIL, [this] { detail(); });
@@ -86,13 +86,13 @@ public:
         wxStaticBoxSizer* box = group(this, ID_START_BOX, "Initial Control Point(Saved)",
                                       "初期制御点座標値（保存）", wxVERTICAL);
         wxWindow* on = box->GetStaticBox();
-        box->Add(old_style ? radio(on, ID_START_MIN, "XY-min,Z-max(old style)",
+        box->Add(old_style ? radio(on, ID_START_MIN, "XY-min,Z-max(old spec)",
                                   "XY最小Ｚ最大位置（旧仕様）", true)
                           : radio(on, ID_START_MIN, "XY-min,Z-max", "XY最小Ｚ最大位置", true),
                  0, wxALL, 2);
-        box->Add(radio(on, ID_START_CURRENT, "Current Position", "Current Position"), 0, wxALL, 2);
+        box->Add(radio(on, ID_START_CURRENT, "Current Position", "現在位置"), 0, wxALL, 2);
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(radio(on, ID_START_SPECIFY, "Specify", "Specify"), 0,
+        row->Add(radio(on, ID_START_SPECIFY, "Specify", "指定位置"), 0,
                  wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
         // Room for the widest point the text shows.
         auto* point = new wxStaticText(on, ID_SPECIFIED_TEXT, "( -00000.000, -00000.000, -00000.000 )");
@@ -200,7 +200,7 @@ int cylinder_dialog(int, wxWindow* parent)
 {
     ShapeDialog d(parent, "Define Cylinder Work", "円柱形状をした被切削材の定義");
     auto* body = new wxBoxSizer(wxVERTICAL);
-    wxStaticBoxSizer* base = d.group(&d, 1367, "Base Point", "Base Point", wxVERTICAL);
+    wxStaticBoxSizer* base = d.group(&d, 1367, "Base Point", "基準点", wxVERTICAL);
     wxWindow* on = base->GetStaticBox();
     base->Add(d.entry_choice(on, {1370}), 0, wxALL, 2);
     auto* xyz = new wxBoxSizer(wxHORIZONTAL);
@@ -212,18 +212,18 @@ int cylinder_dialog(int, wxWindow* parent)
     base->Add(xyz, 0, wxALL, 2);
     body->Add(base, 0, wxEXPAND | wxBOTTOM, 6);
 
-    body->Add(d.radio_group(&d, 1373, "Direction", "Direction", wxHORIZONTAL,
+    body->Add(d.radio_group(&d, 1373, "Direction", "軸方向", wxHORIZONTAL,
                             {{1374, "X", "X"}, {1376, "Y", "Y"}, {1378, "Z", "Z"}}),
               0, wxEXPAND | wxBOTTOM, 6);
 
     wxFlexGridSizer* sizes = pair_grid();
-    add_pair(&d, &d, sizes, 1366, "Length :", "Length :", 1381);
-    add_pair(&d, &d, sizes, 1365, "Outer-R", "Outer-R", 1382);
+    add_pair(&d, &d, sizes, 1366, "Length :", "長さ :", 1381);
+    add_pair(&d, &d, sizes, 1365, "Outer-R", "外径", 1382);
     sizes->AddSpacer(0);
     sizes->AddSpacer(0);
-    add_pair(&d, &d, sizes, 1375, "Inner-R", "Inner-R", 1384);
+    add_pair(&d, &d, sizes, 1375, "Inner-R", "内径", 1384);
     body->Add(sizes, 0, wxEXPAND | wxBOTTOM, 6);
-    body->Add(d.pitch_row("Work Pitch :"), 0, wxBOTTOM, 6);
+    body->Add(d.pitch_row("Work Pitch :", "被切削材の精度 :"), 0, wxBOTTOM, 6);
     body->Add(d.start_group(true, false), 0, wxEXPAND);
     d.finish(body);
 
@@ -250,44 +250,52 @@ int cylinder_dialog(int, wxWindow* parent)
 int origin_dialog(int, wxWindow* parent)
 {
     ShapeDialog d(parent, "Define Work by Origin Point", "ワーク座標原点基準による被切削材定義");
+    // Each text in English, then in Japanese.
     struct Axis {
         int box, first_radio;
-        const char* title;
-        const char* sides[3];
+        const char* title[2];
+        const char* sides[3][2];
         int size_label, size_edit;
-        const char* size_text;
+        const char* size_text[2];
         int low_label, low_edit;
-        const char* low_text;
+        const char* low_text[2];
         int high_label, high_edit;
-        const char* high_text;
+        const char* high_text[2];
     };
     static const Axis axes[3] = {
-        {1459, 1460, "X Position and Width", {"Left", "Center", "Right"}, 1463, 1464, "Width:",
-         1465, 1466, "Left Margin:", 1467, 1468, "Right Margin:"},
-        {1469, 1470, "Y Position and Width", {"Front", "Center", "Back"}, 1473, 1474, "Width:",
-         1475, 1476, "Front Margin:", 1477, 1478, "Back Margin:"},
-        {1479, 1480, "Z Position and Height", {"Bottom", "Center", "Top"}, 1483, 1484, "Height:",
-         1485, 1486, "Bottom Margin:", 1487, 1488, "Top Margin:"},
+        {1459, 1460, {"X Position and Width", "X方向の位置と幅"},
+         {{"Left", "左端"}, {"Center", "中心"}, {"Right", "右端"}}, 1463, 1464, {"Width:", "幅:"},
+         1465, 1466, {"Left Margin:", "左マージン:"}, 1467, 1468, {"Right Margin:", "右マージン:"}},
+        {1469, 1470, {"Y Position and Width", "Y方向の位置と幅"},
+         {{"Front", "手前"}, {"Center", "中心"}, {"Back", "奥"}}, 1473, 1474, {"Width:", "幅:"},
+         1475, 1476, {"Front Margin:", "手前マージン:"}, 1477, 1478, {"Back Margin:", "奥マージン:"}},
+        {1479, 1480, {"Z Position and Height", "Z方向の位置と高さ"},
+         {{"Bottom", "下端"}, {"Center", "中心"}, {"Top", "上端"}}, 1483, 1484, {"Height:", "高さ:"},
+         1485, 1486, {"Bottom Margin:", "下マージン:"}, 1487, 1488, {"Top Margin:", "上マージン:"}},
     };
     auto* body = new wxBoxSizer(wxVERTICAL);
     for (const Axis& a : axes) {
-        wxStaticBoxSizer* box = d.group(&d, a.box, a.title, a.title, wxVERTICAL);
+        wxStaticBoxSizer* box = d.group(&d, a.box, a.title[0], a.title[1], wxVERTICAL);
         wxWindow* on = box->GetStaticBox();
         auto* sides = new wxBoxSizer(wxHORIZONTAL);
         for (int k = 0; k < 3; k++)
-            sides->Add(d.radio(on, a.first_radio + k, a.sides[k], a.sides[k], k == 0), 0, wxALL, 3);
+            sides->Add(d.radio(on, a.first_radio + k, a.sides[k][0], a.sides[k][1], k == 0), 0,
+                       wxALL, 3);
         box->Add(sides, 0, wxALL, 2);
         wxFlexGridSizer* grid = new wxFlexGridSizer(6, 4, 6);
-        grid->Add(d.label(on, a.size_label, a.size_text, a.size_text), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(d.label(on, a.size_label, a.size_text[0], a.size_text[1]), 0,
+                  wxALIGN_CENTER_VERTICAL);
         grid->Add(d.edit(on, a.size_edit, 9));
-        grid->Add(d.label(on, a.low_label, a.low_text, a.low_text), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(d.label(on, a.low_label, a.low_text[0], a.low_text[1]), 0,
+                  wxALIGN_CENTER_VERTICAL);
         grid->Add(d.edit(on, a.low_edit, 9));
-        grid->Add(d.label(on, a.high_label, a.high_text, a.high_text), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(d.label(on, a.high_label, a.high_text[0], a.high_text[1]), 0,
+                  wxALIGN_CENTER_VERTICAL);
         grid->Add(d.edit(on, a.high_edit, 9));
         box->Add(grid, 0, wxALL, 2);
         body->Add(box, 0, wxEXPAND | wxBOTTOM, 6);
     }
-    body->Add(d.pitch_row("Pitch :"), 0, wxBOTTOM, 6);
+    body->Add(d.pitch_row("Pitch :", "精度 :"), 0, wxBOTTOM, 6);
     body->Add(d.start_group(false, true), 0, wxEXPAND);
     d.finish(body);
 
@@ -319,7 +327,7 @@ int two_points_dialog(int, wxWindow* parent)
 {
     ShapeDialog d(parent, "Define Work by 2-Points", "2点指示による被切削材の定義");
     auto* body = new wxBoxSizer(wxVERTICAL);
-    wxStaticBoxSizer* box = d.group(&d, 1431, "MIN-MAX Point", "MIN-MAX Point", wxVERTICAL);
+    wxStaticBoxSizer* box = d.group(&d, 1431, "MIN-MAX Point", "最小点・最大点", wxVERTICAL);
     wxWindow* on = box->GetStaticBox();
     box->Add(d.entry_choice(on, {142, 145}), 0, wxALL, 2);
     wxFlexGridSizer* grid = pair_grid();
@@ -331,7 +339,7 @@ int two_points_dialog(int, wxWindow* parent)
     }
     box->Add(grid, 0, wxEXPAND | wxALL, 2);
     body->Add(box, 0, wxEXPAND | wxBOTTOM, 6);
-    body->Add(d.pitch_row("Work Pitch :"), 0, wxBOTTOM, 6);
+    body->Add(d.pitch_row("Work Pitch :", "被切削材の精度 :"), 0, wxBOTTOM, 6);
     body->Add(d.start_group(true, false), 0, wxEXPAND);
     d.finish(body);
 

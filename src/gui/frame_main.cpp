@@ -94,8 +94,10 @@ void show_pane(wxWindow* pane)
 
 // The docked panes at the lower right of the client area, above the status bar, the tool pane
 // (unless enlarged) to the left of the command menu's place, shown or not; their sizes include
-// the window manager's frame, their title bars among it. only: the one pane to place, or -1.
-void place_panes(bool repaint, int only = -1)
+// the window manager's frame, their title bars among it. Both are placed whichever of them
+// changed: the tool pane docks by the command menu's width, which is known only once the menu
+// was shown, so a tool pane opened first moves over when the menu comes.
+void place_panes(bool repaint)
 {
     if (g_no_menu)
         return;
@@ -105,7 +107,9 @@ void place_panes(bool repaint, int only = -1)
         return;
     wxWindow* menu_pane = g_cmd_menu_shown ? s_panes[GUI_PANE_CMD_MENU] : nullptr;
     wxWindow* tool_pane = g_tool_pane_shown && !g_tool_pane_enlarged ? s_panes[GUI_PANE_TOOL] : nullptr;
-    if (menu_pane)
+    // The menu's width counts once the window manager has framed it: shown again, it tells its
+    // size without the frame until then.
+    if (menu_pane && (menu_pane->IsShownOnScreen() || s_menu_width == 0))
         s_menu_width = menu_pane->GetSize().GetWidth();
     const struct {
         wxWindow* pane;
@@ -114,7 +118,7 @@ void place_panes(bool repaint, int only = -1)
     } places[] = {{menu_pane, GUI_PANE_CMD_MENU, area.GetRight() + 1},
                   {tool_pane, GUI_PANE_TOOL, area.GetRight() + 1 - s_menu_width}};
     for (const auto& p : places) {
-        if (!p.pane || (only >= 0 && p.which != only))
+        if (!p.pane)
             continue;
         const wxSize sz = p.pane->GetSize();
         p.pane->Move(p.right - sz.GetWidth(), area.GetBottom() + 1 - sz.GetHeight());
@@ -363,6 +367,7 @@ MainFrame* frame_create(int show_command)
     frame->SetIcon(program_icon());
     s_automation_started = false;
     s_panes_opened = false;
+    s_menu_width = 0;
     s_closing = false;
     s_resize_pending = false;
     s_previous_view_size = wxSize();
@@ -699,14 +704,17 @@ void gui_frame_set_pane(int which, wxWindow* pane)
     gui_view_set_side_panes(s_panes[GUI_PANE_CMD_MENU], s_panes[GUI_PANE_TOOL]);
     if (!pane)
         return;
-    place_panes(true, which);
+    place_panes(true);
     if (!new_pane)
         return;
+    // A pane still where it was docked docks again at its new size (the window manager's frame
+    // came); the tool pane follows every change of the command menu's width.
     pane->Bind(wxEVT_SIZE, [which](wxSizeEvent& e) {
         e.Skip();
         wxWindow* p = s_panes[which];
-        if (p && p == e.GetEventObject() && p->GetPosition() == s_docked_at[which])
-            place_panes(false, which);
+        if (p && p == e.GetEventObject() &&
+            (p->GetPosition() == s_docked_at[which] || which == GUI_PANE_CMD_MENU))
+            place_panes(false);
     });
 }
 
@@ -725,6 +733,17 @@ void gui_frame_show_pane(wxWindow* pane)
 {
     show_pane(pane);
     if (g_main_frame && g_main_frame->client)
+        g_main_frame->client->SetFocus();
+}
+
+void gui_frame_take_keys()
+{
+    if (!g_main_frame)
+        return;
+    // A window manager moves the keyboard only with the active window; the panes, owned by the
+    // main window, stay above it.
+    g_main_frame->Raise();
+    if (g_main_frame->client)
         g_main_frame->client->SetFocus();
 }
 

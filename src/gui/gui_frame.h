@@ -53,6 +53,8 @@ wxRect gui_frame_dock_area();
 // Shows a pane without taking the keyboard from the main window (a window manager would give a
 // new window the focus): the menus' and the view's keys keep working at once.
 void gui_frame_show_pane(wxWindow* pane);
+// The main window takes the keyboard back from a pane that a click made the active window.
+void gui_frame_take_keys();
 
 // The open-file dialogs of the menu commands: kind -1 the NC program (32771, 32772), 0 the tool
 // table (32781), 1 the controller (32782), 4 the machine definition (32783). The file-dialog

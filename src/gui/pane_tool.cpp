@@ -455,6 +455,9 @@ private:
         if (g_tool_pane_enlarged)
             WarpPointer(GetClientSize().x / 2, 10);
         repaint();
+        // The double click made the pane the active window: the menus' and the view's keys go
+        // back to the main window, as they stay with it when the panes come up.
+        gui_frame_take_keys();
     }
 
     wxTimer m_timer;

@@ -309,7 +309,7 @@ std::string ui_show_tool_description(wxDC& dc, const wxRect& picture, const Tool
     caption += g_english_ui ? (t.arbor.present ? "(Arbor Exists)" : "(None Arbor)")
                             : (t.arbor.present ? "(保持具定義有り)" : "(保持具定義無し)");
     if (!plugin_tool)
-        caption += " in " + enc_to_utf8(g_ttl_path);
+        caption += (g_english_ui ? " in " : " 工具設定ファイル=") + enc_to_utf8(g_ttl_path);
     caption += fmt(g_english_ui ? " Move Pitch=%2.2f" : " 移動ピッチ=%2.2f", g_move_pitch);
     if (g_plugin_nccom.handle)
         caption += " *";

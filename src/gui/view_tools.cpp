@@ -91,11 +91,10 @@ void view_tool_measure(int x, int y, bool shift)
     ViewCanvas* v = g_view_wnd;
     v->show_cursor(248);
     const bool vices = (shift && g_machine_models.vice_count > 0) || !g_work_defined;
-    // The Japanese messages are the only ones there are: both languages show them.
     if (!view_pick_driver(x, y, vices)) {
-        s_measure_message = enc_sjis("そこは計測不能です");
+        s_measure_message = view_text("Cannot be measured there", "そこは計測不能です");
     } else {
-        s_measure_message = enc_sjis("計測OK");
+        s_measure_message = view_text("Measured", "計測OK");
         view_measure_record_point(VIEW_MODE_MEASURE);
         pane_draw_measured_point();
         pane_draw_measure();

@@ -207,7 +207,7 @@ bool plat_avi_open(PlatAvi* a, const char* path, int width, int height, int rate
     a->height = height;
     a->rate = rate;
     if (compressed(*a)) {
-        a->encoder = plat_msvc_open(width, height, rate);
+        a->encoder = plat_msvc_open(width, height);
         if (!a->encoder) {
             errno = EINVAL;
             return false;
@@ -266,12 +266,11 @@ bool plat_avi_write_picture(PlatAvi* a, const uint8_t* bgr, int stride, int rows
         return false;
     if (!compressed(*a))
         return plat_avi_write_frame(a, bgr);
-    bool key = false;
-    if (!plat_msvc_encode(a->encoder, bgr, stride, rows, &a->packet, &key)) {
+    if (!plat_msvc_encode(a->encoder, bgr, stride, rows, &a->packet)) {
         a->failed = true;
         return false;
     }
-    return plat_avi_write_packet(a, a->packet.data(), uint32_t(a->packet.size()), key);
+    return plat_avi_write_packet(a, a->packet.data(), uint32_t(a->packet.size()), true);
 }
 
 bool plat_avi_close(PlatAvi* a)

@@ -26,6 +26,8 @@
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
+#include "shell/pane_hooks.h"
+#include "view/view_nav.h"
 #include "view/work_gl.h"
 #include "work/create.h"
 #include "work/dexel_view.h"
@@ -115,7 +117,8 @@ void place_control_point(const WorkModel* w)
     kin_to_machine();
 }
 
-// The end of every replacement of the current work: views, control point, defined.
+// The end of every replacement of the current work: views, control point, defined. What was
+// picked and measured on the old work goes with it: the NC-line bar shows the program again.
 void finish_new_work()
 {
     WorkModel* w = current_work();
@@ -125,6 +128,12 @@ void finish_new_work()
     g_work_defined = 1;
     view_work_defined(g_cur_work);
     g_works_made++;
+    view_measure_forget();
+    if (g_panel_nc_state.load() >= 3)
+        g_panel_nc_state = g_nc_selected ? 1 : 0;
+    pane_draw_nc_line();
+    pane_draw_measured_point();
+    pane_draw_measure();
 }
 
 // Ends the creation of a box or cylinder: a refused shape has said why already. A work given in

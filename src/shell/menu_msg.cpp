@@ -27,9 +27,14 @@ const char* const LABELS_JA[MENU_LABEL_COUNT] = {
     "上側(&U)", "下側(&D)", "描画(&P)", "遠近(&@)", "戻す(&C)", "保存(&B)",
 };
 
-const bool s_labels_set = [] {
+void set_japanese_labels()
+{
     for (int i = 0; i < MENU_LABEL_COUNT; i++)
         std::snprintf(g_cmd_menu_labels[i], MENU_LABEL_SIZE, "%s", enc_sjis(LABELS_JA[i]));
+}
+
+const bool s_labels_set = [] {
+    set_japanese_labels();
     return true;
 }();
 
@@ -136,6 +141,8 @@ void copy_text(const std::string& text, char* buf)
 
 void menu_open_message_file()
 {
+    // The labels are the Japanese ones until the message file, found now, replaces them.
+    set_japanese_labels();
     FILE* f = util_fopen(MESSAGE_FILE, "r");
     if (!f) {
         s_message_path = plat_program_dir() + MESSAGE_FILE;

@@ -285,7 +285,7 @@ void pane_cells_work_extents(PaneCells& out)
 {
     if (!g_work_defined || g_cur_work < 0 || g_cur_work >= WORK_MAX) {
         for (int i = 0; i < 6; ++i)
-            add(out, 71 + i, "\tundefined", PANE_SUNKEN);
+            add(out, 71 + i, text("\tundefined", "\t未定義"), PANE_SUNKEN);
         return;
     }
     double lo[3], hi[3];

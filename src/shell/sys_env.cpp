@@ -169,10 +169,10 @@ void sys_memory_status(double* phys_total, double* phys_free, double* swap_total
     *virt_free = *virt_total - meminfo_kb("VmallocUsed:");
 }
 
-const char* sys_version_text()
+const char* sys_version_number()
 {
     // The build passes the project's version (CMakeLists.txt).
-    return "Version " VELMOR_VERSION;
+    return VELMOR_VERSION;
 }
 
 void sys_get_processor_info(int* count, int* type, int* level, int* revision)

@@ -26,8 +26,8 @@ void sys_win11_release(int build, char* out);
 // available virtual address space, in KB.
 void sys_memory_status(double* phys_total, double* phys_free, double* swap_total,
                        double* swap_free, double* virt_total, double* virt_free);
-// The program's version text for the version dialog: "Version " and the build's version number.
-const char* sys_version_text();
+// The build's version number, which the version dialog shows after its "Version" label.
+const char* sys_version_number();
 // Number of processors, type, level and revision (the last three 0 where not known).
 void sys_get_processor_info(int* count, int* type, int* level, int* revision);
 // The window's thread kept on the processor the command line named (-G n), when the machine has

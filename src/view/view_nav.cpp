@@ -12,6 +12,7 @@
 #include "view/pick.h"
 #include "work/work.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -268,6 +269,16 @@ void view_measure_record_point(int mode)
     }
     if (mode == 1)
         g_measure_count = n + 1;
+}
+
+void view_measure_forget()
+{
+    g_measure_count = 0;
+    std::fill(std::begin(g_measure_marks), std::end(g_measure_marks), uint8_t(0));
+    std::fill(std::begin(g_measure_results), std::end(g_measure_results), 0.0);
+    std::fill(std::begin(g_pick_axis_filter), std::end(g_pick_axis_filter), 0);
+    g_picked_line_no = 0;
+    g_points_option = 0;
 }
 
 void view_attach_hooks()

@@ -318,4 +318,6 @@ TEST_F(PaneInfoTest, FixedTextsInBothLanguages)
     EXPECT_EQ(enc_sjis("\t精度:0.500\t"), c[70].text);
     EXPECT_EQ(enc_sjis("\t機械座標(工具先端)"), c[5].text);
     EXPECT_EQ("\tMaxYw", c[65].text);
+    EXPECT_EQ(enc_sjis("\t未定義"), c[71].text);
+    EXPECT_EQ(enc_sjis("\t未定義"), c[76].text);
 }

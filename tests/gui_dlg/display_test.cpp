@@ -112,15 +112,15 @@ TEST_F(DisplayDialogs, APenNumberOutsideOneToFifteenIsRefusedForThePen)
     for (int english : {0, 1}) {
         g_english_ui = english;
         g_settings.difference_pen = 3;
-        run_dialog(271, [](wxDialog* d) {
+        run_dialog(271, [english](wxDialog* d) {
             click(d, 1360);
             EXPECT_TRUE(is_enabled(d, 1361));
             type(d, 1361, "16");
             press_ok(d);
             const auto shown = take_messages();
             ASSERT_EQ(shown.size(), 1u);
-            EXPECT_EQ(shown[0].text, "Pen No = 1-15");
-            EXPECT_EQ(shown[0].caption, "Warning");
+            EXPECT_EQ(shown[0].text, english ? "Pen No = 1-15" : "ペン番号は1から15です");
+            EXPECT_EQ(shown[0].caption, english ? "Warning" : "警告");
             EXPECT_TRUE(d->IsShown());
             press_cancel(d);
         });

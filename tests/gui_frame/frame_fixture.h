@@ -225,6 +225,21 @@ protected:
         g_main_frame->client->GetEventHandler()->ProcessEvent(click);
     }
 
+    // A left click of the 3D view at a point of its client area, as the mouse gives it.
+    static void click_view(const wxPoint& at)
+    {
+        wxWindow* view = g_main_frame->view;
+        for (wxEventType type : {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP}) {
+            wxMouseEvent e(type);
+            e.m_x = at.x;
+            e.m_y = at.y;
+            e.m_leftDown = type == wxEVT_LEFT_DOWN;
+            e.SetEventObject(view);
+            view->GetEventHandler()->ProcessEvent(e);
+        }
+        gui_pump(100);
+    }
+
     static void key(int code, bool shift = false)
     {
         wxKeyEvent event(wxEVT_KEY_DOWN);

@@ -164,7 +164,7 @@ TEST_F(ToolPaneTest, PictureAndTextsInBothLanguages)
         repaint();
         const std::string title = pane()->GetTitle().utf8_string();
         const std::string want = std::string("flat 10") +
-                                 (english ? "(Arbor Exists) in " : "(保持具定義有り) in ") +
+                                 (english ? "(Arbor Exists) in " : "(保持具定義有り) 工具設定ファイル=") +
                                  g_ttl_path + (english ? " Move Pitch=1.00" : " 移動ピッチ=1.00");
         EXPECT_EQ(title, want);
         EXPECT_EQ(pane_dim_label(0), english ? "Dia " : "直径");

@@ -141,7 +141,7 @@ TEST_F(ViewWindow, MeasuringPicksPointsAndComputesDistanceAndRadius)
         const wxPoint s = on_screen(c.p[0], c.p[1], c.p[2]);
         mouse(wxEVT_LEFT_DOWN, s.x, s.y, true);
         mouse(wxEVT_LEFT_UP, s.x, s.y, false);
-        EXPECT_STREQ(view_measure_message(), enc_sjis("計測OK"));
+        EXPECT_STREQ(view_measure_message(), "Measured");
         for (int a = 0; a < 3; ++a)
             EXPECT_DOUBLE_EQ(g_pick_point[a], c.p[a]) << s.x << "," << s.y;
     }
@@ -161,11 +161,15 @@ TEST_F(ViewWindow, MeasuringPicksPointsAndComputesDistanceAndRadius)
     const uint8_t* mark = p.at(last.x, last.y);
     EXPECT_GT(mark[0], 200);
     EXPECT_LT(mark[1] + mark[2], 60);
-    // Off the work: the Japanese message, in either language.
+    // Off the work: the message of the language in use.
+    for (int english : {1, 0}) {
+        g_english_ui = english;
+        mouse(wxEVT_LEFT_DOWN, 3, 3, true);
+        mouse(wxEVT_LEFT_UP, 3, 3, false);
+        EXPECT_STREQ(view_measure_message(),
+                     english ? "Cannot be measured there" : enc_sjis("そこは計測不能です"));
+    }
     g_english_ui = 1;
-    mouse(wxEVT_LEFT_DOWN, 3, 3, true);
-    mouse(wxEVT_LEFT_UP, 3, 3, false);
-    EXPECT_STREQ(view_measure_message(), enc_sjis("そこは計測不能です"));
     EXPECT_EQ(g_measure_count, 3);
     // Choosing a tool again starts a new list.
     gui_cmd_run(250, 0);
@@ -286,7 +290,7 @@ TEST_F(ViewWindow, WhileTheWorkerCutsNoPickReadsTheWork)
     g_sim_running = 1;
     mouse(wxEVT_LEFT_DOWN, s.x, s.y, true);
     mouse(wxEVT_LEFT_UP, s.x, s.y, false);
-    EXPECT_STREQ(view_measure_message(), enc_sjis("そこは計測不能です"));
+    EXPECT_STREQ(view_measure_message(), "Cannot be measured there");
     EXPECT_EQ(g_measure_count, 0);
     // Waiting for its redraw, it leaves the work alone: the pick reads it.
     g_sim_redraw_req = 1;
@@ -294,7 +298,7 @@ TEST_F(ViewWindow, WhileTheWorkerCutsNoPickReadsTheWork)
     mouse(wxEVT_LEFT_UP, s.x, s.y, false);
     g_sim_redraw_req = 0;
     g_sim_running = 0;
-    EXPECT_STREQ(view_measure_message(), enc_sjis("計測OK"));
+    EXPECT_STREQ(view_measure_message(), "Measured");
     EXPECT_EQ(g_measure_count, 1);
 }
 

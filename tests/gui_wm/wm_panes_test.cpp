@@ -6,6 +6,7 @@
 #include "gui/pane_tool.h"
 #include "defs/shell_state.h"
 #include "defs/ttl.h"
+#include "view/view_nav.h"
 
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
@@ -71,6 +72,77 @@ TEST_F(WmTest, BothPanesComeUpAboveTheWindowInTheirDockedPlaces)
         EXPECT_EQ(close_window(), 0);
         fs::remove(dir_ / "velmor5000.mes");
     }
+}
+
+// Whichever pane opens first, the two docked panes stand side by side on the status bar, the
+// tool pane left of the command menu, and stay so after a zoom box hid and showed them again.
+TEST_F(WmTest, DockedPanesNeverOverlapWhicheverOpensFirst)
+{
+    struct Order {
+        int first, second;
+        const char* name;
+    } const orders[] = {{ID_TOOL_PANE, ID_COMMAND_MENU, "tool_first"},
+                        {ID_COMMAND_MENU, ID_TOOL_PANE, "menu_first"}};
+    for (bool english : {false, true})
+        for (const Order& order : orders) {
+            start({"part.nc"}, english);
+            const std::string shot = std::string("panes_") + order.name + (english ? "_en" : "_ja");
+            frame_command(order.first, 0);
+            gui_pump(300);
+            frame_command(order.second, 0);
+            ASSERT_TRUE(gui_wait_for(panes_up, 5000));
+            std::vector<ScreenWindow> stack;
+            int menu = -1, tool = -1;
+            auto side_by_side = [&] {
+                stack = gui_screen_stack();
+                menu = gui_screen_find(stack, title(cmd_menu_window()));
+                tool = gui_screen_find(stack, title(pane_tool_window()));
+                const int status = g_main_frame->GetStatusBar()->GetScreenRect().GetTop();
+                const wxRect client = g_main_frame->client->GetScreenRect();
+                return menu >= 0 && tool >= 0 &&
+                       stack[menu].x + stack[menu].width == client.GetRight() + 1 &&
+                       stack[menu].y + stack[menu].height == status &&
+                       stack[tool].x + stack[tool].width == stack[menu].x &&
+                       stack[tool].y + stack[tool].height == status;
+            };
+            auto seen = [&] {
+                std::string text;
+                for (int at : {menu, tool})
+                    if (at >= 0)
+                        text += "\n" + stack[at].title + ": " + std::to_string(stack[at].x) + "," +
+                                std::to_string(stack[at].y) + " " + std::to_string(stack[at].width) +
+                                "x" + std::to_string(stack[at].height);
+                return text;
+            };
+            EXPECT_TRUE(gui_wait_for(side_by_side, 5000)) << order.name << seen();
+            gui_pump(200);
+            wm_shoot(shot + ".png");
+
+            // Z, then a box dragged over the view: the panes go while it is drawn and come back
+            // to their places.
+            wxWindow* view = g_main_frame->view;
+            frame_send_key_to_view('Z');
+            ASSERT_TRUE(gui_wait_for([] { return !panes_up(); }, 3000));
+            wxUIActionSimulator sim;
+            const wxRect r = view->GetScreenRect();
+            sim.MouseMove(r.x + r.width / 4, r.y + r.height / 4);
+            gui_pump(100);
+            sim.MouseDown();
+            gui_pump(50);
+            sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+            gui_pump(50);
+            sim.MouseUp();
+            ASSERT_TRUE(gui_wait_for(panes_up, 5000)) << order.name;
+            EXPECT_TRUE(gui_wait_for(side_by_side, 5000)) << order.name << " after the zoom box" << seen();
+            EXPECT_TRUE(checked(ID_TOOL_PANE));
+            EXPECT_TRUE(checked(ID_COMMAND_MENU));
+            gui_pump(200);
+            wm_shoot(shot + "_zoom_box.png");
+            EXPECT_EQ(close_window(), 0);
+            fs::remove(dir_ / "velmor5000.mes");
+            fs::remove(dir_ / "velmor.ini");
+            fs::copy_file(RES + "velmor.ini", dir_ / "velmor.ini");
+        }
 }
 
 // The panes shown at start-up leave the keys to the main window: Alt with a menu's letter and
@@ -201,6 +273,37 @@ TEST_F(WmTest, TheEnlargedToolPaneStandsAboveTheStatusBar)
     EXPECT_TRUE(gui_wait_for([zoom] { return g_tool_pane_zoom == (zoom + 2) % 3; }, 3000));
     gui_pump(200);
     EXPECT_EQ(g_tool_pane_enlarged, 0);
+    EXPECT_EQ(close_window(), 0);
+}
+
+// A double click that enlarges the tool pane, and the one that docks it again, leave the keys
+// with the main window as the panes do at start-up: Alt with a menu's letter opens the menu and
+// the view's keys work without a click on the main window first.
+TEST_F(WmTest, TheToolPaneGivesTheKeysBackAfterItsDoubleClick)
+{
+    with_both_panes();
+    start({"part.nc"});
+    watch_menus();
+    ASSERT_TRUE(gui_wait_for(panes_up, 5000));
+    wxWindow* tool = pane_tool_window();
+    auto free_area = [tool] {
+        const wxSize c = tool->GetClientSize();
+        const int s = c.x / 11 + 1;
+        return tool->ClientToScreen(wxPoint((2 * c.y / 3 - 5 + c.x - 6 * s - 3) / 2, c.y / 2));
+    };
+    wxUIActionSimulator sim;
+    for (int enlarged : {1, 0}) {
+        sim.MouseMove(free_area());
+        gui_pump(100);
+        sim.MouseDblClick();
+        ASSERT_TRUE(gui_wait_for([enlarged] { return g_tool_pane_enlarged == enlarged; }, 3000));
+        gui_pump(300);
+        EXPECT_TRUE(gui_wait_for([] { return g_main_frame->IsActive(); }, 3000)) << enlarged;
+        EXPECT_TRUE(first_menu_opens('N', wxMOD_ALT)) << enlarged;
+        const double zoom = g_view_zoom;
+        sim.Char('W');
+        EXPECT_TRUE(gui_wait_for([zoom] { return g_view_zoom > zoom; }, 3000)) << enlarged;
+    }
     EXPECT_EQ(close_window(), 0);
 }
 

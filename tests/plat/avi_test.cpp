@@ -200,9 +200,7 @@ TEST_F(Avi, CompressedPacketsKeepTheirSizesAndKeyFlags)
 TEST_F(Avi, CompressedPicturesDecodeBackAndEachIsAKeyFrame)
 {
     constexpr int W = 16, H = 8, STRIDE = 48;
-    // R G B; the codec marks single-colour blocks in the colour word's unused top bit and so
-    // gives up the lowest red bit of colours whose high byte would read as a skip code (red at
-    // 5 bits 1 with green below 4): these two are clear of that.
+    // R G B.
     const uint8_t ground[3] = {200, 40, 10}, square[3] = {40, 220, 90};
     // Picture k: a 4 x 4 square at the top, four pixels further right in each picture.
     auto in_square = [](int k, int x, int y_top) { return y_top < 4 && x / 4 == k % 4; };
@@ -248,6 +246,53 @@ TEST_F(Avi, CompressedPicturesDecodeBackAndEachIsAKeyFrame)
     }
     EXPECT_EQ(k, N);
     EXPECT_EQ(deltas, 0);
+}
+
+// Each form of a block decodes back exactly where its colours suffice: one colour, one colour
+// whose red is 1 (its one-colour word would read as a skip code), two colours with the first in
+// the top right pixel (whose flag must be clear), two colours a quarter with the first of its
+// quarter there, and a block that keeps one colour's bottom half and another's top.
+TEST_F(Avi, EveryFormOfABlockDecodesBack)
+{
+    constexpr int W = 20, H = 4, STRIDE = 60;
+    const uint8_t grey[3] = {96, 96, 96}, red1[3] = {8, 200, 40}, blue[3] = {16, 40, 248},
+                  yellow[3] = {240, 232, 8}, green[3] = {24, 176, 64}, white[3] = {248, 248, 248};
+    // The colour of a pixel, x across the five blocks, y_top from the top row.
+    auto colour = [&](int x, int y_top) -> const uint8_t* {
+        const int b = x / 4, bx = x % 4;
+        switch (b) {
+        case 0: return grey;
+        case 1: return red1;
+        case 2: return bx == 3 && y_top == 0 ? blue : yellow;
+        case 3: {
+            const bool top = y_top < 2, right = bx >= 2;
+            const uint8_t* pair[4][2] = {{grey, blue}, {yellow, green}, {red1, white}, {blue, yellow}};
+            const int q = (top ? 2 : 0) + (right ? 1 : 0);
+            return pair[q][(bx + y_top) % 2];
+        }
+        default: return y_top < 2 ? white : green;
+        }
+    };
+    std::vector<uint8_t> bgr(STRIDE * H);
+    for (int y_top = 0; y_top < H; y_top++)
+        for (int x = 0; x < W; x++) {
+            const uint8_t* c = colour(x, y_top);
+            uint8_t* p = &bgr[size_t((H - 1 - y_top) * STRIDE + 3 * x)];  // rows bottom-up
+            p[0] = c[2], p[1] = c[1], p[2] = c[0];
+        }
+    PlatAvi avi;
+    ASSERT_TRUE(plat_avi_open(&avi, at("forms.AVI").c_str(), W, H, 1, PLAT_AVI_MSVC16));
+    ASSERT_TRUE(plat_avi_write_picture(&avi, bgr.data(), STRIDE, H));
+    ASSERT_TRUE(plat_avi_close(&avi));
+    const AviContents c = avi_decode(get("forms.AVI"));
+    ASSERT_TRUE(c.decoded);
+    ASSERT_EQ(c.pictures.size(), 1u);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            const uint8_t* rgb = colour(x, y);
+            EXPECT_EQ(c.pictures[0][size_t(y * W + x)], avi_rgb555(rgb[0], rgb[1], rgb[2]))
+                << "block " << x / 4 << " at " << x % 4 << "," << y;
+        }
 }
 
 TEST_F(Avi, PartNamesGoBeforeTheExtension)

@@ -1,0 +1,75 @@
+// The texts a window shows, and whether each belongs to the language in use: a Japanese text
+// holds no ASCII word outside codes (axis letters and their frame suffixes, keys, mnemonics,
+// G and M codes, settings keys and file kinds, all in capitals), units and names; an English
+// text holds no character outside ASCII but in names.
+#pragma once
+
+#include <wx/ctrlsub.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+// The title and every text of a window and its children: labels, group titles, button, check
+// box and radio button texts, the items of lists, page titles and the values of edits (UTF-8).
+// Windows of their own (other dialogs) are left out.
+inline void gui_window_texts_into(wxWindow* w, std::vector<std::string>& out)
+{
+    auto add = [&out](const wxString& s) {
+        if (!s.empty())
+            out.push_back(s.utf8_string());
+    };
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(w))
+        add(top->GetTitle());
+    else if (auto* edit = dynamic_cast<wxTextCtrl*>(w))
+        add(edit->GetValue());
+    else
+        add(w->GetLabel());
+    if (auto* items = dynamic_cast<wxItemContainerImmutable*>(w))
+        for (unsigned i = 0; i < items->GetCount(); i++)
+            add(items->GetString(i));
+    if (auto* book = dynamic_cast<wxNotebook*>(w))
+        for (size_t i = 0; i < book->GetPageCount(); i++)
+            add(book->GetPageText(i));
+    for (wxWindow* child : w->GetChildren())
+        if (!dynamic_cast<wxTopLevelWindow*>(child))
+            gui_window_texts_into(child, out);
+}
+
+inline std::vector<std::string> gui_window_texts(wxWindow* window)
+{
+    std::vector<std::string> out;
+    gui_window_texts_into(window, out);
+    return out;
+}
+
+// The parts of text (UTF-8) that do not belong to the language, after every name of names is
+// taken out: for Japanese the ASCII words that are no code or unit, for English the runs of
+// characters outside ASCII. Empty when the text belongs.
+inline std::vector<std::string> gui_foreign_words(std::string text, bool english,
+                                                  const std::vector<std::string>& names = {})
+{
+    for (const std::string& name : names)
+        for (size_t at; !name.empty() && (at = text.find(name)) != std::string::npos;)
+            text.replace(at, name.size(), " ");
+    std::vector<std::string> out;
+    if (english) {
+        static const std::regex wide("[\\x80-\\xff]+");
+        for (std::sregex_iterator it(text.begin(), text.end(), wide), end; it != end; ++it)
+            out.push_back(it->str());
+        return out;
+    }
+    // A word in capitals and digits is a code (XMIN, STOP, G54, EXPAND, D-CODE); so are a single
+    // letter (an axis, a key, a mnemonic, a frame suffix in brackets), an axis letter with its
+    // frame suffix (Xm, Xmt, Xw, Xhr) and an extent label (MaxXw, MinZm); mm is a unit.
+    static const std::regex word("[A-Za-z0-9]+");
+    static const std::regex code("[A-Z0-9]+|[A-Za-z]|(Max|Min)?[A-Z](m|mt|w|hr?)?|mm");
+    for (std::sregex_iterator it(text.begin(), text.end(), word), end; it != end; ++it)
+        if (!std::regex_match(it->str(), code))
+            out.push_back(it->str());
+    return out;
+}
