@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -58,12 +59,15 @@ const char STOCK_MADE[] = "(a stock the program makes)";
 struct Row {
     const Role* role;
     Form form;
-    std::string said;  // a whole line of stderr ({dir}, {bin} stand for the folders); empty: not pinned
+    std::string said;  // a whole line of stderr ({dir}, {cfg}, {bin} stand for the folders); empty: not pinned
 };
 
 std::string expand(std::string text, const Job& job)
 {
-    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{dir}", job.dir}, {"{bin}", BIN}}) {
+    // The user's settings folder of the test program, which the job inherits.
+    const std::string cfg = std::string(std::getenv("XDG_CONFIG_HOME")) + "/velmor/";
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"{dir}", job.dir}, {"{cfg}", cfg}, {"{bin}", BIN}}) {
         for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
             text.replace(at, key.size(), value);
     }
@@ -175,10 +179,10 @@ TEST(BatchInputs, DefinitionFilesInEveryBadForm)
     const std::string nr = "The definition file is not a regular file.: ";
     const std::string no = "The definition file cannot be opened.: ";
     const Row rows[] = {
-        {&SETTINGS, FIFO, "The settings file is not a regular file.: bad.ini (looked for: {dir}bad.ini, {bin}bad.ini)"},
-        {&SETTINGS, DEVICE, "The settings file is not a regular file.: bad.ini (looked for: {dir}bad.ini, {bin}bad.ini)"},
-        {&SETTINGS, MISSING, "The settings file cannot be opened.: bad.ini (looked for: {dir}bad.ini, {bin}bad.ini)"},
-        {&SETTINGS, UNREADABLE, "The settings file cannot be opened.: bad.ini (looked for: {dir}bad.ini, {bin}bad.ini)"},
+        {&SETTINGS, FIFO, "The settings file is not a regular file.: bad.ini (looked for: {dir}bad.ini, {cfg}bad.ini, {bin}bad.ini)"},
+        {&SETTINGS, DEVICE, "The settings file is not a regular file.: bad.ini (looked for: {dir}bad.ini, {cfg}bad.ini, {bin}bad.ini)"},
+        {&SETTINGS, MISSING, "The settings file cannot be opened.: bad.ini (looked for: {dir}bad.ini, {cfg}bad.ini, {bin}bad.ini)"},
+        {&SETTINGS, UNREADABLE, "The settings file cannot be opened.: bad.ini (looked for: {dir}bad.ini, {cfg}bad.ini, {bin}bad.ini)"},
         {&COLOURS, FIFO, "The colour file is not a regular file.: bad.ctc (looked for: {dir}bad.ctc)"},
         {&COLOURS, DEVICE, "The colour file is not a regular file.: bad.ctc (looked for: {dir}bad.ctc)"},
         {&COLOURS, MISSING, "The colour file cannot be opened.: bad.ctc (looked for: {dir}bad.ctc)"},
@@ -269,8 +273,9 @@ TEST(BatchInputs, ASettingsFileOfTheStartFolderThatIsNoRegularFile)
     ASSERT_EQ(std::remove((job.dir + "velmor.ini").c_str()), 0);
     ASSERT_EQ(mkfifo((job.dir + "velmor.ini").c_str(), 0666), 0);
     EXPECT_EQ(job.run_limited("part.nc -X6 " + std::string(BOX) + " -O o.zev", LIMIT), 2) << job.err;
-    EXPECT_NE(job.err.find("The settings file is not a regular file.: velmor.ini (looked for: " + job.dir +
-                           "velmor.ini, " + BIN + "velmor.ini)\n"),
+    EXPECT_NE(job.err.find(expand("The settings file is not a regular file.: velmor.ini (looked for: {dir}velmor.ini, "
+                                  "{cfg}velmor.ini, {bin}velmor.ini)\n",
+                                  job)),
               std::string::npos)
         << job.err;
     EXPECT_FALSE(job.exists("o.zev"));

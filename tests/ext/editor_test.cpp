@@ -493,8 +493,9 @@ protected:
             opens += calls[n++] == e.open(nc_, line);
         EXPECT_GE(n, 2u) << e.name;
         EXPECT_EQ(opens, 1) << e.name;
-        if (!calls.empty())
+        if (!calls.empty()) {
             EXPECT_EQ(calls[0], e.holds(nc_)) << e.name;
+        }
         return std::vector<std::string>(calls.begin() + std::ptrdiff_t(n), calls.end());
     }
     // Waits until the last call is this one (lines go to the editor from a thread of their own).

@@ -139,7 +139,9 @@ TEST(StlRead, AStopRequestEndsTheReadingAsADamagedFileEndsIt) {
         double min[3], max[3];
         stop = 1;
         EXPECT_EQ(stl_read_facets(type, 3, path.c_str(), zero, min, max, f), 0) << path;
-        if (type == STL_ASCII) EXPECT_EQ(stl_count_facets(type, path.c_str()), 0);
+        if (type == STL_ASCII) {
+            EXPECT_EQ(stl_count_facets(type, path.c_str()), 0);
+        }
         stop = 0;
         EXPECT_EQ(stl_count_facets(type, path.c_str()), 3) << path;
         EXPECT_EQ(stl_read_facets(type, 3, path.c_str(), zero, min, max, f), 3) << path;
