@@ -538,7 +538,7 @@ template <int Recipe>
     if (f.extents && test.per_line && test.by_row &&
         (f.extents[j].hi < test.l0 || f.extents[j].lo > test.l1))
         return;
-    CutRowState row{-1, -1, -1};
+    CutRowState row{-1, -1, -1, 0, 0.0, 0.0};
     MarkRun run{};
     run.b_lo = v->block_lo_b[j];
     run.b_hi = v->block_hi_b[j];

@@ -424,7 +424,7 @@ void dexel_stl_cut_ranges(StlFamily* fam)
     std::vector<StlRange>& r = *fam->ranges;
     DexelView* v = fam->view;
     CutSums sums{&v->removed_volume, nullptr, 0, 0, 0};
-    CutRowState row{-1, -1, -1};
+    CutRowState row{-1, -1, -1, 0, 0.0, 0.0};
     for (size_t g = 0; g < r.size();) {
         size_t end = g + 1;
         while (end < r.size() && r[end].line == r[g].line)

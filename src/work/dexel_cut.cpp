@@ -350,7 +350,7 @@ void cut_line(CutLine* line)
 void dexel_cut_row(DexelView* v, const RowBound& rb, int32_t j, CutSums* sums,
                    const SweptTool* swept)
 {
-    CutRowState row{-1, -1, -1};
+    CutRowState row{-1, -1, -1, 0, 0.0, 0.0};
     const double y = v->coord_b[j];
     SweptRows swept_rows;
     if (swept)

@@ -37,6 +37,11 @@ struct CutSums {
 // Per-row part states: -1 not met yet on this row, 0 met the previous line, 1 passed.
 struct CutRowState {
     int32_t upper, neck, lower;
+    // A swept ball's answer on the row's lines above both its centres, where that answer is the
+    // same on all of them (SweptTool::shank_rows_same): 0 not yet, 1 nothing, 2 [shank_lo,
+    // shank_hi].
+    int32_t shank_memo;
+    double shank_lo, shank_hi;
 };
 
 // The line being cut.

@@ -190,6 +190,9 @@ struct SweptTool {
     bool capsule;
     SweepCapsule cap;
     double cap_d[3];    // the move, view order
+    // The axis runs along the view's a: on a row every line above both centres crosses the
+    // same section of the swept shank (a stadium), so the row's first such line answers for all.
+    bool shank_rows_same;
 };
 void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptTool* out);
 

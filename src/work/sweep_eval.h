@@ -306,14 +306,20 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
     // A line across the axis lies at one height above the centres all along: above both (not
     // in the shank's base plane, which only the ball closes), only the shank and the plate
     // reach it; a radius below both, nothing does.
-    bool ball_reaches = true;
+    bool ball_reaches = true, memo = false;
     if (a1.across) {
-        const PartLine l = part_line(a1, rows.at1[0], x);
-        const double h1 = part_detail::across_height(a1, l, rows.at1[0]);
+        const double h1 = a1.A[0] * (x - a1.P[0]) + a1.A[1] * (rows.at1[0].y - a1.P[1]);
         const double h0 = h1 + (a1.A[0] * t.cap_d[0] + a1.A[1] * t.cap_d[1]);
         if (h1 <= -ball.r && h0 <= -ball.r)
             return false;
         ball_reaches = !(h1 > DEXEL_TOUCH && h0 > DEXEL_TOUCH);
+        // A row state that has passed the shank would leave it out: then the parts decide.
+        memo = !ball_reaches && t.shank_rows_same && state->upper != 1 && state->lower != 1;
+        if (memo && state->shank_memo != 0) {
+            if (state->shank_memo == 2)
+                widen(h, state->shank_lo, state->shank_hi);
+            return h->any;
+        }
     }
     auto pose = [&](const PartAxis& a, const PartRow& r, int32_t* st) {
         const PartLine l = part_line(a, r, x);
@@ -327,6 +333,11 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
     if (!t.left_cut)
         pose(ball.at0, rows.at0[0], &state->lower);
     capsule(t.cap, rows.cap, x, h, ball_reaches, true);
+    if (memo) {
+        state->shank_memo = h->any ? 2 : 1;
+        state->shank_lo = h->lo;
+        state->shank_hi = h->hi;
+    }
     return h->any;
 }
 

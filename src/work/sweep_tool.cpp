@@ -25,6 +25,7 @@ void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptT
     s.has_upper = false;
     s.has_neck = st.has_neck != 0;
     s.capsule = false;
+    s.shank_rows_same = false;
     auto lower = [&](int32_t kind, const double* P, double r, double k, double len) {
         sweep_part_plan(v, kind, P, A, r, k, len, &s.lower[s.lower_n++]);
     };
@@ -46,6 +47,10 @@ void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptT
         sweep_capsule_plan(v, v.p_1, A, radius, &s.cap);
         for (int k = 0; k < 3; k++)
             s.cap_d[k] = v.sweep_d[k];
+        // The plate's move fraction and offset must not change along a either.
+        const SweepCapsule& c = s.cap;
+        s.shank_rows_same = s.lower[0].at1.across && A[1] == 0.0 &&
+                            (!c.plate || (c.pl[0][0] == 0.0 && c.pl[2][0] == 0.0));
     } else if (t.type == TOOL_BALL) {
         lower(SWEEP_SPHERE, v.p_1, radius_sq, 0.0, 0.0);
         const double L = dexel_upper_length();

@@ -37,7 +37,10 @@ protected:
         g_plugin_dir[0] = 0;
         g_reader_plugin = -1;
         ::unsetenv("VL_TEST_LOG");
-        std::filesystem::remove_all(scratch_);
+        // An editor's open runs beside the program and may still be writing its call.
+        std::error_code ec;
+        for (int i = 0; i < 100 && (std::filesystem::remove_all(scratch_, ec), ec); i++)
+            ::usleep(10000);
     }
     // Loads the plug-ins of one set; fails when the test modules were not built.
     void load_set(const char* set) {
