@@ -7,7 +7,6 @@
 
 #include "defs/mach.h"
 #include "defs/tool_profile.h"
-#include "geom/stl_facet.h"
 #include "kin/kin_rotary.h"
 #include "work/cut_touch.h"
 #include "work/line_set.h"
@@ -81,28 +80,6 @@ AlarmMarks reference(const std::vector<Lines>& before, const std::vector<Lines>&
     return AlarmMarks{2, {std::sqrt(lo[1]), std::sqrt(hi[1])}, {lo[2], hi[2]}};
 }
 
-// Twelve facets of the box [lo, hi].
-std::vector<StlFacet> box_facets(const double lo[3], const double hi[3])
-{
-    const double c[8][3] = {{lo[0], lo[1], lo[2]}, {hi[0], lo[1], lo[2]}, {hi[0], hi[1], lo[2]},
-                            {lo[0], hi[1], lo[2]}, {lo[0], lo[1], hi[2]}, {hi[0], lo[1], hi[2]},
-                            {hi[0], hi[1], hi[2]}, {lo[0], hi[1], hi[2]}};
-    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                             {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
-    std::vector<StlFacet> out;
-    for (const auto& q : quads) {
-        const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
-        for (const auto& t : tris) {
-            StlFacet f{};
-            for (int v = 0; v < 3; v++)
-                for (int k = 0; k < 3; k++)
-                    f.tri[3 * v + k] = c[t[v]][k];
-            out.push_back(f);
-        }
-    }
-    return out;
-}
-
 class CutTouchTest : public CutTest {
 protected:
     void TearDown() override
@@ -174,8 +151,9 @@ TEST_F(CutTouchTest, MarksAreTheRemovedMaterialsLowestAndHighestPoints)
         }
 }
 
-// A T-slot cutter is cut in sub-steps a pitch apart: each is measured from the step's own pose,
-// not from its own. The holder pass (cutting) and an imported tool give theirs too.
+// A T-slot cutter is cut in sub-steps a pitch apart: what each removes is measured from the
+// step's pose, not from the sub-step's (the top then lies 3 above the tip, not a pitch). The
+// holder pass, when it cuts, and an imported tool give their points too.
 TEST_F(CutTouchTest, SubStepsHolderAndImportedToolAreMeasuredFromTheStepsPose)
 {
     {
@@ -211,7 +189,8 @@ TEST_F(CutTouchTest, SubStepsHolderAndImportedToolAreMeasuredFromTheStepsPose)
     {
         SCOPED_TRACE("imported tool");
         const double lo[3] = {-2, -2, 0}, hi[3] = {2, 2, 4};
-        facets_ = box_facets(lo, hi);
+        facets_.clear();
+        add_box(&facets_, lo, hi);
         tool(1, TOOL_STL, 0, 0, 0);
         select(1);
         tool_model_free();
