@@ -2,6 +2,8 @@
 
 #include "defs/ctl.h"
 
+#include <mutex>
+
 int g_line_no = 0;
 int g_motion_mode = 0;
 double g_nc_prev[5] = {};
@@ -56,3 +58,27 @@ int32_t g_process_cut[NC_PROCESS_MAX] = {};
 int32_t g_process_index = 0;
 
 SimMoveRecord g_sim_move_record = {};
+
+namespace {
+std::mutex g_record_lock;
+}
+
+void sim_record_set_tool(int32_t tool_no, const AlarmMarks& marks)
+{
+    std::lock_guard<std::mutex> lock(g_record_lock);
+    g_sim_move_record.tool_no = tool_no;
+    g_sim_move_record.marks = marks;
+}
+
+AlarmMarks sim_record_marks_of(int32_t tool_no)
+{
+    std::lock_guard<std::mutex> lock(g_record_lock);
+    const SimMoveRecord& r = g_sim_move_record;
+    return tool_no >= 0 && r.tool_no == tool_no ? r.marks : AlarmMarks{};
+}
+
+void sim_record_forget_marks()
+{
+    std::lock_guard<std::mutex> lock(g_record_lock);
+    g_sim_move_record.marks = AlarmMarks{};
+}

@@ -73,8 +73,19 @@ extern int32_t g_process_cut[NC_PROCESS_MAX]; // 1 when the process removed mate
 extern int32_t g_process_index;
 
 // ---- The alarm pose ---------------------------------------------------------------------
+// Where the tool met the material at the step of a finding, for the tool pane to mark on its
+// picture of that tool: the lowest and the highest removed point along the tool's axis, each
+// as its distance from the axis and its height above the tip at the step's pose (mm). None for
+// a finding of a step that removed nothing, an over-stroke or an error of the NC data.
+struct AlarmMarks {
+    int32_t count;      // 0 none, 2: [0] the lowest point, [1] the highest
+    double radius[2];
+    double height[2];
+};
+
 // The pose of the step that raised a finding; the kinematics save it (kin_save_pos_state,
-// kin/kin_rotary.h), the 3D view draws the alarm pose from it, a new tool table forgets its tool.
+// kin/kin_rotary.h), the 3D view draws the alarm pose from it (the J key swaps its positions
+// with the current ones; its tool and marks stay), a new tool table forgets its tool.
 // The field order is the one the run's records keep.
 struct SimMoveRecord {
     int32_t tool_no;
@@ -84,5 +95,15 @@ struct SimMoveRecord {
     double tip[3];
     double axis[3];
     double prev[5];  // program position where the step began
+    AlarmMarks marks;
 };
 extern SimMoveRecord g_sim_move_record;
+
+// The record's tool and marks are written by the run's worker while the window's tool pane
+// may be painting them: both go through these, under one lock.
+void sim_record_set_tool(int32_t tool_no, const AlarmMarks& marks);
+// The record's marks when its tool is tool_no (0 or more), else none.
+AlarmMarks sim_record_marks_of(int32_t tool_no);
+// The record keeps its tool and pose but marks nothing (a run that ended on an error of its
+// NC data).
+void sim_record_forget_marks();

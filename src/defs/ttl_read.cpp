@@ -214,7 +214,7 @@ void ttl_read() {
     clear_table();
     g_atl_state = 0;
     g_tool_model.count = 0;
-    g_sim_move_record.tool_no = -1;
+    sim_record_set_tool(-1, AlarmMarks{});
     g_magazine_top = 11;
     g_cur_tool_no = g_next_tool_no = 1;
 

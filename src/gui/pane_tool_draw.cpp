@@ -5,6 +5,7 @@
 
 #include "defs/colors.h"
 #include "defs/mach.h"
+#include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
 #include "defs/tool_select.h"
@@ -143,6 +144,14 @@ void pane_draw_tool(wxDC& dc, const wxRect& rect, const ToolLook& t, int zoom, d
         const wxPoint c = at({0, pixel(t.shift * k)});
         dc.DrawLine(c.x - 2, c.y - 2, c.x + 3, c.y + 3);
         dc.DrawLine(c.x - 2, c.y + 2, c.x + 3, c.y - 3);
+    }
+    // Where this tool met the material at the step of the saved alarm move: a red plus each.
+    const AlarmMarks marks = sim_record_marks_of(t.number);
+    dc.SetPen(*wxRED_PEN);
+    for (int i = 0; i < marks.count; i++) {
+        const wxPoint c = at({pixel(marks.radius[i] * k), pixel(marks.height[i] * k)});
+        for (const wxPoint d : {wxPoint(0, 0), wxPoint(-1, 0), wxPoint(1, 0), wxPoint(0, -1), wxPoint(0, 1)})
+            dc.DrawPoint(c + d);
     }
     dc.DestroyClippingRegion();
 

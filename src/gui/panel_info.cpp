@@ -29,6 +29,7 @@
 #include "sim/sim_move.h"
 #include "view/pick.h"
 #include "view/view_nav.h"
+#include "work/cut_touch.h"
 
 #include <wx/app.h>
 #include <wx/dc.h>
@@ -262,7 +263,7 @@ void after_move(int outcome)
     }
     // The tool touched the work or a structure: the pose stays for the view and the alarm.
     jog_timer().Stop();
-    kin_save_pos_state();
+    kin_save_pos_state(work_touch_marks());
     dlg_work_changed(false);
     if (s_client && s_client->HasCapture())
         s_client->ReleaseMouse();

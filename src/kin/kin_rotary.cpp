@@ -187,9 +187,9 @@ void kin_rotate_table_angle(const double in[3], double out[3]) {
 
 // ---- Pose of a finding ---------------------------------------------------------------------
 
-void kin_save_pos_state() {
+void kin_save_pos_state(const AlarmMarks& marks) {
     SimMoveRecord& r = g_sim_move_record;
-    r.tool_no = g_cur_tool_no;
+    sim_record_set_tool(g_cur_tool_no, marks);
     for (int i = 0; i < 5; i++) {
         r.prog[i] = r.prev[i] = g_prog_pos[i];
         r.mach[i] = g_mach_pos[i];

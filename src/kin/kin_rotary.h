@@ -50,5 +50,6 @@ void kin_rotate_part_b(const double in[3], double out[3]);
 // X and Y turned about Z by g_table_turn_angle.
 void kin_rotate_table_angle(const double in[3], double out[3]);
 
-// Copies the current tool, positions, work offset and pose into g_sim_move_record.
-void kin_save_pos_state();
+// Copies the current tool, positions, work offset and pose into g_sim_move_record, with the
+// marks of where the tool met the material at that pose (none: nothing was met).
+void kin_save_pos_state(const AlarmMarks& marks = AlarmMarks{});

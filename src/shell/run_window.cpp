@@ -14,6 +14,7 @@
 #include "defs/ctl.h"
 #include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/nc_modal.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
@@ -106,6 +107,9 @@ void run_finish()
         if (alarm) {
             out.kind = RUN_END_ALARM;
             out.alarm_code = alarm_pick_code(g_cut_too_heavy_latch);
+            // An error of the NC data met no material: the tool pane marks nothing for it.
+            if (out.alarm_code > 100)
+                sim_record_forget_marks();
             alarm_show(g_alarm_log_only, g_nc_path, out.alarm_code);
             restore_start_positions();
         }

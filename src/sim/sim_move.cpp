@@ -37,6 +37,7 @@
 #include "work/dexel_cut_pool.h"
 #include "work/cut_state.h"
 #include "work/cut_step.h"
+#include "work/cut_touch.h"
 #include "work/work.h"
 
 int g_stroke_axis = -1;
@@ -76,10 +77,11 @@ double s_axis_ref[2] = {};
 
 bool is_arc() { return g_motion_mode == 2 || g_motion_mode == 3; }
 
-// Saves the alarm pose with the position where its step began.
-void save_pose()
+// Saves the alarm pose with the position where its step began; `cut`: the step was cut, and
+// the pose keeps where its tool met the material.
+void save_pose(bool cut)
 {
-    kin_save_pos_state();
+    kin_save_pos_state(cut ? work_touch_marks() : AlarmMarks{});
     for (int i = 0; i < 5; i++)
         g_sim_move_record.prev[i] = s_step_start[i];
 }
@@ -104,6 +106,29 @@ bool tool_cuts_stepwise()
     if (t >= 1 && t <= TOOL_LAYOUT_MAX)
         return g_layout_member[t] != 0;
     return t == 0 && g_layout_count > 1;
+}
+
+// Whether the judgement of a step of the current move may find something: a rapid into the
+// material, a structure pair, the spindle, the cutting limit, the flags of the holder passes and
+// of the length and chip checks, a gang layout's tools. Only such a step keeps where its tool
+// met the material (work/cut_touch.h), and no such step is cut in a batch.
+bool step_may_find()
+{
+    const CheckSwitches& c = g_check_switches;
+    if (g_rapid_check_armed || tool_cuts_stepwise() || c.arbor_check_mode >= 3 ||
+        c.cut_length_mode > 0 || c.cut_chip_mode > 0)
+        return true;
+    for (int p = 0; p < CHECK_PAIR_COUNT; p++)
+        if (c.pair[p] >= 1)
+            return true;
+    if (c.spindle_check >= 1 && (alarm_spindle_stopped() || alarm_spindle_out_of_range()))
+        return true;
+    if (tool_number_valid(g_cur_tool_no)) {
+        const ToolLimit& lim = g_tool_limits[g_cur_tool_no];
+        if ((lim.mode == 1 || lim.mode == 2) && lim.limit[0] > 0.0f)
+            return true;
+    }
+    return false;
 }
 
 char rotary_letter(int j)
@@ -220,7 +245,7 @@ void check_cut_limit(double step_len, bool spline, const double tip[3], const do
         g_chk_cut_flags.too_heavy = 1;
         g_cut_too_heavy_latch = 1;
         if (!spline)
-            save_pose();
+            save_pose(true);
         g_sim_pose_saved = 1;
     } else if ((lim.mode == 11 || lim.mode == 12) && !spline) {
         rep_open_limit_log(g_cur_tool_no);
@@ -258,7 +283,7 @@ bool judge_step(int i, int n, bool rapid, bool spline)
     if (finding) {
         g_sim_pose_saved = 1;
         if (!spline)
-            save_pose();
+            save_pose(true);
     }
     int state;
     if (!cut)
@@ -281,7 +306,7 @@ bool over_stroke()
     if (over < 0)
         return false;
     g_stroke_axis = over;
-    save_pose();
+    save_pose(false);
     g_sim_pose_saved = 1;
     g_run_end_req = 1;
     return true;
@@ -318,6 +343,7 @@ bool cut_and_judge(int i, int n, bool rapid, double step_len)
         return true;
     g_step_volume = 0.0;
     alarm_clear_flags();
+    work_touch_keep(step_may_find());
     if (spline) {
         work_cut_swept(&g_works[g_cur_work], &s_from, g_tool_tip, g_tool_axis);
         if (g_chk_cut_done)
@@ -421,6 +447,8 @@ int sim_cut_here()
     }
     g_step_volume = 0.0;
     alarm_clear_flags();
+    // Whatever the pose touches is a finding.
+    work_touch_keep(true);
     if (tool_cuts_stepwise()) {
         work_cut_step();
     } else {
@@ -495,20 +523,8 @@ void restore_step(const StepState& s)
 bool steps_batchable()
 {
     if (dexel_pool_cores() < 2 || !g_cut_on || !g_work_defined || g_motion_mode == 132 ||
-        spinning_axis() >= 0 ||
-        tool_cuts_stepwise() || sim_length_measuring() || g_rapid_check_armed)
+        spinning_axis() >= 0 || sim_length_measuring() || step_may_find())
         return false;
-    const CheckSwitches& c = g_check_switches;
-    for (int p = 0; p < CHECK_PAIR_COUNT; p++)
-        if (c.pair[p] >= 1)
-            return false;
-    if (c.spindle_check >= 1 && (alarm_spindle_stopped() || alarm_spindle_out_of_range()))
-        return false;
-    if (tool_number_valid(g_cur_tool_no)) {
-        const ToolLimit& lim = g_tool_limits[g_cur_tool_no];
-        if ((lim.mode == 1 || lim.mode == 2) && lim.limit[0] > 0.0f)
-            return false;
-    }
     return work_cut_batchable();
 }
 

@@ -1,5 +1,7 @@
 #include "work/alarm_flags.h"
 
+#include "work/cut_touch.h"
+
 #include <cstring>
 
 ChkCutFlags g_chk_cut_flags;
@@ -57,4 +59,5 @@ void alarm_clear_flags()
     std::memset(g_chk_pair_flags, 0, sizeof g_chk_pair_flags);
     g_chk_struct_code = 0;
     g_chk_tool_code = 0;
+    work_touch_clear();
 }

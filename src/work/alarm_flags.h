@@ -92,5 +92,6 @@ enum {
 extern uint8_t g_alarm_block_flags[ALARM_BLOCK_SLOTS];
 extern char g_alarm_block_text[ALARM_BLOCK_TEXT_SIZE];
 
-// Clears the step flags and the structure codes (not the report codes or the block record).
+// Clears the step flags and the structure codes (not the report codes or the block record), and
+// forgets where the step's tool met the material (work/cut_touch.h).
 void alarm_clear_flags();

@@ -3,6 +3,7 @@
 #include "defs/settings.h"
 #include "defs/tool_select.h"
 #include "work/cut_state.h"
+#include "work/cut_touch.h"
 #include "work/dexel.h"
 #include "work/sweep_eval.h"
 
@@ -186,6 +187,8 @@ void removed(const Line& L, int32_t pieces, double r0, double r1)
 {
     L.sums->ends += 2 * pieces;
     mark(*L.f, L.v, L.marks, L.run, L.i, r0, r1);
+    if (L.sums->touch)
+        work_touch_piece(L.sums->touch, L.v->line_axis, L.x, L.y, r0, r1);
 }
 
 // Subtracts [a, b] from a line of two values, as dexel_cut_interval_tool does.

@@ -5,6 +5,7 @@
 #include "defs/tool_select.h"
 #include "work/cut_fast.h"
 #include "work/cut_state.h"
+#include "work/cut_touch.h"
 #include "work/dexel_cut.h"
 #include "work/dexel_cut_pool.h"
 #include "work/row_extents.h"
@@ -40,6 +41,7 @@ struct alignas(64) WorkerOut {
     std::vector<double> logs[3];    // volume addends per view, in cutting order per row
     std::vector<CutSums> sums;      // per pose and view: ends, lines tested and changed
     std::vector<uint8_t> marks;     // changed display blocks, cleared when merged
+    CutTouch touch;                 // where its rows' removed pieces lie, when kept
 };
 
 struct Job {
@@ -309,7 +311,7 @@ void cut_alone(Job& job)
     CutMarks marks{o.marks.data(), false};
     for (int32_t pv = 0; pv < job.count * 3; pv++) {
         DexelView* v = &job.poses[pv / 3].views[pv % 3];
-        CutSums sums{&v->removed_volume, nullptr, 0, 0, 0};
+        CutSums sums{&v->removed_volume, nullptr, 0, 0, 0, o.sums[pv].touch};
         if (!box_empty(v))
             for (int32_t j = v->box_b_lo; j <= v->box_b_hi; j++)
                 cut_row(job, pv, j, &sums, &marks);
@@ -410,13 +412,16 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
     for (std::atomic<int32_t>& done : job.plans_done)
         done.store(0, std::memory_order_relaxed);
     const WorkModel* work = poses[0].views[0].work;
+    // The cut of a step that keeps its points: each worker finds its own.
+    const bool touch = work_touch_sink() != nullptr;
     for (int32_t w = 0; w < threads; w++) {
         WorkerOut& o = g_out[w];
         if ((int32_t)o.marks.size() < marks_size(work))
             o.marks.resize(marks_size(work));
         for (std::vector<double>& log : o.logs)
             log.clear();
-        o.sums.assign(views, CutSums{nullptr, nullptr, 0, 0, 0});
+        o.touch = CutTouch{};
+        o.sums.assign(views, CutSums{nullptr, nullptr, 0, 0, 0, touch ? &o.touch : nullptr});
     }
     if (threads == 1) {
         cut_alone(job);
@@ -443,6 +448,9 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
         if (first != INT64_MAX)
             dexel_team_job_done(threads, first - start, job.last_idle.load() - first);
     }
+    if (touch)
+        for (int32_t w = 0; w < threads; w++)
+            work_touch_merge(g_out[w].touch);
     int64_t tested[3] = {0, 0, 0};
     for (int32_t w = 0; w < threads; w++)
         for (int32_t pv = 0; pv < count * 3; pv++) {

@@ -5,6 +5,7 @@
 #include "work/alarm_flags.h"
 #include "work/cut_shank.h"
 #include "work/cut_state.h"
+#include "work/cut_touch.h"
 #include "work/cut_stl.h"
 #include "work/cut_job.h"
 #include "work/dexel_cut_pool.h"
@@ -469,13 +470,10 @@ void work_cut_at_pose(WorkModel* work, const double tip[3], const double axis[3]
     work_cut_swept(work, nullptr, tip, axis);
 }
 
-void work_cut_swept(WorkModel* work, const CutFrom* from, const double tip[3],
-                    const double axis[3])
+namespace {
+
+void cut_swept(WorkModel* work, const CutFrom* from, const double tip[3], const double axis[3])
 {
-    if (!cutting_on(work))
-        return;
-    // The views point into the work's current slot: bind them to this work every time.
-    dexel_setup_views(work);
     if (!from) {
         cut_once(work, tip, axis, nullptr);
         return;
@@ -500,6 +498,24 @@ void work_cut_swept(WorkModel* work, const CutFrom* from, const double tip[3],
     // A turn, or a recipe whose sweep across the lines is not exact: sub-steps; the lines
     // along each sub-step's move are still swept exactly.
     cut_in_sub_steps(work, *from, tip, axis, sub_steps(work, move, u0, u1, !exact));
+}
+
+} // namespace
+
+void work_cut_swept(WorkModel* work, const CutFrom* from, const double tip[3],
+                    const double axis[3])
+{
+    if (!cutting_on(work))
+        return;
+    // The views point into the work's current slot: bind them to this work every time.
+    dexel_setup_views(work);
+    // Sub-steps and the pose left are measured from the step's own pose, as the cut takes it.
+    double t[3], u[3];
+    to_local(work, tip, axis, t, u);
+    geom_snap_axis(u);
+    work_touch_frame_begin(t, u);
+    cut_swept(work, from, tip, axis);
+    work_touch_frame_end();
 }
 
 bool work_cut_batchable()

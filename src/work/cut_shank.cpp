@@ -9,6 +9,7 @@
 #include "work/cut_check.h"
 #include "work/cut_pose.h"
 #include "work/cut_state.h"
+#include "work/cut_touch.h"
 #include "work/dexel.h"
 #include "work/row_extents.h"
 #include "work/sweep.h"
@@ -269,6 +270,8 @@ int32_t holder_lines(DexelView* v, Solid solid)
             v->removed_volume = volume;
             v->removed_ends += removed_n;
             mark_blocks(v, i, j, t_removed.data(), removed_n);
+            if (CutTouch* touch = work_touch_sink())
+                work_touch_piece(touch, v->line_axis, x, y, t_removed[0], t_removed[removed_n - 1]);
             if (!g_pass.arbor && g_check_switches.cut_length_mode > 0 && kind() > 10)
                 work_check_length(v->line_axis, t_removed.data(), removed_n);
         }

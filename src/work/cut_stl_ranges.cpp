@@ -5,6 +5,7 @@
 #include "defs/tool_select.h"
 #include "geom/geom.h"
 #include "geom/tri.h"
+#include "work/cut_touch.h"
 #include "work/dexel.h"
 #include "work/dexel_cut.h"
 #include "work/line_set.h"
@@ -423,7 +424,7 @@ void dexel_stl_cut_ranges(StlFamily* fam)
     order_by_line(fam);
     std::vector<StlRange>& r = *fam->ranges;
     DexelView* v = fam->view;
-    CutSums sums{&v->removed_volume, nullptr, 0, 0, 0};
+    CutSums sums{&v->removed_volume, nullptr, 0, 0, 0, work_touch_sink()};
     CutRowState row{-1, -1, -1, 0, 0.0, 0.0};
     for (size_t g = 0; g < r.size();) {
         size_t end = g + 1;

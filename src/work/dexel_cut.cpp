@@ -7,6 +7,7 @@
 #include "work/cut_check.h"
 #include "work/cut_recipe.h"
 #include "work/cut_state.h"
+#include "work/cut_touch.h"
 #include "work/dexel.h"
 #include "work/sweep.h"
 #include "work/tool_parts.h"
@@ -123,6 +124,9 @@ int32_t dexel_cut_line_interval(CutLine* line, double lo, double hi, const uint8
     if (n > 0) {
         line->sums->ends += n;
         mark_blocks(line, t_buf.removed.data(), n);
+        if (line->sums->touch)
+            work_touch_piece(line->sums->touch, line->view->line_axis, line->x, line->y,
+                             t_buf.removed[0], t_buf.removed[n - 1]);
     }
     return n;
 }

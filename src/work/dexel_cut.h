@@ -27,11 +27,13 @@ extern int64_t g_cut_lines_changed;
 
 // What the rows of one task add to the view: volume addends in cutting order (or, on a
 // sequential cut, straight into the view) and removed ends.
+struct CutTouch;
 struct CutSums {
     double* direct;             // the view's removed_volume, or null when logging
     std::vector<double>* log;   // addends in order when direct is null
     int64_t ends;
     int64_t tested, changed;    // lines evaluated and lines changed
+    CutTouch* touch = nullptr;  // where the removed pieces' extreme points go (work/cut_touch.h)
 };
 
 // Per-row part states: -1 not met yet on this row, 0 met the previous line, 1 passed.

@@ -15,26 +15,6 @@
 
 namespace {
 
-// Twelve facets of the box [lo, hi].
-void add_box(std::vector<StlFacet>* out, const double lo[3], const double hi[3])
-{
-    const double c[8][3] = {{lo[0], lo[1], lo[2]}, {hi[0], lo[1], lo[2]}, {hi[0], hi[1], lo[2]},
-                            {lo[0], hi[1], lo[2]}, {lo[0], lo[1], hi[2]}, {hi[0], lo[1], hi[2]},
-                            {hi[0], hi[1], hi[2]}, {lo[0], hi[1], hi[2]}};
-    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                             {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
-    for (const auto& q : quads) {
-        const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
-        for (const auto& t : tris) {
-            StlFacet f{};
-            for (int v = 0; v < 3; v++)
-                for (int k = 0; k < 3; k++)
-                    f.tri[3 * v + k] = c[t[v]][k];
-            out->push_back(f);
-        }
-    }
-}
-
 class CutStl : public CutTest {
 protected:
     void SetUp() override

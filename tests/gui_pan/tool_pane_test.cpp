@@ -1,6 +1,7 @@
 // The tool display pane: the magazine's pots around the ready pot, the picture of the current
 // tool and its texts in both languages, turning the magazine by clicks, the wheel and "1-st",
 // the zoom of the picture and the change of tools by a click on the ready pot.
+#include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/tool_select.h"
@@ -244,4 +245,34 @@ TEST_F(ToolPaneTest, PotTextsKeepApartInThePanelFont)
         screenshot(pane(), height ? "tool_pane_font20" : "tool_pane_font13");
     }
     g_panel_font_height = saved;
+}
+
+// The saved alarm move's marks are red plus marks on the picture of its tool, each at its radius
+// and height scaled as the tool is (from the axis at the middle, up from the tip 5 pixels above
+// the bottom); a picture of another tool has none.
+TEST_F(ToolPaneTest, AlarmMarksAreRedPlusesOnThePictureOfTheirTool)
+{
+    const AlarmMarks marks{2, {4.0, 5.0}, {0.0, 30.0}};
+    const wxSize c = pane()->GetClientSize();
+    const wxRect frame(wxPoint(5, 5), wxPoint((2 * c.y) / 3 - 5 - 1, c.y - 5 - 1));
+    const double k = pane_tool_scale(pane_look_current(), 0, frame.width, frame.height);
+    ASSERT_GT(k, 0.0);
+    const wxPoint origin(frame.x + frame.width / 2, frame.GetBottom() + 1 - 5);
+    auto red = [](const wxImage& image, wxPoint p) {
+        return image.GetRed(p.x, p.y) == 255 && image.GetGreen(p.x, p.y) == 0 && image.GetBlue(p.x, p.y) == 0;
+    };
+    for (int32_t tool : {1, 2}) {
+        SCOPED_TRACE(tool);
+        sim_record_set_tool(tool, marks);
+        repaint();
+        const wxImage shown = picture();
+        for (int i = 0; i < 2; i++) {
+            const wxPoint at(origin.x + int(marks.radius[i] * k + 0.5), origin.y - int(marks.height[i] * k + 0.5));
+            for (const wxPoint d : {wxPoint(0, 0), wxPoint(-1, 0), wxPoint(1, 0), wxPoint(0, -1), wxPoint(0, 1)})
+                EXPECT_EQ(red(shown, at + d), tool == 1) << "mark " << i << " at " << (at + d).x << "," << (at + d).y;
+        }
+        if (tool == 1)
+            screenshot(pane(), "tool_pane_alarm_marks");
+    }
+    sim_record_set_tool(-1, AlarmMarks{});
 }

@@ -225,6 +225,23 @@ TEST_F(ViewKeys, BracketsFollowTheTableAndJShowsTheAlarmMove)
     EXPECT_EQ(g_prog_pos[0], 1.0);
 }
 
+// The alarm move's marks say where its tool met the material, whichever of the two poses the
+// view shows: J swaps the positions only, and the tool pane keeps marking that tool.
+TEST_F(ViewKeys, JLeavesTheAlarmMarksWithTheRecordsTool)
+{
+    sim_record_set_tool(1, AlarmMarks{2, {4.0, 5.0}, {0.0, 1.0}});
+    g_tool_display = 1;
+    for (int press = 1; press <= 2; ++press) {
+        key('J');
+        const AlarmMarks m = sim_record_marks_of(1);
+        EXPECT_EQ(g_sim_move_record.tool_no, 1) << press;
+        ASSERT_EQ(m.count, 2) << press;
+        EXPECT_EQ(m.radius[0], 4.0);
+        EXPECT_EQ(m.height[1], 1.0);
+    }
+    sim_record_set_tool(-1, AlarmMarks{});
+}
+
 TEST_F(ViewKeys, IShowsWhereTheLastStoppedRunLeftTheTool)
 {
     // The positions kept (as a stopped run keeps them), then the tool elsewhere.
