@@ -18,7 +18,6 @@
 
 namespace {
 
-const std::string BIN = std::string(VELMOR_BUILD_DIR) + "/bin/";
 // Seconds a job may take before it counts as hung (it then ends with 137): far beyond what any of
 // these jobs needs on a loaded machine.
 const int LIMIT = 60;
@@ -61,18 +60,6 @@ struct Row {
     Form form;
     std::string said;  // a whole line of stderr ({dir}, {cfg}, {bin} stand for the folders); empty: not pinned
 };
-
-std::string expand(std::string text, const Job& job)
-{
-    // The user's settings folder of the test program, which the job inherits.
-    const std::string cfg = std::string(std::getenv("XDG_CONFIG_HOME")) + "/velmor/";
-    for (const auto& [key, value] :
-         {std::pair<std::string, std::string>{"{dir}", job.dir}, {"{cfg}", cfg}, {"{bin}", BIN}}) {
-        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-            text.replace(at, key.size(), value);
-    }
-    return text;
-}
 
 void make(const Job& job, const char* name, Form form, const std::string& sound)
 {

@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 inline const std::string DATA = std::string(VELMOR_TEST_DATA) + "/batch/";
+inline const std::string BIN = std::string(VELMOR_BUILD_DIR) + "/bin/";
 
 struct Job {
     std::string dir;
@@ -90,4 +92,17 @@ inline const char BOX[] = "-D \"(0,0,-10,50,40,0)\"";
 inline std::string defs_args()
 {
     return "-T " + DATA + "tools.ttl -C " + DATA + "mill.ctl -M " + DATA + "mill.mtl ";
+}
+
+// {dir}, {cfg} and {bin} in a text stand for the job's folder, the user's settings folder of the
+// test program (which the job inherits) and the program's folder.
+inline std::string expand(std::string text, const Job& job)
+{
+    const std::string cfg = std::string(std::getenv("XDG_CONFIG_HOME")) + "/velmor/";
+    for (const auto& [key, value] :
+         {std::pair<std::string, std::string>{"{dir}", job.dir}, {"{cfg}", cfg}, {"{bin}", BIN}}) {
+        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+            text.replace(at, key.size(), value);
+    }
+    return text;
 }

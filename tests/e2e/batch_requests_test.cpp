@@ -15,22 +15,8 @@
 
 namespace {
 
-const std::string BIN = std::string(VELMOR_BUILD_DIR) + "/bin/";
 const char HUGE_BOX[] = "\"-D(0,0,-1000000000,1000000000,1000000000,0)\"";
 const char SHIPPED[] = "-";  // the settings that come with the program
-
-// {dir}, {cfg} and {bin} stand for the job's folder, the user's settings folder and the
-// program's.
-std::string expand(std::string text, const Job& job)
-{
-    const std::string cfg = std::string(std::getenv("XDG_CONFIG_HOME")) + "/velmor/";
-    for (const auto& [key, value] :
-         {std::pair<std::string, std::string>{"{dir}", job.dir}, {"{cfg}", cfg}, {"{bin}", BIN}}) {
-        for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-            text.replace(at, key.size(), value);
-    }
-    return text;
-}
 
 struct Case {
     const char* what;
