@@ -239,7 +239,7 @@ double horner(const double* c, int n, double x)
 // steps from the bracket's middle, bisection where a step leaves the bracket.
 double refine(const double* c, int n, double lo, double hi, double f_lo)
 {
-    double dc[4];
+    double dc[4] = {};
     for (int i = 0; i < n; i++)
         dc[i] = c[i] * (n - i);
     double x = 0.5 * (lo + hi);
@@ -271,7 +271,7 @@ int real_roots(const double* c, int n, double* out)
         out[0] = -c[1] / c[0];
         return 1;
     }
-    double dc[4];
+    double dc[4] = {};
     for (int i = 0; i < n; i++)
         dc[i] = c[i] * (n - i);
     double points[6];

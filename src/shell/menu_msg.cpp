@@ -218,7 +218,10 @@ void menu_translate_labels(const char* last_text)
         if (menu_read_label(next))
             std::memcpy(line, next, sizeof line);
         if (i == 0) {
-            std::snprintf(g_cmd_menu_labels[0], MENU_LABEL_SIZE, "%s", line);
+            // The first label keeps what its slot holds; the line's rest is cut off.
+            const size_t n = std::min(std::strlen(line), size_t(MENU_LABEL_SIZE - 1));
+            std::memcpy(g_cmd_menu_labels[0], line, n);
+            g_cmd_menu_labels[0][n] = 0;
             continue;
         }
         put_label(i, line);

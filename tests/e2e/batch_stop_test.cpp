@@ -402,19 +402,26 @@ TEST(BatchStop, AnExecOfTheBatchProgramNestsOnlyAFewDeep)
     pid_t pid = start(job, {"job.mac"});
     ASSERT_GT(pid, 0);
     // The top job and three nested copies at most, and a last one that refuses at once; a chain
-    // that grows beyond them is ended here rather than left to grow.
+    // that grows beyond them is ended here rather than left to grow. Built with the address
+    // sanitizer, a program that ends is stopped by a leak-checking process of its own in its
+    // group, one at a time as the copies end one after another.
+#ifdef __SANITIZE_ADDRESS__
+    const int bound = 6;
+#else
+    const int bound = 5;
+#endif
     int most = 0;
     int rc = 0;
     for (int i = 0; i < 12000 && waitpid(pid, &rc, WNOHANG) != pid; ++i) {
         most = std::max(most, group_size(pid));
-        if (most > 5) {
+        if (most > bound) {
             kill(-pid, SIGKILL);
             waitpid(pid, &rc, 0);
             break;
         }
         usleep(5000);
     }
-    EXPECT_LE(most, 5);
+    EXPECT_LE(most, bound);
     ASSERT_TRUE(WIFEXITED(rc));
     EXPECT_EQ(WEXITSTATUS(rc), 0) << job.file("err.txt");
     EXPECT_NE(job.file("err.txt").find("velmor-batch: started by command scripts' EXEC 4 deep (3 at most): the "

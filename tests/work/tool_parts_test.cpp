@@ -143,8 +143,9 @@ TEST(ToolParts, TheBaseIsOpenAndTheTopClosed)
             double d[4], h[4];
             const int32_t want = c.inside ? 2 : 0;
             EXPECT_EQ(dexel_tool_cylinder(P, A, 1.0, 5.0, x, y, d, h), want);
-            if (c.t < 5.0)
+            if (c.t < 5.0) {
                 EXPECT_EQ(dexel_tool_shank(P, A, 1.0, x, y, d, h), want);
+            }
             EXPECT_EQ(dexel_tool_cone(P, A, 1.0, 0.2, 5.0, x, y, d, h), want);
         }
     }
