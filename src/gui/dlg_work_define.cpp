@@ -86,7 +86,7 @@ public:
         wxStaticBoxSizer* box = group(this, ID_START_BOX, "Initial Control Point(Saved)",
                                       "初期制御点座標値（保存）", wxVERTICAL);
         wxWindow* on = box->GetStaticBox();
-        box->Add(old_style ? radio(on, ID_START_MIN, "XY-min,Z-max(old spec)",
+        box->Add(old_style ? radio(on, ID_START_MIN, "XY-min,Z-max(former rule)",
                                   "XY最小Ｚ最大位置（旧仕様）", true)
                           : radio(on, ID_START_MIN, "XY-min,Z-max", "XY最小Ｚ最大位置", true),
                  0, wxALL, 2);
