@@ -98,7 +98,12 @@ public:
             else
                 toggle_enlarged();
         });
-        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) { release_arrow(); });
+        // A click made the pane the active window: the keys go back to the main window, as
+        // after the double click.
+        Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) {
+            release_arrow();
+            gui_frame_take_keys();
+        });
         Bind(wxEVT_MOTION, &ToolPane::on_motion, this);
         Bind(wxEVT_MOUSEWHEEL, &ToolPane::on_wheel, this);
         Bind(wxEVT_TIMER, &ToolPane::on_timer, this, TIMER_ARROW);

@@ -307,4 +307,32 @@ TEST_F(WmTest, TheToolPaneGivesTheKeysBackAfterItsDoubleClick)
     EXPECT_EQ(close_window(), 0);
 }
 
+// So does a single click that steps the picture's zoom: the pane acts on it and leaves the keys
+// with the main window.
+TEST_F(WmTest, TheToolPaneGivesTheKeysBackAfterAClick)
+{
+    with_both_panes();
+    start({"part.nc"});
+    watch_menus();
+    ASSERT_TRUE(gui_wait_for(panes_up, 5000));
+    wxWindow* tool = pane_tool_window();
+    wxUIActionSimulator sim;
+    for (int click = 1; click <= 2; click++) {
+        const int zoom = g_tool_pane_zoom;
+        sim.MouseMove(tool->ClientToScreen(wxPoint(20, 20)));
+        gui_pump(100);
+        sim.MouseClick();
+        ASSERT_TRUE(gui_wait_for([zoom] { return g_tool_pane_zoom == (zoom + 1) % 3; }, 3000));
+        gui_pump(300);
+        EXPECT_TRUE(gui_wait_for([] { return g_main_frame->IsActive(); }, 3000)) << click;
+        EXPECT_TRUE(first_menu_opens('N', wxMOD_ALT)) << click;
+        const double view_zoom = g_view_zoom;
+        sim.Char('W');
+        EXPECT_TRUE(gui_wait_for([view_zoom] { return g_view_zoom > view_zoom; }, 3000)) << click;
+        // Two clicks in a row would be a double click.
+        gui_pump(600);
+    }
+    EXPECT_EQ(close_window(), 0);
+}
+
 }  // namespace
