@@ -276,16 +276,35 @@ TEST_F(WmTest, TheEnlargedToolPaneStandsAboveTheStatusBar)
     EXPECT_EQ(close_window(), 0);
 }
 
-// A double click that enlarges the tool pane, and the one that docks it again, leave the keys
-// with the main window as the panes do at start-up: Alt with a menu's letter opens the menu and
-// the view's keys work without a click on the main window first.
-TEST_F(WmTest, TheToolPaneGivesTheKeysBackAfterItsDoubleClick)
+// The tool pane's clicks leave the keys with the main window, as the panes do at start-up: Alt
+// with a menu's letter opens the menu and the view's keys work without a click on the main
+// window first.
+class PaneKeys : public WmTest {
+protected:
+    wxWindow* start_with_panes()
+    {
+        with_both_panes();
+        start({"part.nc"});
+        watch_menus();
+        return gui_wait_for(panes_up, 5000) ? pane_tool_window() : nullptr;
+    }
+
+    void expect_keys_with_the_main_window(int what)
+    {
+        gui_pump(300);
+        EXPECT_TRUE(gui_wait_for([] { return g_main_frame->IsActive(); }, 3000)) << what;
+        EXPECT_TRUE(first_menu_opens('N', wxMOD_ALT)) << what;
+        const double zoom = g_view_zoom;
+        wxUIActionSimulator().Char('W');
+        EXPECT_TRUE(gui_wait_for([zoom] { return g_view_zoom > zoom; }, 3000)) << what;
+    }
+};
+
+// The double click that enlarges the pane, and the one that docks it again.
+TEST_F(PaneKeys, TheToolPaneGivesTheKeysBackAfterItsDoubleClick)
 {
-    with_both_panes();
-    start({"part.nc"});
-    watch_menus();
-    ASSERT_TRUE(gui_wait_for(panes_up, 5000));
-    wxWindow* tool = pane_tool_window();
+    wxWindow* tool = start_with_panes();
+    ASSERT_TRUE(tool);
     auto free_area = [tool] {
         const wxSize c = tool->GetClientSize();
         const int s = c.x / 11 + 1;
@@ -297,25 +316,16 @@ TEST_F(WmTest, TheToolPaneGivesTheKeysBackAfterItsDoubleClick)
         gui_pump(100);
         sim.MouseDblClick();
         ASSERT_TRUE(gui_wait_for([enlarged] { return g_tool_pane_enlarged == enlarged; }, 3000));
-        gui_pump(300);
-        EXPECT_TRUE(gui_wait_for([] { return g_main_frame->IsActive(); }, 3000)) << enlarged;
-        EXPECT_TRUE(first_menu_opens('N', wxMOD_ALT)) << enlarged;
-        const double zoom = g_view_zoom;
-        sim.Char('W');
-        EXPECT_TRUE(gui_wait_for([zoom] { return g_view_zoom > zoom; }, 3000)) << enlarged;
+        expect_keys_with_the_main_window(enlarged);
     }
     EXPECT_EQ(close_window(), 0);
 }
 
-// So does a single click that steps the picture's zoom: the pane acts on it and leaves the keys
-// with the main window.
-TEST_F(WmTest, TheToolPaneGivesTheKeysBackAfterAClick)
+// A single click that steps the picture's zoom: the pane acts on it and leaves the keys.
+TEST_F(PaneKeys, TheToolPaneGivesTheKeysBackAfterAClick)
 {
-    with_both_panes();
-    start({"part.nc"});
-    watch_menus();
-    ASSERT_TRUE(gui_wait_for(panes_up, 5000));
-    wxWindow* tool = pane_tool_window();
+    wxWindow* tool = start_with_panes();
+    ASSERT_TRUE(tool);
     wxUIActionSimulator sim;
     for (int click = 1; click <= 2; click++) {
         const int zoom = g_tool_pane_zoom;
@@ -323,12 +333,7 @@ TEST_F(WmTest, TheToolPaneGivesTheKeysBackAfterAClick)
         gui_pump(100);
         sim.MouseClick();
         ASSERT_TRUE(gui_wait_for([zoom] { return g_tool_pane_zoom == (zoom + 1) % 3; }, 3000));
-        gui_pump(300);
-        EXPECT_TRUE(gui_wait_for([] { return g_main_frame->IsActive(); }, 3000)) << click;
-        EXPECT_TRUE(first_menu_opens('N', wxMOD_ALT)) << click;
-        const double view_zoom = g_view_zoom;
-        sim.Char('W');
-        EXPECT_TRUE(gui_wait_for([view_zoom] { return g_view_zoom > view_zoom; }, 3000)) << click;
+        expect_keys_with_the_main_window(click);
         // Two clicks in a row would be a double click.
         gui_pump(600);
     }
