@@ -29,6 +29,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
+#include <wx/settings.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
@@ -42,7 +43,7 @@ namespace {
 
 enum { ID_FIRST = 1016, ID_EDITOR = 1015, ID_CHANGE = 1017 };
 constexpr int CLIENT_W = 640, CLIENT_H = 200;
-enum { TIMER_ARROW = 5 };
+enum { TIMER_ARROW = 5, TIMER_KEYS };
 
 bool plugin_tool()
 {
@@ -74,7 +75,7 @@ public:
     explicit ToolPane(wxWindow* parent)
         : wxDialog(parent, wxID_ANY, wxString::FromUTF8("工具表示"), wxDefaultPosition,
                    wxDefaultSize, wxCAPTION | wxCLOSE_BOX),
-          m_timer(this, TIMER_ARROW)
+          m_timer(this, TIMER_ARROW), m_keys_timer(this, TIMER_KEYS)
     {
         SetBackgroundStyle(wxBG_STYLE_PAINT);
         SetClientSize(CLIENT_W, CLIENT_H);
@@ -99,11 +100,14 @@ public:
                 toggle_enlarged();
         });
         // A click made the pane the active window: the keys go back to the main window, as
-        // after the double click.
+        // after the double click, once no second click can follow (handing them over between
+        // the two clicks of a double click races the window manager's own activation).
         Bind(wxEVT_LEFT_UP, [this](wxMouseEvent&) {
             release_arrow();
-            gui_frame_take_keys();
+            const int dclick = wxSystemSettings::GetMetric(wxSYS_DCLICK_MSEC);
+            m_keys_timer.StartOnce((dclick > 0 ? dclick : 400) + 100);
         });
+        Bind(wxEVT_TIMER, [](wxTimerEvent&) { gui_frame_take_keys(); }, TIMER_KEYS);
         Bind(wxEVT_MOTION, &ToolPane::on_motion, this);
         Bind(wxEVT_MOUSEWHEEL, &ToolPane::on_wheel, this);
         Bind(wxEVT_TIMER, &ToolPane::on_timer, this, TIMER_ARROW);
@@ -465,7 +469,7 @@ private:
         gui_frame_take_keys();
     }
 
-    wxTimer m_timer;
+    wxTimer m_timer, m_keys_timer;
     wxButton* m_buttons[3] = {};
     wxFont m_font, m_large_font;
     wxRect m_normal;
