@@ -37,6 +37,11 @@ set(VELMOR_FUZZ_LONG_SECONDS 120 CACHE STRING "Mutation budget of each heavy fuz
 add_library(velmor_fuzz_support STATIC ${CMAKE_SOURCE_DIR}/fuzz/fuzz_support.cpp)
 target_link_libraries(velmor_fuzz_support PUBLIC velmor_core)
 add_custom_target(fuzz_all)
+if(NOT VELMOR_LIBFUZZER)
+  # One driver for every target: what differs per target is in a small file of its own.
+  add_library(velmor_fuzz_driver OBJECT ${CMAKE_SOURCE_DIR}/fuzz/fuzz_driver.cpp)
+  target_link_libraries(velmor_fuzz_driver PUBLIC velmor_core)
+endif()
 
 foreach(entry IN LISTS VELMOR_FUZZ_TARGETS)
   string(REPLACE ":" ";" parts "${entry}")
@@ -49,16 +54,19 @@ foreach(entry IN LISTS VELMOR_FUZZ_TARGETS)
     add_executable(${target} ${CMAKE_SOURCE_DIR}/fuzz/${source}.cpp)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   else()
-    add_executable(${target} ${CMAKE_SOURCE_DIR}/fuzz/${source}.cpp ${CMAKE_SOURCE_DIR}/fuzz/fuzz_driver.cpp)
     set(seconds 0)
     if(VELMOR_SANITIZE)
       set(seconds ${VELMOR_FUZZ_SHORT_SECONDS})
     endif()
-    target_compile_definitions(${target} PRIVATE
-      VELMOR_FUZZ_TARGET="${name}"
-      VELMOR_FUZZ_CORPUS="${CMAKE_SOURCE_DIR}/tests/data/fuzz/${name}"
-      VELMOR_FUZZ_DICT="${CMAKE_SOURCE_DIR}/fuzz/dict/${dictionary}.dict"
-      VELMOR_FUZZ_SECONDS=${seconds})
+    set(given ${CMAKE_BINARY_DIR}/fuzz/${target}_given.cpp)
+    file(CONFIGURE OUTPUT ${given} CONTENT
+"extern const char* const g_fuzz_target = \"${name}\";
+extern const char* const g_fuzz_corpus = \"${CMAKE_SOURCE_DIR}/tests/data/fuzz/${name}\";
+extern const char* const g_fuzz_dict = \"${CMAKE_SOURCE_DIR}/fuzz/dict/${dictionary}.dict\";
+extern const double g_fuzz_seconds = ${seconds};
+")
+    add_executable(${target} ${CMAKE_SOURCE_DIR}/fuzz/${source}.cpp ${given})
+    target_link_libraries(${target} PRIVATE velmor_fuzz_driver)
     add_test(NAME fuzz.${name} COMMAND ${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
     add_test(NAME fuzz_long.${name} COMMAND ${target} --seconds ${VELMOR_FUZZ_LONG_SECONDS}

@@ -9,7 +9,7 @@
 //
 // Files or folders given: only those are replayed. --verbose lets the standard error of every
 // input through. Defaults: the budget of the build
-// (VELMOR_FUZZ_SECONDS, overridden by the environment variable of that name), a 20 s bound per
+// (g_fuzz_seconds, overridden by the environment variable VELMOR_FUZZ_SECONDS), a 20 s bound per
 // input, seed 1. The mutations are libFuzzer's simple ones (bytes, ranges, numbers, lines,
 // dictionary words, splices of two inputs); there is no coverage feedback here: the long runs
 // use libFuzzer itself.
@@ -40,6 +40,14 @@
 #include <vector>
 
 #include "fuzz_support.h"
+
+// What the build gives each target (fuzz/fuzz.cmake writes them beside it, so that this driver is
+// compiled once for all): its name, its folder of kept inputs, its dictionary and the mutation
+// budget of the build.
+extern const char* const g_fuzz_target;
+extern const char* const g_fuzz_corpus;
+extern const char* const g_fuzz_dict;
+extern const double g_fuzz_seconds;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define FUZZ_ASAN 1
@@ -128,7 +136,7 @@ void report_failure(const char* kind, const std::string& start_dir, int err_fd)
     std::fprintf(stderr, "%s", err.c_str());
     if (s_shared->started_ms.load() < 0) {
         std::fprintf(stderr, "\nfuzz %s: %s after the last input (leaks are checked at the end)\n",
-                     VELMOR_FUZZ_TARGET, kind);
+                     g_fuzz_target, kind);
         return;
     }
     const size_t n = s_shared->size.load();
@@ -137,9 +145,9 @@ void report_failure(const char* kind, const std::string& start_dir, int err_fd)
         h = (h ^ s_shared->bytes[i]) * 1099511628211ull;
     char name[64];
     std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(h));
-    const std::string path = start_dir + "/fuzz-" + VELMOR_FUZZ_TARGET + "-" + kind + "-" + name;
+    const std::string path = start_dir + "/fuzz-" + g_fuzz_target + "-" + kind + "-" + name;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(s_shared->bytes), n);
-    std::fprintf(stderr, "\nfuzz %s: %s; the input was written to %s\n", VELMOR_FUZZ_TARGET, kind, path.c_str());
+    std::fprintf(stderr, "\nfuzz %s: %s; the input was written to %s\n", g_fuzz_target, kind, path.c_str());
     if (n <= 4000)
         std::fprintf(stderr, "fuzz: input \"%s\"\n", escaped(s_shared->bytes, n).c_str());
 }
@@ -338,7 +346,7 @@ private:
     }
     s_shared->replay_s = std::chrono::duration<double>(Clock::now() - t0).count();
     if (!replay_only && seconds > 0) {
-        Mutator m(seed, inputs, read_dictionary(VELMOR_FUZZ_DICT), max_len);
+        Mutator m(seed, inputs, read_dictionary(g_fuzz_dict), max_len);
         const auto until = Clock::now() + std::chrono::duration<double>(seconds);
         while (Clock::now() < until) {
             run_one(m.next(), err_fd);
@@ -353,7 +361,7 @@ private:
 
 int main(int argc, char** argv)
 {
-    double seconds = VELMOR_FUZZ_SECONDS;
+    double seconds = g_fuzz_seconds;
     if (const char* env = std::getenv("VELMOR_FUZZ_SECONDS"))
         seconds = std::atof(env);
     double timeout = 20.0;
@@ -384,7 +392,7 @@ int main(int argc, char** argv)
         for (const std::string& g : given)
             collect(fs::absolute(g), &inputs, &names);
     } else {
-        collect(VELMOR_FUZZ_CORPUS, &inputs, &names);
+        collect(g_fuzz_corpus, &inputs, &names);
     }
     if (inputs.empty())
         inputs.push_back(std::string());
@@ -431,7 +439,7 @@ int main(int argc, char** argv)
             ::waitpid(pid, &status, 0);
             std::string sandbox = s_shared->sandbox;
             report_failure("timeout", start_dir, err_fd);
-            std::fprintf(stderr, "fuzz %s: the input ran longer than %g s\n", VELMOR_FUZZ_TARGET, timeout);
+            std::fprintf(stderr, "fuzz %s: the input ran longer than %g s\n", g_fuzz_target, timeout);
             std::error_code ec;
             if (!sandbox.empty())
                 fs::remove_all(sandbox, ec);
@@ -442,15 +450,15 @@ int main(int argc, char** argv)
     if (!(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
         report_failure(WIFSIGNALED(status) ? "crash" : "failure", start_dir, err_fd);
         if (WIFSIGNALED(status))
-            std::fprintf(stderr, "fuzz %s: ended by signal %d\n", VELMOR_FUZZ_TARGET, WTERMSIG(status));
+            std::fprintf(stderr, "fuzz %s: ended by signal %d\n", g_fuzz_target, WTERMSIG(status));
         else
-            std::fprintf(stderr, "fuzz %s: ended with status %d\n", VELMOR_FUZZ_TARGET, WEXITSTATUS(status));
+            std::fprintf(stderr, "fuzz %s: ended with status %d\n", g_fuzz_target, WEXITSTATUS(status));
         std::error_code ec;
         if (s_shared->sandbox[0])
             fs::remove_all(s_shared->sandbox, ec);
         return 1;
     }
-    std::fprintf(stderr, "fuzz %s: %zu kept inputs replayed in %.1f s, %lld mutations tried\n", VELMOR_FUZZ_TARGET,
+    std::fprintf(stderr, "fuzz %s: %zu kept inputs replayed in %.1f s, %lld mutations tried\n", g_fuzz_target,
                  inputs.size(), s_shared->replay_s, static_cast<long long>(s_shared->tried.load()));
     return 0;
 }
