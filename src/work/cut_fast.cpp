@@ -547,8 +547,10 @@ template <int Recipe>
     run.b_hi = v->block_hi_b[j];
     Rows rows{};
     SweptRows swept_rows;
+    SweepShankMemo memo{};
     if (Recipe == FAST_SWEPT) {
         sweep_tool_rows_inline(*f.swept, y, &swept_rows);
+        memo = sweep_shank_memo_of(*f.swept, swept_rows);
     } else if (Recipe == FAST_BALL) {
         rows.p1 = part_row(f.p1, y);
     } else if (Recipe == FAST_FLAT) {
@@ -581,9 +583,11 @@ template <int Recipe>
         const int64_t ends = sums->ends;
         CutRanges list;
         list.n = 0;
-        if (Recipe == FAST_SWEPT)
-            list.n = sweep_tool_line_inline(*f.swept, swept_rows, &row, L.x, y, list.v);
-        else if (Recipe == FAST_BALL)
+        if (Recipe == FAST_SWEPT) {
+            list.n = sweep_shank_memo_line(memo, row, L.x, list.v);
+            if (list.n < 0)
+                list.n = sweep_tool_line_inline(*f.swept, swept_rows, &row, L.x, y, list.v);
+        } else if (Recipe == FAST_BALL)
             recipe_ball(L, rows, list);
         else if (Recipe == FAST_FLAT)
             recipe_flat(L, rows, list);

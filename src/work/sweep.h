@@ -190,6 +190,8 @@ struct SweptTool {
     bool capsule;
     SweepCapsule cap;
     double cap_d[3];    // the move, view order
+    double cap_dd;      // its square in the view's plane
+    double cap_dh;      // its part along the axis in the view's plane
     // The axis runs along the view's a: on a row every line above both centres crosses the
     // same section of the swept shank (a stadium), so the row's first such line answers for all.
     bool shank_rows_same;
@@ -203,6 +205,9 @@ struct SweepCapsuleRow {
     double bx, b0;          // the cylinder's b = bx x + b0
     double q2, q1, q0;      // and its c = (q2 x + q1) x + q0
     double slab0, tau0;     // the move fraction's terms
+    double py, pyd;         // a line along the axis: its offset along b from the centre left,
+                            // and that times the move along b
+    double hy;              // a line across the axis: the row's part of its height
     double pl0[3];          // the plate's three coordinates at x = 0, s = 0
 };
 struct SweptRows {

@@ -241,6 +241,10 @@ inline void sweep_tool_rows_inline(const SweptTool& t, double y, SweptRows* out)
         r.q2 = c.w[0][0] * c.w[0][0] + c.w[1][0] * c.w[1][0] + c.w[2][0] * c.w[2][0];
         r.q1 = 2.0 * (c.w[0][0] * w[0] + c.w[1][0] * w[1] + c.w[2][0] * w[2]);
         r.q0 = w[0] * w[0] + w[1] * w[1] + w[2] * w[2] - c.r2;
+        const PartAxis& a1 = t.lower[0].at1;
+        r.py = y - a1.P[1] + t.cap_d[1];
+        r.pyd = r.py * t.cap_d[1];
+        r.hy = a1.A[1] * (y - a1.P[1]);
         r.slab0 = c.slab[1] * y + c.slab[2];
         r.tau0 = c.tau[1] * y + c.tau[2];
         for (int k = 0; k < 3; k++)
@@ -261,6 +265,46 @@ inline void sweep_tool_rows_inline(const SweptTool& t, double y, SweptRows* out)
     }
 }
 
+// The shank memo of a row (SweptTool::shank_rows_same) in terms the row's loop keeps in
+// registers: a line above both centres, once the memo holds, takes the memo's answer without
+// the evaluation below (most lines of such a view lie above the ball).
+struct SweepShankMemo {
+    bool on;            // the tool has the memo and no neck
+    double ax, px, hy;  // a line's height above the centre at the pose: ax (x - px) + hy
+    double dh;          // and above the centre at the pose left: that plus dh
+};
+
+inline SweepShankMemo sweep_shank_memo_of(const SweptTool& t, const SweptRows& rows)
+{
+    const PartAxis& a1 = t.lower[0].at1;
+    SweepShankMemo m{t.capsule && t.shank_rows_same && !t.has_neck, 0.0, 0.0, 0.0, 0.0};
+    if (!m.on)
+        return m;
+    m.ax = a1.A[0];
+    m.px = a1.P[0];
+    m.hy = rows.cap.hy;
+    m.dh = t.cap_dh;
+    return m;
+}
+
+// The memo's answer on the line at x (count 0 or 2 in out), or -1 when the line needs the
+// evaluation: the same test as sweep_capsule_hull's, in the same arithmetic.
+inline int32_t sweep_shank_memo_line(const SweepShankMemo& m, const CutRowState& state, double x,
+                                     double out[2])
+{
+    if (!m.on || state.shank_memo == 0 || state.upper == 1 || state.lower == 1)
+        return -1;
+    const double h1 = m.ax * (x - m.px) + m.hy;
+    const double h0 = h1 + m.dh;
+    if (!(h1 > DEXEL_TOUCH && h0 > DEXEL_TOUCH))
+        return -1;
+    if (state.shank_memo != 2)
+        return 0;
+    out[0] = state.shank_lo;
+    out[1] = state.shank_hi;
+    return 2;
+}
+
 // A ball on its open shank swept (SweptTool::capsule): the body at both poses, the shank under
 // its row states, then the capsule's pieces.
 inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRowState* state,
@@ -274,9 +318,9 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
         // seen along the axis, is below the radius: there the shank takes it to its open end and
         // only the capsule below the centres bounds it. A line at the radius is left to the
         // parts, whose sides decide a touch (and close the grid's outermost lines).
-        const double px = x - a1.P[0] + t.cap_d[0], py = rows.at1[0].y - a1.P[1] + t.cap_d[1];
-        const double dd = t.cap_d[0] * t.cap_d[0] + t.cap_d[1] * t.cap_d[1];
-        double f = dd > 0.0 ? (px * t.cap_d[0] + py * t.cap_d[1]) / dd : 0.0;
+        const double px = x - a1.P[0] + t.cap_d[0], py = rows.cap.py;
+        const double dd = t.cap_dd;
+        double f = dd > 0.0 ? (px * t.cap_d[0] + rows.cap.pyd) / dd : 0.0;
         f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
         const double ox = px - f * t.cap_d[0], oy = py - f * t.cap_d[1];
         const double rho2 = ox * ox + oy * oy;
@@ -308,8 +352,8 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
     // reach it; a radius below both, nothing does.
     bool ball_reaches = true, memo = false;
     if (a1.across) {
-        const double h1 = a1.A[0] * (x - a1.P[0]) + a1.A[1] * (rows.at1[0].y - a1.P[1]);
-        const double h0 = h1 + (a1.A[0] * t.cap_d[0] + a1.A[1] * t.cap_d[1]);
+        const double h1 = a1.A[0] * (x - a1.P[0]) + rows.cap.hy;
+        const double h0 = h1 + t.cap_dh;
         if (h1 <= -ball.r && h0 <= -ball.r)
             return false;
         ball_reaches = !(h1 > DEXEL_TOUCH && h0 > DEXEL_TOUCH);
