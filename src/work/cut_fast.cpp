@@ -585,8 +585,10 @@ template <int Recipe>
         list.n = 0;
         if (Recipe == FAST_SWEPT) {
             list.n = sweep_shank_memo_line(memo, row, L.x, list.v);
-            if (list.n < 0)
+            if (list.n < 0) {
                 list.n = sweep_tool_line_inline(*f.swept, swept_rows, &row, L.x, y, list.v);
+                sweep_shank_memo_update(&memo, row);
+            }
         } else if (Recipe == FAST_BALL)
             recipe_ball(L, rows, list);
         else if (Recipe == FAST_FLAT)

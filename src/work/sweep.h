@@ -190,7 +190,7 @@ struct SweptTool {
     bool capsule;
     SweepCapsule cap;
     double cap_d[3];    // the move, view order
-    double cap_dd;      // its square in the view's plane
+    double cap_inv_dd;  // 1 / its square in the view's plane (0 for none)
     double cap_dh;      // its part along the axis in the view's plane
     // The axis runs along the view's a: on a row every line above both centres crosses the
     // same section of the swept shank (a stadium), so the row's first such line answers for all.

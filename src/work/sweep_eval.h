@@ -270,6 +270,7 @@ inline void sweep_tool_rows_inline(const SweptTool& t, double y, SweptRows* out)
 // the evaluation below (most lines of such a view lie above the ball).
 struct SweepShankMemo {
     bool on;            // the tool has the memo and no neck
+    bool ready;         // and the row's state holds it (sweep_shank_memo_update)
     double ax, px, hy;  // a line's height above the centre at the pose: ax (x - px) + hy
     double dh;          // and above the centre at the pose left: that plus dh
 };
@@ -277,7 +278,7 @@ struct SweepShankMemo {
 inline SweepShankMemo sweep_shank_memo_of(const SweptTool& t, const SweptRows& rows)
 {
     const PartAxis& a1 = t.lower[0].at1;
-    SweepShankMemo m{t.capsule && t.shank_rows_same && !t.has_neck, 0.0, 0.0, 0.0, 0.0};
+    SweepShankMemo m{t.capsule && t.shank_rows_same && !t.has_neck, false, 0.0, 0.0, 0.0, 0.0};
     if (!m.on)
         return m;
     m.ax = a1.A[0];
@@ -287,12 +288,18 @@ inline SweepShankMemo sweep_shank_memo_of(const SweptTool& t, const SweptRows& r
     return m;
 }
 
+// Whether the row's state now holds the memo; only an evaluation changes it.
+inline void sweep_shank_memo_update(SweepShankMemo* m, const CutRowState& state)
+{
+    m->ready = m->on && state.shank_memo != 0 && state.upper != 1 && state.lower != 1;
+}
+
 // The memo's answer on the line at x (count 0 or 2 in out), or -1 when the line needs the
 // evaluation: the same test as sweep_capsule_hull's, in the same arithmetic.
 inline int32_t sweep_shank_memo_line(const SweepShankMemo& m, const CutRowState& state, double x,
                                      double out[2])
 {
-    if (!m.on || state.shank_memo == 0 || state.upper == 1 || state.lower == 1)
+    if (!m.ready)
         return -1;
     const double h1 = m.ax * (x - m.px) + m.hy;
     const double h0 = h1 + m.dh;
@@ -319,8 +326,7 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
         // only the capsule below the centres bounds it. A line at the radius is left to the
         // parts, whose sides decide a touch (and close the grid's outermost lines).
         const double px = x - a1.P[0] + t.cap_d[0], py = rows.cap.py;
-        const double dd = t.cap_dd;
-        double f = dd > 0.0 ? (px * t.cap_d[0] + rows.cap.pyd) / dd : 0.0;
+        double f = (px * t.cap_d[0] + rows.cap.pyd) * t.cap_inv_dd;
         f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
         const double ox = px - f * t.cap_d[0], oy = py - f * t.cap_d[1];
         const double rho2 = ox * ox + oy * oy;
@@ -394,10 +400,10 @@ inline int32_t sweep_tool_line_inline(const SweptTool& t, const SweptRows& rows,
         int32_t n = sweep_capsule_hull(t, rows, state, x, &h) ? 2 : 0;
         out[0] = h.lo;
         out[1] = h.hi;
+        if (!t.has_neck)
+            return n;
         double nk[2] = {};
-        int32_t nn = 0;
-        if (t.has_neck)
-            nn = dexel_row_part(&state->neck, [&] {
+        const int32_t nn = dexel_row_part(&state->neck, [&] {
                 SweepHull k{false, 0.0, 0.0};
                 sweep_part_hull_inline(t.neck, rows.at1[4], &rows.at0[4], x, y, &k);
                 nk[0] = k.lo;

@@ -47,7 +47,8 @@ void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptT
         sweep_capsule_plan(v, v.p_1, A, radius, &s.cap);
         for (int k = 0; k < 3; k++)
             s.cap_d[k] = v.sweep_d[k];
-        s.cap_dd = s.cap_d[0] * s.cap_d[0] + s.cap_d[1] * s.cap_d[1];
+        const double dd = s.cap_d[0] * s.cap_d[0] + s.cap_d[1] * s.cap_d[1];
+        s.cap_inv_dd = dd > 0.0 ? 1.0 / dd : 0.0;
         s.cap_dh = A[0] * s.cap_d[0] + A[1] * s.cap_d[1];
         // The plate's move fraction and offset must not change along a either.
         const SweepCapsule& c = s.cap;
