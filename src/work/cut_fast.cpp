@@ -545,7 +545,10 @@ template <int Recipe>
     MarkRun run{};
     run.b_lo = v->block_lo_b[j];
     run.b_hi = v->block_hi_b[j];
-    Rows rows{};
+    // A swept cut reads none of the pose's rows: they are cleared only for the recipes.
+    Rows rows;
+    if constexpr (Recipe != FAST_SWEPT)
+        rows = Rows{};
     SweptRows swept_rows;
     SweepShankMemo memo{};
     if (Recipe == FAST_SWEPT) {
@@ -585,10 +588,8 @@ template <int Recipe>
         list.n = 0;
         if (Recipe == FAST_SWEPT) {
             list.n = sweep_shank_memo_line(memo, row, L.x, list.v);
-            if (list.n < 0) {
+            if (list.n < 0)
                 list.n = sweep_tool_line_inline(*f.swept, swept_rows, &row, L.x, y, list.v);
-                sweep_shank_memo_update(&memo, row);
-            }
         } else if (Recipe == FAST_BALL)
             recipe_ball(L, rows, list);
         else if (Recipe == FAST_FLAT)

@@ -270,7 +270,6 @@ inline void sweep_tool_rows_inline(const SweptTool& t, double y, SweptRows* out)
 // the evaluation below (most lines of such a view lie above the ball).
 struct SweepShankMemo {
     bool on;            // the tool has the memo and no neck
-    bool ready;         // and the row's state holds it (sweep_shank_memo_update)
     double ax, px, hy;  // a line's height above the centre at the pose: ax (x - px) + hy
     double dh;          // and above the centre at the pose left: that plus dh
 };
@@ -278,7 +277,7 @@ struct SweepShankMemo {
 inline SweepShankMemo sweep_shank_memo_of(const SweptTool& t, const SweptRows& rows)
 {
     const PartAxis& a1 = t.lower[0].at1;
-    SweepShankMemo m{t.capsule && t.shank_rows_same && !t.has_neck, false, 0.0, 0.0, 0.0, 0.0};
+    SweepShankMemo m{t.capsule && t.shank_rows_same && !t.has_neck, 0.0, 0.0, 0.0, 0.0};
     if (!m.on)
         return m;
     m.ax = a1.A[0];
@@ -288,18 +287,12 @@ inline SweepShankMemo sweep_shank_memo_of(const SweptTool& t, const SweptRows& r
     return m;
 }
 
-// Whether the row's state now holds the memo; only an evaluation changes it.
-inline void sweep_shank_memo_update(SweepShankMemo* m, const CutRowState& state)
-{
-    m->ready = m->on && state.shank_memo != 0 && state.upper != 1 && state.lower != 1;
-}
-
 // The memo's answer on the line at x (count 0 or 2 in out), or -1 when the line needs the
 // evaluation: the same test as sweep_capsule_hull's, in the same arithmetic.
 inline int32_t sweep_shank_memo_line(const SweepShankMemo& m, const CutRowState& state, double x,
                                      double out[2])
 {
-    if (!m.ready)
+    if (!m.on || state.shank_memo == 0 || state.upper == 1 || state.lower == 1)
         return -1;
     const double h1 = m.ax * (x - m.px) + m.hy;
     const double h0 = h1 + m.dh;
