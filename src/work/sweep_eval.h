@@ -397,12 +397,12 @@ inline int32_t sweep_tool_line_inline(const SweptTool& t, const SweptRows& rows,
             return n;
         double nk[2] = {};
         const int32_t nn = dexel_row_part(&state->neck, [&] {
-                SweepHull k{false, 0.0, 0.0};
-                sweep_part_hull_inline(t.neck, rows.at1[4], &rows.at0[4], x, y, &k);
-                nk[0] = k.lo;
-                nk[1] = k.hi;
-                return k.any ? 2 : 0;
-            });
+            SweepHull k{false, 0.0, 0.0};
+            sweep_part_hull_inline(t.neck, rows.at1[4], &rows.at0[4], x, y, &k);
+            nk[0] = k.lo;
+            nk[1] = k.hi;
+            return k.any ? 2 : 0;
+        });
         dexel_unite_ranges(&n, out, 0, nullptr, nn, nk);
         return n;
     }
