@@ -498,16 +498,25 @@ protected:
         }
         return std::vector<std::string>(calls.begin() + std::ptrdiff_t(n), calls.end());
     }
-    // Waits until the last call is this one (lines go to the editor from a thread of their own).
-    bool last_asked(const std::string& call) const
+    // Waits until `done` holds: the stand-in editors run beside the program, and on a loaded
+    // machine a start of theirs can take seconds.
+    template <class Done>
+    static bool wait_until(Done done)
     {
-        for (int i = 0; i < 500; i++) {
-            const std::vector<std::string> lines = asked();
-            if (!lines.empty() && lines.back() == call)
+        for (int i = 0; i < 1000; i++) {
+            if (done())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
+        return done();
+    }
+    // Waits until the last call is this one (lines go to the editor from a thread of their own).
+    bool last_asked(const std::string& call) const
+    {
+        return wait_until([&] {
+            const std::vector<std::string> lines = asked();
+            return !lines.empty() && lines.back() == call;
+        });
     }
     std::string run_log() const
     {
@@ -572,8 +581,7 @@ TEST_F(RemoteEditorTest, TheExitLeavesAFileItFoundOpen)
             const std::vector<std::string> calls = asked();
             return std::find(calls.begin(), calls.end(), open) != calls.end();
         };
-        for (int i = 0; i < 200 && !opened(); i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        wait_until(opened);
         EXPECT_TRUE(after_open(*e, 1).empty()) << e->name;
     }
 }
@@ -602,8 +610,7 @@ TEST_F(RemoteEditorTest, AnEditorThatDoesNotAnswerIsNotFollowed)
         EXPECT_EQ(g_editor_follow, 0) << c.program;
         EXPECT_FALSE(editor_remote_following()) << c.program;
         // The failure of a start is told by the thread that waits for the editor.
-        for (int i = 0; i < 200 && run_log().find(c.said) == std::string::npos; i++)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        wait_until([&] { return run_log().find(c.said) != std::string::npos; });
         const std::string log = run_log();
         EXPECT_NE(log.find(nc_ + c.said), std::string::npos) << c.program << log;
         EXPECT_EQ(log.find(" - The editor", log.find(c.said) + 1), std::string::npos) << log;
