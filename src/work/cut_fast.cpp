@@ -546,16 +546,14 @@ template <int Recipe>
     run.b_lo = v->block_lo_b[j];
     run.b_hi = v->block_hi_b[j];
     // A swept cut reads none of the pose's rows: they are cleared only for the recipes.
-    constexpr bool swept = Recipe == FAST_SWEPT || Recipe == FAST_SWEPT_MEMO;
     Rows rows;
-    if constexpr (!swept)
+    if constexpr (Recipe != FAST_SWEPT)
         rows = Rows{};
     SweptRows swept_rows;
     SweepShankMemo memo{};
-    if (swept) {
+    if (Recipe == FAST_SWEPT) {
         sweep_tool_rows_inline(*f.swept, y, &swept_rows);
-        if (Recipe == FAST_SWEPT_MEMO)
-            memo = sweep_shank_memo_of(*f.swept, swept_rows);
+        memo = sweep_shank_memo_of(*f.swept, swept_rows);
     } else if (Recipe == FAST_BALL) {
         rows.p1 = part_row(f.p1, y);
     } else if (Recipe == FAST_FLAT) {
@@ -567,7 +565,7 @@ template <int Recipe>
         rows.p3 = part_row(f.p3, y);
         rows.p4 = part_row(f.p4, y);
     }
-    if (f.neck && !swept)
+    if (f.neck && Recipe != FAST_SWEPT)
         rows.p5 = part_row(f.p5, y);
     double row_weight = v->pitch * v->pitch;
     if (j == 0 || j == v->last_b)
@@ -588,8 +586,8 @@ template <int Recipe>
         const int64_t ends = sums->ends;
         CutRanges list;
         list.n = 0;
-        if (swept) {
-            list.n = Recipe == FAST_SWEPT_MEMO ? sweep_shank_memo_line(memo, row, L.x, list.v) : -1;
+        if (Recipe == FAST_SWEPT) {
+            list.n = sweep_shank_memo_line(memo, row, L.x, list.v);
             if (list.n < 0)
                 list.n = sweep_tool_line_inline(*f.swept, swept_rows, &row, L.x, y, list.v);
         } else if (Recipe == FAST_BALL)
@@ -598,7 +596,7 @@ template <int Recipe>
             recipe_flat(L, rows, list);
         else
             recipe_general(L, rows, list);
-        if (!swept && f.sweep == SWEEP_ALONG)
+        if (Recipe != FAST_SWEPT && f.sweep == SWEEP_ALONG)
             sweep_stretch(&list.n, list.v, f.along);
         cut_list(L, list);
         tested++;
@@ -706,9 +704,7 @@ void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f, SweptTool* sw
 void dexel_fast_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBound& rb,
                     int32_t j, CutSums* sums, CutMarks* marks)
 {
-    if (f.sweep == SWEEP_ACROSS && sweep_shank_memo_on(*f.swept))
-        cut_row<FAST_SWEPT_MEMO>(f, pose, v, rb, j, sums, marks);
-    else if (f.sweep == SWEEP_ACROSS)
+    if (f.sweep == SWEEP_ACROSS)
         cut_row<FAST_SWEPT>(f, pose, v, rb, j, sums, marks);
     else if (f.recipe == FAST_BALL)
         cut_row<FAST_BALL>(f, pose, v, rb, j, sums, marks);

@@ -54,8 +54,7 @@ struct FastView {
     const RowExtent* extents;   // where the family's rows hold material; null: not known
 };
 
-// FAST_SWEPT_MEMO: a swept ball whose rows keep their shank memo (work/sweep_eval.h).
-enum { FAST_BALL = 1, FAST_FLAT = 2, FAST_GENERAL = 3, FAST_SWEPT = 4, FAST_SWEPT_MEMO = 5 };
+enum { FAST_BALL = 1, FAST_FLAT = 2, FAST_GENERAL = 3, FAST_SWEPT = 4 };
 enum {
     FAST_BOTTOM_NONE = 0,
     FAST_BOTTOM_OVAL,

@@ -269,21 +269,17 @@ inline void sweep_tool_rows_inline(const SweptTool& t, double y, SweptRows* out)
 // registers: a line above both centres, once the memo holds, takes the memo's answer without
 // the evaluation below (most lines of such a view lie above the ball).
 struct SweepShankMemo {
+    bool on;            // the tool has the memo and no neck
     double ax, px, hy;  // a line's height above the centre at the pose: ax (x - px) + hy
     double dh;          // and above the centre at the pose left: that plus dh
 };
 
-// Whether the tool's rows keep the memo: a swept ball with it and without a neck.
-inline bool sweep_shank_memo_on(const SweptTool& t)
-{
-    return t.capsule && t.shank_rows_same && !t.has_neck;
-}
-
-// Only for a tool with the memo.
 inline SweepShankMemo sweep_shank_memo_of(const SweptTool& t, const SweptRows& rows)
 {
     const PartAxis& a1 = t.lower[0].at1;
-    SweepShankMemo m;
+    SweepShankMemo m{t.capsule && t.shank_rows_same && !t.has_neck, 0.0, 0.0, 0.0, 0.0};
+    if (!m.on)
+        return m;
     m.ax = a1.A[0];
     m.px = a1.P[0];
     m.hy = rows.cap.hy;
@@ -296,7 +292,7 @@ inline SweepShankMemo sweep_shank_memo_of(const SweptTool& t, const SweptRows& r
 inline int32_t sweep_shank_memo_line(const SweepShankMemo& m, const CutRowState& state, double x,
                                      double out[2])
 {
-    if (state.shank_memo == 0 || state.upper == 1 || state.lower == 1)
+    if (!m.on || state.shank_memo == 0 || state.upper == 1 || state.lower == 1)
         return -1;
     const double h1 = m.ax * (x - m.px) + m.hy;
     const double h0 = h1 + m.dh;
