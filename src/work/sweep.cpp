@@ -401,6 +401,8 @@ void sweep_capsule_plan(const DexelView& v, const double c1[3], const double A[3
         c.w[i][1] = (i == 1 ? 1.0 : 0.0) - d[1] * d[i] / dd;
         c.w[i][2] = -c0[i] + dot(c0, d) * d[i] / dd;
     }
+    c.bx = c.w[0][0] * c.e[0] + c.w[1][0] * c.e[1] + c.w[2][0] * c.e[2];
+    c.q2 = c.w[0][0] * c.w[0][0] + c.w[1][0] * c.w[1][0] + c.w[2][0] * c.w[2][0];
     c.r = r;
     c.r2 = r * r;
     c.tau[0] = d[0] / dd;

@@ -155,6 +155,7 @@ struct SweepCapsule {
     double w[3][3];     // (L0 - c0) less its part along the move: w[k][0] x + w[k][1] y + w[k][2]
     double e[3];        // the line's direction less its part along the move
     double a, inv_a;    // |e|^2 and its reciprocal
+    double bx, q2;      // the x terms of the cylinder's b and c, the same on every row
     double r2;
     double tau[3], tau_s;    // move fraction, as SweepCap's
     double slab[3], slab_w;
@@ -202,8 +203,8 @@ void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptT
 // and the neck.
 // The capsule's terms of one row: its pieces are quadratic and linear in the line's x there.
 struct SweepCapsuleRow {
-    double bx, b0;          // the cylinder's b = bx x + b0
-    double q2, q1, q0;      // and its c = (q2 x + q1) x + q0
+    double b0;              // the cylinder's b = bx x + b0
+    double q1, q0;          // and its c = (q2 x + q1) x + q0 (bx and q2: SweepCapsule's)
     double slab0, tau0;     // the move fraction's terms
     double py, pyd;         // a line along the axis: its offset along b from the centre left,
                             // and that times the move along b

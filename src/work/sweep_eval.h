@@ -149,12 +149,12 @@ inline void capsule(const SweepCapsule& c, const SweepCapsuleRow& r, double x, S
     // A line at one move fraction all along (across the move) is tested on it first: most
     // lines of such a view lie beyond the move's ends.
     bool in = cylinder;
-    if (c.tau_s == 0.0) {
+    if (in && c.tau_s == 0.0) {
         const double t = c.tau[0] * x + r.tau0;
         in = t >= 0.0 && t <= 1.0;
     }
-    const double b = r.bx * x + r.b0;
-    const double disc = in ? b * b - c.a * ((r.q2 * x + r.q1) * x + r.q0) : 0.0;
+    const double b = c.bx * x + r.b0;
+    const double disc = in ? b * b - c.a * ((c.q2 * x + r.q1) * x + r.q0) : 0.0;
     if (disc > 0.0) {
         const double root = std::sqrt(disc);
         double s0 = (-b - root) * c.inv_a, s1 = (root - b) * c.inv_a;
@@ -236,9 +236,7 @@ inline void sweep_tool_rows_inline(const SweptTool& t, double y, SweptRows* out)
         double w[3];
         for (int k = 0; k < 3; k++)
             w[k] = c.w[k][1] * y + c.w[k][2];
-        r.bx = c.w[0][0] * c.e[0] + c.w[1][0] * c.e[1] + c.w[2][0] * c.e[2];
         r.b0 = w[0] * c.e[0] + w[1] * c.e[1] + w[2] * c.e[2];
-        r.q2 = c.w[0][0] * c.w[0][0] + c.w[1][0] * c.w[1][0] + c.w[2][0] * c.w[2][0];
         r.q1 = 2.0 * (c.w[0][0] * w[0] + c.w[1][0] * w[1] + c.w[2][0] * w[2]);
         r.q0 = w[0] * w[0] + w[1] * w[1] + w[2] * w[2] - c.r2;
         const PartAxis& a1 = t.lower[0].at1;
@@ -305,6 +303,9 @@ inline int32_t sweep_shank_memo_line(const SweepShankMemo& m, const CutRowState&
     return 2;
 }
 
+// How far below the centres' plane a line across the axis lies clear of the shank and plate.
+constexpr double SWEEP_BASE_CLEAR = 1e-6;
+
 // A ball on its open shank swept (SweptTool::capsule): the body at both poses, the shank under
 // its row states, then the capsule's pieces.
 inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRowState* state,
@@ -349,13 +350,17 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
     // A line across the axis lies at one height above the centres all along: above both (not
     // in the shank's base plane, which only the ball closes), only the shank and the plate
     // reach it; a radius below both, nothing does.
-    bool ball_reaches = true, memo = false;
+    bool ball_reaches = true, shank_reaches = true, memo = false;
     if (a1.across) {
         const double h1 = a1.A[0] * (x - a1.P[0]) + rows.cap.hy;
         const double h0 = h1 + t.cap_dh;
         if (h1 <= -ball.r && h0 <= -ball.r)
             return false;
         ball_reaches = !(h1 > DEXEL_TOUCH && h0 > DEXEL_TOUCH);
+        // Well below both centres (far beyond any rounding of the base plane) neither the shank
+        // nor the plate reaches. The shank's row states then stay as they were: the height is
+        // linear along the row, so every later line lies below too.
+        shank_reaches = !(h1 < -SWEEP_BASE_CLEAR && h0 < -SWEEP_BASE_CLEAR);
         // A row state that has passed the shank would leave it out: then the parts decide.
         memo = !ball_reaches && t.shank_rows_same && state->upper != 1 && state->lower != 1;
         if (memo && state->shank_memo != 0) {
@@ -369,13 +374,14 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
         double d[2];
         if (ball_reaches && dexel_sphere(a.P[2], l.dd, ball.q, d) == 2)
             widen(h, d[0], d[1]);
-        if (dexel_row_part(st, [&] { return part_shank(a, r, l, ball.r, d, nullptr); }) == 2)
+        if (shank_reaches &&
+            dexel_row_part(st, [&] { return part_shank(a, r, l, ball.r, d, nullptr); }) == 2)
             widen(h, d[0], d[1]);
     };
     pose(ball.at1, rows.at1[0], &state->upper);
     if (!t.left_cut)
         pose(ball.at0, rows.at0[0], &state->lower);
-    capsule(t.cap, rows.cap, x, h, ball_reaches, true);
+    capsule(t.cap, rows.cap, x, h, ball_reaches, shank_reaches);
     if (memo) {
         state->shank_memo = h->any ? 2 : 1;
         state->shank_lo = h->lo;
