@@ -12,6 +12,8 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <functional>
+
 namespace {
 
 std::string title(wxWindow* w)
@@ -171,20 +173,30 @@ TEST_F(WmTest, ClosingAPaneByItsCloseBoxUnchecksItsItem)
     EXPECT_TRUE(checked(ID_TOOL_PANE));
     EXPECT_TRUE(checked(ID_COMMAND_MENU));
     wxUIActionSimulator sim;
-    auto close_by_window_manager = [&sim](wxWindow* pane) {
+    // On a loaded machine the window manager has now and then missed the first Alt+F4 (the
+    // pane active and untouched three seconds later); a person presses again, and so does the
+    // test, at most three times. A close taken twice would show: the pane would come back.
+    auto close_by_window_manager = [&sim](wxWindow* pane, const std::function<bool()>& closed) {
         pane->Raise();
         auto* window = static_cast<wxTopLevelWindow*>(pane);
-        ASSERT_TRUE(gui_wait_for([window] { return window->IsActive(); }, 3000));
-        sim.Char(WXK_F4, wxMOD_ALT);
+        for (int press = 0; press < 3; press++) {
+            if (!gui_wait_for([window] { return window->IsActive(); }, 3000))
+                return false;
+            sim.Char(WXK_F4, wxMOD_ALT);
+            if (gui_wait_for(closed, 3000))
+                return true;
+        }
+        return false;
     };
-    close_by_window_manager(pane_tool_window());
-    EXPECT_TRUE(gui_wait_for([] { return pane_tool_window() == nullptr; }, 3000));
+    EXPECT_TRUE(close_by_window_manager(pane_tool_window(),
+                                        [] { return pane_tool_window() == nullptr; }));
+    gui_pump(200);
+    EXPECT_EQ(pane_tool_window(), nullptr);
     EXPECT_EQ(g_tool_pane_shown, 0);
     EXPECT_FALSE(checked(ID_TOOL_PANE));
 
     wxWeakRef<wxWindow> pad(cmd_menu_window());
-    close_by_window_manager(pad.get());
-    EXPECT_TRUE(gui_wait_for([&pad] { return pad && !pad->IsShown(); }, 3000));
+    EXPECT_TRUE(close_by_window_manager(pad.get(), [&pad] { return pad && !pad->IsShown(); }));
     gui_pump(200);
     ASSERT_TRUE(pad) << "the command menu was destroyed";
     EXPECT_EQ(cmd_menu_window(), nullptr);
