@@ -9,8 +9,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
+
+// The columns' answers of the plan this thread last cut rows of (SweptTool::shank_cols_same).
+thread_local std::vector<SweepColumn> t_columns;
 
 // Grid cell of depth `v` along the line axis, clamped to the grid, as the display-block
 // marking takes it: trunc((v - origin)/pitch). The product with the reciprocal lies within a
@@ -551,9 +555,17 @@ template <int Recipe>
         rows = Rows{};
     SweptRows swept_rows;
     SweepShankMemo memo{};
+    SweepColumn* columns = nullptr;
+    uint64_t serial = 0;
     if (Recipe == FAST_SWEPT) {
         sweep_tool_rows_inline(*f.swept, y, &swept_rows);
         memo = sweep_shank_memo_of(*f.swept, swept_rows);
+        if (sweep_shank_cols_row(*f.swept, swept_rows)) {
+            if (t_columns.size() < (size_t)v->n_a)
+                t_columns.resize((size_t)v->n_a, SweepColumn{0, 0, 0.0, 0.0});
+            columns = t_columns.data();
+            serial = f.swept->serial;
+        }
     } else if (Recipe == FAST_BALL) {
         rows.p1 = part_row(f.p1, y);
     } else if (Recipe == FAST_FLAT) {
@@ -587,9 +599,18 @@ template <int Recipe>
         CutRanges list;
         list.n = 0;
         if (Recipe == FAST_SWEPT) {
-            list.n = sweep_shank_memo_line(memo, row, L.x, list.v);
-            if (list.n < 0)
-                list.n = sweep_tool_line_inline(*f.swept, swept_rows, &row, L.x, y, list.v);
+            SweepColumn* c = columns ? &columns[i] : nullptr;
+            if (c && c->serial == serial) {
+                list.n = c->n;
+                list.v[0] = c->lo;
+                list.v[1] = c->hi;
+            } else {
+                list.n = sweep_shank_memo_line(memo, row, L.x, list.v);
+                if (list.n < 0)
+                    list.n = sweep_tool_line_inline(*f.swept, swept_rows, &row, L.x, y, list.v);
+                if (c)
+                    *c = SweepColumn{serial, list.n, list.v[0], list.v[1]};
+            }
         } else if (Recipe == FAST_BALL)
             recipe_ball(L, rows, list);
         else if (Recipe == FAST_FLAT)

@@ -196,6 +196,11 @@ struct SweptTool {
     // The axis runs along the view's a: on a row every line above both centres crosses the
     // same section of the swept shank (a stadium), so the row's first such line answers for all.
     bool shank_rows_same;
+    // The axis runs along the view's b: a row above both centres lies at one height, where
+    // every line crosses the swept shank and plate as it does in any other such row, so a line's
+    // answer holds for its column (sweep_eval.h's SweepColumn), kept under the plan's serial.
+    bool shank_cols_same;
+    uint64_t serial;
 };
 void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptTool* out);
 

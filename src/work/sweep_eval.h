@@ -303,8 +303,75 @@ inline int32_t sweep_shank_memo_line(const SweepShankMemo& m, const CutRowState&
     return 2;
 }
 
+// Where the swept balls' lowest point on a line along the axis lies, heights taken up the axis
+// (sign): -1 in the ball at the pose left, 1 in the ball at the pose, 0 between them on the
+// capsule's cylinder. p is the line's offset from the centre left, d the move, q the squared
+// radius. The balls' depth on the line, c(s) - sqrt(q - rho(s)^2) over the move fraction s, is
+// convex: its slope at either pose, compared by squares, says where its least value lies
+// without a root.
+inline int32_t lowest_ball(double px, double py, const double d[3], double sign, double q)
+{
+    const double dz = sign * d[2], dz2 = dz * dz;
+    // The slope at a pose is dz - u / sqrt(q - rho^2), u the offset along the move.
+    const double u0 = px * d[0] + py * d[1], s0 = q - (px * px + py * py);
+    if (s0 > 0.0 && (dz >= 0.0 ? u0 <= 0.0 || dz2 * s0 >= u0 * u0
+                               : u0 < 0.0 && dz2 * s0 <= u0 * u0))
+        return -1;
+    const double ox = px - d[0], oy = py - d[1];
+    const double u1 = ox * d[0] + oy * d[1], s1 = q - (ox * ox + oy * oy);
+    if (s1 > 0.0 && (dz <= 0.0 ? u1 >= 0.0 || dz2 * s1 >= u1 * u1
+                               : u1 > 0.0 && dz2 * s1 <= u1 * u1))
+        return 1;
+    return 0;
+}
+
+// A column's answer on the rows above both centres (SweptTool::shank_cols_same), for the plan
+// whose serial it holds.
+struct SweepColumn {
+    uint64_t serial;
+    int32_t n;
+    double lo, hi;
+};
+
+// Whether the lines of the row take their columns' answers: the row lies above both centres,
+// by the test of sweep_capsule_hull (whose term across the row is 0 here).
+inline bool sweep_shank_cols_row(const SweptTool& t, const SweptRows& rows)
+{
+    if (!t.capsule || !t.shank_cols_same)
+        return false;
+    const double h1 = rows.cap.hy, h0 = h1 + t.cap_dh;
+    return h1 > DEXEL_TOUCH && h0 > DEXEL_TOUCH;
+}
+
 // How far below the centres' plane a line across the axis lies clear of the shank and plate.
 constexpr double SWEEP_BASE_CLEAR = 1e-6;
+
+// A line across the move and below both centres: it lies in one plane across the move, where
+// the balls' sections and the cylinder's are discs about one point, a ball's no wider than the
+// cylinder's, and the ball at the nearer pose's the wider of the two beyond them: the line's
+// move fraction picks the one piece that holds the hull. False when that piece misses the line
+// (rounding at its edge, or a cylinder's chord short enough to count as a touch): then all the
+// pieces decide.
+inline bool ball_across_move(const SweptTool& t, const SweptRows& rows, double x, SweepHull* h)
+{
+    const SweptPart& ball = t.lower[0];
+    const double f = t.cap.tau[0] * x + rows.cap.tau0;
+    // Behind the move's start: the cut before took the ball at the pose left whole.
+    if (f < 0.0 && t.left_cut)
+        return true;
+    if (f >= 0.0 && f <= 1.0) {
+        sweep_detail::capsule(t.cap, rows.cap, x, h, true, false);
+        return h->any;
+    }
+    const bool ahead = f > 1.0;
+    const PartAxis& a = ahead ? ball.at1 : ball.at0;
+    const PartRow& r = ahead ? rows.at1[0] : rows.at0[0];
+    double d[2];
+    if (dexel_sphere(a.P[2], part_line(a, r, x).dd, ball.q, d) != 2)
+        return false;
+    sweep_detail::widen(h, d[0], d[1]);
+    return true;
+}
 
 // A ball on its open shank swept (SweptTool::capsule): the body at both poses, the shank under
 // its row states, then the capsule's pieces.
@@ -327,16 +394,35 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
         if (rho2 > ball.q)
             return false;
         if (rho2 < ball.q) {
-            double d[2];
-            const PartLine l1 = part_line(a1, rows.at1[0], x);
-            if (dexel_sphere(a1.P[2], l1.dd, ball.q, d) == 2)
+            auto ball_at = [&](const PartAxis& a, const PartRow& r) {
+                double d[2];
+                if (dexel_sphere(a.P[2], part_line(a, r, x).dd, ball.q, d) != 2)
+                    return false;
                 widen(h, d[0], d[1]);
-            if (!t.left_cut) {
-                const PartLine l0 = part_line(ball.at0, rows.at0[0], x);
-                if (dexel_sphere(ball.at0.P[2], l0.dd, ball.q, d) == 2)
-                    widen(h, d[0], d[1]);
+                return true;
+            };
+            // Only the body's end below the centres needs a root, and one piece holds it.
+            const int32_t low = lowest_ball(px, py, t.cap_d, a1.A[2] > 0.0 ? 1.0 : -1.0, ball.q);
+            bool found;
+            // The cut before took the ball at the pose left whole, and the shank above it: on
+            // this line that holds all the body does.
+            if (low < 0 && t.left_cut)
+                return false;
+            if (low < 0)
+                found = ball_at(ball.at0, rows.at0[0]);
+            else if (low > 0)
+                found = ball_at(a1, rows.at1[0]);
+            else {
+                capsule(t.cap, rows.cap, x, h, true, false);
+                found = h->any;
             }
-            capsule(t.cap, rows.cap, x, h, true, false);
+            // Rounding at a piece's edge: all the pieces.
+            if (!found) {
+                ball_at(a1, rows.at1[0]);
+                if (!t.left_cut)
+                    ball_at(ball.at0, rows.at0[0]);
+                capsule(t.cap, rows.cap, x, h, true, false);
+            }
             // The line passes through the ball about the path's point nearest to it, at that
             // point's height, and from there runs inside up the shank.
             const double at = a1.P[2] - t.cap_d[2] + f * t.cap_d[2];
@@ -361,6 +447,8 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
         // nor the plate reaches. The shank's row states then stay as they were: the height is
         // linear along the row, so every later line lies below too.
         shank_reaches = !(h1 < -SWEEP_BASE_CLEAR && h0 < -SWEEP_BASE_CLEAR);
+        if (!shank_reaches && t.cap.tau_s == 0.0 && ball_across_move(t, rows, x, h))
+            return h->any;
         // A row state that has passed the shank would leave it out: then the parts decide.
         memo = !ball_reaches && t.shank_rows_same && state->upper != 1 && state->lower != 1;
         if (memo && state->shank_memo != 0) {

@@ -8,6 +8,15 @@
 #include "work/cut_state.h"
 #include "work/dexel_cut.h"
 
+#include <atomic>
+
+namespace {
+
+// Plans are made by several cutting threads at once.
+std::atomic<uint64_t> g_plan_serial{0};
+
+} // namespace
+
 bool sweep_tool_exact()
 {
     const ToolDef& t = g_cur_tool;
@@ -26,6 +35,8 @@ void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptT
     s.has_neck = st.has_neck != 0;
     s.capsule = false;
     s.shank_rows_same = false;
+    s.shank_cols_same = false;
+    s.serial = g_plan_serial.fetch_add(1, std::memory_order_relaxed) + 1;
     auto lower = [&](int32_t kind, const double* P, double r, double k, double len) {
         sweep_part_plan(v, kind, P, A, r, k, len, &s.lower[s.lower_n++]);
     };
@@ -54,6 +65,8 @@ void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptT
         const SweepCapsule& c = s.cap;
         s.shank_rows_same = s.lower[0].at1.across && A[1] == 0.0 &&
                             (!c.plate || (c.pl[0][0] == 0.0 && c.pl[2][0] == 0.0));
+        s.shank_cols_same = s.lower[0].at1.across && A[0] == 0.0 && !s.has_neck &&
+                            (!c.plate || (c.pl[0][1] == 0.0 && c.pl[2][1] == 0.0));
     } else if (t.type == TOOL_BALL) {
         lower(SWEEP_SPHERE, v.p_1, radius_sq, 0.0, 0.0);
         const double L = dexel_upper_length();

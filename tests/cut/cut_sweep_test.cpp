@@ -66,12 +66,12 @@ struct Move {
 
 class CutSweep : public CutTest {
 protected:
-    // The move cut as one swept step against the same move cut as 2000 poses: the sweep keeps
-    // nothing the poses removed, and removes beyond them no more than the crests their spacing
-    // leaves.
-    void expect_swept_like_poses(const Move& m)
+    // The move cut as `steps` swept steps against the same move cut as 2000 poses: the sweep
+    // keeps nothing the poses removed, and removes beyond them no more than the crests their
+    // spacing leaves.
+    void expect_swept_like_poses(const Move& m, int steps = 1)
     {
-        const Lines swept = after(m, 0);
+        const Lines swept = after(m, 0, steps);
         const Lines poses = after(m, 2000);
         ASSERT_EQ(swept.size(), poses.size());
         int32_t left = 0;
@@ -85,8 +85,9 @@ protected:
         EXPECT_LT(worst, 0.02);
     }
 
-    // The lines after the move cut as one swept step, or as `poses` poses along it.
-    Lines after(const Move& m, int poses)
+    // The lines after the move cut as `steps` swept steps in a run (each step after the first
+    // leaving the pose the step before cut), or as `poses` poses along it.
+    Lines after(const Move& m, int poses, int steps = 1)
     {
         WorkModel* w = box(16, 16, 12, 0.5);
         double axis[3] = {m.axis[0], m.axis[1], m.axis[2]};
@@ -95,12 +96,20 @@ protected:
             c /= len;
         const double to[3] = {m.from[0] + m.d[0], m.from[1] + m.d[1], m.from[2] + m.d[2]};
         if (poses == 0) {
+            work_cut_track(true);
             CutFrom from{};
             for (int k = 0; k < 3; k++) {
                 from.tip[k] = m.from[k];
                 from.axis[k] = axis[k];
             }
-            work_cut_swept(w, &from, to, axis);
+            for (int s = 1; s <= steps; s++) {
+                const double f = (double)s / steps;
+                const double tip[3] = {m.from[0] + f * m.d[0], m.from[1] + f * m.d[1],
+                                       m.from[2] + f * m.d[2]};
+                work_cut_swept(w, &from, s == steps ? to : tip, axis);
+                std::copy(tip, tip + 3, from.tip);
+            }
+            work_cut_track(false);
         } else {
             for (int j = 0; j <= poses; j++) {
                 const double f = (double)j / poses;
@@ -156,6 +165,34 @@ TEST_F(CutSweep, AStepRemovesWhatItsPosesSweepAndNoMore)
         for (const Move& m : moves) {
             SCOPED_TRACE(std::string(sh.name) + ", " + m.name);
             expect_swept_like_poses(m);
+        }
+    }
+}
+
+// A move cut as many short steps in a run, each leaving the pose the step before took whole (so
+// that the step need not take it again), removes what its poses sweep: a ball's step answers
+// many lines from one of its pieces alone, chosen by where the line meets the move, which shows
+// here with the tool upright, upside down and lying, and moves that climb, fall and keep level.
+TEST_F(CutSweep, AMoveCutAsManyStepsRemovesWhatItsPosesSweep)
+{
+    const Shape shapes[] = {
+        {"ball", TOOL_BALL, 3, 0, 0, false},
+        {"bull", TOOL_BULL, 1, 0, 0, false},
+    };
+    const Move moves[] = {
+        {"falling along X", {3, 8, 9}, {9, 0, -4}, {0, 0, 1}},
+        {"climbing obliquely", {3, 4, 5}, {8, 7, 3}, {0, 0, 1}},
+        {"level along Y", {8, 3, 6}, {0, 9, 0}, {0, 0, 1}},
+        {"upside down, falling", {3, 5, 5}, {9, 4, -2}, {0, 0, -1}},
+        {"lying along X, climbing in Y", {3, 3, 6}, {0, 9, 2}, {1, 0, 0}},
+        {"lying against X, falling in Z", {13, 7, 9}, {0, 2, -5}, {-1, 0, 0}},
+    };
+    for (const Shape& sh : shapes) {
+        tool(1, sh.type, 6, sh.r, 12);
+        select(1);
+        for (const Move& m : moves) {
+            SCOPED_TRACE(std::string(sh.name) + ", " + m.name);
+            expect_swept_like_poses(m, 24);
         }
     }
 }

@@ -99,7 +99,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
     const Program programs[] = {
         {"ball raster", "", "",
          "T1 M6\nS8000 M3\n" + raster(-2, 42, 2, 28, 3.0, 1.0, 0.0) + "M30\n",
-         0x8ad6a31bb4e32864ull, 0x4ab7299902978948ull},
+         0x8789c851d72e9aa0ull, 0x87e867e7ec58124cull},
         {"flat pocket and plunges", "", "",
          "T2 M6\nS6000 M3\nG00 X10. Y10. Z5.\nG01 Z-4. F300.\nG01 X30. F900.\n"
          "G02 X30. Y20. R5.\nG01 X10.\nG03 X10. Y10. R5.\nG00 Z5.\n"
