@@ -305,15 +305,16 @@ inline int32_t sweep_shank_memo_line(const SweepShankMemo& m, const CutRowState&
 
 // Where the swept balls' lowest point on a line along the axis lies, heights taken up the axis
 // (sign): -1 in the ball at the pose left, 1 in the ball at the pose, 0 between them on the
-// capsule's cylinder. p is the line's offset from the centre left, d the move, q the squared
-// radius. The balls' depth on the line, c(s) - sqrt(q - rho(s)^2) over the move fraction s, is
-// convex: its slope at either pose, compared by squares, says where its least value lies
-// without a root.
-inline int32_t lowest_ball(double px, double py, const double d[3], double sign, double q)
+// capsule's cylinder. p is the line's offset from the centre left, u0 = p . d its offset along
+// the move d, q the squared radius. The balls' depth on the line, c(s) - sqrt(q - rho(s)^2)
+// over the move fraction s, is convex: its slope at either pose, compared by squares, says where
+// its least value lies without a root.
+inline int32_t lowest_ball(double px, double py, double u0, const double d[3], double sign,
+                           double q)
 {
     const double dz = sign * d[2], dz2 = dz * dz;
     // The slope at a pose is dz - u / sqrt(q - rho^2), u the offset along the move.
-    const double u0 = px * d[0] + py * d[1], s0 = q - (px * px + py * py);
+    const double s0 = q - (px * px + py * py);
     if (s0 > 0.0 && (dz >= 0.0 ? u0 <= 0.0 || dz2 * s0 >= u0 * u0
                                : u0 < 0.0 && dz2 * s0 <= u0 * u0))
         return -1;
@@ -346,6 +347,17 @@ inline bool sweep_shank_cols_row(const SweptTool& t, const SweptRows& rows)
 // How far below the centres' plane a line across the axis lies clear of the shank and plate.
 constexpr double SWEEP_BASE_CLEAR = 1e-6;
 
+// The swept ball at one of its poses on the line at x, added to the hull; false when it misses.
+inline bool sweep_ball_at(const SweptPart& ball, const PartAxis& a, const PartRow& r, double x,
+                          SweepHull* h)
+{
+    double d[2];
+    if (dexel_sphere(a.P[2], part_line(a, r, x).dd, ball.q, d) != 2)
+        return false;
+    sweep_detail::widen(h, d[0], d[1]);
+    return true;
+}
+
 // A line across the move and below both centres: it lies in one plane across the move, where
 // the balls' sections and the cylinder's are discs about one point, a ball's no wider than the
 // cylinder's, and the ball at the nearer pose's the wider of the two beyond them: the line's
@@ -363,14 +375,8 @@ inline bool ball_across_move(const SweptTool& t, const SweptRows& rows, double x
         sweep_detail::capsule(t.cap, rows.cap, x, h, true, false);
         return h->any;
     }
-    const bool ahead = f > 1.0;
-    const PartAxis& a = ahead ? ball.at1 : ball.at0;
-    const PartRow& r = ahead ? rows.at1[0] : rows.at0[0];
-    double d[2];
-    if (dexel_sphere(a.P[2], part_line(a, r, x).dd, ball.q, d) != 2)
-        return false;
-    sweep_detail::widen(h, d[0], d[1]);
-    return true;
+    return f > 1.0 ? sweep_ball_at(ball, ball.at1, rows.at1[0], x, h)
+                   : sweep_ball_at(ball, ball.at0, rows.at0[0], x, h);
 }
 
 // A ball on its open shank swept (SweptTool::capsule): the body at both poses, the shank under
@@ -387,7 +393,8 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
         // only the capsule below the centres bounds it. A line at the radius is left to the
         // parts, whose sides decide a touch (and close the grid's outermost lines).
         const double px = x - a1.P[0] + t.cap_d[0], py = rows.cap.py;
-        double f = (px * t.cap_d[0] + rows.cap.pyd) * t.cap_inv_dd;
+        const double u0 = px * t.cap_d[0] + rows.cap.pyd;
+        double f = u0 * t.cap_inv_dd;
         f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
         const double ox = px - f * t.cap_d[0], oy = py - f * t.cap_d[1];
         const double rho2 = ox * ox + oy * oy;
@@ -395,14 +402,11 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
             return false;
         if (rho2 < ball.q) {
             auto ball_at = [&](const PartAxis& a, const PartRow& r) {
-                double d[2];
-                if (dexel_sphere(a.P[2], part_line(a, r, x).dd, ball.q, d) != 2)
-                    return false;
-                widen(h, d[0], d[1]);
-                return true;
+                return sweep_ball_at(ball, a, r, x, h);
             };
             // Only the body's end below the centres needs a root, and one piece holds it.
-            const int32_t low = lowest_ball(px, py, t.cap_d, a1.A[2] > 0.0 ? 1.0 : -1.0, ball.q);
+            const int32_t low =
+                lowest_ball(px, py, u0, t.cap_d, a1.A[2] > 0.0 ? 1.0 : -1.0, ball.q);
             bool found;
             // The cut before took the ball at the pose left whole, and the shank above it: on
             // this line that holds all the body does.
