@@ -555,11 +555,13 @@ template <int Recipe>
         rows = Rows{};
     SweptRows swept_rows;
     SweepShankMemo memo{};
+    SweepLeftRow left{};
     SweepColumn* columns = nullptr;
     uint64_t serial = 0;
     if (Recipe == FAST_SWEPT) {
         sweep_tool_rows_inline(*f.swept, y, &swept_rows);
         memo = sweep_shank_memo_of(*f.swept, swept_rows);
+        left = sweep_left_row_of(*f.swept, swept_rows, y);
         if (sweep_shank_cols_row(*f.swept, swept_rows)) {
             if (t_columns.size() < (size_t)v->n_a)
                 t_columns.resize((size_t)v->n_a, SweepColumn{0, 0, 0.0, 0.0});
@@ -589,6 +591,8 @@ template <int Recipe>
     for (int32_t i = i_lo; i <= i_hi; i++) {
         const int64_t k = row_base + i;
         if (v->counts[k] == 0)
+            continue;
+        if (Recipe == FAST_SWEPT && left.on && sweep_left_line(*f.swept, swept_rows, left, v->coord_a[i]))
             continue;
         if (test.per_line && !line_reached(&test, v, rb, reach, i, i_hi, k))
             continue;
