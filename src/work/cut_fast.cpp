@@ -520,6 +520,25 @@ bool line_reached(RowTest* t, const DexelView* v, const RowBound& rb, const RowR
     return dexel_line_reached(v, rb, reach, v->coord_a[i], k);
 }
 
+// A swept line's intervals: its column's answer where the row takes them (c), else the row's
+// shank memo's, else the evaluation's.
+int32_t swept_line(const SweptTool& t, const SweptRows& rows, const SweepShankMemo& memo,
+                   CutRowState* row, SweepColumn* c, uint64_t serial, double x, double y,
+                   double out[4])
+{
+    if (c && c->serial == serial) {
+        out[0] = c->lo;
+        out[1] = c->hi;
+        return c->n;
+    }
+    int32_t n = sweep_shank_memo_line(memo, *row, x, out);
+    if (n < 0)
+        n = sweep_tool_line_inline(t, rows, row, x, y, out);
+    if (c)
+        *c = SweepColumn{serial, n, out[0], out[1]};
+    return n;
+}
+
 // Flattened: every step of a line inlined into the loop, so that the row's terms stay in
 // registers and no call is made per line.
 template <int Recipe>
@@ -588,33 +607,39 @@ template <int Recipe>
            pose.plane[v->axis_b] * y};
     const int64_t row_base = (int64_t)j * v->n_a;
     int64_t tested = 0, changed = 0;
+    // A line along the axis of a ball on its shank is evaluated before its material is read:
+    // the step takes nothing on most of them (those behind the move, whose lowest point lies in
+    // the ball at the pose left that the step before cut).
+    const bool first = Recipe == FAST_SWEPT && f.swept->capsule && f.swept->lower[0].at1.along;
     for (int32_t i = i_lo; i <= i_hi; i++) {
         const int64_t k = row_base + i;
+        if (Recipe == FAST_SWEPT && left.on) {
+            const int32_t last = sweep_left_run(left, v->coord_a, i, i_hi);
+            if (last >= i) {
+                i = last;
+                continue;
+            }
+        }
         if (v->counts[k] == 0)
             continue;
-        if (Recipe == FAST_SWEPT && left.on && sweep_left_line(*f.swept, swept_rows, left, v->coord_a[i]))
-            continue;
+        const double x = v->coord_a[i];
+        CutRanges list;
+        list.n = 0;
+        if (first) {
+            list.n = sweep_tool_line_inline(*f.swept, swept_rows, &row, x, y, list.v);
+            if (list.n == 0)
+                continue;
+        }
         if (test.per_line && !line_reached(&test, v, rb, reach, i, i_hi, k))
             continue;
         L.i = i;
         L.k = k;
-        L.x = v->coord_a[i];
+        L.x = x;
         const int64_t ends = sums->ends;
-        CutRanges list;
-        list.n = 0;
         if (Recipe == FAST_SWEPT) {
-            SweepColumn* c = columns ? &columns[i] : nullptr;
-            if (c && c->serial == serial) {
-                list.n = c->n;
-                list.v[0] = c->lo;
-                list.v[1] = c->hi;
-            } else {
-                list.n = sweep_shank_memo_line(memo, row, L.x, list.v);
-                if (list.n < 0)
-                    list.n = sweep_tool_line_inline(*f.swept, swept_rows, &row, L.x, y, list.v);
-                if (c)
-                    *c = SweepColumn{serial, list.n, list.v[0], list.v[1]};
-            }
+            if (!first)
+                list.n = swept_line(*f.swept, swept_rows, memo, &row,
+                                    columns ? &columns[i] : nullptr, serial, x, y, list.v);
         } else if (Recipe == FAST_BALL)
             recipe_ball(L, rows, list);
         else if (Recipe == FAST_FLAT)

@@ -347,23 +347,20 @@ inline bool sweep_shank_cols_row(const SweptTool& t, const SweptRows& rows)
 // How far below the centres' plane a line across the axis lies clear of the shank and plate.
 constexpr double SWEEP_BASE_CLEAR = 1e-6;
 
-// The lines of a row that the step leaves as the cut before left them, when that cut took the
-// whole tool at the pose left (SweptTool::left_cut): on them the body swept lies in that pose's.
-// They are passed over before their material is read; about half of a small step's lines are
-// such.
-// - Along the axis: a line that misses the swept body, or whose lowest point in it lies in the
-//   ball at the pose left (lowest_ball; the shank above that ball was cut with it).
-// - Across the axis and above both centres: only the shank reaches the line, with a chord
+// The lines of a row across the axis that the step leaves as the cut before left them, when that
+// cut took the whole tool at the pose left (SweptTool::left_cut): on them the body swept lies in
+// that pose's. They are passed over before their material is read; about half of a small step's
+// lines across the axis are such.
+// - Above both centres: only the shank reaches the line, with a chord
 //   centred where the line passes the axis (fixed while the move has no part along the lines)
 //   and as wide as the line is near the axis; at every move fraction s no wider than at the pose
 //   left when the line's offset across the axis from the centre left, p, and the move's, dn,
 //   have no like sign (|p - s dn| is then at least |p|).
-// - Across the axis, below both centres and across the move, at a move fraction before 0: the
-//   ball at the pose left holds the rest (ball_across_move).
+// - Below both centres on a line across the move, at a move fraction before 0: the ball at the
+//   pose left holds the rest (ball_across_move).
 struct SweepLeftRow {
-    bool on;                // the ball on its shank, the pose left cut
-    bool along;             // the lines run along the axis
-    double ax, px, hy, dh;  // across: heights above the centres, as SweepShankMemo's
+    bool on;                // the ball on its shank, across the lines, the pose left cut
+    double ax, px, hy, dh;  // heights above the centres, as SweepShankMemo's
     bool above;             // the move has no part along the lines
     double na, n0, dn;      // the offset across the axis from the centre left: na x + n0
     bool below;             // the lines lie across the move
@@ -374,9 +371,7 @@ inline SweepLeftRow sweep_left_row_of(const SweptTool& t, const SweptRows& rows,
 {
     const PartAxis& a1 = t.lower[0].at1;
     SweepLeftRow r{};
-    r.on = t.capsule && t.left_cut && (a1.across || a1.along) && !t.has_neck;
-    r.along = a1.along;
-    if (!r.on || r.along)
+    if (!(t.capsule && t.left_cut && a1.across && !t.has_neck))
         return r;
     const double* A = a1.A;
     const double* d = t.cap_d;
@@ -392,43 +387,42 @@ inline SweepLeftRow sweep_left_row_of(const SweptTool& t, const SweptRows& rows,
     r.below = t.cap.tau_s == 0.0;
     r.fa = t.cap.tau[0];
     r.f0 = rows.cap.tau0;
+    // A test whose terms do not change along the row holds for all its lines or none.
+    r.above = r.above && (r.na != 0.0 || r.n0 * r.dn <= 0.0);
+    r.below = r.below && (r.fa != 0.0 || r.f0 < 0.0);
+    r.on = r.above || r.below;
     return r;
 }
 
-// A line along the axis: its offset from the centre left (px, py) and along the move (u0), the
-// squared distance rho2 from the centres' path, seen along the axis, and its fraction f there.
-struct SweepAlongLine {
-    double px, py, u0, f, rho2;
-};
-
-inline SweepAlongLine sweep_along_line(const SweptTool& t, const SweptRows& rows, double x)
+// Which test passes the line at x of a row across the axis over: 1 above both centres, 2 below,
+// 0 none. Each holds on an interval of the row's lines: it joins tests of terms linear in x, and
+// rounding keeps them monotone.
+inline int32_t sweep_left_side(const SweepLeftRow& r, double x)
 {
-    SweepAlongLine l;
-    l.px = x - t.lower[0].at1.P[0] + t.cap_d[0];
-    l.py = rows.cap.py;
-    l.u0 = l.px * t.cap_d[0] + rows.cap.pyd;
-    const double f = l.u0 * t.cap_inv_dd;
-    l.f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
-    const double ox = l.px - l.f * t.cap_d[0], oy = l.py - l.f * t.cap_d[1];
-    l.rho2 = ox * ox + oy * oy;
-    return l;
-}
-
-inline bool sweep_left_line(const SweptTool& t, const SweptRows& rows, const SweepLeftRow& r,
-                            double x)
-{
-    if (r.along) {
-        const SweptPart& ball = t.lower[0];
-        const SweepAlongLine l = sweep_along_line(t, rows, x);
-        if (l.rho2 > ball.q)
-            return true;
-        return l.rho2 < ball.q && lowest_ball(l.px, l.py, l.u0, t.cap_d,
-                                              ball.at1.A[2] > 0.0 ? 1.0 : -1.0, ball.q) < 0;
-    }
     const double h1 = r.ax * (x - r.px) + r.hy, h0 = h1 + r.dh;
     if (h1 > DEXEL_TOUCH && h0 > DEXEL_TOUCH)
-        return r.above && (r.na * x + r.n0) * r.dn <= 0.0;
-    return r.below && h1 < -SWEEP_BASE_CLEAR && h0 < -SWEEP_BASE_CLEAR && r.fa * x + r.f0 < 0.0;
+        return r.above && (r.na * x + r.n0) * r.dn <= 0.0 ? 1 : 0;
+    return r.below && h1 < -SWEEP_BASE_CLEAR && h0 < -SWEEP_BASE_CLEAR && r.fa * x + r.f0 < 0.0
+               ? 2
+               : 0;
+}
+
+// The last line of the run from line i (coordinates xs) that the step passes over, or i - 1 when
+// it takes line i: the run's end is found by halving the row's rest.
+inline int32_t sweep_left_run(const SweepLeftRow& r, const double* xs, int32_t i, int32_t i_hi)
+{
+    const int32_t side = sweep_left_side(r, xs[i]);
+    if (side == 0)
+        return i - 1;
+    int32_t lo = i, hi = i_hi;
+    while (lo < hi) {
+        const int32_t mid = lo + (hi - lo + 1) / 2;
+        if (sweep_left_side(r, xs[mid]) == side)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
 }
 
 // The swept ball at one of its poses on the line at x, added to the hull; false when it misses.
@@ -476,8 +470,12 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
         // seen along the axis, is below the radius: there the shank takes it to its open end and
         // only the capsule below the centres bounds it. A line at the radius is left to the
         // parts, whose sides decide a touch (and close the grid's outermost lines).
-        const SweepAlongLine l = sweep_along_line(t, rows, x);
-        const double px = l.px, py = l.py, u0 = l.u0, f = l.f, rho2 = l.rho2;
+        const double px = x - a1.P[0] + t.cap_d[0], py = rows.cap.py;
+        const double u0 = px * t.cap_d[0] + rows.cap.pyd;
+        double f = u0 * t.cap_inv_dd;
+        f = f < 0.0 ? 0.0 : (f > 1.0 ? 1.0 : f);
+        const double ox = px - f * t.cap_d[0], oy = py - f * t.cap_d[1];
+        const double rho2 = ox * ox + oy * oy;
         if (rho2 > ball.q)
             return false;
         if (rho2 < ball.q) {
