@@ -263,25 +263,37 @@ inline void sweep_tool_rows_inline(const SweptTool& t, double y, SweptRows* out)
     }
 }
 
+// The heights of a row's lines across the axis of the ball on its shank (SweptTool::capsule):
+// the line at x lies ax (x - px) + hy above the ball's centre at the pose (sweep_height), and dh
+// more above the centre at the pose left.
+struct SweepHeights {
+    double ax, px, hy, dh;
+};
+
+inline SweepHeights sweep_heights_of(const SweptTool& t, const SweptRows& rows)
+{
+    const PartAxis& a1 = t.lower[0].at1;
+    return SweepHeights{a1.A[0], a1.P[0], rows.cap.hy, t.cap_dh};
+}
+
+inline double sweep_height(const SweepHeights& h, double x)
+{
+    return h.ax * (x - h.px) + h.hy;
+}
+
 // The shank memo of a row (SweptTool::shank_rows_same) in terms the row's loop keeps in
 // registers: a line above both centres, once the memo holds, takes the memo's answer without
 // the evaluation below (most lines of such a view lie above the ball).
 struct SweepShankMemo {
     bool on;            // the tool has the memo and no neck
-    double ax, px, hy;  // a line's height above the centre at the pose: ax (x - px) + hy
-    double dh;          // and above the centre at the pose left: that plus dh
+    SweepHeights h;         // the lines' heights above the centres
 };
 
 inline SweepShankMemo sweep_shank_memo_of(const SweptTool& t, const SweptRows& rows)
 {
-    const PartAxis& a1 = t.lower[0].at1;
-    SweepShankMemo m{t.capsule && t.shank_rows_same && !t.has_neck, 0.0, 0.0, 0.0, 0.0};
-    if (!m.on)
-        return m;
-    m.ax = a1.A[0];
-    m.px = a1.P[0];
-    m.hy = rows.cap.hy;
-    m.dh = t.cap_dh;
+    SweepShankMemo m{t.capsule && t.shank_rows_same && !t.has_neck, {}};
+    if (m.on)
+        m.h = sweep_heights_of(t, rows);
     return m;
 }
 
@@ -292,8 +304,8 @@ inline int32_t sweep_shank_memo_line(const SweepShankMemo& m, const CutRowState&
 {
     if (!m.on || state.shank_memo == 0 || state.upper == 1 || state.lower == 1)
         return -1;
-    const double h1 = m.ax * (x - m.px) + m.hy;
-    const double h0 = h1 + m.dh;
+    const double h1 = sweep_height(m.h, x);
+    const double h0 = h1 + m.h.dh;
     if (!(h1 > DEXEL_TOUCH && h0 > DEXEL_TOUCH))
         return -1;
     if (state.shank_memo != 2)
@@ -360,7 +372,7 @@ constexpr double SWEEP_BASE_CLEAR = 1e-6;
 //   pose left holds the rest (ball_across_move).
 struct SweepLeftRow {
     bool on;                // the ball on its shank, across the lines, the pose left cut
-    double ax, px, hy, dh;  // heights above the centres, as SweepShankMemo's
+    SweepHeights h;         // the lines' heights above the centres
     bool above;             // the move has no part along the lines
     double na, n0, dn;      // the offset across the axis from the centre left: na x + n0
     bool below;             // the lines lie across the move
@@ -375,10 +387,7 @@ inline SweepLeftRow sweep_left_row_of(const SweptTool& t, const SweptRows& rows,
         return r;
     const double* A = a1.A;
     const double* d = t.cap_d;
-    r.ax = A[0];
-    r.px = a1.P[0];
-    r.hy = rows.cap.hy;
-    r.dh = t.cap_dh;
+    r.h = sweep_heights_of(t, rows);
     r.above = d[2] == 0.0;
     // Across the axis in the view's plane: (-A1, A0); the centre left is P - d.
     r.na = -A[1];
@@ -399,7 +408,7 @@ inline SweepLeftRow sweep_left_row_of(const SweptTool& t, const SweptRows& rows,
 // rounding keeps them monotone.
 inline int32_t sweep_left_side(const SweepLeftRow& r, double x)
 {
-    const double h1 = r.ax * (x - r.px) + r.hy, h0 = h1 + r.dh;
+    const double h1 = sweep_height(r.h, x), h0 = h1 + r.h.dh;
     if (h1 > DEXEL_TOUCH && h0 > DEXEL_TOUCH)
         return r.above && (r.na * x + r.n0) * r.dn <= 0.0 ? 1 : 0;
     return r.below && h1 < -SWEEP_BASE_CLEAR && h0 < -SWEEP_BASE_CLEAR && r.fa * x + r.f0 < 0.0
@@ -520,7 +529,7 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
     // reach it; a radius below both, nothing does.
     bool ball_reaches = true, shank_reaches = true, memo = false;
     if (a1.across) {
-        const double h1 = a1.A[0] * (x - a1.P[0]) + rows.cap.hy;
+        const double h1 = sweep_height(sweep_heights_of(t, rows), x);
         const double h0 = h1 + t.cap_dh;
         if (h1 <= -ball.r && h0 <= -ball.r)
             return false;
