@@ -8,8 +8,12 @@
 // holds the rest) and of the surface writing. Each measurement runs in a process of its own, so
 // that its peak memory is its own.
 //
-//   bench_whole_run                         the tables for 1, 2, 4 and 8 threads
-//   bench_whole_run THREADS PITCH [nowork]  one measurement (used by the tables)
+// With `arcs` the program is a circular pocket of a flat 6 end mill instead: concentric full
+// circles at radii 2 to 30 mm, 1 mm apart, alternately G3 and G2, 5 deep, stepped at 1 mm
+// (PITCH(MOVE) 1) whatever the grid pitch: every step of it follows an arc.
+//
+//   bench_whole_run [arcs]                        the tables for 1, 2, 4 and 8 threads
+//   bench_whole_run THREADS PITCH [nowork] [arcs] one measurement (used by the tables)
 #include "defs/cmdline_state.h"
 #include "defs/lang.h"
 #include "defs/reload.h"
@@ -80,8 +84,21 @@ double seconds_since(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The circular pocket.
+std::string arc_program()
+{
+    std::string nc = "%\nO1001\nT1 M6\nS9000 M3\nG90 G00 X42. Y40. Z30.\nG01 Z15. F300.\n";
+    char line[96];
+    for (int r = 2; r <= 30; r++) {
+        std::snprintf(line, sizeof line, "G01 X%d. Y40. F1200.\nG0%d X%d. Y40. I%d. J0.\n", 40 + r,
+                      r % 2 == 0 ? 3 : 2, 40 + r, -r);
+        nc += line;
+    }
+    return nc + "G00 Z30.\nM30\n%\n";
+}
+
 // One measurement in this process: prints "run save peak_kb lines_tested".
-int measure(int threads, double pitch, bool with_work)
+int measure(int threads, double pitch, bool with_work, bool arcs)
 {
     const fs::path dir = fs::temp_directory_path() / ("velmor_whole_run_" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -91,12 +108,13 @@ int measure(int threads, double pitch, bool with_work)
     put(dir / "velmor.ini", "[Table]\nTOOL_TABLE=" + (dir / "tool.ttl").string() +
                                 "\nCONTROLLER_TABLE=" + (dir / "mill.ctl").string() +
                                 "\nMACHINE_TABLE=" + (dir / "mill.mtl").string() +
-                                "\n[Define]\nPITCH(MOVE)=AUTO 1.0\nMULTI THREAD=" +
-                                std::to_string(threads) + "\n");
-    put(dir / "tool.ttl", "MAGAZINE 1 BALL 3.175, 12\nLENGTH 50\n");
+                                "\n[Define]\nPITCH(MOVE)=" + (arcs ? "1.0" : "AUTO 1.0") +
+                                "\nMULTI THREAD=" + std::to_string(threads) + "\n");
+    put(dir / "tool.ttl", arcs ? "MAGAZINE 1 FLAT 6, 20\nLENGTH 70\n"
+                               : "MAGAZINE 1 BALL 3.175, 12\nLENGTH 50\n");
     put(dir / "mill.ctl", "UNIT = 1/1000\nDECIMAL POINT = NORMAL\n");
     put(dir / "mill.mtl", "NAME=BENCH\n");
-    put(dir / "raster.nc", raster_program());
+    put(dir / "raster.nc", arcs ? arc_program() : raster_program());
     std::strcpy(g_cmd_ini_name, "velmor.ini");
     g_work_pitch = pitch;
     g_move_pitch = 0.0;
@@ -141,7 +159,8 @@ struct Measured {
     long run_peak_kb;       // before the save
 };
 
-bool measure_in_child(const char* self, int threads, double pitch, bool with_work, Measured* m)
+bool measure_in_child(const char* self, int threads, double pitch, bool with_work, bool arcs,
+                      Measured* m)
 {
     int fd[2];
     if (pipe(fd) != 0)
@@ -151,7 +170,9 @@ bool measure_in_child(const char* self, int threads, double pitch, bool with_wor
         dup2(fd[1], 1);
         close(fd[0]);
         const std::string t = std::to_string(threads), p = std::to_string(pitch);
-        execl(self, self, t.c_str(), p.c_str(), with_work ? nullptr : "nowork", (char*)nullptr);
+        const char* a = with_work ? (arcs ? "arcs" : nullptr) : "nowork";
+        execl(self, self, t.c_str(), p.c_str(), a, with_work || !arcs ? nullptr : "arcs",
+              (char*)nullptr);
         _exit(127);
     }
     close(fd[1]);
@@ -165,20 +186,20 @@ bool measure_in_child(const char* self, int threads, double pitch, bool with_wor
 }
 
 // The table of one pitch; false when a measurement failed.
-bool table(const char* self, double pitch)
+bool table(const char* self, double pitch, bool arcs)
 {
     Measured base{};
-    if (!measure_in_child(self, 1, pitch, false, &base))
+    if (!measure_in_child(self, 1, pitch, false, arcs, &base))
         return false;
-    std::printf("raster finish, 1/8\" ball, 80 x 80 x 20 mm at %.1f mm; run without a work "
+    std::printf("%s, 80 x 80 x 20 mm at %.1f mm; run without a work "
                 "(interpretation, kinematics, judgement; fewer steps): %.2f s\n",
-                pitch, base.run);
+                arcs ? "circular pocket, flat 6" : "raster finish, 1/8\" ball", pitch, base.run);
     std::printf("threads   run s  save s  total s  speed-up  run speed-up  cutting  no work  "
                 "surface  peak MB (run)  lines tested\n");
     double one = 0.0, one_run = 0.0;
     for (int threads : {1, 2, 4, 8}) {
         Measured m{};
-        if (!measure_in_child(self, threads, pitch, true, &m))
+        if (!measure_in_child(self, threads, pitch, true, arcs, &m))
             return false;
         const double total = m.run + m.save;
         if (threads == 1) {
@@ -198,11 +219,16 @@ bool table(const char* self, double pitch)
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3)
-        return measure(std::atoi(argv[1]), std::atof(argv[2]),
-                       !(argc >= 4 && std::strcmp(argv[3], "nowork") == 0));
+    auto has = [&](int from, const char* word) {
+        for (int i = from; i < argc; i++)
+            if (std::strcmp(argv[i], word) == 0)
+                return true;
+        return false;
+    };
+    if (argc >= 3 && std::strcmp(argv[1], "arcs") != 0)
+        return measure(std::atoi(argv[1]), std::atof(argv[2]), !has(3, "nowork"), has(3, "arcs"));
     for (double pitch : PITCHES)
-        if (!table(argv[0], pitch))
+        if (!table(argv[0], pitch, has(1, "arcs")))
             return 1;
     return 0;
 }

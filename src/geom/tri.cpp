@@ -226,3 +226,76 @@ int32_t geom_orientation_code(const double m[9])
         return 103;
     return 0;
 }
+
+double geom_point_triangle_dist2(const double tri[9], const double p[3])
+{
+    const double* a = tri;
+    const double* b = tri + 3;
+    const double* c = tri + 6;
+    double ab[3], ac[3], ap[3];
+    for (int k = 0; k < 3; k++) {
+        ab[k] = b[k] - a[k];
+        ac[k] = c[k] - a[k];
+        ap[k] = p[k] - a[k];
+    }
+    auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+    auto dist2 = [&](const double* q) {
+        const double d[3] = {p[0] - q[0], p[1] - q[1], p[2] - q[2]};
+        return dot(d, d);
+    };
+    auto along = [&](const double* o, const double* e, double t) {
+        const double q[3] = {o[0] + t * e[0], o[1] + t * e[1], o[2] + t * e[2]};
+        return dist2(q);
+    };
+    // The regions of the triangle's plane by its vertices, edges and face.
+    const double d1 = dot(ab, ap), d2 = dot(ac, ap);
+    if (d1 <= 0.0 && d2 <= 0.0)
+        return dist2(a);
+    double bp[3];
+    for (int k = 0; k < 3; k++)
+        bp[k] = p[k] - b[k];
+    const double d3 = dot(ab, bp), d4 = dot(ac, bp);
+    if (d3 >= 0.0 && d4 <= d3)
+        return dist2(b);
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0)
+        return along(a, ab, d1 / (d1 - d3));
+    double cp[3];
+    for (int k = 0; k < 3; k++)
+        cp[k] = p[k] - c[k];
+    const double d5 = dot(ab, cp), d6 = dot(ac, cp);
+    if (d6 >= 0.0 && d5 <= d6)
+        return dist2(c);
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0)
+        return along(a, ac, d2 / (d2 - d6));
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && (d4 - d3) >= 0.0 && (d5 - d6) >= 0.0) {
+        const double bc[3] = {c[0] - b[0], c[1] - b[1], c[2] - b[2]};
+        return along(b, bc, (d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    }
+    const double denom = 1.0 / (va + vb + vc);
+    const double v = vb * denom, w = vc * denom;
+    const double q[3] = {a[0] + ab[0] * v + ac[0] * w, a[1] + ab[1] * v + ac[1] * w,
+                         a[2] + ab[2] * v + ac[2] * w};
+    return dist2(q);
+}
+
+double geom_triangle_solid_angle(const double tri[9], const double p[3])
+{
+    double r[3][3], len[3];
+    for (int v = 0; v < 3; v++) {
+        for (int k = 0; k < 3; k++)
+            r[v][k] = tri[3 * v + k] - p[k];
+        len[v] = std::sqrt(r[v][0] * r[v][0] + r[v][1] * r[v][1] + r[v][2] * r[v][2]);
+    }
+    auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+    const double* a = r[0];
+    const double* b = r[1];
+    const double* c = r[2];
+    const double det = a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                       a[2] * (b[0] * c[1] - b[1] * c[0]);
+    const double den = len[0] * len[1] * len[2] + dot(a, b) * len[2] + dot(a, c) * len[1] +
+                       dot(b, c) * len[0];
+    return 2.0 * std::atan2(det, den);
+}

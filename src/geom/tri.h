@@ -24,6 +24,12 @@ int32_t geom_segment_hits_axis_triangle(const double plane[4], const double tri[
 int32_t geom_triangles_intersect(const double tri_a[9], const StlFacetRec* rec_a,
                                  const double tri_b[9]);
 
+// Squared distance from p to the nearest point of the triangle.
+double geom_point_triangle_dist2(const double tri[9], const double p[3]);
+// The solid angle the triangle subtends at p, signed by its winding (positive where it turns
+// counter-clockwise seen from p); the sum over a closed mesh is 4 pi inside it and 0 outside.
+double geom_triangle_solid_angle(const double tri[9], const double p[3]);
+
 // Point in the triangle projected onto axes a and b.
 // 1 within 0.01 of a vertex, 2 on an edge, 3 inside, 0 outside.
 int32_t geom_point_in_tri_proj(const double tri[9], int32_t a, int32_t b, const double q[3]);

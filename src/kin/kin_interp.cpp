@@ -26,7 +26,7 @@ static bool unit_into(const double v[3], double out[3]) {
     return true;
 }
 
-void kin_step_point(const double point[3], double tilt_step, int i, double frame[3],
+void kin_step_point(const double point[3], double tilt_step, double i, double frame[3],
                     double axis[3]) {
     for (int k = 0; k < 3; k++) axis[k] = i * g_step_axis_delta[k] + g_step_axis_start[k];
     if (g_tilt_angle_start == 0.0 && g_tilt_angle_end == 0.0) return;

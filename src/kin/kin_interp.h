@@ -18,8 +18,9 @@ extern int g_tilt_side;
 // Centre of the current arc in the coordinates of the step points.
 extern double g_step_arc_centre[3];
 
-// Tool axis at step i (from 0); tilted by the current tilt angle when one is active.
-void kin_step_point(const double point[3], double tilt_step, int i, double frame[3],
+// Tool axis at step i (from 0, a fraction between two steps too); tilted by the current tilt
+// angle when one is active.
+void kin_step_point(const double point[3], double tilt_step, double i, double frame[3],
                     double axis[3]);
 // Turns v by g_tilt_angle_cur in the local frame (path a, side w, normal part u).
 void kin_dir_to_angles(const double a[3], const double w[3], const double u[3], double v[3]);

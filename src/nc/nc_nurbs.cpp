@@ -136,7 +136,7 @@ int nc_nurbs_span_steps(int span, double pitch)
     return nc_move_step_count(nc_nurbs_span_length(span), pitch);
 }
 
-void nc_nurbs_step_point(int span, int s, int n, double out[3])
+void nc_nurbs_step_point(int span, double s, int n, double out[3])
 {
     const double* u = g_nurbs.knots.data();
     double t = s == n ? u[span + 1] : u[span] + s * (u[span + 1] - u[span]) / n;

@@ -62,5 +62,5 @@ int nc_nurbs_first_span();
 int nc_nurbs_last_span();
 int nc_nurbs_span_steps(int span, double pitch);
 // Point of step s of n of a span (parameter start + s x range / n, the span end exactly
-// at s = n).
-void nc_nurbs_step_point(int span, int s, int n, double out[3]);
+// at s = n; s may lie between two steps).
+void nc_nurbs_step_point(int span, double s, int n, double out[3]);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <thread>
 
@@ -30,6 +31,7 @@
 #include "sim/chk_step.h"
 #include "sim/rep_files.h"
 #include "sim/run_control.h"
+#include "sim/sim_curve.h"
 #include "sim/sim_prep.h"
 #include "sim/sim_tool.h"
 #include "work/alarm_flags.h"
@@ -61,6 +63,13 @@ double s_step_start[5] = {};
 // there to the step's pose.
 CutFrom s_from = {};
 
+// The move under way bends (an arc, a B-spline, a turn of a rotary axis): each step is cut
+// through poses on its path (sim/sim_curve.h), found by s_pose_at.
+bool s_bends = false;
+SimPoseAt s_pose_at;
+CutFrom s_via[SIM_CURVE_MOST];
+int s_via_n = 0;
+
 void remember_from()
 {
     for (int k = 0; k < 3; k++) {
@@ -76,6 +85,104 @@ double s_axis_path_dir[3] = {};
 double s_axis_ref[2] = {};
 
 bool is_arc() { return g_motion_mode == 2 || g_motion_mode == 3; }
+
+// What positioning a step changes, so that a step that turns out over its stroke can be taken
+// back and left to the step loop.
+struct StepState {
+    double prog[5], mach[5], mach_copy[5], nc_target[5], nc_cmd[5], nc_cmd_prev[5],
+        step_start[5];
+    double tip[3], axis[3], rot_trig[4];
+    double axis_ref[2], tilt_cur;
+    uint8_t colours[2];
+    int32_t ids[2];
+};
+
+void save_step(StepState* s)
+{
+    for (int k = 0; k < 5; k++) {
+        s->prog[k] = g_prog_pos[k];
+        s->step_start[k] = s_step_start[k];
+        s->mach[k] = g_mach_pos[k];
+        s->mach_copy[k] = g_mach_pos_copy[k];
+        s->nc_target[k] = g_nc_target[k];
+        s->nc_cmd[k] = g_nc_cmd_pos[k];
+        s->nc_cmd_prev[k] = g_nc_cmd_prev[k];
+    }
+    s->axis_ref[0] = s_axis_ref[0];
+    s->axis_ref[1] = s_axis_ref[1];
+    s->tilt_cur = g_tilt_angle_cur;
+    for (int k = 0; k < 3; k++) {
+        s->tip[k] = g_tool_tip[k];
+        s->axis[k] = g_tool_axis[k];
+    }
+    for (int k = 0; k < 4; k++)
+        s->rot_trig[k] = g_rot_trig[k];
+    for (int k = 0; k < 2; k++) {
+        s->colours[k] = g_cut_end_colours[k];
+        s->ids[k] = g_cut_end_ids[k];
+    }
+}
+
+void restore_step(const StepState& s)
+{
+    for (int k = 0; k < 5; k++) {
+        g_prog_pos[k] = s.prog[k];
+        s_step_start[k] = s.step_start[k];
+        g_mach_pos[k] = s.mach[k];
+        g_mach_pos_copy[k] = s.mach_copy[k];
+        g_nc_target[k] = s.nc_target[k];
+        g_nc_cmd_pos[k] = s.nc_cmd[k];
+        g_nc_cmd_prev[k] = s.nc_cmd_prev[k];
+    }
+    s_axis_ref[0] = s.axis_ref[0];
+    s_axis_ref[1] = s.axis_ref[1];
+    g_tilt_angle_cur = s.tilt_cur;
+    for (int k = 0; k < 3; k++) {
+        g_tool_tip[k] = s.tip[k];
+        g_tool_axis[k] = s.axis[k];
+    }
+    for (int k = 0; k < 4; k++)
+        g_rot_trig[k] = s.rot_trig[k];
+    for (int k = 0; k < 2; k++) {
+        g_cut_end_colours[k] = s.colours[k];
+        g_cut_end_ids[k] = s.ids[k];
+    }
+}
+
+// The pose of fractional step i as `place` positions it, every global left as it was.
+CutFrom pose_placed(double i, const std::function<void(double)>& place)
+{
+    StepState before;
+    save_step(&before);
+    place(i);
+    kin_to_machine();
+    CutFrom p;
+    for (int k = 0; k < 3; k++) {
+        p.tip[k] = g_tool_tip[k];
+        p.axis[k] = g_tool_axis[k];
+    }
+    for (int k = 0; k < 5; k++)
+        p.mach[k] = g_mach_pos[k];
+    restore_step(before);
+    return p;
+}
+
+// The poses inside step i (positioned, through the kinematics) of a move that bends.
+void find_via(int i)
+{
+    s_via_n = 0;
+    if (!s_bends)
+        return;
+    CutFrom at;
+    for (int k = 0; k < 3; k++) {
+        at.tip[k] = g_tool_tip[k];
+        at.axis[k] = g_tool_axis[k];
+    }
+    for (int k = 0; k < 5; k++)
+        at.mach[k] = g_mach_pos[k];
+    const double reach = std::max(0.0, (double)g_cur_tool_length.value[0]);
+    s_via_n = sim_curve_poses(i - 1.0, (double)i, s_from, at, reach, s_pose_at, s_via);
+}
 
 // Saves the alarm pose with the position where its step began; `cut`: the step was cut, and
 // the pose keeps where its tool met the material.
@@ -216,7 +323,7 @@ void cut_step()
     } else if (tool_cuts_stepwise()) {
         work_cut_step(&s_from, s_step_start);
     } else {
-        work_cut_swept(&g_works[g_cur_work], &s_from, g_tool_tip, g_tool_axis);
+        work_cut_path(&g_works[g_cur_work], s_from, s_via, s_via_n, g_tool_tip, g_tool_axis);
         // The tool-length measurement replaces the structure checks.
         if (sim_length_measuring())
             sim_measure_step();
@@ -279,7 +386,9 @@ bool judge_step(int i, int n, bool rapid, bool spline)
     bool cut = g_chk_cut_done != 0;
     bool spindle = g_check_switches.spindle_check >= 1 && alarm_cut_counts() &&
                    (alarm_spindle_stopped() || alarm_spindle_out_of_range());
-    bool finding = (cut && g_rapid_check_armed) || spindle || cut_flag_raised() || alarm_any_flag();
+    // A rapid is a crash where it entered material deeper than the crash depth (work/cut_deep.h).
+    bool finding = (g_chk_cut_deep && g_rapid_check_armed) || spindle || cut_flag_raised() ||
+                   alarm_any_flag();
     if (finding) {
         g_sim_pose_saved = 1;
         if (!spline)
@@ -341,16 +450,19 @@ bool cut_and_judge(int i, int n, bool rapid, double step_len)
     kin_to_machine();
     if (over_stroke())
         return true;
+    find_via(i);
     g_step_volume = 0.0;
     alarm_clear_flags();
     work_touch_keep(step_may_find());
+    g_cut_deep_check = g_rapid_check_armed != 0;
     if (spline) {
-        work_cut_swept(&g_works[g_cur_work], &s_from, g_tool_tip, g_tool_axis);
+        work_cut_path(&g_works[g_cur_work], s_from, s_via, s_via_n, g_tool_tip, g_tool_axis);
         if (g_chk_cut_done)
             sim_mark_stretch_cut();
     } else {
         cut_step();
     }
+    g_cut_deep_check = false;
     g_tool_stepped = 1;
     check_cut_limit(step_len, spline, g_tool_tip, g_mach_pos);
     return judge_step(i, n, rapid, spline);
@@ -414,7 +526,7 @@ void arc_step_point(const double start[5], const double end[5], double t, double
 }
 
 // The rotary angles of step i from the interpolated tool axis.
-void tool_axis_step(int i, int n, double out[5])
+void tool_axis_step(double i, int n, double out[5])
 {
     const double tilt_step = (g_tilt_angle_end - g_tilt_angle_start) / n;
     double frame[3] = {s_axis_path_dir[0], s_axis_path_dir[1], s_axis_path_dir[2]};
@@ -463,59 +575,9 @@ namespace {
 // Steps cut together when the run allows: enough that the cutting threads get hundreds of
 // poses between two waits; a stop request is seen as the steps are positioned.
 constexpr int BATCH_STEPS = 256;
+// Poses they may take (the steps of a move that bends are cut through several).
+constexpr int BATCH_POSES = 1024;
 
-// What positioning a step changes, so that a step that turns out over its stroke can be taken
-// back and left to the step loop.
-struct StepState {
-    double prog[5], mach[5], mach_copy[5], nc_target[5], nc_cmd[5], step_start[5];
-    double tip[3], axis[3], rot_trig[4];
-    uint8_t colours[2];
-    int32_t ids[2];
-};
-
-void save_step(StepState* s)
-{
-    for (int k = 0; k < 5; k++) {
-        s->prog[k] = g_prog_pos[k];
-        s->step_start[k] = s_step_start[k];
-        s->mach[k] = g_mach_pos[k];
-        s->mach_copy[k] = g_mach_pos_copy[k];
-        s->nc_target[k] = g_nc_target[k];
-        s->nc_cmd[k] = g_nc_cmd_pos[k];
-    }
-    for (int k = 0; k < 3; k++) {
-        s->tip[k] = g_tool_tip[k];
-        s->axis[k] = g_tool_axis[k];
-    }
-    for (int k = 0; k < 4; k++)
-        s->rot_trig[k] = g_rot_trig[k];
-    for (int k = 0; k < 2; k++) {
-        s->colours[k] = g_cut_end_colours[k];
-        s->ids[k] = g_cut_end_ids[k];
-    }
-}
-
-void restore_step(const StepState& s)
-{
-    for (int k = 0; k < 5; k++) {
-        g_prog_pos[k] = s.prog[k];
-        s_step_start[k] = s.step_start[k];
-        g_mach_pos[k] = s.mach[k];
-        g_mach_pos_copy[k] = s.mach_copy[k];
-        g_nc_target[k] = s.nc_target[k];
-        g_nc_cmd_pos[k] = s.nc_cmd[k];
-    }
-    for (int k = 0; k < 3; k++) {
-        g_tool_tip[k] = s.tip[k];
-        g_tool_axis[k] = s.axis[k];
-    }
-    for (int k = 0; k < 4; k++)
-        g_rot_trig[k] = s.rot_trig[k];
-    for (int k = 0; k < 2; k++) {
-        g_cut_end_colours[k] = s.colours[k];
-        g_cut_end_ids[k] = s.ids[k];
-    }
-}
 
 // Whether the steps of the current move can be cut in batches: nothing a step's judgement
 // does may end the run or read the work, and the cut is the plain cut at the pose. Then every
@@ -559,14 +621,28 @@ struct WaitingStep {
     double step_len;
     bool rapid;
     bool retract;           // g_cycle_retract
+    int first, poses;       // its poses in s_wait_steps: one, or the parts of a step that bends
 };
-PoseStep s_wait_steps[BATCH_STEPS];
-PoseCut s_wait_poses[BATCH_STEPS];
+PoseStep s_wait_steps[BATCH_POSES];
+PoseCut s_wait_poses[BATCH_POSES];
+int s_wait_pose_count = 0;
 WaitingStep s_waiting[BATCH_STEPS];
 int s_wait_count = 0;
 
+// Whether a step from `from` through the poses `via` to `to` turns the tool anywhere.
+bool path_turns(const CutFrom& from, const CutFrom* via, int n, const double to[3])
+{
+    for (int j = 0; j <= n; j++) {
+        const double* a = j == 0 ? from.axis : via[j - 1].axis;
+        const double* b = j == n ? to : via[j].axis;
+        if (a[0] != b[0] || a[1] != b[1] || a[2] != b[2])
+            return true;
+    }
+    return false;
+}
+
 // Positions step i, records its cut and what its judgement needs; false, with the state taken
-// back, when the step is over its stroke (the step loop takes it alone).
+// back, when the step is over its stroke or turns the tool (the step loop takes it alone).
 template <typename Position>
 bool wait_step(int i, Position position, bool rapid, double step_len)
 {
@@ -579,42 +655,63 @@ bool wait_step(int i, Position position, bool rapid, double step_len)
         restore_step(before);
         return false;
     }
-    PoseStep& s = s_wait_steps[s_wait_count];
+    find_via(i);
+    // A step that turns the tool is cut alone, in sub-steps.
+    if (path_turns(s_from, s_via, s_via_n, g_tool_axis)) {
+        restore_step(before);
+        return false;
+    }
+    if (s_wait_pose_count + s_via_n + 1 > BATCH_POSES)
+        sim_move_flush();
     WaitingStep& w = s_waiting[s_wait_count];
-    for (int k = 0; k < 3; k++) {
-        s.tip[k] = g_tool_tip[k];
-        s.axis[k] = g_tool_axis[k];
-    }
-    for (int k = 0; k < 2; k++) {
-        s.end_colours[k] = g_cut_end_colours[k];
-        s.end_ids[k] = g_cut_end_ids[k];
-    }
-    s.swept = true;
-    s.from = s_from;
     for (int k = 0; k < 5; k++)
         w.mach[k] = g_mach_pos[k];
     w.step_len = step_len;
     w.rapid = rapid;
     w.retract = g_cycle_retract != 0;
-    // A step that turns the tool is cut alone, in sub-steps.
-    if (!work_cut_record(&g_works[g_cur_work], s, &s_wait_poses[s_wait_count])) {
-        restore_step(before);
-        return false;
+    w.first = s_wait_pose_count;
+    w.poses = 0;
+    for (int j = 0; j <= s_via_n; j++) {
+        PoseStep& s = s_wait_steps[w.first + j];
+        const double* tip = j < s_via_n ? s_via[j].tip : g_tool_tip;
+        const double* axis = j < s_via_n ? s_via[j].axis : g_tool_axis;
+        for (int k = 0; k < 3; k++) {
+            s.tip[k] = tip[k];
+            s.axis[k] = axis[k];
+        }
+        for (int k = 0; k < 2; k++) {
+            s.end_colours[k] = g_cut_end_colours[k];
+            s.end_ids[k] = g_cut_end_ids[k];
+        }
+        s.swept = true;
+        s.from = j == 0 ? s_from : s_via[j - 1];
+        if (!work_cut_record(&g_works[g_cur_work], s, &s_wait_poses[w.first + j])) {
+            restore_step(before);
+            return false;
+        }
+        w.poses++;
     }
+    s_wait_pose_count += w.poses;
     s_wait_count++;
     return true;
 }
 
 // The judgement of a step cut in a batch, as judge_step makes it for a step without a finding.
-void judge_waiting(const PoseStep& s, const WaitingStep& w)
+void judge_waiting(const WaitingStep& w)
 {
     alarm_clear_flags();
-    g_step_volume = s.step_volume;
-    g_chk_cut_done = s.cut_done;
+    double volume = 0.0;
+    int32_t done = 0;
+    for (int j = 0; j < w.poses; j++) {
+        volume += s_wait_steps[w.first + j].step_volume;
+        done = done || s_wait_steps[w.first + j].cut_done;
+    }
+    g_step_volume = volume;
+    g_chk_cut_done = done;
     if (g_chk_cut_done && !w.retract)
         sim_mark_stretch_cut();
     g_tool_stepped = 1;
-    check_cut_limit(w.step_len, false, s.tip, w.mach);
+    check_cut_limit(w.step_len, false, s_wait_steps[w.first + w.poses - 1].tip, w.mach);
     g_sim_move_state = g_chk_cut_done ? 1 : (w.rapid ? 0 : 2);
     g_run_end_req = 0;
 }
@@ -641,6 +738,10 @@ int spline_move()
         // A step with a finding is judged as a line's step is and the span goes on unless the
         // judgement ends the run: giving up the rest of the span at a recorded finding would
         // leave material standing along the curve.
+        s_bends = true;
+        s_pose_at = [span, n](double i) {
+            return pose_placed(i, [&](double at) { sim_spline_position(span, at, n); });
+        };
         for (int i = 1; i <= n; i++) {
             remember_from();
             sim_spline_position(span, i, n);
@@ -656,6 +757,8 @@ int spline_move()
         if (!run_ends && g_stop_mode == 2 && span != last)
             sim_redraw_handshake();
     }
+    s_bends = false;
+    s_pose_at = nullptr;
     for (int i = 0; i < 5; i++) {
         g_nc_target[i] = target[i];
         s_mach_start[i] = g_mach_pos[i];
@@ -671,7 +774,7 @@ int spline_move()
 
 }  // namespace
 
-void sim_spline_position(int span, int i, int n)
+void sim_spline_position(int span, double i, int n)
 {
     double p[3];
     nc_nurbs_step_point(span, i, n, p);
@@ -743,7 +846,7 @@ bool sim_machine_move_end(const double mach_start[5], double mach_end[5], double
 }
 
 void sim_machine_step(const double start[5], const double end[5], const double delta[5], const double tip[3],
-                      int i, int n, double out[5])
+                      double i, int n, double out[5])
 {
     for (int k = 0; k < 5; k++)
         out[k] = i == n ? end[k] : start[k] + delta[k] * i / n;
@@ -769,7 +872,7 @@ double sim_move_length(const double d[5], bool mach_move, const double r0[2], co
     return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + q1 * q1 + q2 * q2);
 }
 
-void sim_step_position(const double start[5], const double end[5], const double delta[5], int i,
+void sim_step_position(const double start[5], const double end[5], const double delta[5], double i,
                        int n, double out[5])
 {
     if (i == n) {
@@ -777,7 +880,7 @@ void sim_step_position(const double start[5], const double end[5], const double 
             out[k] = end[k];
         return;
     }
-    double t = static_cast<double>(i) / n;
+    double t = i / n;
     for (int k = 0; k < 5; k++)
         out[k] = start[k] + delta[k] * t;
     if (g_motion_mode == 2 || g_motion_mode == 3)
@@ -829,10 +932,11 @@ void sim_move_flush()
 {
     if (s_wait_count == 0)
         return;
-    work_cut_recorded(s_wait_poses, s_wait_steps, s_wait_count);
+    work_cut_recorded(s_wait_poses, s_wait_steps, s_wait_pose_count);
     for (int q = 0; q < s_wait_count; q++)
-        judge_waiting(s_wait_steps[q], s_waiting[q]);
+        judge_waiting(s_waiting[q]);
     s_wait_count = 0;
+    s_wait_pose_count = 0;
 }
 
 void sim_move_reset_run()
@@ -912,8 +1016,7 @@ int sim_move()
     if (!mach_move)
         sim_tool_axis_move(start, end, mach_start, axis_end, n);
 
-    auto position = [&](int i) {
-        remember_from();
+    auto place = [&](double i) {
         if (mach_move) {
             sim_machine_step(mach_start, mach_end, mach_delta, tip_start, i, n, g_mach_pos);
         } else {
@@ -923,6 +1026,13 @@ int sim_move()
                 g_prog_pos[k] = pos[k];
         }
     };
+    auto position = [&](int i) {
+        remember_from();
+        place(i);
+    };
+    // The tip runs on an arc, or a rotary axis turns it about its centre: the steps bend.
+    s_bends = (!mach_move && is_arc()) || d[3] != 0.0 || d[4] != 0.0;
+    s_pose_at = [&](double i) { return pose_placed(i, place); };
     // What follows the judgement of step i; true when the run ends.
     auto after_step = [&](int i) {
         if (redraw_due(i, n)) {
@@ -949,6 +1059,8 @@ int sim_move()
     if (run_ends || !steps_wait_past_move())
         sim_move_flush();
 
+    s_bends = false;
+    s_pose_at = nullptr;
     if (!run_ends)
         sim_prep_plane_turn_done();
     for (int i = 0; i < 5; i++)

@@ -56,7 +56,7 @@ bool sim_machine_move_end(const double mach_start[5], double mach_end[5], double
 // end - start); under G53.6 the machine X Y Z keep the tool tip at tip while the rotary axes
 // turn.
 void sim_machine_step(const double start[5], const double end[5], const double delta[5], const double tip[3],
-                      int i, int n, double out[5]);
+                      double i, int n, double out[5]);
 // Whether a move of length len is stepped: at least the minimum move length, or given in
 // machine axes, or under a tilted plane, or changing the 3D-compensation normal.
 bool sim_move_stepped(double len, bool mach_move);
@@ -65,11 +65,13 @@ bool sim_move_stepped(double len, bool mach_move);
 double sim_move_length(const double d[5], bool mach_move, const double r0[2], const double r1[2]);
 // Program position of step i of n of knot span `span` of the current B-spline curve: the
 // curve point through the post-block transform into g_prog_pos (g_nc_target holds the point).
-void sim_spline_position(int span, int i, int n);
+// Here and below a step index may lie between two steps: the poses inside a step whose path
+// bends (sim/sim_curve.h).
+void sim_spline_position(int span, double i, int n);
 // Program position of step i of n of the current move from start to end (delta = end - start,
 // rotary parts by the route taken): arcs turn about the arc centre with a radius going
 // linearly from the start radius to the end radius; step n is the end itself.
-void sim_step_position(const double start[5], const double end[5], const double delta[5], int i,
+void sim_step_position(const double start[5], const double end[5], const double delta[5], double i,
                        int n, double out[5]);
 // Tool-centre mode 2: a move whose tool axis turns (or that tilts the tool) steps the tool
 // axis as a vector from the axis at mach_start to axis_end in n steps, and its rotary angles

@@ -6,6 +6,7 @@
 
 ChkCutFlags g_chk_cut_flags;
 int32_t g_chk_cut_done = 0;
+int32_t g_chk_cut_deep = 0;
 
 int32_t g_chk_pair_flags[CHECK_PAIR_COUNT] = {};
 int32_t& g_chk_tool_vice = g_chk_pair_flags[PAIR_TOOL_VICE];
@@ -56,6 +57,7 @@ void alarm_clear_flags()
 {
     g_chk_cut_flags = ChkCutFlags{};
     g_chk_cut_done = 0;
+    g_chk_cut_deep = 0;
     std::memset(g_chk_pair_flags, 0, sizeof g_chk_pair_flags);
     g_chk_struct_code = 0;
     g_chk_tool_code = 0;

@@ -28,6 +28,9 @@ struct ChkCutFlags {
 extern ChkCutFlags g_chk_cut_flags;
 // 1 when the cutting step removed material.
 extern int32_t g_chk_cut_done;
+// 1 when the step removed material deeper than the crash depth inside what removed it, for a
+// step that asked (g_cut_deep_check, work/cut_deep.h).
+extern int32_t g_chk_cut_deep;
 
 // One flag per structure pair, indexed by CheckPair (defs/settings.h). The names below are
 // the same ints, for the checks that raise one pair.

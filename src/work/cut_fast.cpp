@@ -3,6 +3,7 @@
 #include "defs/settings.h"
 #include "defs/tool_select.h"
 #include "work/cut_state.h"
+#include "work/cut_deep.h"
 #include "work/cut_touch.h"
 #include "work/dexel.h"
 #include "work/sweep_eval.h"
@@ -186,13 +187,16 @@ Inside inside_cut(const FastView& f, double a, double b, double s, double e)
     return INSIDE_SPLIT;
 }
 
-// The books of a cut that removed pieces from r0 to r1 (their volume added already).
-void removed(const Line& L, int32_t pieces, double r0, double r1)
+// The books of a cut that removed `pieces` pieces, listed in pc, from r0 to r1 (their volume
+// added already).
+void removed(const Line& L, int32_t pieces, double r0, double r1, const double* pc)
 {
     L.sums->ends += 2 * pieces;
     mark(*L.f, L.v, L.marks, L.run, L.i, r0, r1);
     if (L.sums->touch)
         work_touch_piece(L.sums->touch, L.v->line_axis, L.x, L.y, r0, r1);
+    if (L.sums->deep_tool && !L.sums->deep)
+        L.sums->deep = work_deep_line(*L.sums->deep_tool, L.x, L.y, pc, 2 * pieces);
 }
 
 // Subtracts [a, b] from a line of two values, as dexel_cut_interval_tool does.
@@ -232,7 +236,8 @@ void cut_two(const Line& L, double a, double b, bool core)
         }
     }
     add_volume(L.sums, add);
-    removed(L, 1, r0, r1);
+    const double pc[2] = {r0, r1};
+    removed(L, 1, r0, r1, pc);
 }
 
 // Subtracts [a, b] from a line held in its own slots with room for a split (fewer values than
@@ -252,9 +257,14 @@ void cut_inline(const Line& L, double a, double b, bool core)
         return;
     double r_first = 0.0, r_last = 0.0;
     int32_t pieces = 0;
+    // A line held in its slots has fewer intervals than the stride can hold.
+    double pc[WORK_STRIDE + 2];
     auto piece = [&](double lo, double hi, double add) {
-        if (pieces++ == 0)
+        if (pieces == 0)
             r_first = lo;
+        pc[2 * pieces] = lo;
+        pc[2 * pieces + 1] = hi;
+        pieces++;
         r_last = hi;
         add_volume(L.sums, add);
     };
@@ -309,7 +319,7 @@ void cut_inline(const Line& L, double a, double b, bool core)
         }
     }
     if (pieces > 0)
-        removed(L, pieces, r_first, r_last);
+        removed(L, pieces, r_first, r_last, pc);
 }
 
 // Cuts the intervals of the list in order, as dexel_cut_line_ranges does.
@@ -371,7 +381,7 @@ void recipe_ball(const Line& L, const Rows& rows, CutRanges& list)
 {
     const FastView& f = *L.f;
     const PartLine l1 = part_line(f.p1, rows.p1, L.x);
-    list.n = dexel_sphere(f.p1.P[2], l1.dd, L.pose->radius_sq, list.v);
+    list.n = dexel_sphere(f.p1.P[2], l1.dd, L.pose->radius_sq, f.ball_qt, list.v);
     double up[2] = {}, nk[2] = {};
     const int32_t nu = upper(L, f.p1, rows.p1, l1, up);
     int32_t nn = 0;
@@ -402,7 +412,7 @@ void recipe_general(const Line& L, const Rows& rows, CutRanges& list)
     int32_t n = 0;
     if (f.bottom == FAST_BOTTOM_SPHERE) {
         const PartLine l1 = part_line(f.p1, rows.p1, L.x);
-        n = dexel_sphere(f.p1.P[2], l1.dd, st.corner_r2, d);
+        n = dexel_sphere(f.p1.P[2], l1.dd, st.corner_r2, f.corner_qt, d);
     } else if (f.bottom != FAST_BOTTOM_NONE) {
         const PartLine lt = part_line(f.tip, rows.tip, L.x);
         if (f.bottom == FAST_BOTTOM_OVAL)
@@ -694,6 +704,8 @@ void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f, SweptTool* sw
         part_axis_grid(a, grid_lo, grid_hi);
     f->neck = st.has_neck != 0;
     f->upper_shank = dexel_upper_is_shank();
+    f->ball_qt = dexel_touch_sq(std::sqrt(pose.radius_sq));
+    f->corner_qt = dexel_touch_sq(std::sqrt(st.corner_r2));
     if (f->recipe == FAST_BALL) {
         const double L = dexel_upper_length();
         f->upper_r = pose.radius;

@@ -32,6 +32,7 @@ struct FastView {
     bool upper_shank;           // the upper body is the open shank
     bool upper;                 // the upper body is there at all
     double upper_r, upper_len;  // its radius and (cylinder) length
+    double ball_qt, corner_qt;  // dexel_touch_sq of the ball's and the TAPERBALL's radius
     PartAxis tip, p1, p2, p3, p4, p5;
     // Colours of new ends: on feed moves the pen, with the mark beyond the flute reach unless
     // the move belongs to a canned cycle; else the caller's colours.

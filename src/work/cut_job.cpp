@@ -3,6 +3,7 @@
 #include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
+#include "work/cut_deep.h"
 #include "work/cut_fast.h"
 #include "work/cut_state.h"
 #include "work/cut_touch.h"
@@ -124,6 +125,8 @@ std::vector<FastView> g_plans;
 std::vector<SweptTool> g_swept_plans;
 std::vector<Segment> g_segments;
 SweptTool g_plain_swept[3];
+// The smaller tools of a pose cut alone that must tell a deep removal.
+DeepTool g_deep_plans[3];
 
 bool box_empty(const DexelView* v)
 {
@@ -311,7 +314,7 @@ void cut_alone(Job& job)
     CutMarks marks{o.marks.data(), false};
     for (int32_t pv = 0; pv < job.count * 3; pv++) {
         DexelView* v = &job.poses[pv / 3].views[pv % 3];
-        CutSums sums{&v->removed_volume, nullptr, 0, 0, 0, o.sums[pv].touch};
+        CutSums sums{&v->removed_volume, nullptr, 0, 0, 0, o.sums[pv].touch, o.sums[pv].deep_tool};
         if (!box_empty(v))
             for (int32_t j = v->box_b_lo; j <= v->box_b_hi; j++)
                 cut_row(job, pv, j, &sums, &marks);
@@ -345,6 +348,8 @@ void dexel_cut_capture(PoseCut* pose)
     pose->motion_mode = g_motion_mode;
     pose->cycle_move = g_cycle_move_flag;
     pose->pen = g_cut_pen_code;
+    pose->deep_check = g_cut_deep_check;
+    pose->deep = false;
 }
 
 bool dexel_cut_batchable()
@@ -412,6 +417,11 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
     for (std::atomic<int32_t>& done : job.plans_done)
         done.store(0, std::memory_order_relaxed);
     const WorkModel* work = poses[0].views[0].work;
+    // A pose cut alone that must tell a deep removal: the smaller tool of each view.
+    const bool deep = count == 1 && poses[0].deep_check;
+    if (deep)
+        for (int32_t v = 0; v < 3; v++)
+            work_deep_plan(poses[0].views[v], poses[0].radius, &g_deep_plans[v]);
     // The cut of a step that keeps its points: each worker finds its own.
     const bool touch = work_touch_sink() != nullptr;
     for (int32_t w = 0; w < threads; w++) {
@@ -422,6 +432,9 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
             log.clear();
         o.touch = CutTouch{};
         o.sums.assign(views, CutSums{nullptr, nullptr, 0, 0, 0, touch ? &o.touch : nullptr});
+        if (deep)
+            for (int32_t v = 0; v < 3; v++)
+                o.sums[v].deep_tool = &g_deep_plans[v];
     }
     if (threads == 1) {
         cut_alone(job);
@@ -456,6 +469,7 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
         for (int32_t pv = 0; pv < count * 3; pv++) {
             tested[pv % 3] += g_out[w].sums[pv].tested;
             g_cut_lines_changed += g_out[w].sums[pv].changed;
+            poses[pv / 3].deep = poses[pv / 3].deep || g_out[w].sums[pv].deep;
         }
     for (int32_t v = 0; v < 3; v++) {
         g_cut_lines_tested += tested[v];

@@ -32,6 +32,8 @@ struct PoseCut {
     int32_t motion_mode;        // g_motion_mode
     int32_t cycle_move;         // g_cycle_move_flag
     uint8_t pen;                // g_cut_pen_code
+    bool deep_check;            // g_cut_deep_check (a pose cut alone)
+    bool deep;                  // out: a line lost material deeper than the crash depth
 };
 
 // 1: the reference cut (tests): one thread, every line of the boxes, the plain per-line cut.

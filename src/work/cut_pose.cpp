@@ -350,6 +350,8 @@ void cut_once(WorkModel* work, const double tip[3], const double axis[3], const 
             for (int i = 0; i < 3; i++)
                 v[i] = pose.views[i];
             step_volume(v, &g_step_volume, &g_chk_cut_done);
+            if (pose.deep)
+                g_chk_cut_deep = 1;
         } else {
             cut_with_stl();
         }
@@ -501,6 +503,33 @@ void cut_swept(WorkModel* work, const CutFrom* from, const double tip[3], const 
 }
 
 } // namespace
+
+void work_cut_path(WorkModel* work, const CutFrom& from, const CutFrom* via, int32_t n,
+                   const double tip[3], const double axis[3])
+{
+    if (n <= 0) {
+        work_cut_swept(work, &from, tip, axis);
+        return;
+    }
+    double volume = 0.0;
+    int32_t done = 0;
+    double end[5];
+    std::copy(g_mach_pos, g_mach_pos + 5, end);
+    for (int32_t i = 0; i <= n; i++) {
+        const CutFrom& a = i == 0 ? from : via[i - 1];
+        if (i < n)
+            std::copy(via[i].mach, via[i].mach + 5, g_mach_pos);
+        else
+            std::copy(end, end + 5, g_mach_pos);
+        g_step_volume = 0.0;
+        g_chk_cut_done = 0;
+        work_cut_swept(work, &a, i < n ? via[i].tip : tip, i < n ? via[i].axis : axis);
+        volume += g_step_volume;
+        done = done || g_chk_cut_done;
+    }
+    g_step_volume = volume;
+    g_chk_cut_done = done;
+}
 
 void work_cut_swept(WorkModel* work, const CutFrom* from, const double tip[3],
                     const double axis[3])

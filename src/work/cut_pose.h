@@ -29,6 +29,11 @@ struct CutFrom {
 // as far as it can be. g_step_volume and g_chk_cut_done tell the whole step.
 void work_cut_swept(WorkModel* work, const CutFrom* from, const double tip[3],
                     const double axis[3]);
+// The same through n poses `via` on the way, each part swept from the pose before: a step whose
+// path bends (sim/sim_curve.h). The parts end at the machine axes of their poses, which place an
+// imported tool.
+void work_cut_path(WorkModel* work, const CutFrom& from, const CutFrom* via, int32_t n,
+                   const double tip[3], const double axis[3]);
 
 // One step of a batch: the pose (and the pose it leaves, when `swept`) as work_cut_swept takes
 // them, and the end colours and ids its caller prepares; out: the step volume and whether

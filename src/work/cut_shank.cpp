@@ -7,6 +7,7 @@
 #include "work/alarm_flags.h"
 #include "work/blocks.h"
 #include "work/cut_check.h"
+#include "work/cut_deep.h"
 #include "work/cut_pose.h"
 #include "work/cut_state.h"
 #include "work/cut_touch.h"
@@ -43,6 +44,43 @@ struct Pass {
 Pass g_pass;
 // Solid of the stage or section being applied.
 Solid g_stage_solid;
+// How far the stage's base rises in its smaller solid (work/cut_deep.h): the crash depth where
+// the base is a face of the holder (it stands out over what lies below it), else 0.
+double g_stage_lift = 0.0;
+// Whether the stage's cut must tell a deep removal, and whether it found one.
+bool g_stage_deep_wanted = false;
+bool g_stage_deep = false;
+
+// A stage solid: its start point in view order, radii at both ends and length.
+struct StageShape {
+    Solid solid;
+    double P[3];
+    double r0, r1, len;
+    bool any;   // false: a smaller solid with nothing left
+};
+
+StageShape stage_shape(const DexelView* v, Solid solid)
+{
+    StageShape s{solid, {v->p_tip[0], v->p_tip[1], v->p_tip[2]}, g_cut_stage_r0, g_cut_stage_r1,
+                 g_cut_stage_len, true};
+    return s;
+}
+
+// The stage less the crash depth all round its side and, by g_stage_lift, at its base.
+StageShape stage_smaller(const DexelView* v, const StageShape& s)
+{
+    StageShape m = s;
+    const double e = WORK_CRASH_DEPTH, lift = g_stage_lift;
+    const double k = s.solid == SOLID_CONE && s.len > 0.0 ? (s.r1 - s.r0) / s.len : 0.0;
+    const double in = e * std::sqrt(1.0 + k * k);
+    for (int c = 0; c < 3; c++)
+        m.P[c] = s.P[c] + lift * v->axis_v[c];
+    m.r0 = s.r0 - in + k * lift;
+    m.r1 = s.r1 - in;
+    m.len = s.len - lift;
+    m.any = m.r0 > 0.0 && m.r1 > 0.0 && (s.solid == SOLID_OPEN || m.len > 0.0);
+    return m;
+}
 
 int32_t kind()
 {
@@ -50,32 +88,32 @@ int32_t kind()
 }
 
 // The stage solid as a swept part of view v (work/sweep.h).
-void stage_sweep(const DexelView* v, Solid solid, SweptPart* out)
+void stage_sweep(const DexelView* v, const StageShape& s, SweptPart* out)
 {
-    const double r0 = g_cut_stage_r0, r1 = g_cut_stage_r1, len = g_cut_stage_len;
-    if (solid == SOLID_OPEN)
-        sweep_part_plan(*v, SWEEP_SHANK, v->p_tip, v->axis_v, r0, 0.0, 0.0, out, true, false);
-    else if (solid == SOLID_CYLINDER || r1 == r0)
-        sweep_part_plan(*v, SWEEP_CYLINDER, v->p_tip, v->axis_v, r0, 0.0, len, out, true, false);
+    const double r0 = s.r0, r1 = s.r1, len = s.len;
+    if (s.solid == SOLID_OPEN)
+        sweep_part_plan(*v, SWEEP_SHANK, s.P, v->axis_v, r0, 0.0, 0.0, out, true, false);
+    else if (s.solid == SOLID_CYLINDER || r1 == r0)
+        sweep_part_plan(*v, SWEEP_CYLINDER, s.P, v->axis_v, r0, 0.0, len, out, true, false);
     else
-        sweep_part_plan(*v, r1 > r0 ? SWEEP_CONE : SWEEP_CONE_NARROW, v->p_tip, v->axis_v, r0,
+        sweep_part_plan(*v, r1 > r0 ? SWEEP_CONE : SWEEP_CONE_NARROW, s.P, v->axis_v, r0,
                         (r1 - r0) / len, len, out, true, false);
 }
 
 // Range of the stage solid on one line, ascending; false when the line misses it.
-bool stage_range(const DexelView* v, Solid solid, double x, double y, double out[2])
+bool stage_range(const DexelView* v, const StageShape& s, double x, double y, double out[2])
 {
-    const double r0 = g_cut_stage_r0, r1 = g_cut_stage_r1, len = g_cut_stage_len;
+    const double r0 = s.r0, r1 = s.r1, len = s.len;
     double h[2];
     int32_t n;
-    if (solid == SOLID_OPEN)
-        n = dexel_tool_shank(v->p_tip, v->axis_v, r0, x, y, out, h);
-    else if (solid == SOLID_CYLINDER || r1 == r0)
-        n = dexel_tool_cylinder(v->p_tip, v->axis_v, r0, len, x, y, out, h);
+    if (s.solid == SOLID_OPEN)
+        n = dexel_tool_shank(s.P, v->axis_v, r0, x, y, out, h);
+    else if (s.solid == SOLID_CYLINDER || r1 == r0)
+        n = dexel_tool_cylinder(s.P, v->axis_v, r0, len, x, y, out, h);
     else if (r1 > r0)
-        n = dexel_tool_cone(v->p_tip, v->axis_v, r0, (r1 - r0) / len, len, x, y, out, h);
+        n = dexel_tool_cone(s.P, v->axis_v, r0, (r1 - r0) / len, len, x, y, out, h);
     else
-        n = dexel_tool_cone_narrow(v->p_tip, v->axis_v, r0, (r1 - r0) / len, len, x, y, out, h);
+        n = dexel_tool_cone_narrow(s.P, v->axis_v, r0, (r1 - r0) / len, len, x, y, out, h);
     if (n != 2)
         return false;
     if (out[0] > out[1])
@@ -199,10 +237,15 @@ int32_t holder_lines(DexelView* v, Solid solid)
     const bool cutter_ends = !g_pass.arbor && kind() >= 11;
     const StageBound sb = stage_bound(v, solid);
     const RowExtent* extents = sb.usable ? work_row_extents(v) : nullptr;
-    SweptPart swept;
+    const StageShape shape = stage_shape(v, solid);
+    const StageShape small = stage_smaller(v, shape);
+    SweptPart swept, swept_small;
     const bool across = v->sweep == SWEEP_ACROSS;
-    if (across)
-        stage_sweep(v, solid, &swept);
+    if (across) {
+        stage_sweep(v, shape, &swept);
+        if (g_stage_deep_wanted && small.any)
+            stage_sweep(v, small, &swept_small);
+    }
     for (int32_t j = v->box_b_lo; j <= v->box_b_hi; j++) {
         int32_t i_lo = v->box_a_lo, i_hi = v->box_a_hi;
         double row_t[2] = {0.0, sb.t_len};
@@ -231,7 +274,7 @@ int32_t holder_lines(DexelView* v, Solid solid)
             }
             double range[2];
             const bool met = across ? swept_range(swept, x, y, range)
-                                    : stage_range(v, solid, x, y, range);
+                                    : stage_range(v, shape, x, y, range);
             if (!met || !range_meets_line(line, count, range))
                 continue;
             const double weight = dexel_view_line_weight(v, i, j);
@@ -272,6 +315,14 @@ int32_t holder_lines(DexelView* v, Solid solid)
             mark_blocks(v, i, j, t_removed.data(), removed_n);
             if (CutTouch* touch = work_touch_sink())
                 work_touch_piece(touch, v->line_axis, x, y, t_removed[0], t_removed[removed_n - 1]);
+            if (g_stage_deep_wanted && !g_stage_deep && small.any) {
+                double deep[2];
+                if (across ? swept_range(swept_small, x, y, deep)
+                           : stage_range(v, small, x, y, deep))
+                    for (int32_t r = 0; r + 1 < removed_n && !g_stage_deep; r += 2)
+                        g_stage_deep = std::max(deep[0], t_removed[r]) <
+                                       std::min(deep[1], t_removed[r + 1]);
+            }
             if (!g_pass.arbor && g_check_switches.cut_length_mode > 0 && kind() > 10)
                 work_check_length(v->line_axis, t_removed.data(), removed_n);
         }
@@ -312,6 +363,8 @@ bool run_stage(int32_t (*check)(DexelView*), int32_t* flag)
     DexelView* v = g_dexel_views;
     if (g_pass.measuring)
         return check(&v[DEXEL_VIEW_Z]) || check(&v[DEXEL_VIEW_Y]) || check(&v[DEXEL_VIEW_X]);
+    g_stage_deep_wanted = flag || g_cut_deep_check;
+    g_stage_deep = false;
     check(&v[DEXEL_VIEW_X]);
     check(&v[DEXEL_VIEW_Y]);
     check(&v[DEXEL_VIEW_Z]);
@@ -319,8 +372,12 @@ bool run_stage(int32_t (*check)(DexelView*), int32_t* flag)
     work_step_volume_estimate(v[0].removed_volume, v[0].removed_ends, v[1].removed_volume,
                               v[1].removed_ends, v[2].removed_volume, v[2].removed_ends, &estimate);
     const bool removed = v[0].removed_ends > 0 || v[1].removed_ends > 0 || v[2].removed_ends > 0;
-    if (flag && removed)
-        *flag = 1;
+    // The shank and the holder are a crash only where they went deeper than the crash depth.
+    if (g_stage_deep) {
+        g_chk_cut_deep = 1;
+        if (flag)
+            *flag = 1;
+    }
     g_step_volume += estimate;
     if (g_step_volume > 0.0)
         g_chk_cut_done = 1;
@@ -341,6 +398,8 @@ bool shank_stages(double start, double n0, double r0, double r1, double shank_le
                                                                             : nullptr;
     bool met = false;
     double at = start;
+    // The stages stand on the cutter and on each other: no base of theirs shows.
+    g_stage_lift = 0.0;
     // Stage 0: cone, narrowing cone or the open cylinder.
     if (n0 > 0.0 && stage_setup(at, n0, r0, r1, 0)) {
         g_stage_solid = r1 == r0 ? SOLID_OPEN : SOLID_CONE;
@@ -415,6 +474,7 @@ bool arbor_sections(double start)
     const int32_t count = std::clamp(a.count, 0, (int32_t)ARBOR_MAX_STEPS);
     bool met = false;
     double at = start;
+    double prev_r1 = st.body_r;
     for (int32_t i = 0; i < count; i++) {
         const double len = (double)a.length[i];
         double r0 = (double)a.diameter[i] / 2.0, r1 = r0;
@@ -422,6 +482,10 @@ bool arbor_sections(double start)
             r0 = i == 0 ? st.body_r : (double)a.diameter[i - 1] / 2.0;
         else if (a.mode == 2 && a.flag[i] != 0)
             r1 = (double)a.diameter[i + 1] / 2.0;
+        // A section wider than what it stands on shows its base.
+        const double below = i == 0 ? st.body_r : prev_r1;
+        prev_r1 = r1;
+        g_stage_lift = r0 > below ? WORK_CRASH_DEPTH : 0.0;
         // The box holds both ends of the section whatever the mode.
         if (len > 0.0 && stage_setup(at, len, r0, r1, i)) {
             g_stage_solid = r0 == r1 ? SOLID_CYLINDER : SOLID_CONE;

@@ -21,6 +21,7 @@ double g_cut_stage_len, g_cut_stage_r0, g_cut_stage_r1;
 double g_step_volume;
 int32_t g_cut_end_ids[2];
 uint8_t g_arbor_end_colours[4] = {1, 1, 1, 1};
+bool g_cut_deep_check = false;
 double g_need_radius_height;
 
 namespace {

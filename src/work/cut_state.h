@@ -28,6 +28,10 @@ extern double g_step_volume;         // removed volume of the last step
 extern int32_t g_cut_end_ids[2];     // NC line number for the lower and upper new end
 extern uint8_t g_arbor_end_colours[4];  // ends cut by the holder passes: pen code | 1
 extern double g_need_radius_height;  // RADIUS tool height measured in the CHIP-W measure mode
+// Whether the cut under way must tell material it removed deeper than the crash depth
+// (work/cut_deep.h) into g_chk_cut_deep: set by the simulation for a step whose removal may be
+// a crash.
+extern bool g_cut_deep_check;
 
 // Section points of the current tool at g_cut_tip along g_cut_axis into g_cut_points.
 void work_cut_set_section_points();

@@ -7,6 +7,8 @@
 #include "geom/stl_facet.h"
 #include "geom/tri.h"
 #include "kin/kin_rotary.h"
+#include "work/alarm_flags.h"
+#include "work/cut_deep.h"
 #include "work/cut_state.h"
 #include "work/dexel.h"
 #include "work/dexel_view.h"
@@ -297,6 +299,12 @@ void work_cut_by_polytool(const double* sweep)
         pair_mesh(fams);
         dexel_stl_add_prisms(g_placed, d, fams);
     }
-    for (int v = 0; v < 3; v++)
-        dexel_stl_cut_ranges(&fams[v]);
+    for (int v = 0; v < 3; v++) {
+        DeepTool deep;
+        if (g_cut_deep_check)
+            work_deep_mesh(*fams[v].view, g_placed.data(), g_placed.size() / 9, swept ? d : nullptr,
+                           &deep);
+        if (dexel_stl_cut_ranges(&fams[v], g_cut_deep_check ? &deep : nullptr))
+            g_chk_cut_deep = 1;
+    }
 }

@@ -111,5 +111,8 @@ void dexel_stl_pair_lines(StlFamily* fam);
 void dexel_stl_add_prisms(const std::vector<double>& placed, const double d[3], StlFamily fams[3]);
 // Subtracts the family's ranges line by line: per line the ranges are merged (overlapping and
 // touching ones joined) shift by shift and kept where the shifts that stay on the grid agree,
-// then subtracted with the caller's end colours and ids. The ranges are emptied.
-void dexel_stl_cut_ranges(StlFamily* fam);
+// then subtracted with the caller's end colours and ids. The ranges are emptied. `deep`: the
+// mesh the removed pieces are tested against (work/cut_deep.h), null when the cut does not ask;
+// returns whether one lay deep.
+struct DeepTool;
+bool dexel_stl_cut_ranges(StlFamily* fam, const DeepTool* deep);

@@ -419,12 +419,12 @@ void dexel_stl_add_prisms(const std::vector<double>& placed, const double d[3], 
     }
 }
 
-void dexel_stl_cut_ranges(StlFamily* fam)
+bool dexel_stl_cut_ranges(StlFamily* fam, const DeepTool* deep)
 {
     order_by_line(fam);
     std::vector<StlRange>& r = *fam->ranges;
     DexelView* v = fam->view;
-    CutSums sums{&v->removed_volume, nullptr, 0, 0, 0, work_touch_sink()};
+    CutSums sums{&v->removed_volume, nullptr, 0, 0, 0, work_touch_sink(), deep};
     CutRowState row{-1, -1, -1, 0, 0.0, 0.0};
     for (size_t g = 0; g < r.size();) {
         size_t end = g + 1;
@@ -446,4 +446,5 @@ void dexel_stl_cut_ranges(StlFamily* fam)
     }
     v->removed_ends += (int32_t)sums.ends;
     r.clear();
+    return sums.deep;
 }

@@ -85,6 +85,15 @@ void dexel_get_ray_depths_colours(int32_t k, int32_t s, const int32_t* counts,
 // (work/tool_parts_eval.h); a line at a part's radius already misses it.
 constexpr double DEXEL_TOUCH = 1e-9;
 
+// The squared distance from a part's axis or centre within which a line enters a side of
+// radius R by more than DEXEL_TOUCH (work/tool_parts_eval.h); -1 when no line can (compare with
+// `<`).
+inline double dexel_touch_sq(double R)
+{
+    const double r = R - DEXEL_TOUCH;
+    return r > 0.0 ? r * r : -1.0;
+}
+
 // Whether the range [a, b] takes anything from the material interval [s, e]: each enters the
 // other by more than DEXEL_TOUCH. False for NaN ends.
 inline bool dexel_range_cuts(double s, double e, double a, double b)

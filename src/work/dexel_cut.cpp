@@ -5,6 +5,7 @@
 #include "defs/tool_select.h"
 #include "work/blocks.h"
 #include "work/cut_check.h"
+#include "work/cut_deep.h"
 #include "work/cut_recipe.h"
 #include "work/cut_state.h"
 #include "work/cut_touch.h"
@@ -127,6 +128,9 @@ int32_t dexel_cut_line_interval(CutLine* line, double lo, double hi, const uint8
         if (line->sums->touch)
             work_touch_piece(line->sums->touch, line->view->line_axis, line->x, line->y,
                              t_buf.removed[0], t_buf.removed[n - 1]);
+        if (line->sums->deep_tool && !line->sums->deep)
+            line->sums->deep =
+                work_deep_line(*line->sums->deep_tool, line->x, line->y, t_buf.removed.data(), n);
     }
     return n;
 }
@@ -167,7 +171,7 @@ int32_t dexel_cut_line_ranges(CutLine* line, const CutRanges& ranges, int32_t op
 
 int32_t dexel_sphere_p1(const CutLine* line, double q, double out[2])
 {
-    return dexel_sphere(line->view->p_1[2], line->d2_p1, q, out);
+    return dexel_sphere(line->view->p_1[2], line->d2_p1, q, dexel_touch_sq(std::sqrt(q)), out);
 }
 
 bool dexel_upper_is_shank()

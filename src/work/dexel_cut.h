@@ -28,12 +28,17 @@ extern int64_t g_cut_lines_changed;
 // What the rows of one task add to the view: volume addends in cutting order (or, on a
 // sequential cut, straight into the view) and removed ends.
 struct CutTouch;
+struct DeepTool;
 struct CutSums {
     double* direct;             // the view's removed_volume, or null when logging
     std::vector<double>* log;   // addends in order when direct is null
     int64_t ends;
     int64_t tested, changed;    // lines evaluated and lines changed
     CutTouch* touch = nullptr;  // where the removed pieces' extreme points go (work/cut_touch.h)
+    // The smaller tool the lines' removed pieces are tested against (work/cut_deep.h), null when
+    // the cut does not ask; `deep` once a line lost material it holds.
+    const DeepTool* deep_tool = nullptr;
+    bool deep = false;
 };
 
 // Per-row part states: -1 not met yet on this row, 0 met the previous line, 1 passed.
@@ -128,13 +133,14 @@ inline void dexel_hull(CutRanges* list, int32_t n, const double* depths, bool to
         list->v[list->n - 1] = hi;
 }
 
-// Sphere about the view's p_1 with squared radius q: an interval when the line's squared
-// in-plane offset is below q.
+// Sphere about the view's p_1 with squared radius q: an interval when the line enters it by
+// more than DEXEL_TOUCH.
 int32_t dexel_sphere_p1(const CutLine* line, double q, double out[2]);
-// The same for a line at squared in-plane offset dd from a centre at depth `centre`.
-inline int32_t dexel_sphere(double centre, double dd, double q, double out[2])
+// The same for a line at squared in-plane offset dd from a centre at depth `centre`; qt is
+// dexel_touch_sq of the radius: a line that passes farther only touches.
+inline int32_t dexel_sphere(double centre, double dd, double q, double qt, double out[2])
 {
-    if (!(dd < q))
+    if (!(dd < qt))
         return 0;
     const double h = std::sqrt(q - dd);
     out[0] = centre - h;

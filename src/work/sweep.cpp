@@ -202,6 +202,7 @@ void plan_cap(SweptPart* p, const double C[3], const double A[3], const double d
     }
     c.a = dot(c.q1, c.q1);
     c.r2 = r2;
+    c.band = r2 - dexel_touch_sq(std::sqrt(r2));
     c.tau[0] = A[0] / D;
     c.tau[1] = A[1] / D;
     c.tau[2] = -AC / D;
@@ -276,7 +277,7 @@ GrazePoint graze_at(const SweepGraze& t, double theta, bool point)
     g.dg = t.rc * dcpsi * nr + rho * dnr + t.rc * dspsi * t.nA;
     if (point)
         for (int i = 0; i < 3; i++)
-            g.X[i] = t.P[i] + (t.rc + t.rc * spsi) * t.A[i] + rho * (c * t.a1[i] + s * t.a2[i]);
+            g.X[i] = t.P[i] + (t.hc + t.rc * spsi) * t.A[i] + rho * (c * t.a1[i] + s * t.a2[i]);
     return g;
 }
 
@@ -294,17 +295,19 @@ double extremum(const SweepGraze& t, double a, double b)
     return 0.5 * (a + b);
 }
 
-void plan_graze(SweptPart* p, const double P0[3], const double A[3], const double d[3])
+// The graze of a tube of radius rc about the circle of radius R0 at height hc; false when the
+// move leaves it none.
+bool plan_graze(SweepGraze& t, double R0, double hc, double rc, const double P0[3],
+                const double A[3], const double d[3])
 {
-    SweepGraze& t = p->graze;
     const double du = dot(d, A);
     double dr[3];
     for (int i = 0; i < 3; i++)
         dr[i] = d[i] - du * A[i];
     const double drn = std::sqrt(dot(dr, dr)), scale = std::sqrt(dot(d, d));
     // Across the axis the meridian plane, along it the widest circle, take the torus's part.
-    if (tiny(du, scale) || tiny(drn, scale) || !(p->r > 0.0))
-        return;
+    if (tiny(du, scale) || tiny(drn, scale) || !(R0 > 0.0) || !(rc > 0.0))
+        return false;
     for (int i = 0; i < 3; i++) {
         t.P[i] = P0[i];
         t.A[i] = A[i];
@@ -313,8 +316,9 @@ void plan_graze(SweptPart* p, const double P0[3], const double A[3], const doubl
     t.a2[0] = A[1] * t.a1[2] - A[2] * t.a1[1];
     t.a2[1] = A[2] * t.a1[0] - A[0] * t.a1[2];
     t.a2[2] = A[0] * t.a1[1] - A[1] * t.a1[0];
-    t.R0 = p->r;
-    t.rc = p->k;
+    t.R0 = R0;
+    t.rc = rc;
+    t.hc = hc;
     t.dr = drn;
     t.du = du;
     t.n[0] = -d[1];
@@ -323,7 +327,7 @@ void plan_graze(SweptPart* p, const double P0[3], const double A[3], const doubl
     t.d2 = d[2];
     double centre[3];
     for (int i = 0; i < 3; i++)
-        centre[i] = P0[i] + t.rc * A[i];
+        centre[i] = P0[i] + t.hc * A[i];
     t.g0 = dot(t.n, centre);
     t.na1 = dot(t.n, t.a1);
     t.na2 = dot(t.n, t.a2);
@@ -341,7 +345,7 @@ void plan_graze(SweptPart* p, const double P0[3], const double A[3], const doubl
     }
     t.pieces = 0;
     if (n_ext < 2)
-        return;
+        return false;
     for (int32_t i = 0; i < n_ext; i++) {
         const double a = ext[i], b = i + 1 < n_ext ? ext[i + 1] : ext[0] + TWO_PI;
         const double ga = graze_at(t, a, false).g, gb = graze_at(t, b, false).g;
@@ -352,7 +356,7 @@ void plan_graze(SweptPart* p, const double P0[3], const double A[3], const doubl
         t.g_lo[k] = std::min(ga, gb);
         t.g_hi[k] = std::max(ga, gb);
     }
-    p->grazed = true;
+    return true;
 }
 
 // The angle of the stretch [a, b] (g monotone, rising or not) where g is c.
@@ -405,6 +409,8 @@ void sweep_capsule_plan(const DexelView& v, const double c1[3], const double A[3
     c.q2 = c.w[0][0] * c.w[0][0] + c.w[1][0] * c.w[1][0] + c.w[2][0] * c.w[2][0];
     c.r = r;
     c.r2 = r * r;
+    c.band = c.r2 - dexel_touch_sq(r);
+    c.rt = r - DEXEL_TOUCH;
     c.tau[0] = d[0] / dd;
     c.tau[1] = d[1] / dd;
     c.tau[2] = -dot(c0, d) / dd;
@@ -456,6 +462,7 @@ void sweep_part_plan(const DexelView& v, int32_t kind, const double P[3], const 
     p.framed = false;
     p.caps = 0;
     p.grazed = false;
+    p.grazed_in = false;
     p.kind = kind;
     p.r = r;
     p.k = k;
@@ -472,6 +479,8 @@ void sweep_part_plan(const DexelView& v, int32_t kind, const double P[3], const 
         p.q = r;
     else if (p.kind == SWEEP_SPHERE)
         p.q = k * k;
+    if (p.kind == SWEEP_SPHERE)
+        p.qt = dexel_touch_sq(std::sqrt(p.q));
     const double* d = v.sweep_d;
     double P0[3];
     for (int i = 0; i < 3; i++)
@@ -490,8 +499,10 @@ void sweep_part_plan(const DexelView& v, int32_t kind, const double P[3], const 
     if (diametral(p, P0, A, d, m, &cm))
         plan_frame(v, &p, P0, A, d, m, cm, grid);
     plan_caps(&p, P0, A, d);
-    if (p.kind == SWEEP_TORUS)
-        plan_graze(&p, P0, A, d);
+    if (p.kind == SWEEP_TORUS) {
+        p.grazed = plan_graze(p.graze, p.r, p.k, p.k, P0, A, d);
+        p.grazed_in = p.grazed && plan_graze(p.graze_in, p.r, p.k, p.k - DEXEL_TOUCH, P0, A, d);
+    }
 }
 
 // Flattened: the holder's passes and the per-line cut call it for every line under a part.
@@ -501,9 +512,12 @@ void sweep_part_plan(const DexelView& v, int32_t kind, const double P[3], const 
     sweep_part_hull_inline(p, row1, row0, x, y, h);
 }
 
-void sweep_graze_hull(const SweptPart& p, double x, double y, SweepHull* h)
+namespace {
+
+// The points of the swept tube's surface on the line at (x, y); their count.
+int32_t graze_points(const SweepGraze& t, double x, double y, double out[SWEEP_GRAZE_PIECES])
 {
-    const SweepGraze& t = p.graze;
+    int32_t n = 0;
     const double c = t.n[0] * x + t.n[1] * y;
     for (int32_t k = 0; k < t.pieces; k++) {
         if (c < t.g_lo[k] || c > t.g_hi[k])
@@ -518,9 +532,27 @@ void sweep_graze_hull(const SweptPart& p, double x, double y, SweepHull* h)
         if (!(tau >= 0.0 && tau <= 1.0))
             continue;
         // The tube's ends on the line: points, between which the line runs inside.
-        const double s = g.X[2] + tau * t.d2;
-        sweep_detail::widen(h, s, s);
+        out[n++] = g.X[2] + tau * t.d2;
     }
+    return n;
+}
+
+} // namespace
+
+void sweep_graze_hull(const SweptPart& p, double x, double y, SweepHull* h)
+{
+    double s[SWEEP_GRAZE_PIECES];
+    const int32_t n = graze_points(p.graze, x, y, s);
+    if (n == 0)
+        return;
+    // Alone, the points bound the line's run inside the swept tube: one that meets no point of
+    // the tube less DEXEL_TOUCH only touches it. Beside another piece that the line enters, they
+    // bound its run inside the convex body.
+    double inner[SWEEP_GRAZE_PIECES];
+    if (!h->any && !(p.grazed_in && graze_points(p.graze_in, x, y, inner) > 0))
+        return;
+    for (int32_t i = 0; i < n; i++)
+        sweep_detail::widen(h, s[i], s[i]);
 }
 
 void sweep_stretch(int32_t* n, double* v, double dl)

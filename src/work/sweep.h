@@ -67,6 +67,8 @@ struct SweepCap {
     double slab_w;      // slab[0] x + slab[1] y + slab[2] over slab_w (tau_s != 0)
     double rise;        // the end's move along its normal axis (a line's height = tau x rise)
     bool open0, open1;  // whether the swept end is a face of the solid at its start, its stop
+    double band;        // r2 less dexel_touch_sq of the radius: a line whose projection passes
+                        // the centre within it only touches the swept end's rim
 };
 
 // The part's diametral plane, in a frame whose third axis runs along the projections of the
@@ -93,6 +95,7 @@ struct SweepGraze {
     double A[3];
     double a1[3], a2[3];  // the radial directions along and across the move
     double R0, rc;
+    double hc;          // the height of the tube's centre circle (rc but for graze_in below)
     double dr, du;      // the move's radial and axial components
     double n[3];        // normal of the lines' planes with the move: (-d[1], d[0], 0)
     double d2;          // the move along the lines
@@ -107,6 +110,7 @@ struct SweepGraze {
 struct SweptPart {
     int32_t kind;       // SweepKind
     double r, k, len, q;
+    double qt;          // a sphere's dexel_touch_sq
     PartAxis at1, at0;  // the part at the step's pose and at the pose left, view frame
     bool framed;
     SweepFrame frame;
@@ -114,6 +118,10 @@ struct SweptPart {
     SweepCap cap[2];
     bool grazed;
     SweepGraze graze;
+    // The same tube less DEXEL_TOUCH about the same circle: a line that meets the swept tube but
+    // not this only touches it.
+    bool grazed_in;
+    SweepGraze graze_in;
 };
 
 // The step's move d (pose minus the pose left) in a view's axis order and how the view takes it.
@@ -157,6 +165,7 @@ struct SweepCapsule {
     double a, inv_a;    // |e|^2 and its reciprocal
     double bx, q2;      // the x terms of the cylinder's b and c, the same on every row
     double r2;
+    double band;        // r2 less dexel_touch_sq(r), as SweepCap's
     double tau[3], tau_s;    // move fraction, as SweepCap's
     double slab[3], slab_w;
     bool plate;         // false when the move runs along the axis
@@ -164,6 +173,7 @@ struct SweepCapsule {
                         // pl[k][0] x + pl[k][1] y + pl[k][2] + pl[k][3] s
     double inv_pl[3];   // 1 / pl[k][3] (0 where that is 0)
     double r;
+    double rt;          // r less DEXEL_TOUCH: the plate's faces lie that much deeper
 };
 
 // Sets up the capsule of a ball of radius r centred at c1 (the step's pose, view order) on its

@@ -55,7 +55,7 @@ inline bool range(const SweptPart& p, const PartAxis& a, const PartRow& r, const
     else if constexpr (Kind == SWEEP_CONE_NARROW)
         n = part_cone_narrow(a, r, l, p.r, p.k, p.len, d, nullptr);
     else if constexpr (Kind == SWEEP_SPHERE)
-        n = dexel_sphere(a.P[2], l.dd, p.q, d);
+        n = dexel_sphere(a.P[2], l.dd, p.q, p.qt, d);
     else if constexpr (Kind == SWEEP_ELLIPSOID)
         n = part_ellipsoid(a, r, l, p.r, p.k, p.len, d, nullptr);
     else
@@ -112,8 +112,9 @@ inline void cap(const SweepCap& c, double x, double y, SweepHull* h)
     const double q2 = c.q0[2][0] * x + c.q0[2][1] * y + c.q0[2][2];
     const double bq = q0 * c.q1[0] + q1 * c.q1[1] + q2 * c.q1[2];
     const double cq = q0 * q0 + q1 * q1 + q2 * q2 - c.r2;
+    // disc = a (r^2 - e^2), e the nearest the line's projection comes to the end's centre.
     const double disc = bq * bq - c.a * cq;
-    if (!(disc > 0.0))
+    if (!(disc > c.a * c.band))
         return;
     const double root = std::sqrt(disc);
     double s0 = (-bq - root) / c.a, s1 = (root - bq) / c.a;
@@ -154,8 +155,9 @@ inline void capsule(const SweepCapsule& c, const SweepCapsuleRow& r, double x, S
         in = t >= 0.0 && t <= 1.0;
     }
     const double b = c.bx * x + r.b0;
+    // disc = a (r^2 - e^2), e the line's distance from the centres' path.
     const double disc = in ? b * b - c.a * ((c.q2 * x + r.q1) * x + r.q0) : 0.0;
-    if (disc > 0.0) {
+    if (disc > c.a * c.band) {
         const double root = std::sqrt(disc);
         double s0 = (-b - root) * c.inv_a, s1 = (root - b) * c.inv_a;
         if (c.tau_s != 0.0) {
@@ -173,7 +175,7 @@ inline void capsule(const SweepCapsule& c, const SweepCapsuleRow& r, double x, S
     double s0 = -1e7, s1 = 1e7;
     if (clip(c.pl[0][0] * x + r.pl0[0], c.pl[0][3], c.inv_pl[0], 0.0, 1.0, false, &s0, &s1) &&
         clip(c.pl[1][0] * x + r.pl0[1], c.pl[1][3], c.inv_pl[1], 0.0, 1e300, false, &s0, &s1) &&
-        clip(c.pl[2][0] * x + r.pl0[2], c.pl[2][3], c.inv_pl[2], -c.r, c.r, true, &s0, &s1))
+        clip(c.pl[2][0] * x + r.pl0[2], c.pl[2][3], c.inv_pl[2], -c.rt, c.rt, true, &s0, &s1))
         add_clipped(h, s0, s1, false);
 }
 
@@ -439,7 +441,7 @@ inline bool sweep_ball_at(const SweptPart& ball, const PartAxis& a, const PartRo
                           SweepHull* h)
 {
     double d[2];
-    if (dexel_sphere(a.P[2], part_line(a, r, x).dd, ball.q, d) != 2)
+    if (dexel_sphere(a.P[2], part_line(a, r, x).dd, ball.q, ball.qt, d) != 2)
         return false;
     sweep_detail::widen(h, d[0], d[1]);
     return true;
@@ -477,8 +479,9 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
     if (a1.along) {
         // A line along the axis meets the swept body where its offset from the centres' path,
         // seen along the axis, is below the radius: there the shank takes it to its open end and
-        // only the capsule below the centres bounds it. A line at the radius is left to the
-        // parts, whose sides decide a touch (and close the grid's outermost lines).
+        // only the capsule below the centres bounds it. A line within DEXEL_TOUCH of the radius
+        // is left to the parts, whose sides decide a touch (and close the grid's outermost
+        // lines).
         const double px = x - a1.P[0] + t.cap_d[0], py = rows.cap.py;
         const double u0 = px * t.cap_d[0] + rows.cap.pyd;
         double f = u0 * t.cap_inv_dd;
@@ -487,7 +490,7 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
         const double rho2 = ox * ox + oy * oy;
         if (rho2 > ball.q)
             return false;
-        if (rho2 < ball.q) {
+        if (rho2 < ball.qt) {
             auto ball_at = [&](const PartAxis& a, const PartRow& r) {
                 return sweep_ball_at(ball, a, r, x, h);
             };
@@ -551,7 +554,7 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
     auto pose = [&](const PartAxis& a, const PartRow& r, int32_t* st) {
         const PartLine l = part_line(a, r, x);
         double d[2];
-        if (ball_reaches && dexel_sphere(a.P[2], l.dd, ball.q, d) == 2)
+        if (ball_reaches && dexel_sphere(a.P[2], l.dd, ball.q, ball.qt, d) == 2)
             widen(h, d[0], d[1]);
         if (shank_reaches &&
             dexel_row_part(st, [&] { return part_shank(a, r, l, ball.r, d, nullptr); }) == 2)

@@ -9,7 +9,11 @@
 // the tests, through tool_parts.h); the evaluators below take a null `heights` to skip them.
 //
 // A part is open at its base and its side and closed at its top: a line lying in the base
-// plane, or no more than DEXEL_TOUCH above it, misses the part, as does a line at its radius.
+// plane, or no more than DEXEL_TOUCH above it, misses the part, as does a line that enters its
+// side by no more than DEXEL_TOUCH. A touch is judged by that depth, never by the length of the
+// chord: a line inside a curved side by a rounding-sized depth d has a chord of about
+// 2 sqrt(2 r d), thousands of times DEXEL_TOUCH, and a line along a flat or ruled face has the
+// face's whole length. The chord a line does cut is the part's own, at its full radius.
 // Parts stand base on top of each other, so the closed top of the part below keeps a junction
 // inside the tool, while the tool's end face, where it rests on a face of the stock, only
 // touches it (work/dexel.h says why touching is not cutting). A line in the base plane stays
@@ -27,6 +31,20 @@
 #include <cmath>
 #include <cstdint>
 #include <utility>
+
+// R^2 less dexel_touch_sq(R): the band of squared distances in which a line only touches.
+inline double part_touch_band(double R)
+{
+    return R * R - dexel_touch_sq(R);
+}
+
+// How much farther than DEXEL_TOUCH from the axis a line must pass inside a cone's side of slope
+// k (radius per height) to enter it by more than DEXEL_TOUCH, measured square to the side: at
+// most sqrt(1 + k^2), taken as 1 + |k|, which needs no root.
+inline double part_cone_touch(double k)
+{
+    return DEXEL_TOUCH * (1.0 + std::fabs(k));
+}
 
 struct PartAxis {
     double P[3];
@@ -120,7 +138,7 @@ inline bool below_base(const PartAxis& a, const PartRow& r, const PartLine& l, d
     return true;
 }
 
-// A line within DEXEL_TOUCH outside the radius R of an upright or lying part, at offsets (dx, dy)
+// A line within DEXEL_TOUCH of the radius R of an upright or lying part, at offsets (dx, dy)
 // from the axis along a and b (0 along the axis' own direction), that lies on the grid's
 // outermost line on its side: nothing lies beyond it, so the part's side takes it.
 inline bool side_closed(const PartAxis& a, double x, double y, double dx, double dy, double dist,
@@ -198,20 +216,20 @@ inline int32_t across_chord(const PartAxis& a, const PartRow& r, const PartLine&
     const double t = across_height(a, l, r);
     if (below_base(a, r, l, t) || t > L)
         return 0;
-    const double q = R * R - across_dist_sq(a, l, t);
-    if (q <= 0.0)
+    const double c_sq = across_dist_sq(a, l, t);
+    if (!(c_sq < dexel_touch_sq(R)))
         return 0;
-    return chord(a.P[2], q, t, depths, heights);
+    return chord(a.P[2], R * R - c_sq, t, depths, heights);
 }
 
 // The chord of a cylinder of radius R whose axis is nearly across the line (|A2| < 0.1):
-// false when the line passes at R or more from the axis. Heights are always returned.
+// false when the line only touches its side. Heights are always returned.
 inline bool near_across_chord(const PartAxis& a, const PartLine& l, double R, double depths[2],
                               double heights[2])
 {
     const double* A = a.A;
     const double e = std::fabs(A[1] * l.dx - A[0] * l.dy) / a.sqrt_n;
-    if (e >= R)
+    if (!(e < R - DEXEL_TOUCH))
         return false;
     const double t0 = -l.s / a.n;
     const double centre = a.P[2] + t0 * A[2];
@@ -224,13 +242,14 @@ inline bool near_across_chord(const PartAxis& a, const PartLine& l, double R, do
 }
 
 // Where the line meets the infinite cylinder of radius R about an oblique axis: the heights
-// (-beta -+ root) / (alpha - 1); false when it passes at R or more.
+// (-beta -+ root) / (alpha - 1); false when it only touches. The quarter discriminant is
+// (alpha - 1)(R^2 - e^2), e the line's distance from the axis.
 inline bool oblique_roots(const PartAxis& a, const PartLine& l, double R, double* beta,
                           double* root)
 {
     *beta = part_detail::beta(a, l);
     const double d4 = *beta * *beta - a.alpha_m1 * (part_detail::gamma(a, l) - R * R);
-    if (d4 <= 0.0)
+    if (!(d4 > a.alpha_m1 * part_touch_band(R)))
         return false;
     *root = std::sqrt(d4);
     return true;
@@ -288,7 +307,7 @@ inline int32_t part_cylinder(const PartAxis& a, const PartRow& r, const PartLine
     const double* A = a.A;
     if (a.along) {
         const double dist = std::sqrt(l.dd);
-        if (dist >= R && !side_closed(a, l.x, r.y, l.dx, l.dy, dist, R))
+        if (!(dist < R - DEXEL_TOUCH) && !side_closed(a, l.x, r.y, l.dx, l.dy, dist, R))
             return 0;
         if (A[2] > 0.0) {
             set_heights(heights, 0.0, L);
@@ -306,7 +325,8 @@ inline int32_t part_cylinder(const PartAxis& a, const PartRow& r, const PartLine
             const double t = (r.y - P[1]) / A[1];
             if (below_base(a, r, l, t) || t > L)
                 return 0;
-            if (std::fabs(l.dx) >= R && !side_closed(a, l.x, r.y, l.dx, 0.0, std::fabs(l.dx), R))
+            if (!(std::fabs(l.dx) < R - DEXEL_TOUCH) &&
+                !side_closed(a, l.x, r.y, l.dx, 0.0, std::fabs(l.dx), R))
                 return 0;
             return chord(P[2], std::max(0.0, R * R - l.dx * l.dx), t, depths, heights);
         }
@@ -314,7 +334,8 @@ inline int32_t part_cylinder(const PartAxis& a, const PartRow& r, const PartLine
             const double t = (l.x - P[0]) / A[0];
             if (below_base(a, r, l, t) || t > L)
                 return 0;
-            if (std::fabs(l.dy) >= R && !side_closed(a, l.x, r.y, 0.0, l.dy, std::fabs(l.dy), R))
+            if (!(std::fabs(l.dy) < R - DEXEL_TOUCH) &&
+                !side_closed(a, l.x, r.y, 0.0, l.dy, std::fabs(l.dy), R))
                 return 0;
             return chord(P[2], std::max(0.0, R * R - l.dy * l.dy), t, depths, heights);
         }
@@ -349,7 +370,7 @@ inline int32_t part_shank(const PartAxis& a, const PartRow& r, const PartLine& l
     const double* P = a.P;
     const double* A = a.A;
     if (a.along) {
-        if (R * R <= l.dd && !side_closed(a, l.x, r.y, l.dx, l.dy, std::sqrt(l.dd), R))
+        if (!(l.dd < dexel_touch_sq(R)) && !side_closed(a, l.x, r.y, l.dx, l.dy, std::sqrt(l.dd), R))
             return 0;
         if (A[2] > 0.0) {
             set_heights(heights, 0.0, 1e7);
@@ -366,7 +387,8 @@ inline int32_t part_shank(const PartAxis& a, const PartRow& r, const PartLine& l
         if (A[0] == 0.0) {
             if (below_base(a, r, l, A[1] > 0.0 ? r.y - P[1] : P[1] - r.y))
                 return 0;
-            if (std::fabs(l.dx) >= R && !side_closed(a, l.x, r.y, l.dx, 0.0, std::fabs(l.dx), R))
+            if (!(std::fabs(l.dx) < R - DEXEL_TOUCH) &&
+                !side_closed(a, l.x, r.y, l.dx, 0.0, std::fabs(l.dx), R))
                 return 0;
             return chord(P[2], std::max(0.0, R * R - l.dx * l.dx), std::fabs(r.y - P[1]), depths,
                          heights);
@@ -374,7 +396,8 @@ inline int32_t part_shank(const PartAxis& a, const PartRow& r, const PartLine& l
         if (A[1] == 0.0) {
             if (below_base(a, r, l, A[0] > 0.0 ? l.x - P[0] : P[0] - l.x))
                 return 0;
-            if (std::fabs(l.dy) >= R && !side_closed(a, l.x, r.y, 0.0, l.dy, std::fabs(l.dy), R))
+            if (!(std::fabs(l.dy) < R - DEXEL_TOUCH) &&
+                !side_closed(a, l.x, r.y, 0.0, l.dy, std::fabs(l.dy), R))
                 return 0;
             return chord(P[2], std::max(0.0, R * R - l.dy * l.dy), std::fabs(l.x - P[0]), depths,
                          heights);
@@ -399,6 +422,17 @@ inline int32_t part_shank(const PartAxis& a, const PartRow& r, const PartLine& l
 }
 
 namespace part_detail {
+
+// Whether a chord of a cone (radius r0 + k t) whose middle lies at height t and depth z enters
+// its side by more than DEXEL_TOUCH: the middle of a grazing chord is its deepest point.
+inline bool cone_chord_enters(const PartAxis& a, const PartLine& l, double r0, double k, double t,
+                              double z)
+{
+    const double dz = z - a.P[2];
+    const double rho_sq = l.dd + dz * dz - t * t;
+    const double rr = r0 + k * t - part_cone_touch(k);
+    return rr > 0.0 && rho_sq < rr * rr;
+}
 
 // Cone side and caps for an axis neither across nor along the line.
 inline int32_t cone_general(const PartAxis& a, const PartLine& l, double r0, double k, double L,
@@ -446,8 +480,11 @@ inline int32_t cone_general(const PartAxis& a, const PartLine& l, double r0, dou
             }
         }
     }
-    if (count == 2)
+    if (count == 2) {
         ascending(depths, h);
+        if (!cone_chord_enters(a, l, r0, k, 0.5 * (h[0] + h[1]), 0.5 * (depths[0] + depths[1])))
+            return 0;
+    }
     copy_heights(heights, h, count);
     return count;
 }
@@ -459,10 +496,11 @@ inline int32_t cone_across(const PartAxis& a, const PartRow& r, const PartLine& 
     if (t > L || below_base(a, r, l, t))
         return 0;
     const double rr = r0 + k * t;
-    const double q = rr * rr - across_dist_sq(a, l, t);
-    if (!(q > 0.0))
+    const double c_sq = across_dist_sq(a, l, t);
+    const double rt = rr - part_cone_touch(k);
+    if (!(rt > 0.0 && c_sq < rt * rt))
         return 0;
-    return chord(a.P[2], q, t, depths, heights);
+    return chord(a.P[2], rr * rr - c_sq, t, depths, heights);
 }
 
 inline int32_t cone_along_widening(const PartAxis& a, const PartLine& l, double r0, double k,
@@ -472,7 +510,8 @@ inline int32_t cone_along_widening(const PartAxis& a, const PartLine& l, double 
     const double* A = a.A;
     const double d = std::sqrt(l.dd);
     const double t0 = (d - r0) / k;
-    if (t0 > L)
+    // The line lies deepest under the top, where the cone is widest.
+    if (t0 > L || !(d < r0 + k * L - part_cone_touch(k)))
         return 0;
     double h[2];
     if (t0 <= 0.0) {
@@ -516,9 +555,10 @@ inline int32_t part_cone_narrow(const PartAxis& a, const PartRow& r, const PartL
     if (k > 0.0)
         return cone_along_widening(a, l, r0, k, L, depths, heights);
     const double d = std::sqrt(l.dd);
+    // The line lies deepest at the base, where the cone is widest.
+    if (!(d < r0 - part_cone_touch(k)))
+        return 0;
     if (k == 0.0) {
-        if (d > r0)
-            return 0;
         set_heights(heights, 0.0, L);
         depths[0] = P[2];
         depths[1] = P[2] + L * A[2];
@@ -534,6 +574,20 @@ inline int32_t part_cone_narrow(const PartAxis& a, const PartRow& r, const PartL
     return ascending(depths, heights);
 }
 
+namespace part_detail {
+
+// Whether the point at height t and squared distance rho_sq from the axis lies deeper than
+// DEXEL_TOUCH in the ellipsoid K t (2H - t) - rho^2 >= 0, to first order: the value over its
+// gradient's length, exact enough for a point within rounding of the surface.
+inline bool ellipsoid_point_enters(double K, double H, double t, double rho_sq)
+{
+    const double f = K * t * (2.0 * H - t) - rho_sq;
+    const double g = K * (H - t);
+    return f > 0.0 && f * f > 4.0 * DEXEL_TOUCH * DEXEL_TOUCH * (rho_sq + g * g);
+}
+
+} // namespace part_detail
+
 // Radius^2 <= (R/H)^2 t (2H - t) for t <= tmax (see dexel_tool_ellipsoid).
 inline int32_t part_ellipsoid(const PartAxis& a, const PartRow& r, const PartLine& l, double R,
                               double H, double tmax, double depths[2], double* heights)
@@ -547,8 +601,9 @@ inline int32_t part_ellipsoid(const PartAxis& a, const PartRow& r, const PartLin
         const double t = across_height(a, l, r);
         if (t > tmax)
             return 0;
-        const double q = (2.0 * H - t) * K * t - across_dist_sq(a, l, t);
-        if (!(q > 0.0))
+        const double c_sq = across_dist_sq(a, l, t);
+        const double q = (2.0 * H - t) * K * t - c_sq;
+        if (!(q > 0.0) || !ellipsoid_point_enters(K, H, t, c_sq))
             return 0;
         return chord(P[2], q, t, depths, heights);
     }
@@ -580,6 +635,15 @@ inline int32_t part_ellipsoid(const PartAxis& a, const PartRow& r, const PartLin
     if (t1 < 0.0 && t2 < 0.0)
         return 0;
     ascending(depths, h);
+    {
+        // The middle of the chord's part below the height limit (a junction above it), its
+        // deepest point where the line only grazes.
+        const double lo = std::min(h[0], h[1]), hi = std::min(std::max(h[0], h[1]), tmax);
+        const double tm = 0.5 * (lo + hi);
+        const double dz = (tm + l.s) / A[2];
+        if (!ellipsoid_point_enters(K, H, tm, l.dd + dz * dz - tm * tm))
+            return 0;
+    }
     if (h[0] > tmax)
         depths[0] = depths[1];
     else if (h[1] > tmax)
@@ -587,6 +651,21 @@ inline int32_t part_ellipsoid(const PartAxis& a, const PartRow& r, const PartLin
     copy_heights(heights, h, 2);
     return 2;
 }
+
+namespace part_detail {
+
+// Whether the line point at depth z, height t lies deeper than DEXEL_TOUCH in the tube: nearer
+// its centre circle (ring radius R0 at height rc) than rc - DEXEL_TOUCH.
+inline bool torus_point_enters(const PartAxis& a, const PartLine& l, double R0, double rc,
+                               double t, double z)
+{
+    const double dz = z - a.P[2];
+    const double rho = std::sqrt(std::max(0.0, l.dd + dz * dz - t * t));
+    const double rt = rc - DEXEL_TOUCH;
+    return rt > 0.0 && (rho - R0) * (rho - R0) + (t - rc) * (t - rc) < rt * rt;
+}
+
+} // namespace part_detail
 
 // (radius - R0)^2 + (t - rc)^2 <= rc^2 (see dexel_tool_torus).
 inline int32_t part_torus(const PartAxis& a, const PartRow& r, const PartLine& l, double R0,
@@ -603,6 +682,11 @@ inline int32_t part_torus(const PartAxis& a, const PartRow& r, const PartLine& l
             return 0;
         const double w = std::sqrt((2.0 * rc - t) * t);
         const double c_sq = across_dist_sq(a, l, t);
+        // The line comes nearest the centre circle where it passes nearest the axis.
+        const double off = c_sq > R0 * R0 ? std::sqrt(c_sq) - R0 : 0.0;
+        const double rt = rc - DEXEL_TOUCH;
+        if (!(rt > 0.0 && off * off + (t - rc) * (t - rc) < rt * rt))
+            return 0;
         const double q = (R0 + w) * (R0 + w) - c_sq;
         if (q > 0.0)
             count = chord(P[2], q, t, depths, h);
@@ -618,9 +702,9 @@ inline int32_t part_torus(const PartAxis& a, const PartRow& r, const PartLine& l
         }
     } else if (a.along) {
         const double d = std::sqrt(l.dd);
-        const double e = rc * rc - (R0 - d) * (R0 - d);
-        if (e <= 0.0)
+        if (!(std::fabs(R0 - d) < rc - DEXEL_TOUCH))
             return 0;
+        const double e = rc * rc - (R0 - d) * (R0 - d);
         const double root = std::sqrt(e);
         h[0] = rc - root;
         h[1] = rc + root;
@@ -636,7 +720,7 @@ inline int32_t part_torus(const PartAxis& a, const PartRow& r, const PartLine& l
         const double alpha = a.alpha_m1 + 1.0;
         const double b = part_detail::beta(a, l) - rc;
         const double disc = b * b - alpha * part_detail::gamma(a, l);
-        if (!(disc > 0.0))
+        if (!(disc > alpha * part_touch_band(rc)))
             return 0;
         const double root = std::sqrt(disc);
         const double t1 = (-b - root) / alpha, t2 = (root - b) / alpha;
@@ -682,6 +766,22 @@ inline int32_t part_torus(const PartAxis& a, const PartRow& r, const PartLine& l
         count = 2;
     if (count == 2 && depths[0] == depths[1])
         count = 0;
+    // An oblique line's crossings are roots: a pair whose middle lies within DEXEL_TOUCH of the
+    // tube's surface only grazes it.
+    if (!a.across && !a.along && R0 > 0.0 && (count == 2 || count == 4)) {
+        int32_t kept = 0;
+        for (int32_t i = 0; i < count; i += 2) {
+            if (!torus_point_enters(a, l, R0, rc, 0.5 * (h[i] + h[i + 1]),
+                                    0.5 * (depths[i] + depths[i + 1])))
+                continue;
+            depths[kept] = depths[i];
+            depths[kept + 1] = depths[i + 1];
+            h[kept] = h[i];
+            h[kept + 1] = h[i + 1];
+            kept += 2;
+        }
+        count = kept;
+    }
     copy_heights(heights, h, count);
     return count;
 }

@@ -1,6 +1,6 @@
 // A tool that only touches the stock cuts nothing: a rapid down onto the top face, as CAM output
-// writes before every plunge, or along a wall, raises no alarm, while a tool a thousandth of a
-// millimetre into the material still cuts and still alarms.
+// writes before every plunge, or along a wall, raises no alarm. A tool half a thousandth of a
+// millimetre into the material cuts it and raises nothing; two thousandths are a crash.
 #include "sim_fixture.h"
 
 #include "models/zev.h"
@@ -59,7 +59,9 @@ TEST_F(TouchTest, OnlyMaterialInsideTheToolIsCut)
          "T1 M6\nG0 X20. Y20.\nZ0.\nG1 Z-3. F100.\nX60.\nG0 Z50.\nM30\n", false, false},
         {"rapid onto the top face alone", "T1 M6\nG0 X20. Y20.\nZ0.\nG0 Z50.\nM30\n", false,
          true},
-        {"rapid a thousandth into the top face", "T1 M6\nG0 X20. Y20.\nZ-0.001\nG0 Z50.\nM30\n",
+        {"rapid half a thousandth into the top face",
+         "T1 M6\nG0 X20. Y20.\nZ-0.0005\nG0 Z50.\nM30\n", false, false},
+        {"rapid two thousandths into the top face", "T1 M6\nG0 X20. Y20.\nZ-0.002\nG0 Z50.\nM30\n",
          true, false},
         {"rapid along the front face, the tool's side on it",
          "T1 M6\nG0 X20. Y-5.\nZ-10.\nX60.\nG0 Z50.\nM30\n", false, true},
