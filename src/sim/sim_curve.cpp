@@ -61,13 +61,15 @@ struct Splitter {
             out[n++] = p;
     }
 
-    // Adds the poses strictly inside [i0, i1] and then, unless `last`, the pose at i1.
-    void split(double i0, double i1, const CutFrom& p0, const CutFrom& p1, bool last)
+    // Adds the poses strictly inside [i0, i1] and then, unless `last`, the pose at i1; q the
+    // poses at its quarters when known.
+    void split(double i0, double i1, const CutFrom& p0, const CutFrom& p1, bool last,
+               const CutFrom* known = nullptr)
     {
         const double w = i1 - i0;
         CutFrom q[3];
         for (int k = 0; k < 3; k++)
-            q[k] = pose_at(i0 + w * (k + 1) / 4.0);
+            q[k] = known ? known[k] : pose_at(i0 + w * (k + 1) / 4.0);
         const double dev = deviation(p0, p1, q, reach);
         if (!(dev > SIM_CURVE_TOLERANCE) || n >= room) {
             if (!last)
@@ -92,10 +94,69 @@ struct Splitter {
 
 } // namespace
 
-int sim_curve_poses(double i0, double i1, const CutFrom& p0, const CutFrom& p1, double reach,
-                    const SimPoseAt& pose_at, CutFrom* out)
+int sim_curve_poses(double i0, double i1, const CutFrom& p0, const CutFrom& p1,
+                    const CutFrom q[3], double reach, const SimPoseAt& pose_at, CutFrom* out)
 {
     Splitter s{reach, pose_at, out, 0, SIM_CURVE_MOST - 1};
-    s.split(i0, i1, p0, p1, true);
+    s.split(i0, i1, p0, p1, true, q);
     return s.n;
+}
+
+bool sim_curve_arc(const CutFrom& p0, const CutFrom q[3], const CutFrom& p1, CutArc* arc)
+{
+    // The circle through the ends and the middle: its centre c = a + alpha u + beta v in the
+    // plane of u = m - a and v = b - a.
+    const double* a = p0.tip;
+    const double* m = q[1].tip;
+    const double* b = p1.tip;
+    double u[3], v[3], n[3];
+    for (int k = 0; k < 3; k++) {
+        u[k] = m[k] - a[k];
+        v[k] = b[k] - a[k];
+    }
+    n[0] = u[1] * v[2] - u[2] * v[1];
+    n[1] = u[2] * v[0] - u[0] * v[2];
+    n[2] = u[0] * v[1] - u[1] * v[0];
+    const double uu = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+    const double vv = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+    const double uv = u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    const double det = uu * vv - uv * uv;
+    const double nn = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(det > 0.0) || !(nn > 1e-12 * (uu + vv)))
+        return false;
+    const double alpha = vv * (uu - uv) / (2.0 * det), beta = uu * (vv - uv) / (2.0 * det);
+    double c[3];
+    for (int k = 0; k < 3; k++)
+        c[k] = a[k] + alpha * u[k] + beta * v[k];
+    double r2 = 0.0;
+    for (int k = 0; k < 3; k++)
+        r2 += (a[k] - c[k]) * (a[k] - c[k]);
+    const double r = std::sqrt(r2);
+    // The quarters must lie on it too, and in its plane: not a helix, a spiral or a spline.
+    const double tol = 1e-9 * (1.0 + r);
+    for (int j = 0; j < 3; j += 2) {
+        double d2 = 0.0, off = 0.0;
+        for (int k = 0; k < 3; k++) {
+            const double e = q[j].tip[k] - c[k];
+            d2 += e * e;
+            off += e * n[k] / nn;
+        }
+        if (!(std::fabs(std::sqrt(d2) - r) <= tol && std::fabs(off) <= tol))
+            return false;
+    }
+    // Turning from a through m to b less than half a turn: each of a, m, b counter-clockwise of
+    // the one before about n, and b of a.
+    auto turns = [&](const double* p, const double* q2) {
+        const double e[3] = {p[0] - c[0], p[1] - c[1], p[2] - c[2]};
+        const double f[3] = {q2[0] - c[0], q2[1] - c[1], q2[2] - c[2]};
+        return (e[1] * f[2] - e[2] * f[1]) * n[0] + (e[2] * f[0] - e[0] * f[2]) * n[1] +
+               (e[0] * f[1] - e[1] * f[0]) * n[2];
+    };
+    if (!(turns(a, m) > 0.0 && turns(m, b) > 0.0 && turns(a, b) > 0.0))
+        return false;
+    for (int k = 0; k < 3; k++) {
+        arc->centre[k] = c[k];
+        arc->axis[k] = n[k] / nn;
+    }
+    return true;
 }

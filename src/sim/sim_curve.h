@@ -25,7 +25,11 @@ using SimPoseAt = std::function<CutFrom(double i)>;
 
 // The poses strictly between the step's ends at step indices i0 and i1 (poses p0 and p1), in
 // order, into out (room for SIM_CURVE_MOST - 1); returns their count, 0 when the chord keeps
-// within the tolerance. `reach`: how far up the axis the tool reaches, so that a turning axis
-// bends the path of the tool's far end too.
-int sim_curve_poses(double i0, double i1, const CutFrom& p0, const CutFrom& p1, double reach,
-                    const SimPoseAt& pose_at, CutFrom* out);
+// within the tolerance. q: the poses at the step's quarters. `reach`: how far up the axis the
+// tool reaches, so that a turning axis bends the path of the tool's far end too.
+int sim_curve_poses(double i0, double i1, const CutFrom& p0, const CutFrom& p1,
+                    const CutFrom q[3], double reach, const SimPoseAt& pose_at, CutFrom* out);
+// Whether the tip runs on one circular arc over the step, p0, the quarters q and p1 on one
+// circle in one plane, turning less than half a turn: its centre and axis into *arc (the tip
+// turns from p0 to p1 counter-clockwise about the axis).
+bool sim_curve_arc(const CutFrom& p0, const CutFrom q[3], const CutFrom& p1, CutArc* arc);

@@ -36,6 +36,7 @@
 #include "sim/sim_tool.h"
 #include "work/alarm_flags.h"
 #include "work/cut_pose.h"
+#include "work/cut_shank.h"
 #include "work/dexel_cut_pool.h"
 #include "work/cut_state.h"
 #include "work/cut_step.h"
@@ -69,6 +70,9 @@ bool s_bends = false;
 SimPoseAt s_pose_at;
 CutFrom s_via[SIM_CURVE_MOST];
 int s_via_n = 0;
+// The step's tip runs on a circular arc that the cut sweeps along (work_cut_arc_applies).
+CutArc s_arc;
+bool s_arc_ok = false;
 
 void remember_from()
 {
@@ -167,10 +171,13 @@ CutFrom pose_placed(double i, const std::function<void(double)>& place)
     return p;
 }
 
-// The poses inside step i (positioned, through the kinematics) of a move that bends.
+// The poses inside step i (positioned, through the kinematics) of a move that bends, or the
+// arc the step's tip runs on when the cut sweeps it along that (and no holder pass needs the
+// poses).
 void find_via(int i)
 {
     s_via_n = 0;
+    s_arc_ok = false;
     if (!s_bends)
         return;
     CutFrom at;
@@ -180,8 +187,16 @@ void find_via(int i)
     }
     for (int k = 0; k < 5; k++)
         at.mach[k] = g_mach_pos[k];
+    CutFrom q[3];
+    for (int k = 0; k < 3; k++)
+        q[k] = s_pose_at(i - 1.0 + (k + 1) / 4.0);
+    WorkModel* work = &g_works[g_cur_work];
+    s_arc_ok = sim_curve_arc(s_from, q, at, &s_arc) &&
+               work_cut_arc_applies(work, s_from, s_arc, at.tip, at.axis);
+    if (s_arc_ok && !work_cut_holder_passes_run())
+        return;
     const double reach = std::max(0.0, (double)g_cur_tool_length.value[0]);
-    s_via_n = sim_curve_poses(i - 1.0, (double)i, s_from, at, reach, s_pose_at, s_via);
+    s_via_n = sim_curve_poses(i - 1.0, (double)i, s_from, at, q, reach, s_pose_at, s_via);
 }
 
 // Saves the alarm pose with the position where its step began; `cut`: the step was cut, and
@@ -323,7 +338,8 @@ void cut_step()
     } else if (tool_cuts_stepwise()) {
         work_cut_step(&s_from, s_step_start);
     } else {
-        work_cut_path(&g_works[g_cur_work], s_from, s_via, s_via_n, g_tool_tip, g_tool_axis);
+        work_cut_path(&g_works[g_cur_work], s_from, s_via, s_via_n, s_arc_ok ? &s_arc : nullptr,
+                      g_tool_tip, g_tool_axis);
         // The tool-length measurement replaces the structure checks.
         if (sim_length_measuring())
             sim_measure_step();
@@ -450,13 +466,14 @@ bool cut_and_judge(int i, int n, bool rapid, double step_len)
     kin_to_machine();
     if (over_stroke())
         return true;
+    g_cut_deep_check = g_rapid_check_armed != 0;
     find_via(i);
     g_step_volume = 0.0;
     alarm_clear_flags();
     work_touch_keep(step_may_find());
-    g_cut_deep_check = g_rapid_check_armed != 0;
     if (spline) {
-        work_cut_path(&g_works[g_cur_work], s_from, s_via, s_via_n, g_tool_tip, g_tool_axis);
+        work_cut_path(&g_works[g_cur_work], s_from, s_via, s_via_n, s_arc_ok ? &s_arc : nullptr,
+                      g_tool_tip, g_tool_axis);
         if (g_chk_cut_done)
             sim_mark_stretch_cut();
     } else {
@@ -685,6 +702,8 @@ bool wait_step(int i, Position position, bool rapid, double step_len)
         }
         s.swept = true;
         s.from = j == 0 ? s_from : s_via[j - 1];
+        s.on_arc = s_arc_ok && s_via_n == 0;
+        s.arc = s_arc;
         if (!work_cut_record(&g_works[g_cur_work], s, &s_wait_poses[w.first + j])) {
             restore_step(before);
             return false;

@@ -3,6 +3,7 @@
 #include "defs/tool_select.h"
 #include "work/cut_state.h"
 #include "work/dexel.h"
+#include "work/sweep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,10 +49,12 @@ RowBound dexel_row_bound(const DexelView* v, double radius, bool whole)
         }
     }
     // A swept cut: the ray from the midpoint of the move, its shadow widened by half the move
-    // on each axis, holds the ray at every point of the move.
+    // on each axis, holds the ray at every point of the move; on an arc, widened by how far the
+    // arc bulges beyond the move's chord.
+    const double pad = v->sweep == SWEEP_ARC ? v->arc.pad : 0.0;
     for (int k = 0; k < 3; k++) {
         rb.start[k] = v->p_tip[k] - u[k] * below - v->sweep_d[k] / 2.0;
-        rb.half[k] += std::fabs(v->sweep_d[k]) / 2.0;
+        rb.half[k] += std::fabs(v->sweep_d[k]) / 2.0 + pad;
     }
     rb.on = true;
     return rb;

@@ -747,7 +747,7 @@ void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f, SweptTool* sw
     f->sweep = v.sweep;
     f->along = v.sweep_d[2];
     f->swept = swept;
-    if (f->sweep == SWEEP_ACROSS)
+    if (f->sweep == SWEEP_ACROSS || f->sweep == SWEEP_ARC)
         sweep_tool_plan(v, pose.radius, pose.radius_sq, swept);
     f->pitch = v.pitch;
     f->inv_pitch = 1.0 / v.pitch;
@@ -766,7 +766,7 @@ void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f, SweptTool* sw
 void dexel_fast_row(const FastView& f, const PoseCut& pose, DexelView* v, const RowBound& rb,
                     int32_t j, CutSums* sums, CutMarks* marks)
 {
-    if (f.sweep == SWEEP_ACROSS)
+    if (f.sweep == SWEEP_ACROSS || f.sweep == SWEEP_ARC)
         cut_row<FAST_SWEPT>(f, pose, v, rb, j, sums, marks);
     else if (f.recipe == FAST_BALL)
         cut_row<FAST_BALL>(f, pose, v, rb, j, sums, marks);

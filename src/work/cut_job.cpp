@@ -378,7 +378,8 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
         const DexelView& view = poses[0].views[v];
         job.swept[v] = nullptr;
         // A recipe of more than convex parts cuts its poses across the move (work/sweep.h).
-        if (!job.fast && view.sweep == SWEEP_ACROSS && sweep_tool_exact()) {
+        if (!job.fast && (view.sweep == SWEEP_ACROSS || view.sweep == SWEEP_ARC) &&
+            sweep_tool_exact()) {
             sweep_tool_plan(view, poses[0].radius, poses[0].radius_sq, &g_plain_swept[v]);
             job.swept[v] = &g_plain_swept[v];
         }

@@ -204,12 +204,52 @@ void remember_cut(const WorkModel* work)
     std::memcpy(l.axis, g_cut_axis, sizeof l.axis);
 }
 
+// An arc step in the work's own frame (work_cut_arc_applies has found it one): the grid axis it
+// turns about and its centre.
+struct LocalArc {
+    int32_t axis;
+    double centre[3];
+};
+
+// The unit direction from the centre to p in the arc's plane, in the order of the view axes
+// other than the arc's; its length into *rho.
+void arc_direction(const LocalArc& a, const DexelView& view, int32_t ax, const double p[3],
+                   double e[2], double* rho)
+{
+    double q[3];
+    for (int k = 0; k < 3; k++)
+        q[k] = p[k] - a.centre[k];
+    double vq[3];
+    vq[0] = q[view.axis_a];
+    vq[1] = q[view.axis_b];
+    vq[2] = q[view.line_axis];
+    const int32_t i0 = ax == 0 ? 1 : 0, i1 = ax == 2 ? 1 : 2;
+    *rho = std::hypot(vq[i0], vq[i1]);
+    e[0] = vq[i0] / *rho;
+    e[1] = vq[i1] / *rho;
+}
+
+// The view's DexelArc for the step from the tip `from` (work frame) to g_cut_tip.
+void arc_view(const LocalArc& a, const double* from, int32_t v, DexelView* view)
+{
+    DexelArc& d = view->arc;
+    const int32_t ax = view->axis_a == a.axis ? 0 : view->axis_b == a.axis ? 1 : 2;
+    d.axis = ax;
+    work_cut_to_view_order(a.centre, v, d.c);
+    double rho0;
+    arc_direction(a, *view, ax, from, d.e_left, &rho0);
+    arc_direction(a, *view, ax, g_cut_tip, d.e_pose, &d.rho);
+    const double c = std::clamp(d.e_left[0] * d.e_pose[0] + d.e_left[1] * d.e_pose[1], -1.0, 1.0);
+    d.pad = d.rho * (1.0 - std::sqrt(0.5 * (1.0 + c))) + 1e-9 * (1.0 + d.rho);
+    view->sweep = SWEEP_ARC;
+}
+
 // Cut state of the pose: frame, plane, reach and section points, copied into the views, and
 // the move from the pose the step leaves, whose tip `from` is given in the work's own frame
 // (null: the pose alone). The holder passes sweep across every view; the cutter where its
 // recipe can (work/cut_job.h).
 void set_cut_state(WorkModel* work, const double tip[3], const double axis[3],
-                   const double* from)
+                   const double* from, const LocalArc* arc = nullptr)
 {
     to_local(work, tip, axis, g_cut_tip, g_cut_axis);
     geom_snap_axis(g_cut_axis);
@@ -241,6 +281,9 @@ void set_cut_state(WorkModel* work, const double tip[3], const double axis[3],
         work_cut_to_view_order(g_cut_move, v, view.sweep_d);
         view.sweep = sweep_mode_of(view.sweep_d);
         view.sweep_left_cut = left_cut;
+        view.arc = DexelArc{};
+        if (arc)
+            arc_view(*arc, from, v, &view);
     }
 }
 
@@ -311,13 +354,15 @@ bool cutting_on(const WorkModel* work)
 
 // The cut state and view boxes of the pose; false when the cutter cannot reach the grid (the
 // views then report nothing).
-bool set_up_pose(WorkModel* work, const double tip[3], const double axis[3], const double* from)
+bool set_up_pose(WorkModel* work, const double tip[3], const double axis[3], const double* from,
+                 const LocalArc* arc = nullptr)
 {
-    set_cut_state(work, tip, axis, from);
+    set_cut_state(work, tip, axis, from, arc);
     const double R = cutter_radius();
     g_cut_radius = R;
     int32_t lo[3], hi[3];
-    if (!cutter_box(work, R, lo, hi)) {
+    // An arc bulges beyond the chord between its poses by its sagitta.
+    if (!cutter_box(work, R + (arc ? g_dexel_views[0].arc.pad : 0.0), lo, hi)) {
         // The views report this step, not the last one that reached the grid.
         for (DexelView& view : g_dexel_views) {
             view.removed_volume = 0.0;
@@ -360,51 +405,78 @@ void cut_once(WorkModel* work, const double tip[3], const double axis[3], const 
     work_cut_holder_passes();
 }
 
-// Sub-steps the step needs so that no point of the tool crosses more than the work pitch
-// between two of them, for the move of the tip and the turn of the axis (work frame, unit
+// How far the sub-steps of a step may leave material inside the tool's true sweep (mm).
+constexpr double SUB_STEP_TOLERANCE = 0.0005;
+
+// Sub-steps the step needs, for the move of the tip and the turn of the axis (work frame, unit
 // axes): the turn moves a point at height h and radius r about the axis by up to
 // |u1 - u0| (h + r).
+// - No point of the tool and its holder crosses more than the work pitch between two of them.
+// - A sub-step of a convex recipe is swept on both axes it turns between (cut_in_sub_steps):
+//   where the turning tool stands between two of its poses, it lies within the two poses but
+//   for the crests between them, (h t)^2 / (8 r) deep for a turn t at height h on a side of
+//   radius r, kept within SUB_STEP_TOLERANCE for the cutter and every step of its holder.
+// - A recipe of more than convex parts is cut at the sub-steps' poses, swept only along the
+//   lines of the move: a side of radius r (the cutter's) keeps crests of c^2 / (8 r) between
+//   poses c apart, and a turn its crests as above.
+// A step that would need more than SUB_STEPS_MOST is cut in that many: a half turn of a long tool
+// in one step.
 int32_t sub_steps(const WorkModel* work, const double move[3], const double u0[3],
                   const double u1[3], bool tip_moves)
 {
     const ToolState& st = g_cur_tool_state;
-    double reach = std::max({(double)g_cur_tool_length.value[0], (double)g_cur_tool.flute_length,
-                             0.0});
-    double radius = std::max(cutter_radius(), 0.0);
+    const double length = std::max({(double)g_cur_tool_length.value[0],
+                                    (double)g_cur_tool.flute_length, 0.0});
+    const double cutter = std::max(cutter_radius(), 0.0);
+    const double d[3] = {u1[0] - u0[0], u1[1] - u0[1], u1[2] - u0[2]};
+    const double turn = vec_length(d);
+    // The crests of a turn at height h on a side of radius r.
+    auto crests = [&](double h, double r) {
+        return std::ceil(turn * h / std::sqrt(8.0 * std::max(r, work->pitch) * SUB_STEP_TOLERANCE));
+    };
+    double reach = length, radius = cutter;
+    double n = crests(length + cutter, cutter);
     for (int i = 0; i < 12; i++) {
         reach = std::max(reach, st.stack_z[i]);
         radius = std::max(radius, st.stack_r[i]);
+        if (st.stack_z[i] > 0.0)
+            n = std::max(n, crests(st.stack_z[i] + st.stack_r[i], st.stack_r[i]));
     }
-    const double turn[3] = {u1[0] - u0[0], u1[1] - u0[1], u1[2] - u0[2]};
-    double span = vec_length(turn) * (reach + radius);
-    if (tip_moves)
+    double span = turn * (reach + radius);
+    if (tip_moves) {
         span += vec_length(move);
-    const double n = std::ceil(span / work->pitch);
-    // A step that would take more than this is cut in this many, a bound the work pitch cannot
-    // keep: a half turn of a long tool in one step.
-    constexpr double MOST = 1024.0;
-    return std::isfinite(n) ? (int32_t)std::clamp(n, 1.0, MOST) : 1;
+        const double side = std::max((double)g_cur_tool.diameter / 2.0, SUB_STEP_TOLERANCE);
+        n = std::max(n, std::ceil(vec_length(move) / std::sqrt(8.0 * side * SUB_STEP_TOLERANCE)));
+    }
+    n = std::max(n, std::ceil(span / work->pitch));
+    return std::isfinite(n) ? (int32_t)std::clamp(n, 1.0, (double)SUB_STEPS_MOST) : 1;
 }
 
-// The sub-steps of a step, each swept from the one before along its own axis: the tip's path
-// is swept exactly, only the turn between two sub-steps is left to their nearness.
+// The sub-steps of a step, the tip's path swept exactly. A convex recipe's sub-step is swept
+// along it on the axis it leaves and on the axis it turns to: the turning tool stands between
+// them all along. A recipe of more than convex parts is cut at the sub-steps' poses.
 void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
                       const double axis[3], int32_t n)
 {
     double volume = 0.0;
     int32_t done = g_chk_cut_done;
-    // The first sub-step leaves the pose on the axis it turns to: the pose left, on its own
-    // axis, is cut first unless the cut before took it.
+    auto add = [&](const double t[3], const double u[3], const double* from_local) {
+        g_step_volume = 0.0;
+        g_chk_cut_done = 0;
+        cut_once(work, t, u, from_local);
+        volume += g_step_volume;
+        done = done || g_chk_cut_done;
+    };
+    const bool both = sweep_tool_exact();
+    // The pose left, on its own axis, unless the cut before took it (the first sub-step's sweep
+    // on that axis takes it too).
     double t0[3], u0[3];
     to_local(work, from.tip, from.axis, t0, u0);
     geom_snap_axis(u0);
-    if (!was_cut(work, t0, u0)) {
-        g_step_volume = 0.0;
-        cut_once(work, from.tip, from.axis, nullptr);
-        volume += g_step_volume;
-        done = done || g_chk_cut_done;
-    }
+    if (!both && !was_cut(work, t0, u0))
+        add(from.tip, from.axis, nullptr);
     double prev[3] = {from.tip[0], from.tip[1], from.tip[2]};
+    double prev_u[3] = {from.axis[0], from.axis[1], from.axis[2]};
     for (int32_t i = 1; i <= n; i++) {
         const double f = (double)i / n;
         double t[3], u[3];
@@ -420,13 +492,13 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
         }
         double lp[3], pu[3];
         to_local(work, prev, u, lp, pu);
-        g_step_volume = 0.0;
-        g_chk_cut_done = 0;
-        cut_once(work, t, u, lp);
-        volume += g_step_volume;
-        done = done || g_chk_cut_done;
-        for (int k = 0; k < 3; k++)
+        if (both)
+            add(t, prev_u, lp);
+        add(t, u, lp);
+        for (int k = 0; k < 3; k++) {
             prev[k] = t[k];
+            prev_u[k] = u[k];
+        }
     }
     g_step_volume = volume;
     g_chk_cut_done = done;
@@ -504,9 +576,102 @@ void cut_swept(WorkModel* work, const CutFrom* from, const double tip[3], const 
 
 } // namespace
 
-void work_cut_path(WorkModel* work, const CutFrom& from, const CutFrom* via, int32_t n,
-                   const double tip[3], const double axis[3])
+namespace {
+
+// Whether a step from `from` to (tip, axis) on the arc is one the cut sweeps along the arc
+// itself: the tool of convex parts, its axis kept and along the arc's, which runs along a grid
+// axis of the work; the step in one plane across it, at one distance from its centre, turning
+// by no more than a right angle; no deep removal to tell. The arc in the work's frame in *out.
+bool local_arc(const WorkModel* work, const CutFrom& from, const CutArc& arc, const double tip[3],
+               const double axis[3], LocalArc* out)
 {
+    if (g_cur_tool.type == TOOL_STL || !sweep_tool_exact() || g_cut_deep_check)
+        return false;
+    double t0[3], u0[3], t1[3], u1[3], c[3], n[3];
+    to_local(work, from.tip, from.axis, t0, u0);
+    to_local(work, tip, axis, t1, u1);
+    to_local(work, arc.centre, arc.axis, c, n);
+    geom_snap_axis(u0);
+    geom_snap_axis(u1);
+    geom_snap_axis(n);
+    int32_t k = -1;
+    for (int i = 0; i < 3; i++)
+        if (std::fabs(n[i]) == 1.0)
+            k = i;
+    if (k < 0 || u0[0] != u1[0] || u0[1] != u1[1] || u0[2] != u1[2] || std::fabs(u1[k]) != 1.0)
+        return false;
+    double r0 = 0.0, r1 = 0.0, dot = 0.0;
+    for (int i = 0; i < 3; i++) {
+        if (i == k)
+            continue;
+        r0 += (t0[i] - c[i]) * (t0[i] - c[i]);
+        r1 += (t1[i] - c[i]) * (t1[i] - c[i]);
+        dot += (t0[i] - c[i]) * (t1[i] - c[i]);
+    }
+    r0 = std::sqrt(r0);
+    r1 = std::sqrt(r1);
+    const double tol = 1e-9 * (1.0 + r1);
+    if (!(r1 > 1e-6) || !(std::fabs(r0 - r1) <= tol) || !(dot >= 0.0) ||
+        !(std::fabs(t0[k] - t1[k]) <= 1e-9 * (1.0 + std::fabs(t1[k]))))
+        return false;
+    out->axis = k;
+    std::copy(c, c + 3, out->centre);
+    return true;
+}
+
+// The cutter swept along the arc, then the holder passes along the poses on it.
+void cut_arc(WorkModel* work, const CutFrom& from, const CutFrom* via, int32_t n,
+             const LocalArc& arc, const double tip[3], const double axis[3])
+{
+    double t0[3], u0[3];
+    to_local(work, from.tip, from.axis, t0, u0);
+    if (set_up_pose(work, tip, axis, t0, &arc)) {
+        PoseCut pose;
+        dexel_cut_capture(&pose);
+        dexel_cut_poses(&pose, 1, dexel_cut_team());
+        DexelView* v = g_dexel_views;
+        for (int i = 0; i < 3; i++)
+            v[i] = pose.views[i];
+        step_volume(v, &g_step_volume, &g_chk_cut_done);
+    }
+    remember_cut(work);
+    if (!work_cut_holder_passes_run())
+        return;
+    // The holder's parts are swept straight between the poses the caller gives on the arc.
+    for (int32_t i = 0; i <= n; i++) {
+        const CutFrom& a = i == 0 ? from : via[i - 1];
+        double lt[3], lu[3];
+        to_local(work, a.tip, a.axis, lt, lu);
+        set_up_pose(work, i < n ? via[i].tip : tip, i < n ? via[i].axis : axis, lt);
+        work_cut_holder_passes();
+    }
+}
+
+} // namespace
+
+bool work_cut_arc_applies(const WorkModel* work, const CutFrom& from, const CutArc& arc,
+                          const double tip[3], const double axis[3])
+{
+    LocalArc a;
+    return local_arc(work, from, arc, tip, axis, &a);
+}
+
+void work_cut_path(WorkModel* work, const CutFrom& from, const CutFrom* via, int32_t n,
+                   const CutArc* arc, const double tip[3], const double axis[3])
+{
+    LocalArc a;
+    if (arc && cutting_on(work)) {
+        dexel_setup_views(work);
+        if (local_arc(work, from, *arc, tip, axis, &a)) {
+            double t[3], u[3];
+            to_local(work, tip, axis, t, u);
+            geom_snap_axis(u);
+            work_touch_frame_begin(t, u);
+            cut_arc(work, from, via, n, a, tip, axis);
+            work_touch_frame_end();
+            return;
+        }
+    }
     if (n <= 0) {
         work_cut_swept(work, &from, tip, axis);
         return;
@@ -568,7 +733,11 @@ bool work_cut_record(WorkModel* work, const PoseStep& step, PoseCut* pose)
     // The views point into the work's current slot: bind them to this work every time.
     dexel_setup_views(work);
     const bool on = cutting_on(work);
-    const bool hit = on && set_up_pose(work, step.tip, step.axis, step.swept ? t0 : nullptr);
+    LocalArc arc;
+    const bool on_arc = on && step.swept && step.on_arc &&
+                        local_arc(work, step.from, step.arc, step.tip, step.axis, &arc);
+    const bool hit = on && set_up_pose(work, step.tip, step.axis, step.swept ? t0 : nullptr,
+                                       on_arc ? &arc : nullptr);
     dexel_cut_capture(pose);
     // The poses of a batch are cut in order: the next step's pose left is cut before it.
     if (on)

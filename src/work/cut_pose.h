@@ -22,18 +22,33 @@ struct CutFrom {
     double mach[5];
 };
 
+// Sub-steps a step that turns the tool takes at most (work_cut_swept).
+enum { SUB_STEPS_MOST = 1024 };
+
 // Cuts what the current tool sweeps from `from` to the pose, both poses included, as
 // work_cut_at_pose cuts the pose (from null: the pose alone). A step that keeps the tool's
 // axis is swept exactly; one that turns it, or a tool whose recipe is not made of convex parts,
-// is cut in sub-steps that no point of the tool crosses farther than the work pitch, each swept
-// as far as it can be. g_step_volume and g_chk_cut_done tell the whole step.
+// is cut in sub-steps that keep the cut within 0.0005 mm of the tool's true sweep (as far as
+// SUB_STEPS_MOST of them can), each swept as far as it can be. g_step_volume and g_chk_cut_done tell the whole step.
 void work_cut_swept(WorkModel* work, const CutFrom* from, const double tip[3],
                     const double axis[3]);
+// A step whose tip turns on a circular arc: its centre and the unit axis it turns about, in the
+// frame of the tips.
+struct CutArc {
+    double centre[3];
+    double axis[3];
+};
 // The same through n poses `via` on the way, each part swept from the pose before: a step whose
 // path bends (sim/sim_curve.h). The parts end at the machine axes of their poses, which place an
-// imported tool.
+// imported tool. A step on an arc the cut can sweep along (work_cut_arc_applies) is swept along
+// it, its holder passes through the poses.
 void work_cut_path(WorkModel* work, const CutFrom& from, const CutFrom* via, int32_t n,
-                   const double tip[3], const double axis[3]);
+                   const CutArc* arc, const double tip[3], const double axis[3]);
+// Whether the cut sweeps a step on the arc along the arc itself: a tool of convex parts whose
+// axis stays along the arc's, which runs along an axis of the work's grid; the step in one plane,
+// at one distance from the centre, turning by no more than a right angle.
+bool work_cut_arc_applies(const WorkModel* work, const CutFrom& from, const CutArc& arc,
+                          const double tip[3], const double axis[3]);
 
 // One step of a batch: the pose (and the pose it leaves, when `swept`) as work_cut_swept takes
 // them, and the end colours and ids its caller prepares; out: the step volume and whether
@@ -42,6 +57,8 @@ struct PoseStep {
     double tip[3], axis[3];
     bool swept;
     CutFrom from;
+    bool on_arc;                // swept along `arc` (work_cut_arc_applies holds)
+    CutArc arc;
     uint8_t end_colours[2];
     int32_t end_ids[2];
     double step_volume;

@@ -17,6 +17,18 @@
 
 #include <cstdint>
 
+// A step whose tip turns on a circular arc about an axis along one of the view's axes, the
+// tool's axis along it too (work/sweep.h: SWEEP_ARC), in view order.
+struct DexelArc {
+    int32_t axis;               // the view axis the arc turns about: 0 a, 1 b, 2 the lines' own
+    double c[3];                // its centre
+    // Unit directions from the centre to the tip at the pose left and at the pose, in the arc's
+    // plane: the other two view axes, in order.
+    double e_left[2], e_pose[2];
+    double rho;                 // the tip's distance from the centre
+    double pad;                 // how far the arc bulges beyond its chord
+};
+
 struct DexelView {
     WorkModel* work;
     int32_t axis_a, axis_b;
@@ -47,6 +59,7 @@ struct DexelView {
     double sweep_d[3];
     int32_t sweep;
     bool sweep_left_cut;        // the pose left is the last pose this tool cut in this work
+    DexelArc arc;               // SWEEP_ARC: the arc the tip turns on
     double removed_volume;      // removed length x line weight, for the part being applied
     int32_t removed_ends;       // removed interval ends (two per removed piece)
 };

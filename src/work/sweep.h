@@ -37,6 +37,7 @@ enum {
     SWEEP_NONE = 0,     // the pose alone
     SWEEP_ALONG = 1,    // the move runs along the lines: the pose's intervals stretched
     SWEEP_ACROSS = 2,   // the parts' swept pieces (below)
+    SWEEP_ARC = 3,      // the tip turns on a circular arc (below)
 };
 
 // The kinds of convex part the sweep knows, with the parameters of their evaluators in
@@ -187,9 +188,40 @@ void sweep_capsule_plan(const DexelView& v, const double c1[3], const double A[3
 // lines is exact: BALL, FLAT, VERTICAL and the recipe of the other analytic types.
 bool sweep_tool_exact();
 
+// A step whose tip turns on a circular arc about an axis along one of the view's axes, with the
+// tool's axis along it (DexelArc), is no translation: the tool turns about the arc's axis, as a
+// tool of revolution does that the arc carries round. So the solid it sweeps is, beyond its two
+// poses, the tool's outline turned about that axis within the arc's angles:
+// - a line along the arc's axis, within those angles, meets it as it meets the tool standing at
+//   the line's own angle (nearer the tool's axis than at any other), which is the tool at the
+//   pose met by the line turned about the arc's axis onto the pose's angle; beyond them, as the
+//   nearer pose;
+// - a line across the arc's axis lies at one height along the tool, where the outline has one
+//   radius r: it meets the ring of radii rho -+ r about the centre within the arc's angles, and
+//   the poses' discs.
+// Both are exact for every recipe of convex parts. The outline is the parts' radius at a height.
+struct SweepProfilePart {
+    int32_t kind;       // SweepKind
+    double h0;          // the height of its base (a sphere's centre) above the tip
+    double r, k, len, q;
+};
+struct SweepArc {
+    int32_t axis;       // DexelArc's
+    int32_t q[2];       // the view axes of the arc's plane
+    double c[3];
+    double e0[2], e1[2];  // the arc's ends, counter-clockwise from e0 to e1 in the plane
+    double e_left[2], e_pose[2];
+    double rho;
+    double tip_h;       // the tip's coordinate along the arc's axis
+    double up;          // 1 when the tool's axis points along the arc's axis, else -1
+    int32_t n;
+    SweepProfilePart parts[6];
+};
+
 // The current tool's parts on a view in SWEEP_ACROSS, grouped as its recipe takes them: the
 // lower body (its parts' hull), the upper body and the neck (each under its row state). radius
-// and radius_sq are the cut's (g_cut_radius, g_cut_radius_sq).
+// and radius_sq are the cut's (g_cut_radius, g_cut_radius_sq). On a view in SWEEP_ARC, the parts
+// at the two poses only, and the arc.
 struct SweptTool {
     int32_t lower_n;
     SweptPart lower[3];
@@ -211,8 +243,12 @@ struct SweptTool {
     // answer holds for its column (sweep_eval.h's SweepColumn), kept under the plan's serial.
     bool shank_cols_same;
     uint64_t serial;
+    bool arc;
+    SweepArc arcp;
 };
 void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptTool* out);
+// The arc and the tool's outline of a plan on a view in SWEEP_ARC (its parts planned).
+void sweep_arc_plan(const DexelView& v, SweptTool* t);
 
 // The parts' row terms at both poses for the row at y: the lower parts, then the upper body
 // and the neck.
@@ -233,7 +269,9 @@ struct SweptRows {
 void sweep_tool_rows(const SweptTool& t, double y, SweptRows* out);
 
 // The tool's swept intervals on the line at (x, y), as the recipe unites its parts: count 0, 2
-// or 4 in out (the inline form is in work/sweep_eval.h).
+// or 4 in out, 6 on a view in SWEEP_ARC (the inline form is in work/sweep_eval.h).
 struct CutRowState;
 int32_t sweep_tool_line(const SweptTool& t, const SweptRows& rows, CutRowState* state, double x,
-                        double y, double out[4]);
+                        double y, double out[6]);
+// The same on a view in SWEEP_ARC.
+int32_t sweep_arc_line(const SweptTool& t, double x, double y, double out[6]);

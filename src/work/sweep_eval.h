@@ -572,10 +572,34 @@ inline bool sweep_capsule_hull(const SweptTool& t, const SweptRows& rows, CutRow
     return h->any;
 }
 
+// A part at the pose with axis terms a (its at1, or at0 for the pose left) on the line at
+// (x, y), added to the hull.
+inline void sweep_part_pose(const SweptPart& p, const PartAxis& a, double x, double y,
+                            SweepHull* h)
+{
+    double lo, hi;
+    const PartRow r = part_row(a, y);
+    const PartLine l = part_line(a, r, x);
+    bool hit;
+    switch (p.kind) {
+    case SWEEP_CYLINDER: hit = sweep_detail::range<SWEEP_CYLINDER>(p, a, r, l, &lo, &hi); break;
+    case SWEEP_SHANK: hit = sweep_detail::range<SWEEP_SHANK>(p, a, r, l, &lo, &hi); break;
+    case SWEEP_CONE: hit = sweep_detail::range<SWEEP_CONE>(p, a, r, l, &lo, &hi); break;
+    case SWEEP_CONE_NARROW: hit = sweep_detail::range<SWEEP_CONE_NARROW>(p, a, r, l, &lo, &hi); break;
+    case SWEEP_SPHERE: hit = sweep_detail::range<SWEEP_SPHERE>(p, a, r, l, &lo, &hi); break;
+    case SWEEP_ELLIPSOID: hit = sweep_detail::range<SWEEP_ELLIPSOID>(p, a, r, l, &lo, &hi); break;
+    default: hit = sweep_detail::range<SWEEP_TORUS>(p, a, r, l, &lo, &hi); break;
+    }
+    if (hit)
+        sweep_detail::widen(h, lo, hi);
+}
+
 // sweep_tool_line, inline.
 inline int32_t sweep_tool_line_inline(const SweptTool& t, const SweptRows& rows,
-                                      CutRowState* state, double x, double y, double out[4])
+                                      CutRowState* state, double x, double y, double out[6])
 {
+    if (t.arc)
+        return sweep_arc_line(t, x, y, out);
     if (t.capsule) {
         SweepHull h{false, 0.0, 0.0};
         int32_t n = sweep_capsule_hull(t, rows, state, x, &h) ? 2 : 0;

@@ -37,19 +37,22 @@ void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptT
     s.shank_rows_same = false;
     s.shank_cols_same = false;
     s.serial = g_plan_serial.fetch_add(1, std::memory_order_relaxed) + 1;
+    // An arc takes the parts at its two poses (the lines it turns them onto are no grid lines).
+    s.arc = v.sweep == SWEEP_ARC;
+    const bool pieces = !s.arc;
     auto lower = [&](int32_t kind, const double* P, double r, double k, double len) {
-        sweep_part_plan(v, kind, P, A, r, k, len, &s.lower[s.lower_n++]);
+        sweep_part_plan(v, kind, P, A, r, k, len, &s.lower[s.lower_n++], pieces, pieces);
     };
     auto upper = [&](const double* P, double r, bool have, double len) {
         if (dexel_upper_is_shank()) {
-            sweep_part_plan(v, SWEEP_SHANK, P, A, r, 0.0, 0.0, &s.upper);
+            sweep_part_plan(v, SWEEP_SHANK, P, A, r, 0.0, 0.0, &s.upper, pieces, pieces);
             s.has_upper = true;
         } else if (have) {
-            sweep_part_plan(v, SWEEP_CYLINDER, P, A, r, 0.0, len, &s.upper);
+            sweep_part_plan(v, SWEEP_CYLINDER, P, A, r, 0.0, len, &s.upper, pieces, pieces);
             s.has_upper = true;
         }
     };
-    if (t.type == TOOL_BALL && dexel_upper_is_shank()) {
+    if (t.type == TOOL_BALL && dexel_upper_is_shank() && !s.arc) {
         // The ball and its shank share their base: lower[0] holds both at the two poses.
         s.capsule = true;
         s.lower_n = 1;
@@ -98,8 +101,10 @@ void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptT
         upper(v.p_4, radius, L > st.flute_z, L - st.flute_z);
     }
     if (s.has_neck)
-        sweep_part_plan(v, SWEEP_SHANK, v.p_5, A, st.neck_r, 0.0, 0.0, &s.neck);
+        sweep_part_plan(v, SWEEP_SHANK, v.p_5, A, st.neck_r, 0.0, 0.0, &s.neck, pieces, pieces);
     s.left_cut = v.sweep_left_cut;
+    if (s.arc)
+        sweep_arc_plan(v, &s);
 }
 
 void sweep_tool_rows(const SweptTool& t, double y, SweptRows* out)
@@ -109,7 +114,7 @@ void sweep_tool_rows(const SweptTool& t, double y, SweptRows* out)
 
 // Flattened: the per-line cut calls it for every line under a swept tool.
 [[gnu::flatten]] int32_t sweep_tool_line(const SweptTool& t, const SweptRows& rows,
-                                         CutRowState* state, double x, double y, double out[4])
+                                         CutRowState* state, double x, double y, double out[6])
 {
     return sweep_tool_line_inline(t, rows, state, x, y, out);
 }

@@ -197,6 +197,133 @@ TEST_F(CutSweep, AMoveCutAsManyStepsRemovesWhatItsPosesSweep)
     }
 }
 
+struct Arc {
+    const char* name;
+    int32_t axis;               // the work axis it turns about
+    std::array<double, 3> centre;
+    double radius, from, to;    // degrees, counter-clockwise about the axis
+    std::array<double, 3> tool; // the tool's axis
+};
+
+// A step on an arc whose axis runs along a grid axis, the tool's axis along it, is swept along
+// the arc itself: the tool turned about the arc's axis. Against the same arc cut as 2000 poses,
+// it keeps nothing they removed and removes no more than their crests.
+class CutArcSweep : public CutSweep {
+protected:
+    void tip_at(const Arc& a, double deg, double out[3]) const
+    {
+        const int32_t i = (a.axis + 1) % 3, j = (a.axis + 2) % 3;
+        const double f = deg * 3.14159265358979323846 / 180.0;
+        out[i] = a.centre[i] + a.radius * std::cos(f);
+        out[j] = a.centre[j] + a.radius * std::sin(f);
+        out[a.axis] = a.centre[a.axis];
+    }
+    Lines after_arc(const Arc& a, int poses, int steps)
+    {
+        WorkModel* w = box(16, 16, 12, 0.5);
+        double axis[3] = {a.tool[0], a.tool[1], a.tool[2]};
+        if (poses == 0) {
+            work_cut_track(true);
+            CutArc arc{};
+            arc.axis[a.axis] = 1.0;
+            std::copy(a.centre.begin(), a.centre.end(), arc.centre);
+            CutFrom from{};
+            tip_at(a, a.from, from.tip);
+            std::copy(axis, axis + 3, from.axis);
+            for (int s = 1; s <= steps; s++) {
+                double tip[3];
+                tip_at(a, a.from + (a.to - a.from) * s / steps, tip);
+                EXPECT_TRUE(work_cut_arc_applies(w, from, arc, tip, axis));
+                work_cut_path(w, from, nullptr, 0, &arc, tip, axis);
+                std::copy(tip, tip + 3, from.tip);
+            }
+            work_cut_track(false);
+        } else {
+            for (int k = 0; k <= poses; k++) {
+                double tip[3];
+                tip_at(a, a.from + (a.to - a.from) * k / poses, tip);
+                work_cut_at_pose(w, tip, axis);
+            }
+        }
+        dexel_setup_views(w);
+        return all_lines();
+    }
+    void expect_arc_like_poses(const Arc& a, int steps)
+    {
+        const Lines arc = after_arc(a, 0, steps);
+        const Lines poses = after_arc(a, 2000, 0);
+        ASSERT_EQ(arc.size(), poses.size());
+        int32_t left = 0;
+        double worst = 0.0;
+        for (size_t k = 0; k < arc.size(); k++) {
+            if (!inside(arc[k], poses[k]))
+                left++;
+            worst = std::max(worst, std::fabs(length(arc[k]) - length(poses[k])));
+        }
+        EXPECT_EQ(left, 0);
+        EXPECT_LT(worst, 0.02);
+    }
+};
+
+TEST_F(CutArcSweep, AnArcStepRemovesWhatItsPosesSweepAndNoMore)
+{
+    const Shape shapes[] = {
+        {"flat", TOOL_FLAT, 0, 0, 0, false},
+        {"ball", TOOL_BALL, 3, 0, 0, false},
+        {"bull", TOOL_BULL, 1, 0, 0, false},
+        {"drill", TOOL_GENERAL, 0, 59, 0, false},
+        {"taperball", TOOL_TAPERBALL, 1, 0, 10, false},
+        {"oval", TOOL_OVAL, 2, 0, 0, false},
+        {"tapered bull", TOOL_GENERAL, 1.5f, 30, 5, false},
+        {"ball with a neck", TOOL_BALL, 3, 0, 0, true},
+        {"bull with a neck", TOOL_BULL, 1, 0, 0, true},
+    };
+    const Arc arcs[] = {
+        {"about Z, counter-clockwise", 2, {8, 8, 6}, 4.5, 10, 80, {0, 0, 1}},
+        {"about Z, clockwise, tighter than the tool", 2, {8, 8, 7}, 1.5, 200, 125, {0, 0, 1}},
+        {"about Z, upside down", 2, {8, 8, 6}, 4, -30, 40, {0, 0, -1}},
+        {"about Y, the tool lying along it", 1, {8, 3, 6}, 3.5, 100, 170, {0, 1, 0}},
+        {"about X, the tool against it", 0, {13, 8, 6}, 3, 260, 330, {-1, 0, 0}},
+    };
+    for (const Shape& sh : shapes) {
+        ToolDef& t = tool(1, sh.type, 6, sh.r, 12);
+        t.bottom_angle = sh.bottom_angle;
+        t.side_angle = sh.side_angle;
+        if (sh.type == TOOL_OVAL) {
+            t.flat_radius = 3;
+            t.arc_radius = 2;
+        }
+        if (sh.neck) {
+            g_tool_lengths[1].value[5] = 20;
+            g_tool_lengths[1].sub_value = 4;
+        }
+        select(1);
+        for (const Arc& a : arcs) {
+            SCOPED_TRACE(std::string(sh.name) + ", " + a.name);
+            expect_arc_like_poses(a, 1);
+            expect_arc_like_poses(a, 3);
+        }
+    }
+}
+
+// Lines on the outer wall an arc's sweep leaves (a Z line along it, a Y line across the arc's
+// axis tangent to it), inside it by a rounding-sized depth, only touch the swept solid: they keep
+// their material.
+TEST_F(CutArcSweep, LinesTheArcsWallOnlyTouchesKeepTheirMaterial)
+{
+    tool(1, TOOL_FLAT, 6, 0, 12);
+    select(1);
+    const Arc a{"about Z", 2, {8, 8, 6}, 4.5 + 1e-12, -40, 40, {0, 0, 1}};
+    after_arc(a, 0, 1);
+    const WorkModel* w = &g_works[0];
+    // The wall's radius 7.5 from (8, 8): X 15.5 at Y 8, a grid point at pitch 0.5.
+    EXPECT_EQ(line_of(w->z_counts, w->z_depths, 16 * w->nx + 31), (std::vector<double>{0, 12}));
+    // The Y line at X 15.5, Z 8 (index j along X, i along Z).
+    EXPECT_EQ(line_of(w->y_counts, w->y_depths, 31 * w->nz + 16), (std::vector<double>{0, 16}));
+    // The Z line half a pitch inside the wall is cut from the tip up.
+    EXPECT_EQ(line_of(w->z_counts, w->z_depths, 16 * w->nx + 30), (std::vector<double>{0, 6}));
+}
+
 // The shank stages and the arbor cut with the cutter when ARBOR CHECK cuts: they sweep too.
 TEST_F(CutSweep, TheShankAndTheArborSweepWithTheCutter)
 {
@@ -265,10 +392,10 @@ TEST_F(CutSweep, ACutterOfMoreThanConvexPartsIsCutAtPosesAPitchApart)
     EXPECT_FALSE(wall_left());
 }
 
-// A step that turns the tool is cut in sub-steps, each swept along its own axis: what the turn
-// leaves between two of them is thinner than the work pitch, against the same turn cut as
-// hundreds of poses.
-TEST_F(CutSweep, AStepThatTurnsTheToolLeavesLessThanAPitch)
+// A step that turns the tool is cut in sub-steps, each swept on the two axes it turns between:
+// against the same turn cut as hundreds of poses, it leaves on no line more than the crests
+// between two axes, and takes less than the work pitch beyond them.
+TEST_F(CutSweep, AStepThatTurnsTheToolLeavesNoMoreThanItsCrests)
 {
     tool(1, TOOL_FLAT, 4, 0, 8);
     select(1);
@@ -304,10 +431,15 @@ TEST_F(CutSweep, AStepThatTurnsTheToolLeavesLessThanAPitch)
     };
     const Lines swept = run(0);
     const Lines poses = run(2000);
-    double left = 0.0;
-    for (size_t k = 0; k < swept.size(); k++)
+    double left = 0.0, over = 0.0;
+    for (size_t k = 0; k < swept.size(); k++) {
         left = std::max(left, length(swept[k]) - length(poses[k]));
-    EXPECT_LT(left, 0.5);
+        over = std::max(over, length(poses[k]) - length(swept[k]));
+    }
+    // The turn within a sub-step strays from the true sweep by the crests between two axes, and
+    // takes no more than the work pitch beyond it.
+    EXPECT_LT(left, 0.001);
+    EXPECT_LT(over, 0.5);
 }
 
 } // namespace

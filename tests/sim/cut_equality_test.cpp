@@ -105,7 +105,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
          "G02 X30. Y20. R5.\nG01 X10.\nG03 X10. Y10. R5.\nG00 Z5.\n"
          "G00 X20. Y15.\nG01 Z-8.5 F200.\nG00 Z5.\nG00 X35. Y25.\nG01 Z-6.\nG01 X5. Y5. Z-7.\n"
          "G00 Z5.\nM30\n",
-         0x44a7c27ab3d3f4ecull, 0x8fc9993d57a66585ull},
+         0x683f06fdfdfa7cb6ull, 0xf109d056d342538full},
         {"bull raster", "", "",
          "T3 M6\nS8000 M3\n" + raster(-3, 43, 1, 29, 4.0, 1.15, -0.7) + "M30\n",
          0xb037a0d32c9226a8ull, 0xcb29068ff8a38cfcull},
@@ -118,7 +118,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
          "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n",
          "T1 M6\nS8000 M3\nG00 Z20.\nG01 X5. Y15. A20. C10. F3000.\nG01 Z-2. F600.\n"
          "G01 X35. Y12. Z-3. A-15. C25.\nG01 X20. Y5. Z-1. A25. C-20.\nG01 Z20. F3000.\nM30\n",
-         0x046f8edee7ee1621ull, 0x4dd3c2274ea2747eull},
+         0x44f752238887e425ull, 0xb0a10b202a7c24cfull},
     };
     for (const Program& p : programs) {
         SCOPED_TRACE(p.name);
