@@ -299,3 +299,11 @@ double geom_triangle_solid_angle(const double tri[9], const double p[3])
                        dot(b, c) * len[0];
     return 2.0 * std::atan2(det, den);
 }
+
+double geom_mesh_winding(const double* tris, size_t count, const double p[3])
+{
+    double wind = 0.0;
+    for (size_t f = 0; f < count; f++)
+        wind += geom_triangle_solid_angle(tris + 9 * f, p);
+    return std::fabs(wind);
+}

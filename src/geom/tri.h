@@ -6,6 +6,7 @@
 
 #include "geom/stl_facet.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Bounds and plane.
@@ -29,6 +30,9 @@ double geom_point_triangle_dist2(const double tri[9], const double p[3]);
 // The solid angle the triangle subtends at p, signed by its winding (positive where it turns
 // counter-clockwise seen from p); the sum over a closed mesh is 4 pi inside it and 0 outside.
 double geom_triangle_solid_angle(const double tri[9], const double p[3]);
+// The solid angle a closed mesh of `count` triangles (nine doubles each) takes about p, made
+// positive: 4 pi inside it, 2 pi on a face, 0 outside.
+double geom_mesh_winding(const double* tris, size_t count, const double p[3]);
 
 // Point in the triangle projected onto axes a and b.
 // 1 within 0.01 of a vertex, 2 on an edge, 3 inside, 0 outside.

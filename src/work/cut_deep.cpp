@@ -5,26 +5,29 @@
 #include "work/dexel_cut.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 
 namespace {
 
+// The current tool's recipe on view v, every part less e all round its side and the tool's end
+// face e higher (junctions inside the tool stay), each part handed to `take` with its base point
+// (view order), kind and size as work/sweep.h takes them.
 struct Planner {
     const DexelView& v;
-    DeepTool* out;
+    std::function<void(int32_t kind, const double base[3], double r, double k, double len)> take;
 
     // A part at the view's point P, its base lifted `lift` up the axis; parts left with no
     // size are left out.
     void add(int32_t kind, const double P[3], double lift, double r, double k, double len)
     {
-        if (!(r > 0.0) || out->n >= 6)
+        if (!(r > 0.0))
             return;
         if ((kind == SWEEP_CYLINDER || kind == SWEEP_CONE) && !(len > 0.0))
             return;
         const double* A = v.axis_v;
         const double base[3] = {P[0] + lift * A[0], P[1] + lift * A[1], P[2] + lift * A[2]};
-        sweep_part_plan(v, kind, base, A, r, k, len, &out->parts[out->n++],
-                        v.sweep == SWEEP_ACROSS, false);
+        take(kind, base, r, k, len);
     }
     // A cone of radius r0 + k t over len whose side comes in by e (square to it) and whose
     // base, where it is the tool's end, rises by `lift`: where the smaller side would have no
@@ -44,19 +47,58 @@ struct Planner {
         else if (have)
             add(SWEEP_CYLINDER, P, lift, r, 0.0, len - lift);
     }
+    void recipe(double radius, double e)
+    {
+        const ToolDef& t = g_cur_tool;
+        const ToolState& st = g_cur_tool_state;
+        if (t.type == TOOL_BALL) {
+            const double r = radius - e;
+            if (r > 0.0)
+                add(SWEEP_SPHERE, v.p_1, 0.0, r * r, 0.0, 0.0);
+            const double L = dexel_upper_length();
+            upper(v.p_1, r, st.corner_centre_z < L, L - st.corner_centre_z, 0.0);
+        } else if (t.type == TOOL_FLAT || t.type == TOOL_VERTICAL) {
+            double L = (double)t.flute_length;
+            bool have = true;
+            if (st.cut_r > st.body_r) {
+                L = (double)g_cur_tool_length.value[1];
+                have = L > 0.0;
+            }
+            // The end face is the upper body's base.
+            upper(v.p_tip, (double)t.diameter / 2.0 - e, have, L, e);
+        } else {
+            if (t.type == TOOL_OVAL)
+                add(SWEEP_ELLIPSOID, v.p_tip, e, st.oval_a - e, st.oval_b - e, st.oval_low_z - e);
+            else if (st.bottom_z_at_centre > 0.0)
+                cone(v.p_tip, st.tip_flat_r, 1.0 / st.bottom_slope, st.bottom_z_at_centre, e, e);
+            else if (st.corner_centre_rho > 0.0)
+                add(SWEEP_CYLINDER, v.p_tip, e, st.corner_low_rho, 0.0, st.corner_centre_z - e);
+            else if (t.type == TOOL_TAPERBALL && st.corner_r > e)
+                add(SWEEP_SPHERE, v.p_1, 0.0, (st.corner_r - e) * (st.corner_r - e), 0.0, 0.0);
+            // The tube less e about the same circle.
+            if (t.type != TOOL_TAPERBALL && st.corner_high_rho > st.corner_centre_rho)
+                add(SWEEP_TORUS, v.p_2, e, st.corner_low_rho, st.corner_r - e, 0.0);
+            if (g_cur_tool_radius > st.corner_high_rho)
+                cone(v.p_3, st.corner_high_rho, 1.0 / st.side_slope,
+                     st.flute_z - st.corner_high_z, e, 0.0);
+            const double L = dexel_upper_length();
+            upper(v.p_4, radius - e, L > st.flute_z, L - st.flute_z, 0.0);
+        }
+        if (st.has_neck)
+            add(SWEEP_SHANK, v.p_5, 0.0, st.neck_r - e, 0.0, 0.0);
+    }
 };
 
 // Depth of p inside the mesh: its distance to the nearest facet where the facets wind round it.
 double mesh_depth(const DeepTool& t, const double p[3])
 {
-    double wind = 0.0, best = INFINITY;
-    for (size_t f = 0; f < t.facet_count; f++) {
-        const double* tri = t.facets + 9 * f;
-        wind += geom_triangle_solid_angle(tri, p);
-        best = std::min(best, geom_point_triangle_dist2(tri, p));
-    }
-    // Inside, the solid angles add up to 4 pi; outside to 0.
-    return std::fabs(wind) > 6.283185307179586 ? std::sqrt(best) : 0.0;
+    // Inside: 4 pi; on a face, where the depth is 0 anyway, 2 pi.
+    if (!(geom_mesh_winding(t.facets, t.facet_count, p) > 6.283185307179586))
+        return 0.0;
+    double best = INFINITY;
+    for (size_t f = 0; f < t.facet_count; f++)
+        best = std::min(best, geom_point_triangle_dist2(t.facets + 9 * f, p));
+    return std::sqrt(best);
 }
 
 // The deepest p lies inside the mesh at the poses along the step: the mesh at move fraction s
@@ -134,9 +176,6 @@ void work_deep_mesh(const DexelView& v, const double* facets, size_t count, cons
 
 void work_deep_plan(const DexelView& v, double radius, DeepTool* out)
 {
-    const ToolDef& t = g_cur_tool;
-    const ToolState& st = g_cur_tool_state;
-    const double e = WORK_CRASH_DEPTH;
     out->n = 0;
     out->sweep = v.sweep;
     out->along = v.sweep_d[2];
@@ -144,42 +183,32 @@ void work_deep_plan(const DexelView& v, double radius, DeepTool* out)
         out->n = -1;
         return;
     }
-    Planner p{v, out};
-    if (t.type == TOOL_BALL) {
-        const double r = radius - e;
-        if (r > 0.0)
-            p.add(SWEEP_SPHERE, v.p_1, 0.0, r * r, 0.0, 0.0);
-        const double L = dexel_upper_length();
-        p.upper(v.p_1, r, st.corner_centre_z < L, L - st.corner_centre_z, 0.0);
-    } else if (t.type == TOOL_FLAT || t.type == TOOL_VERTICAL) {
-        double L = (double)t.flute_length;
-        bool have = true;
-        if (st.cut_r > st.body_r) {
-            L = (double)g_cur_tool_length.value[1];
-            have = L > 0.0;
-        }
-        // The end face is the upper body's base.
-        p.upper(v.p_tip, (double)t.diameter / 2.0 - e, have, L, e);
-    } else {
-        if (t.type == TOOL_OVAL)
-            p.add(SWEEP_ELLIPSOID, v.p_tip, e, st.oval_a - e, st.oval_b - e, st.oval_low_z - e);
-        else if (st.bottom_z_at_centre > 0.0)
-            p.cone(v.p_tip, st.tip_flat_r, 1.0 / st.bottom_slope, st.bottom_z_at_centre, e, e);
-        else if (st.corner_centre_rho > 0.0)
-            p.add(SWEEP_CYLINDER, v.p_tip, e, st.corner_low_rho, 0.0, st.corner_centre_z - e);
-        else if (t.type == TOOL_TAPERBALL && st.corner_r > e)
-            p.add(SWEEP_SPHERE, v.p_1, 0.0, (st.corner_r - e) * (st.corner_r - e), 0.0, 0.0);
-        // The tube less e about the same circle.
-        if (t.type != TOOL_TAPERBALL && st.corner_high_rho > st.corner_centre_rho)
-            p.add(SWEEP_TORUS, v.p_2, e, st.corner_low_rho, st.corner_r - e, 0.0);
-        if (g_cur_tool_radius > st.corner_high_rho)
-            p.cone(v.p_3, st.corner_high_rho, 1.0 / st.side_slope, st.flute_z - st.corner_high_z,
-                   e, 0.0);
-        const double L = dexel_upper_length();
-        p.upper(v.p_4, radius - e, L > st.flute_z, L - st.flute_z, 0.0);
-    }
-    if (st.has_neck)
-        p.add(SWEEP_SHANK, v.p_5, 0.0, st.neck_r - e, 0.0, 0.0);
+    Planner p{v, [&](int32_t kind, const double base[3], double r, double k, double len) {
+                  if (out->n < 6)
+                      sweep_part_plan(v, kind, base, v.axis_v, r, k, len, &out->parts[out->n++],
+                                      v.sweep == SWEEP_ACROSS, false);
+              }};
+    p.recipe(radius, WORK_CRASH_DEPTH);
+}
+
+void work_tool_outline(const DexelView& v, double radius, ToolOutline* out)
+{
+    out->n = 0;
+    if (!sweep_tool_exact())
+        return;
+    Planner p{v, [&](int32_t kind, const double base[3], double r, double k, double len) {
+                  if (out->n >= 6)
+                      return;
+                  double h0 = 0.0;
+                  for (int c = 0; c < 3; c++)
+                      h0 += (base[c] - v.p_tip[c]) * v.axis_v[c];
+                  // A sphere's size is its squared radius; a torus of no ring is a sphere.
+                  if (kind == SWEEP_TORUS && !(r > 0.0))
+                      out->parts[out->n++] = {SWEEP_SPHERE, h0 + k, k, 0.0, 0.0, k * k};
+                  else
+                      out->parts[out->n++] = {kind, h0, r, k, len, kind == SWEEP_SPHERE ? r : 0.0};
+              }};
+    p.recipe(radius, 0.0);
 }
 
 bool work_deep_line(const DeepTool& t, double x, double y, const double* pieces, int32_t n)

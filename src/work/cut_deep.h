@@ -49,6 +49,10 @@ struct DeepTool {
 // move), radius the cut's (g_cut_radius).
 void work_deep_plan(const DexelView& v, double radius, DeepTool* out);
 
+// The current tool's own outline at the pose of view v (none for a recipe of more than convex
+// parts).
+void work_tool_outline(const DexelView& v, double radius, ToolOutline* out);
+
 // The mesh of an imported tool on view v, swept by `move` (null: none).
 void work_deep_mesh(const DexelView& v, const double* facets, size_t count, const double* move,
                     DeepTool* out);

@@ -4,6 +4,7 @@
 #include "defs/tool_select.h"
 #include "work/alarm_flags.h"
 #include "work/cut_shank.h"
+#include "work/cut_deep.h"
 #include "work/cut_state.h"
 #include "work/cut_touch.h"
 #include "work/cut_stl.h"
@@ -384,9 +385,20 @@ void step_volume(const DexelView* v, double* volume, int32_t* done)
 }
 
 // One cut: the pose, swept from the tip `from` (the work's own frame) where the views take it.
+// The cutter's outline for where a cut that keeps its points met them (work/cut_touch.h).
+void touch_outline()
+{
+    if (!work_touch_sink())
+        return;
+    ToolOutline o;
+    work_tool_outline(g_dexel_views[0], g_cut_radius, &o);
+    work_touch_outline(o);
+}
+
 void cut_once(WorkModel* work, const double tip[3], const double axis[3], const double* from)
 {
     if (set_up_pose(work, tip, axis, from)) {
+        touch_outline();
         DexelView* v = g_dexel_views;
         if (g_cur_tool.type != TOOL_STL) {
             PoseCut pose;
@@ -626,6 +638,7 @@ void cut_arc(WorkModel* work, const CutFrom& from, const CutFrom* via, int32_t n
     double t0[3], u0[3];
     to_local(work, from.tip, from.axis, t0, u0);
     if (set_up_pose(work, tip, axis, t0, &arc)) {
+        touch_outline();
         PoseCut pose;
         dexel_cut_capture(&pose);
         dexel_cut_poses(&pose, 1, dexel_cut_team());
@@ -663,10 +676,13 @@ void work_cut_path(WorkModel* work, const CutFrom& from, const CutFrom* via, int
     if (arc && cutting_on(work)) {
         dexel_setup_views(work);
         if (local_arc(work, from, *arc, tip, axis, &a)) {
-            double t[3], u[3];
+            double t[3], u[3], t0[3], u0[3];
             to_local(work, tip, axis, t, u);
+            to_local(work, from.tip, from.axis, t0, u0);
             geom_snap_axis(u);
-            work_touch_frame_begin(t, u);
+            // Where the tool met a point is taken along the arc's chord.
+            const double chord[3] = {t[0] - t0[0], t[1] - t0[1], t[2] - t0[2]};
+            work_touch_frame_begin(t, u, chord);
             cut_arc(work, from, via, n, a, tip, axis);
             work_touch_frame_end();
             return;
@@ -707,7 +723,14 @@ void work_cut_swept(WorkModel* work, const CutFrom* from, const double tip[3],
     double t[3], u[3];
     to_local(work, tip, axis, t, u);
     geom_snap_axis(u);
-    work_touch_frame_begin(t, u);
+    double move[3] = {0.0, 0.0, 0.0};
+    if (from) {
+        double t0[3], u0[3];
+        to_local(work, from->tip, from->axis, t0, u0);
+        for (int k = 0; k < 3; k++)
+            move[k] = t[k] - t0[k];
+    }
+    work_touch_frame_begin(t, u, move);
     cut_swept(work, from, tip, axis);
     work_touch_frame_end();
 }

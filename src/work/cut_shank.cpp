@@ -47,6 +47,8 @@ Solid g_stage_solid;
 // How far the stage's base rises in its smaller solid (work/cut_deep.h): the crash depth where
 // the base is a face of the holder (it stands out over what lies below it), else 0.
 double g_stage_lift = 0.0;
+// How far up the axis from the tip the stage starts.
+double g_stage_start = 0.0;
 // Whether the stage's cut must tell a deep removal, and whether it found one.
 bool g_stage_deep_wanted = false;
 bool g_stage_deep = false;
@@ -348,6 +350,7 @@ bool stage_setup(double start, double len, double r0, double r1, int32_t section
         work_cut_to_view_order(B, v, g_dexel_views[v].p_tip);
     }
     g_cut_stage_len = len;
+    g_stage_start = start;
     g_cut_stage_r0 = r0;
     g_cut_stage_r1 = r1;
     g_cut_radius = r;
@@ -365,6 +368,17 @@ bool run_stage(int32_t (*check)(DexelView*), int32_t* flag)
         return check(&v[DEXEL_VIEW_Z]) || check(&v[DEXEL_VIEW_Y]) || check(&v[DEXEL_VIEW_X]);
     g_stage_deep_wanted = flag || g_cut_deep_check;
     g_stage_deep = false;
+    if (work_touch_sink()) {
+        // The stage's solid tells where along the move it met a point.
+        const double len = g_cut_stage_len, r0 = g_cut_stage_r0, r1 = g_cut_stage_r1;
+        ToolOutline o{1, {}};
+        if (g_stage_solid == SOLID_OPEN)
+            o.parts[0] = {SWEEP_SHANK, g_stage_start, r0, 0.0, 0.0, 0.0};
+        else
+            o.parts[0] = {g_stage_solid == SOLID_CONE ? SWEEP_CONE : SWEEP_CYLINDER, g_stage_start,
+                          r0, len > 0.0 ? (r1 - r0) / len : 0.0, len, 0.0};
+        work_touch_outline(o);
+    }
     check(&v[DEXEL_VIEW_X]);
     check(&v[DEXEL_VIEW_Y]);
     check(&v[DEXEL_VIEW_Z]);

@@ -273,6 +273,12 @@ int32_t dexel_pair_values(int32_t n, double* v)
     return n < 2 ? 0 : n;
 }
 
+const double* work_stl_placed(size_t* count)
+{
+    *count = g_placed.size() / 9;
+    return g_placed.data();
+}
+
 void work_cut_by_polytool(const double* sweep)
 {
     const ToolModel& model = g_tool_model;

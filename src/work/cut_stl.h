@@ -35,6 +35,9 @@
 // unchanged, and the swept solid is cut. The ranges are taken on the lines of the views' boxes,
 // widened for a sweep by the boxes moved back by d.
 void work_cut_by_polytool(const double* sweep);
+// The imported tool's facets as its last cut placed them, in the work's own frame (nine doubles
+// each); their count into *count.
+const double* work_stl_placed(size_t* count);
 
 // Shift s (0-3) moves a line by (sa, sb) times an infinitesimal step along the view's in-plane
 // axes a and b: sa = -1 or +1 by bit 0 of s, sb by bit 1. Sets of shifts are bit masks.

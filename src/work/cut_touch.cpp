@@ -1,8 +1,13 @@
 #include "work/cut_touch.h"
 
 #include "defs/tool_select.h"
+#include "geom/tri.h"
 #include "work/cut_pose.h"
+#include "work/cut_stl.h"
+#include "work/dexel.h"
+#include "work/dexel_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 TouchFrame g_touch_frame = {};
@@ -81,7 +86,7 @@ void work_touch_keep(bool keep)
     g_keep = keep;
 }
 
-void work_touch_frame_begin(const double tip[3], const double axis[3])
+void work_touch_frame_begin(const double tip[3], const double axis[3], const double* move)
 {
     TouchFrame& f = g_touch_frame;
     f.on = g_keep && g_cur_tool_no == g_step_tool;
@@ -92,10 +97,110 @@ void work_touch_frame_begin(const double tip[3], const double axis[3])
     if (len > 0.0)
         for (int k = 0; k < 3; k++)
             u[k] = axis[k] / len;
+    const double zero[3] = {0.0, 0.0, 0.0};
+    const double* d = move ? move : zero;
+    f.outline.n = 0;
+    f.moves = d[0] != 0.0 || d[1] != 0.0 || d[2] != 0.0;
+    f.rise = f.moves ? d[0] * u[0] + d[1] * u[1] + d[2] * u[2] : 0.0;
     for (int32_t v = 0; v < 3; v++) {
         work_cut_to_view_order(tip, v, f.tip[v]);
         work_cut_to_view_order(u, v, f.axis[v]);
+        work_cut_to_view_order(d, v, f.move[v]);
     }
+}
+
+namespace {
+
+// Whether the tool at its pose holds the point at offset p from the tip of view v's frame, axis
+// u; a point on its surface counts. An imported tool by its mesh, as its last cut placed it.
+bool outline_holds(int32_t v, const double p[3], const double u[3])
+{
+    if (g_cur_tool.type == TOOL_STL) {
+        size_t count;
+        const double* facets = work_stl_placed(&count);
+        const DexelView& view = g_dexel_views[v];
+        const double* tip = g_touch_frame.tip[v];
+        double q[3];
+        q[view.axis_a] = tip[0] + p[0];
+        q[view.axis_b] = tip[1] + p[1];
+        q[view.line_axis] = tip[2] + p[2];
+        // Inside (4 pi) or on a face (2 pi): where a step's removed piece ends.
+        return geom_mesh_winding(facets, count, q) > 4.71238898038469;
+    }
+    const double h = p[0] * u[0] + p[1] * u[1] + p[2] * u[2];
+    const double r2 = p[0] * p[0] + p[1] * p[1] + p[2] * p[2] - h * h;
+    double r, rt;
+    sweep_outline_at(g_touch_frame.outline, h, &r, &rt);
+    return r > 0.0 && r2 <= (r + DEXEL_TOUCH) * (r + DEXEL_TOUCH);
+}
+
+} // namespace
+
+void work_touch_outline(const ToolOutline& o)
+{
+    g_touch_frame.outline = o;
+}
+
+void work_touch_point_met(CutTouch* t, int32_t v, const double p[3], double into)
+{
+    if (g_touch_frame.outline.n == 0 && g_cur_tool.type != TOOL_STL) {
+        const double h = p[0] * g_touch_frame.axis[v][0] + p[1] * g_touch_frame.axis[v][1] +
+                         p[2] * g_touch_frame.axis[v][2];
+        work_touch_point(t, h, p[0] * p[0] + p[1] * p[1] + p[2] * p[2] - h * h);
+        return;
+    }
+    const double* u = g_touch_frame.axis[v];
+    const double* d = g_touch_frame.move[v];
+    // The pose a fraction g of the move back from the cut's holds the point at p + g d; the
+    // tool reached it at the largest such g. The end of a removed piece lies on the surface of
+    // what removed it: it is tested a hair into the piece.
+    const double nudge[3] = {0.0, 0.0, into * 1e-7};
+    auto at = [&](double g, double q[3]) {
+        for (int k = 0; k < 3; k++)
+            q[k] = p[k] + g * d[k] + nudge[k];
+    };
+    double q[3];
+    double g = 0.0;
+    at(1.0, q);
+    if (outline_holds(v, q, u)) {
+        g = 1.0;
+    } else {
+        constexpr int SAMPLES = 32;
+        int k = SAMPLES - 1;
+        for (; k >= 0; k--) {
+            at((double)k / SAMPLES, q);
+            if (outline_holds(v, q, u))
+                break;
+        }
+        if (k >= 0) {
+            double lo = (double)k / SAMPLES, hi = (double)(k + 1) / SAMPLES;
+            for (int i = 0; i < 30; i++) {
+                const double mid = 0.5 * (lo + hi);
+                at(mid, q);
+                (outline_holds(v, q, u) ? lo : hi) = mid;
+            }
+            g = lo;
+        } else if (g_touch_frame.outline.n > 0) {
+            // A point the tool only grazed between two samples: where it came nearest.
+            double best = INFINITY;
+            for (int j = 0; j <= 4 * SAMPLES; j++) {
+                const double gj = (double)j / (4 * SAMPLES);
+                at(gj, q);
+                const double h = q[0] * u[0] + q[1] * u[1] + q[2] * u[2];
+                double r, rt;
+                sweep_outline_at(g_touch_frame.outline, h, &r, &rt);
+                const double out = std::sqrt(std::max(0.0, q[0] * q[0] + q[1] * q[1] + q[2] * q[2] - h * h)) - r;
+                if (r > 0.0 && out < best) {
+                    best = out;
+                    g = gj;
+                }
+            }
+        }
+    }
+    for (int k = 0; k < 3; k++)
+        q[k] = p[k] + g * d[k];
+    const double h = q[0] * u[0] + q[1] * u[1] + q[2] * u[2];
+    work_touch_point(t, h, q[0] * q[0] + q[1] * q[1] + q[2] * q[2] - h * h);
 }
 
 void work_touch_frame_end()

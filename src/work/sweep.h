@@ -205,6 +205,14 @@ struct SweepProfilePart {
     double h0;          // the height of its base (a sphere's centre) above the tip
     double r, k, len, q;
 };
+// The outline of a tool (or a part of its holder): its parts of revolution.
+struct ToolOutline {
+    int32_t n;
+    SweepProfilePart parts[6];
+};
+// The outline's radius at height h above the tip (0 where it has none), and the radius within
+// which a point at that height lies deeper than DEXEL_TOUCH inside it.
+void sweep_outline_at(const ToolOutline& o, double h, double* r, double* rt);
 struct SweepArc {
     int32_t axis;       // DexelArc's
     int32_t q[2];       // the view axes of the arc's plane
@@ -214,8 +222,7 @@ struct SweepArc {
     double rho;
     double tip_h;       // the tip's coordinate along the arc's axis
     double up;          // 1 when the tool's axis points along the arc's axis, else -1
-    int32_t n;
-    SweepProfilePart parts[6];
+    ToolOutline outline;
 };
 
 // The current tool's parts on a view in SWEEP_ACROSS, grouped as its recipe takes them: the

@@ -15,15 +15,15 @@ double cross(const double a[2], const double b[2])
     return a[0] * b[1] - a[1] * b[0];
 }
 
-void add_part(SweepArc& a, const SweptPart& p, const DexelView& v)
+void add_part(ToolOutline& o, const SweptPart& p, const DexelView& v)
 {
-    if (a.n >= 6)
+    if (o.n >= 6)
         return;
     const double* A = v.axis_v;
     double h0 = 0.0;
     for (int k = 0; k < 3; k++)
         h0 += (p.at1.P[k] - v.p_tip[k]) * A[k];
-    a.parts[a.n++] = SweepProfilePart{p.kind, h0, p.r, p.k, p.len, p.q};
+    o.parts[o.n++] = SweepProfilePart{p.kind, h0, p.r, p.k, p.len, p.q};
 }
 
 // The radius of a part of the outline at height h above the tip (0 where it has none there),
@@ -81,17 +81,6 @@ void part_radius(const SweepProfilePart& p, double h, double* r, double* rt)
             *rt = p.r + std::sqrt(rct * rct - e * e);
         break;
     }
-    }
-}
-
-void outline_at(const SweepArc& a, double h, double* r, double* rt)
-{
-    *r = *rt = 0.0;
-    for (int32_t i = 0; i < a.n; i++) {
-        double pr, prt;
-        part_radius(a.parts[i], h, &pr, &prt);
-        *r = std::max(*r, pr);
-        *rt = std::max(*rt, prt);
     }
 }
 
@@ -173,7 +162,7 @@ int32_t radial_line(const SweptTool& t, double x, double y, double out[6])
     Span s[8];
     int32_t n = 0;
     double r, rt;
-    outline_at(a, (along - a.tip_h) * a.up, &r, &rt);
+    sweep_outline_at(a.outline, (along - a.tip_h) * a.up, &r, &rt);
     const double reach = a.rho + rt;
     if (rt > 0.0 && std::fabs(w) < reach) {
         const double outer = std::sqrt((a.rho + r) * (a.rho + r) - w * w);
@@ -244,13 +233,24 @@ void sweep_arc_plan(const DexelView& v, SweptTool* t)
     a.rho = d.rho;
     a.tip_h = v.p_tip[d.axis];
     a.up = v.axis_v[d.axis] > 0.0 ? 1.0 : -1.0;
-    a.n = 0;
+    a.outline.n = 0;
     for (int32_t i = 0; i < t->lower_n; i++)
-        add_part(a, t->lower[i], v);
+        add_part(a.outline, t->lower[i], v);
     if (t->has_upper)
-        add_part(a, t->upper, v);
+        add_part(a.outline, t->upper, v);
     if (t->has_neck)
-        add_part(a, t->neck, v);
+        add_part(a.outline, t->neck, v);
+}
+
+void sweep_outline_at(const ToolOutline& o, double h, double* r, double* rt)
+{
+    *r = *rt = 0.0;
+    for (int32_t i = 0; i < o.n; i++) {
+        double pr, prt;
+        part_radius(o.parts[i], h, &pr, &prt);
+        *r = std::max(*r, pr);
+        *rt = std::max(*rt, prt);
+    }
 }
 
 // Flattened: the per-line cut calls it for every line under a tool on an arc.

@@ -9,11 +9,11 @@
 
 #include <cmath>
 
-// The flat 10 comes down at rapid 1 mm into the top face (its first step that cuts): the Z lines
-// strictly inside its radius lose 1 mm from the tip's plane to the top; at the top's height the
-// X and Y lines lose the tool's chord, out to its radius. Or, set to a cutting limit no cut
-// keeps, it feeds 2 mm deep into the block's side at X 0: its first step, to X -4, takes the Z
-// lines at X 0 from the tip's plane up, and the lines at the top out to its radius.
+// The flat 10 comes down at rapid 1 mm into the top face (its first step that cuts): its end face
+// meets all the step takes, out to its radius. Or, set to a cutting limit no cut keeps, it feeds
+// 2 mm deep into the block's side at X 0: its first step, to X -4, meets the side with its own,
+// from its end face up to the top. Each point is measured where the step reached it: none lies
+// farther from the axis than the tool's radius, however long the step.
 TEST_F(SimRunTest, AFindingMarksTheLowestAndHighestPointsItsToolMet)
 {
     struct Case {
@@ -27,10 +27,10 @@ TEST_F(SimRunTest, AFindingMarksTheLowestAndHighestPointsItsToolMet)
     };
     const Case cases[] = {
         {"rapid into the top", "INTERFERENCE=YES\n", "MAGAZINE 1 FLAT 10, 40\nLENGTH 100\n",
-         "T1 M6\nG00 X20. Y20. Z5. S1000 M3\nG00 Z-5.\nM30\n", 1, {20, 20, -1}, std::sqrt(20.0), 1.0},
+         "T1 M6\nG00 X20. Y20. Z5. S1000 M3\nG00 Z-5.\nM30\n", 1, {20, 20, -1}, 5.0, 0.0},
         {"too heavy", "", "MAGAZINE 1 FLAT 10, 40 LIMIT 0.001\nLENGTH 100\n",
          "T1 M6\nG00 Z50.\nG00 X-20. Y50. Z-2. S1000 M3\nG01 X10. F600.\nM30\n", 7, {-4, 50, -2},
-         std::sqrt(20.0), 2.0},
+         5.0, 2.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -46,13 +46,13 @@ TEST_F(SimRunTest, AFindingMarksTheLowestAndHighestPointsItsToolMet)
             ASSERT_EQ(g_sim_move_record.tip[k], c.tip[k]) << k;
         const AlarmMarks m = sim_record_marks_of(1);
         ASSERT_EQ(m.count, 2);
-        // The lowest: the tip's plane, at the Z line farthest from the axis within it (4, 2).
-        EXPECT_NEAR(m.height[0], 0.0, 1e-12);
-        EXPECT_NEAR(m.radius[0], c.low_r, 1e-12);
-        // The highest: the top face, where the X and Y lines at its height leave the tool.
-        EXPECT_NEAR(m.height[1], c.high_h, 1e-12);
-        EXPECT_NEAR(m.radius[1], 5.0, 1e-9);
-        EXPECT_LE(m.radius[1], 5.0 + 1e-9);
+        // The lowest: the end face, at its rim.
+        EXPECT_NEAR(m.height[0], 0.0, 1e-6);
+        EXPECT_NEAR(m.radius[0], c.low_r, 1e-6);
+        // The highest: the end face again for the plunge, the top for the side.
+        EXPECT_NEAR(m.height[1], c.high_h, 1e-6);
+        EXPECT_NEAR(m.radius[1], 5.0, 1e-6);
+        EXPECT_LE(m.radius[1], 5.0 + 1e-6);
         // Kept for the record's tool only.
         EXPECT_EQ(sim_record_marks_of(2).count, 0);
         TearDown();
@@ -61,7 +61,7 @@ TEST_F(SimRunTest, AFindingMarksTheLowestAndHighestPointsItsToolMet)
 
 // The holder (D40 from the tool's LENGTH 100 up) or the shank (D30 from 30 up, the flute 20)
 // comes down beside the stock into its top while the cutter passes it: the points lie on the
-// part that met the material, from where it entered the top to the top.
+// end face of the part that met the material.
 TEST_F(SimRunTest, AHolderOrShankHitMarksThatPart)
 {
     struct Case {
@@ -71,8 +71,8 @@ TEST_F(SimRunTest, AHolderOrShankHitMarksThatPart)
         double low, high;
     };
     const Case cases[] = {
-        {"holder", "MAGAZINE 1 FLAT 10, 20\nLENGTH 100 ARBOR 40, 50\n", 2, 100.0, 101.0},
-        {"shank", "MAGAZINE 1 FLAT 10, 20\nLENGTH2 60, 30, 0, 30\n", 5, 30.0, 31.0},
+        {"holder", "MAGAZINE 1 FLAT 10, 20\nLENGTH 100 ARBOR 40, 50\n", 2, 100.0, 100.0},
+        {"shank", "MAGAZINE 1 FLAT 10, 20\nLENGTH2 60, 30, 0, 30\n", 5, 30.0, 30.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,8 +87,8 @@ TEST_F(SimRunTest, AHolderOrShankHitMarksThatPart)
         EXPECT_EQ(r.alarm_code, c.code);
         const AlarmMarks m = sim_record_marks_of(1);
         ASSERT_EQ(m.count, 2);
-        EXPECT_NEAR(m.height[0], c.low, 1e-9);
-        EXPECT_NEAR(m.height[1], c.high, 1e-9);
+        EXPECT_NEAR(m.height[0], c.low, 1e-6);
+        EXPECT_NEAR(m.height[1], c.high, 1e-6);
         EXPECT_GE(m.height[0], (double)g_cur_tool.flute_length);
         TearDown();
     }
