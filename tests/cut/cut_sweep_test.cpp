@@ -175,9 +175,13 @@ TEST_F(CutSweep, AStepRemovesWhatItsPosesSweepAndNoMore)
 // here with the tool upright, upside down and lying, and moves that climb, fall and keep level.
 TEST_F(CutSweep, AMoveCutAsManyStepsRemovesWhatItsPosesSweep)
 {
+    // The ball with a neck grazed the Z lines at its radius on the falling move before a touch
+    // was judged by its depth (its swept ends spanned the side face between them); the bull
+    // moving along its tilted axis is in AStepRemovesWhatItsPosesSweepAndNoMore.
     const Shape shapes[] = {
         {"ball", TOOL_BALL, 3, 0, 0, false},
         {"bull", TOOL_BULL, 1, 0, 0, false},
+        {"ball with a neck", TOOL_BALL, 3, 0, 0, true},
     };
     const Move moves[] = {
         {"falling along X", {3, 8, 9}, {9, 0, -4}, {0, 0, 1}},
@@ -189,6 +193,10 @@ TEST_F(CutSweep, AMoveCutAsManyStepsRemovesWhatItsPosesSweep)
     };
     for (const Shape& sh : shapes) {
         tool(1, sh.type, 6, sh.r, 12);
+        if (sh.neck) {
+            g_tool_lengths[1].value[5] = 20;
+            g_tool_lengths[1].sub_value = 4;
+        }
         select(1);
         for (const Move& m : moves) {
             SCOPED_TRACE(std::string(sh.name) + ", " + m.name);

@@ -4,6 +4,7 @@
 // still a crash.
 #include "sim_fixture.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -76,6 +77,29 @@ TEST_F(ReentryTest, ARapidBackIntoAnArcGrooveIsClean)
                              "G0 Z10.\nX26. Y28.\nZ-4.\nG0 Z10.\nM30\n"));
 }
 
+// Paths that are no arc about a grid axis, cut through poses on them: a helical ramp of a flat 6,
+// a ball 6 along an arc in the XZ plane, a flat 6 along a quadratic B-spline; a rapid back down
+// into each groove is clean.
+TEST_F(ReentryTest, ARapidBackIntoTheGrooveOfAnyCurveIsClean)
+{
+    const Program programs[] = {
+        {"helix",
+         "T2 M6\nG0 X30. Y20. Z10.\nG1 Z0. F500\nG3 X30. Y20. I-10. J0. Z-1.\nG0 Z10.\n"
+         "X10. Y20.\nZ-0.3\nG0 Z10.\nX26. Y28.\nZ-0.05\nG0 Z10.\nM30\n"},
+        {"ball along an arc in XZ",
+         "T3 M6\nG0 X10. Y20. Z10.\nG1 Z-2. F500\nG18 G2 X30. Z-2. I10. K0.\nG17 G0 Z10.\n"
+         "X20.\nZ-11.9\nG0 Z10.\nX13.\nZ-8.9\nG0 Z10.\nM30\n"},
+        {"flat along a B-spline",
+         "T2 M6\nG0 X5. Y10. Z10.\nG1 Z-3. F500\nG126 P3 X5. Y10. Q0\nX20. Y30. Q0\n"
+         "X35. Y10. Q0\nQ1.\nQ1.\nQ1.\nG0 Z10.\nX20. Y20.\nZ-2.9\nG0 Z10.\nM30\n"},
+    };
+    for (const Program& p : programs) {
+        SCOPED_TRACE(p.name);
+        SetUp();
+        expect_clean(run_shipped(p.nc));
+    }
+}
+
 // A circular pocket cleared by concentric circles, then rapids straight down to 0.1 above its
 // floor at 24 points around it, at coarse and fine move pitches.
 TEST_F(ReentryTest, RapidsBackIntoACircularPocketAreClean)
@@ -98,6 +122,74 @@ TEST_F(ReentryTest, RapidsBackIntoACircularPocketAreClean)
         SCOPED_TRACE("move pitch " + std::to_string(pitch));
         SetUp();
         expect_clean(run_shipped(nc, pitch));
+    }
+}
+
+// Tools 0.4 across, so that a rapid's poses 1 mm apart pass either side of a plate 0.3 thick.
+const char* const SMALL_TOOLS = "MAGAZINE 1 FLAT 0.4, 5\nLENGTH 30\n"
+                                "MAGAZINE 2 BALL 0.4, 5\nLENGTH 30\n"
+                                "MAGAZINE 3 BULL 0.4, 0.1, 5\nLENGTH 30\n"
+                                "MAGAZINE 4 IMPORT \"tool.stl\", 0, 0, 0, 0\nLENGTH 30\n";
+
+// A box -0.2..0.2 square, 5 high, as ASCII STL, its faces turned outwards.
+std::string small_box_stl()
+{
+    const double c[8][3] = {{-0.2, -0.2, 0}, {0.2, -0.2, 0}, {0.2, 0.2, 0}, {-0.2, 0.2, 0},
+                            {-0.2, -0.2, 5}, {0.2, -0.2, 5}, {0.2, 0.2, 5}, {-0.2, 0.2, 5}};
+    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                             {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
+    std::string s = "solid box\n";
+    char line[128];
+    for (const auto& q : quads)
+        for (const int* t : {std::array<int, 3>{q[0], q[1], q[2]}.data(),
+                             std::array<int, 3>{q[0], q[2], q[3]}.data()}) {
+            s += "facet normal 0 0 0\nouter loop\n";
+            for (int v = 0; v < 3; v++) {
+                std::snprintf(line, sizeof line, "vertex %g %g %g\n", c[t[v]][0], c[t[v]][1],
+                              c[t[v]][2]);
+                s += line;
+            }
+            s += "endloop\nendfacet\n";
+        }
+    return s + "endsolid box\n";
+}
+
+// A rapid into uncut material is a crash from 0.002 mm deep, at a step's pose (a plunge onto the
+// top of a plate 0.3 thick) and between two steps (a rapid across it, its poses either side), for
+// every kind of tool; the contact on a grid line (the ball's lowest point, on the line at X 10.2,
+// Y 5). Half a thousandth in takes the material and raises nothing.
+TEST_F(ReentryTest, ARapidIntoUncutMaterialIsACrashFromTwoThousandthsDeep)
+{
+    const char* const tools[] = {"T1", "T2", "T3", "T4"};
+    for (const char* t : tools) {
+        for (const double e : {0.0005, 0.002, 0.01, 0.05}) {
+            char depth[32];
+            std::snprintf(depth, sizeof depth, "Z-%.4f", e);
+            const std::string head = std::string(t) + " M6\n";
+            const std::string at_pose = head + "G0 X10.2 Y5. Z10.\n" + depth + "\nG0 Z10.\nM30\n";
+            const std::string between =
+                head + "G0 X7.7 Y5. Z10.\n" + depth + "\nX12.7\nG0 Z10.\nM30\n";
+            for (int way = 0; way < 2; way++) {
+                SCOPED_TRACE(std::string(t) + (way == 0 ? " at its pose, " : " between poses, ") +
+                             depth);
+                SetUp();
+                SimDefs d;
+                d.define = "PITCH(MOVE)=1.0\nINTERFERENCE=YES\nARBOR CHECK=OUTPUT\n"
+                           "HEIGHT CHECK=OUTPUT\n";
+                d.ttl = SMALL_TOOLS;
+                load(d);
+                put("tool.stl", small_box_stl());
+                box(10.1, 0, -10, 10.4, 10, 0, 0.1);
+                const double before = volume();
+                const RunOutcome r = run(way == 0 ? at_pose : between);
+                if (e < 0.001) {
+                    expect_clean(r);
+                    EXPECT_LT(volume(), before);
+                } else {
+                    expect_rapid_alarm(r, way == 0 ? 3 : 4);
+                }
+            }
+        }
     }
 }
 
