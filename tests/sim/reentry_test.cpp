@@ -4,7 +4,6 @@
 // still a crash.
 #include "sim_fixture.h"
 
-#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -140,9 +139,9 @@ std::string small_box_stl()
                              {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
     std::string s = "solid box\n";
     char line[128];
-    for (const auto& q : quads)
-        for (const int* t : {std::array<int, 3>{q[0], q[1], q[2]}.data(),
-                             std::array<int, 3>{q[0], q[2], q[3]}.data()}) {
+    for (const auto& q : quads) {
+        const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+        for (const auto& t : tris) {
             s += "facet normal 0 0 0\nouter loop\n";
             for (int v = 0; v < 3; v++) {
                 std::snprintf(line, sizeof line, "vertex %g %g %g\n", c[t[v]][0], c[t[v]][1],
@@ -151,6 +150,7 @@ std::string small_box_stl()
             }
             s += "endloop\nendfacet\n";
         }
+    }
     return s + "endsolid box\n";
 }
 
