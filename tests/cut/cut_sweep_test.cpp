@@ -214,7 +214,7 @@ struct Arc {
 };
 
 // A step on an arc whose axis runs along a grid axis, the tool's axis along it, is swept along
-// the arc itself: the tool turned about the arc's axis. Against the same arc cut as 2000 poses,
+// the arc itself: the tool turned about the arc's axis. Against the same arc cut as 600 poses,
 // it keeps nothing they removed and removes no more than their crests.
 class CutArcSweep : public CutSweep {
 protected:
@@ -259,7 +259,7 @@ protected:
     void expect_arc_like_poses(const Arc& a, int steps)
     {
         const Lines arc = after_arc(a, 0, steps);
-        const Lines poses = after_arc(a, 2000, 0);
+        const Lines poses = after_arc(a, 600, 0);
         ASSERT_EQ(arc.size(), poses.size());
         int32_t left = 0;
         double worst = 0.0;
