@@ -58,14 +58,9 @@ struct Planner {
             const double L = dexel_upper_length();
             upper(v.p_1, r, st.corner_centre_z < L, L - st.corner_centre_z, 0.0);
         } else if (t.type == TOOL_FLAT || t.type == TOOL_VERTICAL) {
-            double L = (double)t.flute_length;
-            bool have = true;
-            if (st.cut_r > st.body_r) {
-                L = (double)g_cur_tool_length.value[1];
-                have = L > 0.0;
-            }
             // The end face is the upper body's base.
-            upper(v.p_tip, (double)t.diameter / 2.0 - e, have, L, e);
+            upper(v.p_tip, (double)t.diameter / 2.0 - e, dexel_flat_has_cutter(),
+                  dexel_upper_length(), e);
         } else {
             if (t.type == TOOL_OVAL)
                 add(SWEEP_ELLIPSOID, v.p_tip, e, st.oval_a - e, st.oval_b - e, st.oval_low_z - e);

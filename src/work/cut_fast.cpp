@@ -713,13 +713,8 @@ void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f, SweptTool* sw
         f->upper_len = L - st.corner_centre_z;
     } else if (f->recipe == FAST_FLAT) {
         f->upper_r = (double)t.diameter / 2.0;
-        if (st.cut_r > st.body_r) {
-            f->upper_len = (double)g_cur_tool_length.value[1];
-            f->upper = f->upper_len > 0.0;
-        } else {
-            f->upper_len = (double)t.flute_length;
-            f->upper = true;
-        }
+        f->upper_len = dexel_upper_length();
+        f->upper = dexel_flat_has_cutter();
     } else {
         const double L = dexel_upper_length();
         f->upper_r = pose.radius;

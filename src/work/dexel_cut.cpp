@@ -187,6 +187,12 @@ double dexel_upper_length()
                                 : (double)g_cur_tool.flute_length;
 }
 
+bool dexel_flat_has_cutter()
+{
+    const ToolState& st = g_cur_tool_state;
+    return !(st.cut_r > st.body_r) || dexel_upper_length() > 0.0;
+}
+
 namespace {
 
 // Neck part of a line: the open shank from p_5 (row state), when the tool has a neck.
@@ -252,7 +258,6 @@ void cut_list_checking_chip(CutLine* line, const CutRanges& list, bool vertical)
 
 void recipe_flat(CutLine* line, bool vertical)
 {
-    const ToolState& st = g_cur_tool_state;
     DexelView* v = line->view;
     const double radius = (double)g_cur_tool.diameter / 2.0;
     CutRanges list{};
@@ -260,15 +265,10 @@ void recipe_flat(CutLine* line, bool vertical)
     list.n = dexel_row_part(&line->row->upper, [&]() -> int32_t {
         if (dexel_upper_is_shank())
             return dexel_tool_shank(v->p_tip, v->axis_v, radius, line->x, line->y, list.v, h);
-        double L;
-        if (st.cut_r > st.body_r) {
-            L = (double)g_cur_tool_length.value[1];
-            if (!(L > 0.0))
-                return 0;
-        } else {
-            L = (double)g_cur_tool.flute_length;
-        }
-        return dexel_tool_cylinder(v->p_tip, v->axis_v, radius, L, line->x, line->y, list.v, h);
+        if (!dexel_flat_has_cutter())
+            return 0;
+        return dexel_tool_cylinder(v->p_tip, v->axis_v, radius, dexel_upper_length(), line->x,
+                                   line->y, list.v, h);
     });
     if (list.n != 2)
         list.n = 0;

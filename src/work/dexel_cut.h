@@ -151,3 +151,6 @@ inline int32_t dexel_sphere(double centre, double dd, double q, double qt, doubl
 // Length of the upper body and whether the upper body is the open shank.
 bool dexel_upper_is_shank();
 double dexel_upper_length();
+// Whether a FLAT or VERTICAL tool has its cutter, a cylinder of dexel_upper_length() from the
+// tip: a cutter wider than the body takes the length data's height, and is none where that is 0.
+bool dexel_flat_has_cutter();

@@ -159,7 +159,8 @@ int32_t radial_line(const SweptTool& t, double x, double y, double out[6])
     const SweepArc& a = t.arcp;
     const double along = a.axis == 0 ? x : y;
     const double w = (a.axis == 0 ? y : x) - a.c[a.q[0]];
-    Span s[8];
+    // The ring's two pieces and a run at each pose.
+    Span s[6];
     int32_t n = 0;
     double r, rt;
     sweep_outline_at(a.outline, (along - a.tip_h) * a.up, &r, &rt);
@@ -187,10 +188,13 @@ int32_t radial_line(const SweptTool& t, double x, double y, double out[6])
         if (pose == 1 && t.left_cut)
             break;
         const int32_t k = pose_line(t, pose == 1, x, y, d);
-        for (int32_t i = 0; i + 1 < k; i += 2)
+        for (int32_t i = 0; i + 1 < k && n < 6; i += 2)
             s[n++] = {d[i], d[i + 1]};
     }
-    std::sort(s, s + n, [](const Span& p, const Span& q) { return p.lo < q.lo; });
+    // By their lower ends: a handful, in place.
+    for (int32_t i = 1; i < n; i++)
+        for (int32_t j = i; j > 0 && s[j].lo < s[j - 1].lo; j--)
+            std::swap(s[j], s[j - 1]);
     int32_t count = 0;
     for (int32_t i = 0; i < n; i++) {
         if (count > 0 && s[i].lo - out[count - 1] < 1e-9) {

@@ -76,13 +76,7 @@ void sweep_tool_plan(const DexelView& v, double radius, double radius_sq, SweptT
         upper(v.p_1, radius, st.corner_centre_z < L, L - st.corner_centre_z);
     } else if (t.type == TOOL_FLAT || t.type == TOOL_VERTICAL) {
         // The cutter is the flat's upper body, under its row state.
-        double L = (double)t.flute_length;
-        bool have = true;
-        if (st.cut_r > st.body_r) {
-            L = (double)g_cur_tool_length.value[1];
-            have = L > 0.0;
-        }
-        upper(v.p_tip, (double)t.diameter / 2.0, have, L);
+        upper(v.p_tip, (double)t.diameter / 2.0, dexel_flat_has_cutter(), dexel_upper_length());
     } else {
         if (t.type == TOOL_OVAL)
             lower(SWEEP_ELLIPSOID, v.p_tip, st.oval_a, st.oval_b, st.oval_low_z);

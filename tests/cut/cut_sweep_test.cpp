@@ -59,6 +59,20 @@ struct Shape {
     bool neck;
 };
 
+// Every shape of the ordinary recipes, diameter 6 (CutSweep::make).
+const Shape ALL_SHAPES[] = {
+    {"flat", TOOL_FLAT, 0, 0, 0, false},
+    {"ball", TOOL_BALL, 3, 0, 0, false},
+    {"bull", TOOL_BULL, 1, 0, 0, false},
+    {"drill", TOOL_GENERAL, 0, 59, 0, false},
+    {"taperball", TOOL_TAPERBALL, 1, 0, 10, false},
+    {"vertical", TOOL_VERTICAL, 0, 0, 0, false},
+    {"oval", TOOL_OVAL, 2, 0, 0, false},
+    {"tapered bull", TOOL_GENERAL, 1.5f, 30, 5, false},
+    {"ball with a neck", TOOL_BALL, 3, 0, 0, true},
+    {"bull with a neck", TOOL_BULL, 1, 0, 0, true},
+};
+
 struct Move {
     const char* name;
     std::array<double, 3> from, d, axis;
@@ -66,13 +80,30 @@ struct Move {
 
 class CutSweep : public CutTest {
 protected:
-    // The move cut as `steps` swept steps against the same move cut as 2000 poses: the sweep
-    // keeps nothing the poses removed, and removes beyond them no more than the crests their
-    // spacing leaves.
-    void expect_swept_like_poses(const Move& m, int steps = 1)
+    // Tool 1 of diameter 6 and flute 12 in the shape, made current.
+    void make(const Shape& sh)
     {
-        const Lines swept = after(m, 0, steps);
-        const Lines poses = after(m, 2000);
+        ToolDef& t = tool(1, sh.type, 6, sh.r, 12);
+        t.bottom_angle = sh.bottom_angle;
+        t.side_angle = sh.side_angle;
+        if (sh.type == TOOL_OVAL) {
+            // Half-axes 3 across and 2 along the axis.
+            t.flat_radius = 3;
+            t.arc_radius = 2;
+        }
+        if (sh.neck) {
+            // A neck of diameter 4 above the flutes.
+            g_tool_lengths[1].value[5] = 20;
+            g_tool_lengths[1].sub_value = 4;
+        }
+        select(1);
+    }
+
+    // The lines a swept cut left against those the same path cut as poses close together
+    // left: the sweep keeps nothing the poses removed, and removes beyond them no more than the
+    // crests their spacing leaves.
+    static void expect_like_poses(const Lines& swept, const Lines& poses)
+    {
         ASSERT_EQ(swept.size(), poses.size());
         int32_t left = 0;
         double worst = 0.0;
@@ -83,6 +114,12 @@ protected:
         }
         EXPECT_EQ(left, 0);
         EXPECT_LT(worst, 0.02);
+    }
+
+    // The move cut as `steps` swept steps against the same move cut as 2000 poses.
+    void expect_swept_like_poses(const Move& m, int steps = 1)
+    {
+        expect_like_poses(after(m, 0, steps), after(m, 2000));
     }
 
     // The lines after the move cut as `steps` swept steps in a run (each step after the first
@@ -125,18 +162,6 @@ protected:
 
 TEST_F(CutSweep, AStepRemovesWhatItsPosesSweepAndNoMore)
 {
-    const Shape shapes[] = {
-        {"flat", TOOL_FLAT, 0, 0, 0, false},
-        {"ball", TOOL_BALL, 3, 0, 0, false},
-        {"bull", TOOL_BULL, 1, 0, 0, false},
-        {"drill", TOOL_GENERAL, 0, 59, 0, false},
-        {"taperball", TOOL_TAPERBALL, 1, 0, 10, false},
-        {"vertical", TOOL_VERTICAL, 0, 0, 0, false},
-        {"oval", TOOL_OVAL, 2, 0, 0, false},
-        {"tapered bull", TOOL_GENERAL, 1.5f, 30, 5, false},
-        {"ball with a neck", TOOL_BALL, 3, 0, 0, true},
-        {"bull with a neck", TOOL_BULL, 1, 0, 0, true},
-    };
     const Move moves[] = {
         {"along X", {3, 8, 6}, {9, 0, 0}, {0, 0, 1}},
         {"across the grid in X and Y", {3, 4, 6}, {8, 7, 0}, {0, 0, 1}},
@@ -147,21 +172,8 @@ TEST_F(CutSweep, AStepRemovesWhatItsPosesSweepAndNoMore)
         {"tilted, along its axis", {8, 7, 12}, {-1.2, 0.9, -6}, {0.2, -0.15, 1}},
         {"lying, along Y", {2, 3, 6}, {0, 9, 0.5}, {1, 0, 0.001}},
     };
-    for (const Shape& sh : shapes) {
-        ToolDef& t = tool(1, sh.type, 6, sh.r, 12);
-        t.bottom_angle = sh.bottom_angle;
-        t.side_angle = sh.side_angle;
-        if (sh.type == TOOL_OVAL) {
-            // Half-axes 3 across and 2 along the axis.
-            t.flat_radius = 3;
-            t.arc_radius = 2;
-        }
-        if (sh.neck) {
-            // A neck of diameter 4 above the flutes.
-            g_tool_lengths[1].value[5] = 20;
-            g_tool_lengths[1].sub_value = 4;
-        }
-        select(1);
+    for (const Shape& sh : ALL_SHAPES) {
+        make(sh);
         for (const Move& m : moves) {
             SCOPED_TRACE(std::string(sh.name) + ", " + m.name);
             expect_swept_like_poses(m);
@@ -192,12 +204,7 @@ TEST_F(CutSweep, AMoveCutAsManyStepsRemovesWhatItsPosesSweep)
         {"lying against X, falling in Z", {13, 7, 9}, {0, 2, -5}, {-1, 0, 0}},
     };
     for (const Shape& sh : shapes) {
-        tool(1, sh.type, 6, sh.r, 12);
-        if (sh.neck) {
-            g_tool_lengths[1].value[5] = 20;
-            g_tool_lengths[1].sub_value = 4;
-        }
-        select(1);
+        make(sh);
         for (const Move& m : moves) {
             SCOPED_TRACE(std::string(sh.name) + ", " + m.name);
             expect_swept_like_poses(m, 24);
@@ -258,34 +265,12 @@ protected:
     }
     void expect_arc_like_poses(const Arc& a, int steps)
     {
-        const Lines arc = after_arc(a, 0, steps);
-        const Lines poses = after_arc(a, 600, 0);
-        ASSERT_EQ(arc.size(), poses.size());
-        int32_t left = 0;
-        double worst = 0.0;
-        for (size_t k = 0; k < arc.size(); k++) {
-            if (!inside(arc[k], poses[k]))
-                left++;
-            worst = std::max(worst, std::fabs(length(arc[k]) - length(poses[k])));
-        }
-        EXPECT_EQ(left, 0);
-        EXPECT_LT(worst, 0.02);
+        expect_like_poses(after_arc(a, 0, steps), after_arc(a, 600, 0));
     }
 };
 
 TEST_F(CutArcSweep, AnArcStepRemovesWhatItsPosesSweepAndNoMore)
 {
-    const Shape shapes[] = {
-        {"flat", TOOL_FLAT, 0, 0, 0, false},
-        {"ball", TOOL_BALL, 3, 0, 0, false},
-        {"bull", TOOL_BULL, 1, 0, 0, false},
-        {"drill", TOOL_GENERAL, 0, 59, 0, false},
-        {"taperball", TOOL_TAPERBALL, 1, 0, 10, false},
-        {"oval", TOOL_OVAL, 2, 0, 0, false},
-        {"tapered bull", TOOL_GENERAL, 1.5f, 30, 5, false},
-        {"ball with a neck", TOOL_BALL, 3, 0, 0, true},
-        {"bull with a neck", TOOL_BULL, 1, 0, 0, true},
-    };
     const Arc arcs[] = {
         {"about Z, counter-clockwise", 2, {8, 8, 6}, 4.5, 10, 80, {0, 0, 1}},
         {"about Z, clockwise, tighter than the tool", 2, {8, 8, 7}, 1.5, 200, 125, {0, 0, 1}},
@@ -293,19 +278,8 @@ TEST_F(CutArcSweep, AnArcStepRemovesWhatItsPosesSweepAndNoMore)
         {"about Y, the tool lying along it", 1, {8, 3, 6}, 3.5, 100, 170, {0, 1, 0}},
         {"about X, the tool against it", 0, {13, 8, 6}, 3, 260, 330, {-1, 0, 0}},
     };
-    for (const Shape& sh : shapes) {
-        ToolDef& t = tool(1, sh.type, 6, sh.r, 12);
-        t.bottom_angle = sh.bottom_angle;
-        t.side_angle = sh.side_angle;
-        if (sh.type == TOOL_OVAL) {
-            t.flat_radius = 3;
-            t.arc_radius = 2;
-        }
-        if (sh.neck) {
-            g_tool_lengths[1].value[5] = 20;
-            g_tool_lengths[1].sub_value = 4;
-        }
-        select(1);
+    for (const Shape& sh : ALL_SHAPES) {
+        make(sh);
         for (const Arc& a : arcs) {
             SCOPED_TRACE(std::string(sh.name) + ", " + a.name);
             expect_arc_like_poses(a, 1);

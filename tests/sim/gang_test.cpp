@@ -5,28 +5,6 @@
 
 namespace {
 
-// An ASCII STL box, two triangles a face.
-std::string box_stl(const double lo[3], const double hi[3])
-{
-    static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                                    {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-    std::string s = "solid part\n";
-    char line[120];
-    for (const auto& q : quads) {
-        const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
-        for (const auto& t : tris) {
-            s += "facet normal 0 0 0\nouter loop\n";
-            for (int c : t) {
-                std::snprintf(line, sizeof line, "vertex %g %g %g\n", c & 1 ? hi[0] : lo[0],
-                              c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]);
-                s += line;
-            }
-            s += "endloop\nendfacet\n";
-        }
-    }
-    return s + "endsolid part\n";
-}
-
 // T1 feeds from Z 50 down to Z -20 at X x (line 3). The part stands at X 90-110 with its top
 // at Z -10: T1 at X 0 passes it by, a tool 100 mm along X from T1 plunges into it.
 std::string plunge(const char* x)

@@ -31,17 +31,6 @@ protected:
         box(0, 0, -20, 40, 40, 0, work_pitch);
         return run(nc);
     }
-    void expect_clean(const RunOutcome& r)
-    {
-        EXPECT_EQ(r.kind, RUN_END_FINISHED) << "alarm " << r.alarm_code;
-        EXPECT_EQ(log_text(), path("main.nc") + "\n");
-    }
-    void expect_rapid_alarm(const RunOutcome& r, int line)
-    {
-        EXPECT_EQ(r.kind, RUN_END_ALARM);
-        EXPECT_EQ(log_text(), path("main.nc") + "(" + std::to_string(line) +
-                                  ") - The tool was dameged. (G00 interference)\n");
-    }
 };
 
 struct Program {
@@ -130,30 +119,6 @@ const char* const SMALL_TOOLS = "MAGAZINE 1 FLAT 0.4, 5\nLENGTH 30\n"
                                 "MAGAZINE 3 BULL 0.4, 0.1, 5\nLENGTH 30\n"
                                 "MAGAZINE 4 IMPORT \"tool.stl\", 0, 0, 0, 0\nLENGTH 30\n";
 
-// A box -0.2..0.2 square, 5 high, as ASCII STL, its faces turned outwards.
-std::string small_box_stl()
-{
-    const double c[8][3] = {{-0.2, -0.2, 0}, {0.2, -0.2, 0}, {0.2, 0.2, 0}, {-0.2, 0.2, 0},
-                            {-0.2, -0.2, 5}, {0.2, -0.2, 5}, {0.2, 0.2, 5}, {-0.2, 0.2, 5}};
-    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                             {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
-    std::string s = "solid box\n";
-    char line[128];
-    for (const auto& q : quads) {
-        const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
-        for (const auto& t : tris) {
-            s += "facet normal 0 0 0\nouter loop\n";
-            for (int v = 0; v < 3; v++) {
-                std::snprintf(line, sizeof line, "vertex %g %g %g\n", c[t[v]][0], c[t[v]][1],
-                              c[t[v]][2]);
-                s += line;
-            }
-            s += "endloop\nendfacet\n";
-        }
-    }
-    return s + "endsolid box\n";
-}
-
 // A rapid into uncut material is a crash from 0.002 mm deep, at a step's pose (a plunge onto the
 // top of a plate 0.3 thick) and between two steps (a rapid across it, its poses either side), for
 // every kind of tool; the contact on a grid line (the ball's lowest point, on the line at X 10.2,
@@ -178,7 +143,8 @@ TEST_F(ReentryTest, ARapidIntoUncutMaterialIsACrashFromTwoThousandthsDeep)
                            "HEIGHT CHECK=OUTPUT\n";
                 d.ttl = SMALL_TOOLS;
                 load(d);
-                put("tool.stl", small_box_stl());
+                const double lo[3] = {-0.2, -0.2, 0}, hi[3] = {0.2, 0.2, 5};
+                put("tool.stl", box_stl(lo, hi));
                 box(10.1, 0, -10, 10.4, 10, 0, 0.1);
                 const double before = volume();
                 const RunOutcome r = run(way == 0 ? at_pose : between);

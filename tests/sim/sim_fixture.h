@@ -36,6 +36,28 @@
 
 namespace fs = std::filesystem;
 
+// An ASCII STL box from lo to hi, two triangles a face, the faces turned outwards.
+inline std::string box_stl(const double lo[3], const double hi[3])
+{
+    static const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                    {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    std::string s = "solid part\n";
+    char line[120];
+    for (const auto& q : quads) {
+        const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
+        for (const auto& t : tris) {
+            s += "facet normal 0 0 0\nouter loop\n";
+            for (int c : t) {
+                std::snprintf(line, sizeof line, "vertex %g %g %g\n", c & 1 ? hi[0] : lo[0],
+                              c & 2 ? hi[1] : lo[1], c & 4 ? hi[2] : lo[2]);
+                s += line;
+            }
+            s += "endloop\nendfacet\n";
+        }
+    }
+    return s + "endsolid part\n";
+}
+
 struct SimDefs {
     std::string define;     // lines of section Define
     std::string ttl = "MAGAZINE 1 FLAT 10, 40\nLENGTH 100\n";
@@ -169,6 +191,18 @@ protected:
             pos = nl + 1;
         }
         return out;
+    }
+    // A run that ended without a finding, and one that ended with the rapid alarm at a line.
+    void expect_clean(const RunOutcome& r)
+    {
+        EXPECT_EQ(r.kind, RUN_END_FINISHED) << "alarm " << r.alarm_code;
+        EXPECT_EQ(log_text(), path("main.nc") + "\n");
+    }
+    void expect_rapid_alarm(const RunOutcome& r, int line)
+    {
+        EXPECT_EQ(r.kind, RUN_END_ALARM);
+        EXPECT_EQ(log_text(), path("main.nc") + "(" + std::to_string(line) +
+                                  ") - The tool was dameged. (G00 interference)\n");
     }
     fs::path dir_;
     fs::path saved_cwd_;

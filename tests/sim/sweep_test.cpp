@@ -24,17 +24,6 @@ protected:
         box(c[0], c[1], c[2], c[3], c[4], c[5], work_pitch);
         return run(nc);
     }
-    void expect_clean(const RunOutcome& r)
-    {
-        EXPECT_EQ(r.kind, RUN_END_FINISHED) << "alarm " << r.alarm_code;
-        EXPECT_EQ(log_text(), path("main.nc") + "\n");
-    }
-    void expect_rapid_alarm(const RunOutcome& r, int line)
-    {
-        EXPECT_EQ(r.kind, RUN_END_ALARM);
-        EXPECT_EQ(log_text(), path("main.nc") + "(" + std::to_string(line) +
-                                  ") - The tool was dameged. (G00 interference)\n");
-    }
 };
 
 const char* const SHIPPED_FLAT_10 = "ARBOR 40, 50, 60, 30\nMAGAZINE 1 FLAT 10, 30\nLENGTH 80\n";
