@@ -131,8 +131,8 @@ bool read_family(StockReader* r, WorkModel* w, int axis, int32_t line_count, int
 
 // Grid counts, pitch and corner from the 36 bytes that follow the placement; then allocation
 // and the three families, a stop request answered before each (a large stock reads for
-// seconds). Returns 1, ZEV_DAMAGED, ZEV_STOPPED or the work_alloc code; on failure the work
-// holds nothing and nx is 0.
+// seconds), which must end with the file. Returns 1, ZEV_DAMAGED, ZEV_STOPPED or the
+// work_alloc code; on failure the work holds nothing and nx is 0.
 int read_grid_and_lines(StockReader* r, WorkModel* w)
 {
     uint8_t g[44];
@@ -169,9 +169,12 @@ int read_grid_and_lines(StockReader* r, WorkModel* w)
         stopped = work_loop_stop_requested();
         return !stopped && read_family(r, w, axis, line_count, counts, depths, colours, ids, capacity);
     };
+    // The content ends where its counts say: bytes over mean bytes were added or put in, and the
+    // counts have read a stock other than the one saved.
     bool ok = family(2, w->z_line_count, w->z_counts, w->z_depths, w->z_colours, w->z_ids, w->stride_z) &&
               family(1, w->y_line_count, w->y_counts, w->y_depths, w->y_colours, w->y_ids, w->stride_y) &&
-              family(0, w->x_line_count, w->x_counts, w->x_depths, w->x_colours, w->x_ids, w->stride_x);
+              family(0, w->x_line_count, w->x_counts, w->x_depths, w->x_colours, w->x_ids, w->stride_x) &&
+              r->left() == 0;
     if (!ok) {
         work_free(w);
         w->nx = 0;

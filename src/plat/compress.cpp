@@ -233,6 +233,8 @@ int cab_decompress_file(const char* source, const char* target)
         ok = ok && write_exact(out.file.get(), plain.data(), n);
         done += n;
     }
+    // The last block ends the container: bytes after it were added to it.
+    ok = ok && std::fgetc(in.get()) == EOF;
     wimlib_free_decompressor(d);
     if (!ok) {
         std::printf("Cannot decompress data: %d.\n", 3);
