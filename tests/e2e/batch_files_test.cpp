@@ -58,4 +58,47 @@ TEST(BatchFiles, NamesAreWrittenAndSaidAsTheyWereGiven)
     EXPECT_NE(line.err.find("無い.nc - The NC data does not exist.\n"), std::string::npos) << line.err;
 }
 
+// Every refusal of a stock file names the file it read, on the command line, in a conversion and
+// in a script, whatever refused it: a damaged file, a compressed one that is not, or its size.
+TEST(BatchFiles, RefusedStocksAreNamed)
+{
+    Job made;
+    ASSERT_EQ(made.run(std::string(BOX) + " -O good.zev"), 0) << made.err;
+    std::string good = made.file("good.zev");
+    std::string inserted = good;
+    inserted.insert(good.size() / 2, std::string(4, '\0'));
+    std::string far = Job::read(DATA + "box_golden.stl");
+    std::string stray = far;
+    far.insert(far.find("  facet"), "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n"
+                                     "      vertex 0 40 0\n      vertex 2000000 0 0\n    endloop\n  endfacet\n");
+    stray.insert(stray.find("  facet"), "  facet normal 0 0 1\n    outer loop\n      vertex 0 0 0\n"
+                                         "      vertex 0 40 0\n      vertex 90000 90000 0\n    endloop\n  endfacet\n");
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string args;
+        std::string said;
+    } cases[] = {
+        {"bad.zev", inserted, "bad.zev -O conv.stl", "Data error: {dir}bad.zev - Data Destroyed!"},
+        {"bad.zev", good + "JUNKJUNK", "bad.zev -O conv.stl", "Data error: {dir}bad.zev - Data Destroyed!"},
+        {"bad.zev", "garbage", "job.mac", "Data error: {dir}bad.zev - Data Destroyed!"},
+        {"e.dmez", "", "e.dmez -O conv.stl", "Warning: {dir}e.dmez - Broken Data?"},
+        {"d.dmez", std::string("\x0A\x51\xE5\xC0\x18\x00", 6) + std::string(18, '\0'),
+         "d.dmez -O conv.zev", "Data error: {dir}d.dmez - Data Destroyed!"},
+        {"stray.stl", stray, "-D stray.stl -O conv.zev", "Data size error: {dir}stray.stl - Memory over!"},
+        {"far.stl", far, "far.stl -O conv.zev",
+         "Data size error: {dir}far.stl - The stock reaches beyond the range of 99999.9999: it is not made."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args + " " + c.said);
+        Job job;
+        job.write(c.name, c.bytes);
+        job.write("job.mac", "LOAD_WORK bad.zev\nSAVE_WORK conv.zev\nEXIT\n");
+        EXPECT_EQ(job.run(c.args), 2);
+        EXPECT_NE(job.err.find(expand(c.said, job) + "\n"), std::string::npos) << job.err;
+        EXPECT_EQ(job.file(c.name), c.bytes);
+        EXPECT_FALSE(job.exists("conv.stl") || job.exists("conv.zev"));
+    }
+}
+
 }  // namespace
