@@ -236,6 +236,7 @@ TEST(BatchInputs, FilesTheDefinitionsNameInEveryBadForm)
         {&TOOL_OUTLINE, FIFO, nr + "bad.dxf (looked for: {dir}bad.dxf)"},
         {&TOOL_OUTLINE, DEVICE, nr + "bad.dxf (looked for: {dir}bad.dxf)"},
         {&TOOL_OUTLINE, EMPTY, damaged + "bad.dxf (looked for: {dir}bad.dxf)"},
+        {&TOOL_OUTLINE, SHORT, damaged + "bad.dxf (looked for: {dir}bad.dxf)"},
         {&TOOL_OUTLINE, GARBAGE, damaged + "bad.dxf (looked for: {dir}bad.dxf)"},
         {&TOOL_OUTLINE, MISSING, no + "bad.dxf (looked for: {dir}bad.dxf)"},
         {&TOOL_OUTLINE, UNREADABLE, no + "bad.dxf (looked for: {dir}bad.dxf)"},
