@@ -248,9 +248,7 @@ static void tell_missing_tool(int n)
         std::snprintf(msg, sizeof msg, "T%d - The tool table has no tool %d: its moves cut nothing.", n, n);
     else
         std::snprintf(msg, sizeof msg, enc_sjis("T%d - 工具テーブルに工具 %d がありません。この工具の移動では何も削りません。"), n, n);
-    log_entry(msg);
-    if (g_exit_when_done)
-        std::fprintf(stderr, "%s\n", enc_to_utf8(msg).c_str());
+    log_data_message(msg);
 }
 
 // Makes tool n current (the stretch's report line and snapshot first).

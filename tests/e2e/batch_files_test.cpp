@@ -5,6 +5,9 @@
 #include "batch_job.h"
 #include "plat/enc.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 
 namespace {
@@ -99,6 +102,48 @@ TEST(BatchFiles, RefusedStocksAreNamed)
         EXPECT_EQ(job.file(c.name), c.bytes);
         EXPECT_FALSE(job.exists("conv.stl") || job.exists("conv.zev"));
     }
+}
+
+// A run log that cannot be written is said once, and what only it would hold, the findings in
+// the program's data, reaches stderr: each once, though the stock's sizing reads the program
+// before the run does.
+TEST(BatchFiles, FindingsReachStderrWhenTheRunLogCannotBeWritten)
+{
+    const std::string program = "G90 G54\nT1 M6\nG0 X30. Y30. Z5.\nG1 Z-3. F-300\nX\nG1 X60. F300\nG1 Y1." +
+                                std::string(90, '0') + "\nT300 M6\nX70.\nM30\n";
+    const std::string findings = "NC data: line 4: F-300: a feed below 0 is ignored; the feed stays 0\n"
+                                 "NC data: line 5: X word without a number is ignored\n"
+                                 "NC data: line 7: value longer than 79 characters\n"
+                                 "T300 - The tool table has no tool 300: its moves cut nothing.\n";
+    const struct {
+        const char* what;
+        const char* log;
+        void (*make)(const Job& job);
+        bool without_rights;
+    } cases[] = {
+        {"a folder", "velmor.log", [](const Job& job) { mkdir((job.dir + "velmor.log").c_str(), 0777); }, false},
+        {"a link loop", "velmor.log",
+         [](const Job& job) { symlink("velmor.log", (job.dir + "velmor.log").c_str()); }, false},
+        {"a folder without rights", "ro/velmor.log",
+         [](const Job& job) {
+             job.write("velmor.ini", job.file("velmor.ini") + "\n[OUTPUTdata]\nTarget_LOGdir=ro\n");
+             mkdir((job.dir + "ro").c_str(), 0555);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        job.write("part.nc", program);
+        c.make(job);
+        EXPECT_EQ(job.run_limited("part.nc -X6", 60, c.without_rights), 0) << job.err;
+        EXPECT_EQ(job.err, std::string(c.log) + ": The run log cannot be written.\n" + findings);
+    }
+    // With a log, the same findings stand in it and on stderr alike.
+    Job job;
+    job.write("part.nc", program);
+    EXPECT_EQ(job.run("part.nc -X6"), 0);
+    EXPECT_EQ(job.err, findings);
 }
 
 }  // namespace
