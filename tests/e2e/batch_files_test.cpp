@@ -146,4 +146,29 @@ TEST(BatchFiles, FindingsReachStderrWhenTheRunLogCannotBeWritten)
     EXPECT_EQ(job.err, findings);
 }
 
+// A definition file named and read that holds nothing its reader knows is named as a warning;
+// the job goes on with the defaults. An empty one is a valid file of defaults.
+TEST(BatchFiles, DefinitionFilesOfNoKnownLineAreNamed)
+{
+    const std::string words = "only words, of no definition at all\n";
+    for (const bool empty : {false, true}) {
+        SCOPED_TRACE(empty ? "empty" : "words");
+        Job job;
+        job.write("part.nc", Job::read(DATA + "slot.nc"));
+        for (const char* name : {"w.ttl", "w.ctl", "w.mtl", "w.ctc"})
+            job.write(name, empty ? "" : words);
+        EXPECT_EQ(job.run("-T w.ttl -C w.ctl -M w.mtl -IC w.ctc part.nc -X6 " + std::string(BOX) + " -O o.zev"), 0)
+            << job.err;
+        EXPECT_TRUE(job.exists("o.zev"));
+        std::string want;
+        for (const char* name : {"w.ctc", "w.ttl", "w.ctl", "w.mtl"}) {
+            if (!empty)
+                want += "The file holds nothing this program reads: its defaults are used.: " + job.dir + name +
+                        " (looked for: " + job.dir + name + ")\n";
+        }
+        EXPECT_EQ(job.err.substr(0, want.size()), want);
+        EXPECT_EQ(job.file("velmor.log").find("holds nothing") != std::string::npos, !empty);
+    }
+}
+
 }  // namespace
