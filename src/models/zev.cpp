@@ -5,7 +5,6 @@
 #include "models/stl_write.h"
 #include "kin/kin_display.h"
 #include "plat/file.h"
-#include "plat/path.h"
 #include "defs/settings.h"
 #include "work/dexel.h"
 #include "work/loop_hooks.h"
@@ -250,26 +249,18 @@ int zev_write(const WorkModel* work, const char* path, int stl_mode, int relocat
         return ZEV_WRITE_NOT_A_STOCK_NAME;
     if (!work || work->nx <= 0)
         return ZEV_WRITE_FAILED;
-    // Written beside the file that the name resolves to and renamed over it when complete.
-    std::string disk;
-    if (!plat_resolve_for_write(path, &disk))
+    // Written whole beside the file it replaces, or not at all.
+    PlatStagedFile out;
+    if (!plat_stage_open(path, false, &out))
         return ZEV_WRITE_FAILED;
-    std::string temp;
-    FILE* f = plat_create_temp_beside(disk, &temp);
-    if (!f)
-        return ZEV_WRITE_FAILED;
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
-    bool ok = stock ? write_stock(f, work, relocate, rotate, matrix, origin)
-                    : stl_write_work(f, work, stl_mode, relocate, rotate, matrix, origin);
-    if (std::fclose(f) != 0)
-        ok = false;
-    if (ok)
-        ok = plat_rename(temp.c_str(), disk.c_str());
+    std::setvbuf(out.file, nullptr, _IOFBF, 1 << 20);
+    const bool ok = stock ? write_stock(out.file, work, relocate, rotate, matrix, origin)
+                          : stl_write_work(out.file, work, stl_mode, relocate, rotate, matrix, origin);
     if (!ok) {
-        plat_remove(temp.c_str());
+        plat_stage_abandon(&out);
         return ZEV_WRITE_FAILED;
     }
-    return ZEV_WRITE_OK;
+    return plat_stage_commit(&out) ? ZEV_WRITE_OK : ZEV_WRITE_FAILED;
 }
 
 int zev_get_file_kind(const char* path)
