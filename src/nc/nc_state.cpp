@@ -11,6 +11,7 @@
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/tool_select.h"
+#include "defs/util.h"
 #include "kin/kin_chain.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
@@ -398,7 +399,7 @@ static void clear_working_fields()
 static void clear_alarm_state()
 {
     if (g_alarm_file)
-        fclose(g_alarm_file);
+        util_close_output_file(g_alarm_file, 1);
     g_alarm_file = nullptr;
     g_offset_alarm = 0;
     g_alarm_block_count = 0;

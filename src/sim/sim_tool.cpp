@@ -98,10 +98,9 @@ int sim_close_measure_report()
 {
     if (!g_report_file)
         return MEASURE_REPORT_NONE;
-    const bool written = !std::ferror(g_report_file);
-    const bool closed = std::fclose(g_report_file) == 0;
+    const bool written = util_close_output_file(g_report_file, 1);
     g_report_file = nullptr;
-    return written && closed ? MEASURE_REPORT_WRITTEN : MEASURE_REPORT_FAILED;
+    return written ? MEASURE_REPORT_WRITTEN : MEASURE_REPORT_FAILED;
 }
 
 void ui_tool_kind_name(const ToolDef* tool, char* out)
