@@ -5,8 +5,11 @@
 #include "batch_job.h"
 #include "plat/enc.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -169,6 +172,85 @@ TEST(BatchFiles, DefinitionFilesOfNoKnownLineAreNamed)
         EXPECT_EQ(job.err.substr(0, want.size()), want);
         EXPECT_EQ(job.file("velmor.log").find("holds nothing") != std::string::npos, !empty);
     }
+}
+
+// A part ("o.zev.part-...") left in a folder: what a write cut short leaves.
+bool part_left(const std::string& folder)
+{
+    DIR* d = opendir(folder.c_str());
+    bool found = false;
+    while (dirent* e = readdir(d))
+        found = found || std::string(e->d_name).find(".part-") != std::string::npos;
+    closedir(d);
+    return found;
+}
+
+// Under a file-size limit a save and a report fail as on a full disk: the file that was there
+// stays whole (appended to or not), no part is left, the name is said and the job fails (2).
+TEST(BatchFiles, WritesBeyondTheFileSizeLimitFailWithTheirNames)
+{
+    const std::string big_box = "-D \"(0,0,-20,100,80,0)\"";
+    std::string form;
+    for (int i = 0; i < 300; i++)
+        form += "$NC $LEN $TIME $MAXX $MAXY $MAXZ\n";
+    const struct {
+        const char* what;
+        std::string args;
+        std::string settings;
+        const char* file;
+        const char* said;
+    } cases[] = {
+        {"a save", "part.nc -X6 " + big_box + " -O o.zev", "", "o.zev",
+         "The work could not be written.: {dir}o.zev\n"},
+        {"a conversion", "made.zev -O o.zev", "", "o.zev", "The work could not be written.: {dir}o.zev\n"},
+        {"a cutting report", "part.nc -V6", "", "verify.txt", "verify.txt: The report could not be written.\n"},
+        {"a cutting report added to", "part.nc -V6", "\n[OUTPUTdata]\nCREATE MODE(VERIFY)=APPEND\n", "verify.txt",
+         "verify.txt: The report could not be written.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        job.write("part.nc", Job::read(DATA + "slot.nc"));
+        ASSERT_EQ(job.run(big_box + " -O made.zev"), 0) << job.err;
+        job.write("velmor.ini", job.file("velmor.ini") + c.settings);
+        job.write("verify_form.def", form);
+        job.write(c.file, "what was there\n");
+        job.before = "ulimit -f 40";
+        EXPECT_EQ(job.run(c.args), 2) << job.err;
+        EXPECT_NE(job.err.find(expand(c.said, job)), std::string::npos) << job.err;
+        EXPECT_EQ(job.file(c.file), "what was there\n");
+        EXPECT_FALSE(part_left(job.dir));
+        EXPECT_TRUE(job.temp_folder_empty());
+    }
+}
+
+// Saves and reports follow a link alike: the new file is written beside the link's target and
+// renamed over it, and the link stays.
+TEST(BatchFiles, SavesAndReportsWriteThroughTheirLinks)
+{
+    Job job;
+    job.write("part.nc", Job::read(DATA + "slot.nc"));
+    // The program's own settings write the tool-length report.
+    std::remove((job.dir + "velmor.ini").c_str());
+    mkdir((job.dir + "elsewhere").c_str(), 0777);
+    for (const char* name : {"o.zev", "length.txt", "verify.txt", "pic.png"}) {
+        job.write(std::string("elsewhere/") + name, "what was there\n");
+        symlink((std::string("elsewhere/") + name).c_str(), (job.dir + name).c_str());
+    }
+    job.write("job.mac", "SELECT_NCDATA part.nc\nCUT(REAL)\nVERIFY\nSAVE_WORK o.zev\nSAVE_IMAGE pic.png\nEXIT\n");
+    EXPECT_EQ(job.run("job.mac " + std::string(BOX)), 0) << job.err;
+    for (const char* name : {"o.zev", "length.txt", "verify.txt", "pic.png"}) {
+        SCOPED_TRACE(name);
+        struct stat st;
+        ASSERT_EQ(lstat((job.dir + name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        const std::string now = job.file(std::string("elsewhere/") + name);
+        EXPECT_NE(now, "what was there\n");
+        EXPECT_GT(now.size(), 10u);
+        EXPECT_FALSE(part_left(job.dir + "elsewhere"));
+    }
+    EXPECT_EQ(job.file("elsewhere/o.zev").substr(0, 4), "V1.0");
+    EXPECT_EQ(job.file("elsewhere/length.txt").substr(0, job.dir.size()), job.dir);
 }
 
 }  // namespace
