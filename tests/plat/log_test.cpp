@@ -7,11 +7,9 @@
 #include "plat/enc.h"
 #include "plat/ui.h"
 #include "scratch_dir.h"
-
-#include <sys/resource.h>
+#include "size_limit.h"
 
 #include <atomic>
-#include <csignal>
 #include <thread>
 
 namespace {
@@ -210,20 +208,16 @@ TEST_F(RunLog, ALogThatCannotBeWrittenIsSaidOnceUnattended)
     // A log that stops taking lines (the file-size limit here) is said as well, once.
     fs::create_directories(at("limited"));
     std::snprintf(g_dir_log, sizeof g_dir_log, "%s", at("limited").c_str());
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 120;  // above the stderr line the capture keeps in a file
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    g_batch_quiet = 1;
-    testing::internal::CaptureStderr();
-    log_entry(std::string(200, 'x').c_str());
-    log_entry(std::string(200, 'y').c_str());
-    const std::string err = testing::internal::GetCapturedStderr();
-    g_batch_quiet = 0;
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
+    std::string err;
+    // Above the stderr line, which the capture keeps in a file.
+    under_file_size_limit(120, [&] {
+        g_batch_quiet = 1;
+        testing::internal::CaptureStderr();
+        log_entry(std::string(200, 'x').c_str());
+        log_entry(std::string(200, 'y').c_str());
+        err = testing::internal::GetCapturedStderr();
+        g_batch_quiet = 0;
+    });
     g_english_ui = saved_lang;
     EXPECT_EQ(err, at("limited") + "/velmor.log: The run log cannot be written.\n");
 }

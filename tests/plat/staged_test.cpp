@@ -2,11 +2,10 @@
 // replaces, and a name that is a link keeps its link.
 #include "plat/file.h"
 #include "scratch_dir.h"
+#include "size_limit.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <functional>
 
 namespace {
@@ -99,16 +98,11 @@ TEST_F(Staged, TheOldFileStaysWhenTheNewOneCannotBeMade)
     EXPECT_EQ(get("old.txt"), "old");
     EXPECT_EQ(entries(), 1u);
     // The file-size limit stops the writing, as a full disk would.
-    struct rlimit saved;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = write("old.txt", false, std::string(100000, 'x'));
-    const bool added = write("old.txt", true, std::string(100, 'x'));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, old_handler);
+    bool written = true, added = true;
+    under_file_size_limit(100, [&] {
+        written = write("old.txt", false, std::string(100000, 'x'));
+        added = write("old.txt", true, std::string(100, 'x'));
+    });
     EXPECT_FALSE(written);
     EXPECT_FALSE(added);
     EXPECT_EQ(get("old.txt"), "old");

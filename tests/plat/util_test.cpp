@@ -5,10 +5,8 @@
 #include "defs/util.h"
 #include "plat/enc.h"
 #include "scratch_dir.h"
+#include "size_limit.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
 #include <iterator>
 
@@ -160,17 +158,13 @@ TEST_F(Files, AReportIsWrittenWholeOrNotAtAll)
         FILE* f = util_open_output_file(append, at("r.txt").c_str(), "", 1);
         ASSERT_NE(f, nullptr);
         std::fputs(std::string(5000, 'x').c_str(), f);
-        struct rlimit saved;
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = saved;
-        small.rlim_cur = 1000;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        testing::internal::CaptureStderr();
-        const bool written = util_close_output_file(f, 1);
-        const std::string err = testing::internal::GetCapturedStderr();
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, old_handler);
+        bool written = true;
+        std::string err;
+        under_file_size_limit(1000, [&] {
+            testing::internal::CaptureStderr();
+            written = util_close_output_file(f, 1);
+            err = testing::internal::GetCapturedStderr();
+        });
         EXPECT_FALSE(written);
         EXPECT_EQ(err, at("r.txt") + ": The report could not be written.\n");
         EXPECT_EQ(get("r.txt"), "old\n");
