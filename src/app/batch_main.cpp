@@ -151,6 +151,7 @@ int main(int argc, char** argv)
         return args.empty() ? EXIT_FAILED : EXIT_DONE;
     }
     proc_catch_stop_signals(request_stop, "velmor-batch: a second stop request: ended at once");
+    proc_writes_fail_at_file_size_limit();
     if (proc_exec_depth() > EXEC_DEPTH_MAX) {
         std::fprintf(stderr,
                      "velmor-batch: started by command scripts' EXEC %d deep (%d at most): the job "

@@ -1,6 +1,7 @@
 // velmor: the windowed program. The same core as velmor-batch, with the main window, its menus,
 // panel, status bar and 3D view; command-line jobs and command scripts run through the window.
 #include "gui/gui_app.h"
+#include "plat/proc.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
 {
     // Key states, pane placement and the GL canvas need the X11 backend of the toolkit.
     setenv("GDK_BACKEND", "x11", 1);
+    proc_writes_fail_at_file_size_limit();
     std::vector<std::string> args(argv + 1, argv + argc);
     wxSetAssertHandler(report_assert);
     wxApp::SetInstance(new VelmorApp);

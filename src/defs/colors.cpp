@@ -7,6 +7,7 @@
 #include <string>
 
 #include "defs/fld.h"
+#include "defs/refusal.h"
 #include "defs/ui_colors.h"
 #include "defs/util.h"
 #include "plat/enc.h"
@@ -147,7 +148,8 @@ const ColorKeyword kFileKeywords[] = {
 };
 
 // Applies one colour-file line to set; lines without a keyword are ignored.
-void apply_color_line(const char* line, ColorSet* set) {
+// Sets the colour of the line's keyword; false when it begins with none.
+bool apply_color_line(const char* line, ColorSet* set) {
     for (const ColorKeyword& k : kFileKeywords) {
         size_t n = std::strlen(k.keyword);
         if (enc_strnicmp(line, k.keyword, n) != 0) continue;
@@ -159,8 +161,9 @@ void apply_color_line(const char* line, ColorSet* set) {
         else
             ini_parse_color_flags(value, &set->pen[k.pen], &set->pen_shown[k.pen],
                                   &set->pen_flag2[k.pen]);
-        return;
+        return true;
     }
+    return false;
 }
 
 struct FileCloser {
@@ -196,7 +199,9 @@ int cfg_read_color_file(const char* path) {
     if (!f) return 0;
     ui_colors_store();
     char line[256];
+    RefusalLines lines;
     while (plat_read_line(f.get(), line, int(sizeof line), nullptr))
-        apply_color_line(line, &g_colors_edited);
+        lines.line(line, apply_color_line(line, &g_colors_edited));
+    if (lines.holds_nothing()) refusal_note_holds_nothing(path, path);
     return 1;
 }

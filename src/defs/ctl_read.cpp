@@ -15,6 +15,7 @@
 #include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/nc_modal.h"
+#include "defs/refusal.h"
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/util.h"
@@ -512,20 +513,23 @@ const Key KEYS[] = {
     {"LENGTH OFFSET TYPE", 0, key_length_offset_type},
 };
 
-void read_line(const char* line) {
+// Handles one line; false when it begins with no key.
+bool read_line(const char* line) {
     int32_t len = int32_t(std::strlen(line));
     for (const Key& k : KEYS) {
         if (!ctl_starts_with(line, k.word)) continue;
         int32_t pos = int32_t(std::strlen(k.word)) + k.skip;
         k.handle(line, pos > len ? len : pos);
-        return;
+        return true;
     }
-    if (ctl_axis_key(line)) return;
+    if (ctl_axis_key(line)) return true;
     char c = line[0];
     if ((c == 'D' || c == 'd' || c == 'H' || c == 'h' || c == 'F' || c == 'f') && line[1] >= '0' &&
         line[1] <= '9') {
         ctl_memory_line(line, 0);
+        return true;
     }
+    return false;
 }
 
 void reset_members() {
@@ -701,8 +705,10 @@ void ctl_read() {
     }
     g_ctl_state = 1;
     char line[LINE_SIZE];
-    while (plat_read_line(f.get(), line, LINE_SIZE, nullptr)) read_line(line);
+    RefusalLines lines;
+    while (plat_read_line(f.get(), line, LINE_SIZE, nullptr)) lines.line(line, read_line(line));
     f.reset();
+    if (lines.holds_nothing()) refusal_note_holds_nothing(g_ctl_path, g_ctl_path);
     delete_wait_files();
     ctl_finish_axes();
     if (g_is_heidenhain) {

@@ -5,7 +5,8 @@
 // calls these; the tool profile builder walks the chain later.
 //
 // Only the LTYPE, LINE and ARC entities are read, from strict pairs of a group-code
-// line and a value line. The reader never holds more than DXF_MAX_SEGMENTS segments
+// line and a value line, up to the pair 0 / EOF that ends the drawing; a file cut short
+// before it gives no outline. The reader never holds more than DXF_MAX_SEGMENTS segments
 // or DXF_MAX_LTYPES line types; further entities are ignored.
 #pragma once
 
@@ -37,9 +38,10 @@ struct ToolOutline {
 
 // Reading. Reads, normalises (axis line dropped, outline moved to touch X = 0 and
 // Y = 0) and chains the outline from the start point. On success writes the number of
-// chained segments and the maximum corner (X, Y); a file that does not open or holds no
-// segment leaves both untouched. segs has room for DXF_MAX_SEGMENTS. Returns the
-// number of segments read from the file (0 when none or unreadable).
+// chained segments and the maximum corner (X, Y); a file that does not open, holds no
+// segment or ends before its EOF leaves both untouched. segs has room for
+// DXF_MAX_SEGMENTS. Returns the number of segments read from the file (0 when none,
+// unreadable or cut short).
 int dxf_read_tool_outline(const char* path, int32_t* count, ToolOutline* segs,
                           double max_corner[2]);
 

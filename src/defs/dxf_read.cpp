@@ -87,8 +87,15 @@ bool read_line(FILE* f, char* buf) {
     return true;
 }
 
-// Reads the raw segments; returns their number.
-int read_entities(FILE* f, ToolOutline* segs) {
+// The pair 0 / EOF that ends a drawing (blanks after the word allowed).
+bool is_end_of_file(int code, const char* value) {
+    if (code != 0 || !starts_with_nocase(value, "EOF")) return false;
+    return value[std::strspn(value + 3, " \t") + 3] == 0;
+}
+
+// Reads the raw segments; returns their number. *ended: the drawing reached its 0 / EOF pair;
+// a file that stops before it was cut short. Segments beyond the area are passed over.
+int read_entities(FILE* f, ToolOutline* segs, bool* ended) {
     auto table = std::make_unique<LtypeTable>();
     char code_line[DXF_LINE_SIZE];
     char value[DXF_LINE_SIZE];
@@ -97,9 +104,15 @@ int read_entities(FILE* f, ToolOutline* segs) {
     Entity open = Entity::NONE;
     ToolOutline cur{};
     int n = 0;
-    while (n < DXF_MAX_SEGMENTS && read_line(f, code_line) && read_line(f, value)) {
+    *ended = false;
+    while (read_line(f, code_line) && read_line(f, value)) {
         int code = std::atoi(code_line);
         strip_line_end(value);
+        if (is_end_of_file(code, value)) {
+            *ended = true;
+            break;
+        }
+        if (n >= DXF_MAX_SEGMENTS) continue;
         if (open == Entity::NONE) {
             if (code != 0) continue;
             cur = ToolOutline{};
@@ -265,9 +278,10 @@ int dxf_read_tool_outline(const char* path, int32_t* count, ToolOutline* segs,
                           double max_corner[2]) {
     FILE* f = util_fopen(path, "r");
     if (!f) return 0;
-    int n = read_entities(f, segs);
+    bool ended = false;
+    int n = read_entities(f, segs, &ended);
     std::fclose(f);
-    if (n == 0) return 0;
+    if (n == 0 || !ended) return 0;
     double corner[2] = {0, 0};
     int kept = normalise(n, segs, corner);
     *count = chain(kept, segs);

@@ -1,12 +1,17 @@
 #include "defs/log.h"
 
+#include "defs/cmdline_state.h"
+#include "defs/lang.h"
+#include "defs/run_state.h"
 #include "defs/util.h"
 #include "plat/clock.h"
+#include "plat/enc.h"
 #include "plat/file.h"
 #include "plat/note.h"
 
 #include <cerrno>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +36,31 @@ thread_local bool t_opening = false;
 std::string s_pending;
 // Entries that came while a line was under way: they follow it once it is complete.
 std::vector<std::string> s_waiting;
+
+// The name of the open log, and the names said to be unwritable.
+std::string s_log_path;
+std::set<std::string> s_unwritable_said;
+// Data messages said on stderr, each after the program it was found in: the data check and the
+// run of one program find the same, another program may find the same text at its own line.
+std::set<std::string> s_data_said;
+
+// Said on stderr only, never as a message: a message would be written to this very log.
+void say_unwritable(const std::string& path)
+{
+    if (!g_batch_quiet || !s_unwritable_said.insert(path).second)
+        return;
+    const std::string said = path + ": " +
+                             lang_text("The run log cannot be written.", "実行ログに書き込めません");
+    std::fprintf(stderr, "%s\n", enc_to_utf8(said.c_str()).c_str());
+    std::fflush(stderr);
+}
+
+// After a write: a log that stopped taking lines (a full disk, the file-size limit) says so.
+void check_written()
+{
+    if (g_run_log && (std::fflush(g_run_log) != 0 || std::ferror(g_run_log)))
+        say_unwritable(s_log_path);
+}
 
 void write_waiting()
 {
@@ -58,7 +88,7 @@ void write_completed_lines()
     s_pending.erase(0, end + 1);
     if (s_pending.empty())
         write_waiting();
-    std::fflush(g_run_log);
+    check_written();
 }
 
 // A log name that is no regular file, to be said once the lock is let go: the saying is a message
@@ -109,6 +139,9 @@ void log_open()
     }
     if (!g_run_log && errno == ENODEV)
         s_unsaid_log = path;
+    else if (!g_run_log)
+        say_unwritable(path);
+    s_log_path = path;
     t_opening = false;
     s_open_depth = g_run_log ? 1 : 0;
 }
@@ -144,6 +177,7 @@ void log_close()
             s_pending += '\n';
         std::fwrite(s_pending.data(), 1, s_pending.size(), g_run_log);
         write_waiting();
+        check_written();
         std::fclose(g_run_log);
     }
     s_pending.clear();
@@ -165,8 +199,18 @@ void log_entry(const char* text)
             s_waiting.push_back(std::move(line));
         } else {
             std::fwrite(line.data(), 1, line.size(), g_run_log);
-            std::fflush(g_run_log);
+            check_written();
         }
     }
     log_close();
+}
+
+void log_data_message(const char* text)
+{
+    Locked guard;
+    log_entry(text);
+    if (!g_batch_quiet || !text || !s_data_said.insert(std::string(g_nc_path) + '\n' + text).second)
+        return;
+    std::fprintf(stderr, "%s\n", enc_to_utf8(text).c_str());
+    std::fflush(stderr);
 }

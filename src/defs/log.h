@@ -28,3 +28,14 @@ void log_close();
 // A whole entry (stamp, text, newline): written into the open log, or the log is opened and closed
 // around it. Safe on any thread; the platform layer's notes and headless messages come here.
 void log_entry(const char* text);
+
+// A finding in the data a job reads (an NC word passed over, a tool the table lacks): an entry,
+// and, when nobody watches a window (g_batch_quiet), a line on stderr as well, where such a job
+// shows its alarms, so that it is not lost with a log that cannot be written. The same text of
+// the same program is said there once: the data check before a run reads the program too.
+void log_data_message(const char* text);
+
+// A log that cannot be opened or stops taking lines (a folder of that name, a link loop, a folder
+// without rights, a full disk) is said once per name on stderr when nobody watches a window; the
+// window shows no box for it. One that is no regular file is said as every such output is
+// (util_say_not_regular_output).

@@ -15,6 +15,7 @@
 #include "defs/mach_model.h"
 #include "defs/mtl.h"
 #include "defs/plugin_flags.h"
+#include "defs/refusal.h"
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/util.h"
@@ -311,7 +312,8 @@ std::vector<Key> make_keys() {
 
 #undef H
 
-void read_line(const char* line) {
+// Handles one line; false when it begins with no key.
+bool read_line(const char* line) {
     static const std::vector<Key> keys = make_keys();
     int32_t len = int32_t(std::strlen(line));
     for (const Key& k : keys) {
@@ -328,8 +330,9 @@ void read_line(const char* line) {
             // The name is the value after blanks and "="; the cursor stands one past the key.
             mach_take_model_name(k.part, text_value(line, int32_t(k.word.size())).c_str());
         }
-        return;
+        return true;
     }
+    return false;
 }
 
 void reset_for_read() {
@@ -491,12 +494,14 @@ void mtl_read(int full) {
     mach_reset_def(full);
 
     char line[LINE_SIZE];
+    RefusalLines lines;
     while (plat_read_line(f.get(), line, LINE_SIZE, nullptr)) {
-        read_line(line);
+        lines.line(line, read_line(line));
         cfg_call(g_cfg_view_set_rotation_centre);
     }
     assign_rotary_strokes();
     f.reset();
+    if (lines.holds_nothing()) refusal_note_holds_nothing(g_mtl_path, g_mtl_path);
     // Every undo slot's drawing of the machine must be rebuilt.
     if (g_undo_redraw_marks) {
         for (int i = 0; i < g_undo_count; ++i) g_undo_redraw_marks[i] = 1;

@@ -16,7 +16,7 @@ std::atomic<int> g_refusal_count{0};
 
 namespace {
 
-enum Why { WHY_DAMAGED, WHY_UNREAD, WHY_NOT_REGULAR };
+enum Why { WHY_DAMAGED, WHY_UNREAD, WHY_NOT_REGULAR, WHY_HOLDS_NOTHING };
 
 struct Note {
     Why why;
@@ -46,9 +46,27 @@ const char* caption(Why why)
         return lang_text("The file is not a regular file.", "通常のファイルではありません");
     case WHY_UNREAD:
         return lang_text("The file does not exist or cannot be read!", "ファイルが存在しないか読めない状態です!");
+    case WHY_HOLDS_NOTHING:
+        return lang_text("The file holds nothing this program reads: its defaults are used.",
+                         "ファイルに読める行がないので既定値を使います");
     default:
         return lang_text("Data Destroyed!", "データが壊れています");
     }
+}
+
+// A note of the file `given`, read as `path` (or as given); the start-up reads the tool table
+// twice: its files are said once.
+void keep(Why why, const std::string& given, const std::string& used)
+{
+    Note note{why, given, plat_full_path(used.c_str())};
+    std::lock_guard<std::mutex> lock(s_lock);
+    if (std::find(s_unsaid.begin(), s_unsaid.end(), note) == s_unsaid.end())
+        s_unsaid.push_back(note);
+}
+
+std::string used_name(const char* given, const char* path)
+{
+    return path && path[0] ? path : given ? given : "";
 }
 
 }  // namespace
@@ -59,13 +77,19 @@ void refusal_note(const char* given, const char* path)
     // A reading that a stop request cut short says nothing of the file.
     if (plat_read_stopped())
         return;
-    const std::string name = given ? given : "";
-    const std::string used = path && path[0] ? path : name;
-    Note note{why_refused(used.c_str()), name, plat_full_path(used.c_str())};
-    std::lock_guard<std::mutex> lock(s_lock);
-    // The start-up reads the tool table twice: its files are said once.
-    if (std::find(s_unsaid.begin(), s_unsaid.end(), note) == s_unsaid.end())
-        s_unsaid.push_back(note);
+    const std::string used = used_name(given, path);
+    keep(why_refused(used.c_str()), given ? given : "", used);
+}
+
+void refusal_note_holds_nothing(const char* given, const char* path)
+{
+    keep(WHY_HOLDS_NOTHING, given ? given : "", used_name(given, path));
+}
+
+void RefusalLines::line(const char* text, bool is_known)
+{
+    content = content || !util_is_blank_line(text);
+    known = known || is_known;
 }
 
 void refusal_say()

@@ -7,6 +7,11 @@
 // commands, the window's start and reloads), and the batch program ends a job that has a note
 // before it cuts or writes anything, so that it never cuts with a vice, a holder or a tool quietly
 // missing. The readers themselves show no message.
+//
+// A definition file itself (tool table, controller, machine, colours) that is not empty and holds
+// no line its reader knows is noted the same way as a warning: an empty file is a valid "all
+// defaults" file, one of words the reader does not know is most likely the wrong file, but the job
+// goes on with the defaults, as the reader's rules say.
 #pragma once
 
 #include <atomic>
@@ -18,8 +23,19 @@ extern std::atomic<int> g_refusal_count;
 // Why it is refused is taken from the file as it stands: no regular file, missing or unreadable,
 // else damaged.
 void refusal_note(const char* given, const char* path);
+// Notes the definition file `given` (opened as `path`) that holds nothing its reader knows: a
+// warning, which g_refusal_count does not count.
+void refusal_note_holds_nothing(const char* given, const char* path);
+// Whether a reader that saw these lines warns: some line not blank, none it knew.
+struct RefusalLines {
+    bool content = false;
+    bool known = false;
+    void line(const char* text, bool is_known);
+    bool holds_nothing() const { return content && !known; }
+};
 // Says every note not yet said, one message each in the language of the texts in use: the
 // caption tells why ("Data Destroyed!", "The file does not exist or cannot be read!", "The file is
-// not a regular file."), the text names the file as given and where it was looked for. Headless
-// on stderr and in the run log.
+// not a regular file.", "The file holds nothing this program reads: its defaults are used."), the
+// text names the file as given and where it was looked for. Headless on stderr and in the run
+// log.
 void refusal_say();

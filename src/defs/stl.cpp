@@ -169,19 +169,23 @@ int read_binary(FILE* f, bool swapped, int count, const double offset[3], StlFac
 }
 
 // Fills facets in file order and stops at "endsolid". A facet counts once its "endfacet"
-// line came with three vertices; a facet short of vertices, a non-finite number or more
-// facets than the array holds end the reading there.
+// line came with three vertices; a facet short of vertices or a non-finite number ends the
+// reading there, and facets beyond the array are passed over. A file that ends before its
+// "endsolid" was cut short, perhaps inside a number of a facet that looks whole: it gives no
+// facet.
 int read_ascii(FILE* f, int count, const double offset[3], StlFacet* facets) {
     char line[ASCII_LINE_SIZE];
     int k = 0;
     int vertices = 0;
     bool open = false;
-    while (!plat_read_stopped() && plat_read_line(f, line, sizeof line, nullptr)) {
+    for (;;) {
+        if (plat_read_stopped() || !plat_read_line(f, line, sizeof line, nullptr)) return 0;
         const char* after = nullptr;
         AsciiKey key = ascii_keyword(line, &after);
         if (key == KEY_ENDSOLID) break;
         if (key == KEY_NONE || key == KEY_ENDLOOP) continue;
-        if (k >= count) return k;
+        // Facets beyond the array are not stored; the file must still reach its end.
+        if (k >= count) continue;
         StlFacet& fc = facets[k];
         if (!open) {
             std::memset(&fc, 0, sizeof fc);

@@ -32,7 +32,8 @@ int stl_count_facets(StlType type, const char* path);
 // Reading. Every vertex gets offset added; min and max receive the box of the stored
 // vertices (seeded +1e11 / -1e11). At most count facets are stored. The result is the
 // number of facets read: count for a sound file, less (or -1 when the file cannot be
-// opened) for a truncated or malformed one; 0 for type 0.
+// opened) for a truncated or malformed one, 0 for an ASCII file that ends before its
+// "endsolid"; 0 for type 0.
 int stl_read_facets(StlType type, int count, const char* path, const double offset[3],
                     double min[3], double max[3], StlFacet* facets);
 // The same, with every normal and vertex also turned by the machine's angle head

@@ -7,6 +7,7 @@
 #include "defs/cmdline_state.h"
 #include "defs/fld.h"
 #include "defs/nc_modal.h"
+#include "defs/refusal.h"
 #include "defs/reload.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
@@ -110,11 +111,13 @@ void read_default_arbor(const char* line) {
     if (mode >= 0) atl_parse_arbor(mode, line, after, &g_default_arbor);
 }
 
-// Reads the lines; returns when the file ends or a MAGAZINE line names no valid tool.
-void read_lines(FILE* f, TtlContext& ctx) {
+// Reads the lines; returns when the file ends or a MAGAZINE line names no valid tool. A table
+// is what its tools are: lines that opened none count for nothing in *lines.
+void read_lines(FILE* f, TtlContext& ctx, RefusalLines* lines) {
     char line[TTL_LINE_SIZE];
     bool tools_started = false;
     while (plat_read_line(f, line, TTL_LINE_SIZE, nullptr)) {
+        lines->line(line, false);
         if (line[0] == '#') continue;
         if (line[0] == 'I') {
             int32_t cur = 1, n = 0;
@@ -127,6 +130,7 @@ void read_lines(FILE* f, TtlContext& ctx) {
             fld_next_int(&cur, line, &n);
             if (!open_tool(ctx, n)) return;
             tools_started = true;
+            lines->known = true;
             // Tool text starts at the eleventh character, or the line's end when shorter.
             int32_t len = static_cast<int32_t>(std::strlen(line));
             int32_t pos = len < 10 ? len : 10;
@@ -227,7 +231,9 @@ void ttl_read() {
     g_ttl_state = 1;
     g_default_arbor.present = 0;
     TtlContext ctx{0, {}};
-    read_lines(f, ctx);
+    RefusalLines lines;
+    read_lines(f, ctx, &lines);
     std::fclose(f);
+    if (lines.holds_nothing()) refusal_note_holds_nothing(g_ttl_path, g_ttl_path);
     end_processing();
 }

@@ -54,21 +54,56 @@ FILE* util_fopen(const char* name, const char* mode)
     return plat_fopen(name, mode);
 }
 
+namespace {
+
+// The staged files of util_open_output_file with the names they were opened by.
+struct OutputFile {
+    PlatStagedFile staged;
+    std::string path;
+};
+std::mutex s_outputs_lock;
+std::vector<OutputFile> s_outputs;
+
+}  // namespace
+
 FILE* util_open_output_file(int append, const char* path, const char* folder, int show_error)
 {
-    const char* mode = append ? "a" : "w";
-    FILE* f = plat_fopen(path, mode);
-    if (!f && errno == ENOENT && folder && folder[0]) {
+    OutputFile out{{}, path ? path : ""};
+    bool opened = plat_stage_open(path, append != 0, &out.staged);
+    if (!opened && errno == ENOENT && folder && folder[0]) {
         plat_mkdir(folder);
-        f = plat_fopen(path, mode);
+        opened = plat_stage_open(path, append != 0, &out.staged);
     }
-    if (!f && show_error) {
-        if (errno == ENODEV)
+    if (!opened) {
+        if (show_error && errno == ENODEV)
             util_say_not_regular_output(path);
-        else
-            ui_message_box(g_english_ui ? "Write protect" : enc_sjis("書き込み禁止"), path ? path : "");
+        else if (show_error)
+            ui_message_box(g_english_ui ? "Write protect" : enc_sjis("書き込み禁止"), out.path.c_str());
+        return nullptr;
     }
+    FILE* f = out.staged.file;
+    std::lock_guard<std::mutex> guard(s_outputs_lock);
+    s_outputs.push_back(std::move(out));
     return f;
+}
+
+bool util_close_output_file(FILE* f, int show_error)
+{
+    OutputFile out;
+    {
+        std::lock_guard<std::mutex> guard(s_outputs_lock);
+        auto it = std::find_if(s_outputs.begin(), s_outputs.end(),
+                               [f](const OutputFile& o) { return o.staged.file == f; });
+        if (!f || it == s_outputs.end())
+            return false;
+        out = std::move(*it);
+        s_outputs.erase(it);
+    }
+    if (plat_stage_commit(&out.staged))
+        return true;
+    if (show_error)
+        ui_message_box(lang_text("The report could not be written.", "レポートを書き込めません"), out.path.c_str());
+    return false;
 }
 
 void util_say_not_regular_output(const char* path)
@@ -195,6 +230,11 @@ void util_thousands_commas(char* digits)
     }
     work[o] = '\0';
     std::memcpy(digits, work, o + 1);
+}
+
+bool util_is_blank_line(const char* text)
+{
+    return text[std::strspn(text, " \t\r\n")] == '\0';
 }
 
 int util_trim_right(int len, const char* text)

@@ -22,8 +22,14 @@ FILE* util_fopen(const char* name, const char* mode);
 // Opens path for appending (append != 0) or writing. When a folder is missing and folder is not
 // empty, creates folder (one level) and tries once more. On failure with show_error set, shows
 // "Write protect" (with the path as caption), or for a name that is no regular file what
-// util_say_not_regular_output says. Returns the stream or null.
+// util_say_not_regular_output says. Returns the stream or null. The file is staged
+// (plat/file.h): what is written reaches path only with util_close_output_file, whole, after
+// the old content when appending; a link is followed.
 FILE* util_open_output_file(int append, const char* path, const char* folder, int show_error);
+// Completes a file of util_open_output_file. False when it could not be written whole (a full
+// disk, the file-size limit): path keeps what it held, and with show_error set "The report could
+// not be written." is shown with the path as caption.
+bool util_close_output_file(FILE* f, int show_error);
 // Says, once per name and process, that a report or the run log is not written because its name
 // is no regular file (a FIFO, a device): "Not a regular file: nothing is written to it." with the
 // path as caption, as "Write protect". Such a name is never opened (plat_fopen), so the job is not
@@ -58,6 +64,8 @@ int util_long_path(const char* path, char* out, int out_size);
 
 // The length of text's first len characters without the blanks and tabs they end in.
 int util_trim_right(int len, const char* text);
+// True for a line of nothing but blanks, tabs and its line end.
+bool util_is_blank_line(const char* text);
 
 // Number texts.
 

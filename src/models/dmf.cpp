@@ -103,7 +103,7 @@ int dmf_read(WorkModel* w, const char* path, const double placement[12])
         !std::isfinite(min_x) || !std::isfinite(min_y))
         return ZEV_DAMAGED;
 
-    // The whole layout must fit in the file before anything is allocated; the grid is bounded
+    // The whole layout must fill the file before anything is allocated; the grid is bounded
     // first, so that the layout's sum cannot overflow.
     if ((int64_t)nx * ny > INT32_MAX)
         return ZEV_DAMAGED;
@@ -111,7 +111,8 @@ int dmf_read(WorkModel* w, const char* path, const double placement[12])
     const int64_t colour_bytes = k >= 1 ? cells : 0;
     const int64_t id_bytes = k >= 2 ? 4 * cells : 0;
     const int64_t base_at = kHeadSize + 4 * cells + colour_bytes + id_bytes + 8;
-    if (base_at + 4 > size)
+    // Bytes over or short mean the counts read another stock than the one written.
+    if (base_at + 4 != size)
         return ZEV_DAMAGED;
 
     // First pass: the highest column and the base.

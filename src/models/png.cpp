@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include "plat/file.h"
-#include "plat/path.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -57,24 +56,14 @@ int png_save_rgb_image(const char* path, const uint8_t* rgb, int64_t stride, int
     std::vector<png_bytep> rows((size_t)height);
     for (int k = 0; k < height; ++k)
         rows[(size_t)k] = const_cast<png_bytep>(rgb + (int64_t)(height - 1 - k) * stride);
-    // Written beside the file that the name resolves to and renamed over it when complete, as
-    // the stock saves are: a save that fails (a full disk) leaves the picture that was there, and
-    // a link is replaced, not the file it points to.
-    std::string disk;
-    if (!plat_resolve_for_write(path, &disk))
+    // Staged as the stock saves are: a save that fails (a full disk) leaves the picture that was
+    // there.
+    PlatStagedFile out;
+    if (!plat_stage_open(path, false, &out))
         return 0;
-    std::string temp;
-    FILE* f = plat_create_temp_beside(disk, &temp);
-    if (!f)
-        return 0;
-    bool ok = png_write_rows(f, rows.data(), width, height);
-    if (std::fclose(f) != 0)
-        ok = false;
-    if (ok)
-        ok = plat_rename(temp.c_str(), disk.c_str());
-    if (!ok) {
-        plat_remove(temp.c_str());
+    if (!png_write_rows(out.file, rows.data(), width, height)) {
+        plat_stage_abandon(&out);
         return 0;
     }
-    return 1;
+    return plat_stage_commit(&out) ? 1 : 0;
 }

@@ -5,7 +5,6 @@
 #include "models/stl_write.h"
 #include "kin/kin_display.h"
 #include "plat/file.h"
-#include "plat/path.h"
 #include "defs/settings.h"
 #include "work/dexel.h"
 #include "work/loop_hooks.h"
@@ -131,8 +130,8 @@ bool read_family(StockReader* r, WorkModel* w, int axis, int32_t line_count, int
 
 // Grid counts, pitch and corner from the 36 bytes that follow the placement; then allocation
 // and the three families, a stop request answered before each (a large stock reads for
-// seconds). Returns 1, ZEV_DAMAGED, ZEV_STOPPED or the work_alloc code; on failure the work
-// holds nothing and nx is 0.
+// seconds), which must end with the file. Returns 1, ZEV_DAMAGED, ZEV_STOPPED or the
+// work_alloc code; on failure the work holds nothing and nx is 0.
 int read_grid_and_lines(StockReader* r, WorkModel* w)
 {
     uint8_t g[44];
@@ -169,9 +168,12 @@ int read_grid_and_lines(StockReader* r, WorkModel* w)
         stopped = work_loop_stop_requested();
         return !stopped && read_family(r, w, axis, line_count, counts, depths, colours, ids, capacity);
     };
+    // The content ends where its counts say: bytes over mean bytes were added or put in, and the
+    // counts have read a stock other than the one saved.
     bool ok = family(2, w->z_line_count, w->z_counts, w->z_depths, w->z_colours, w->z_ids, w->stride_z) &&
               family(1, w->y_line_count, w->y_counts, w->y_depths, w->y_colours, w->y_ids, w->stride_y) &&
-              family(0, w->x_line_count, w->x_counts, w->x_depths, w->x_colours, w->x_ids, w->stride_x);
+              family(0, w->x_line_count, w->x_counts, w->x_depths, w->x_colours, w->x_ids, w->stride_x) &&
+              r->left() == 0;
     if (!ok) {
         work_free(w);
         w->nx = 0;
@@ -247,26 +249,18 @@ int zev_write(const WorkModel* work, const char* path, int stl_mode, int relocat
         return ZEV_WRITE_NOT_A_STOCK_NAME;
     if (!work || work->nx <= 0)
         return ZEV_WRITE_FAILED;
-    // Written beside the file that the name resolves to and renamed over it when complete.
-    std::string disk;
-    if (!plat_resolve_for_write(path, &disk))
+    // Written whole beside the file it replaces, or not at all.
+    PlatStagedFile out;
+    if (!plat_stage_open(path, false, &out))
         return ZEV_WRITE_FAILED;
-    std::string temp;
-    FILE* f = plat_create_temp_beside(disk, &temp);
-    if (!f)
-        return ZEV_WRITE_FAILED;
-    std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
-    bool ok = stock ? write_stock(f, work, relocate, rotate, matrix, origin)
-                    : stl_write_work(f, work, stl_mode, relocate, rotate, matrix, origin);
-    if (std::fclose(f) != 0)
-        ok = false;
-    if (ok)
-        ok = plat_rename(temp.c_str(), disk.c_str());
+    std::setvbuf(out.file, nullptr, _IOFBF, 1 << 20);
+    const bool ok = stock ? write_stock(out.file, work, relocate, rotate, matrix, origin)
+                          : stl_write_work(out.file, work, stl_mode, relocate, rotate, matrix, origin);
     if (!ok) {
-        plat_remove(temp.c_str());
+        plat_stage_abandon(&out);
         return ZEV_WRITE_FAILED;
     }
-    return ZEV_WRITE_OK;
+    return plat_stage_commit(&out) ? ZEV_WRITE_OK : ZEV_WRITE_FAILED;
 }
 
 int zev_get_file_kind(const char* path)

@@ -76,8 +76,9 @@ bool zev_read_rays(FILE* f, int64_t file_size, int32_t capacity, int32_t line_co
 // Reads a file with a placement letter into `work` (which must hold no arrays: freed and nx 0).
 // place != 0 combines the stored placement with the current work placement. 1 on success;
 // ZEV_DAMAGED for a missing, short or damaged file (grid counts below 2, a pitch or placement
-// that is not a finite number, line counts that are negative, odd or larger than the file); or
-// the failure code of work_alloc. On failure nx is 0 and the work holds nothing.
+// that is not a finite number, line counts that are negative, odd or larger than the file, bytes
+// after the last line); or the failure code of work_alloc. On failure nx is 0 and the work holds
+// nothing.
 int zev_read_placed(WorkModel* work, const char* path, int place);
 
 // The general loader: ".ZEV" with or without the "V1.0" header (placement cleaned), ".DMF" and

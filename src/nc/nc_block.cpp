@@ -866,10 +866,10 @@ static void t_word(NcBlockCursor* b, int* cur)
             }
         }
     } else {
+        // A number beyond the table is a tool the table does not hold, as an empty slot is: the
+        // change takes the tool out of the spindle and the run names the number.
         if (n < 0) {
             nc_warn("T%d: no such tool", n);
-        } else if (g_max_tool >= 0 && n > g_max_tool) {
-            nc_warn("T%d is beyond the tool table (%d tools)", n, g_max_tool);
         } else {
             g_next_tool_no = n;
             if (g_machine_def.tool_change_position_given) {

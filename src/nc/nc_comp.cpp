@@ -637,9 +637,9 @@ void nc_show_alarm_file()
     g_offset_alarm = 0;
     if (!g_alarm_file)
         return;
-    std::fclose(g_alarm_file);
+    const bool written = util_close_output_file(g_alarm_file, 1);
     g_alarm_file = nullptr;
-    if (g_radius_check_list != 2 || !g_nc_open_alarm_file)
+    if (!written || g_radius_check_list != 2 || !g_nc_open_alarm_file)
         return;
     char path[UTIL_PATH_SIZE];
     util_path_join(g_alarm_dir, "alarm.txt", path);

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "defs/cfg_hooks.h"
-#include "defs/cmdline_state.h"
 #include "defs/ctl.h"
 #include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/tool_select.h"
+#include "defs/util.h"
 #include "kin/kin_chain.h"
 #include "nc/nc_auto_length.h"
 #include "nc/nc_block.h"
@@ -252,7 +252,7 @@ void nc_warn(const char* fmt, ...)
     g_nc_warning_count++;
     char entry[300];
     snprintf(entry, sizeof entry, "NC data: %s", g_nc_last_warning);
-    log_entry(entry);
+    log_data_message(entry);
 }
 
 // The rotary letters this run has named, one bit per letter from A.
@@ -271,8 +271,6 @@ void nc_tell_missing_rotary(const char* word, char letter, bool incremental)
         form = incremental ? enc_sjis("%s: 機械に %c の回転軸がありません。%c の指令は無視します")
                            : enc_sjis("%s: 機械に回転軸 %c がありません。%c の指令は無視します");
     nc_warn(form, word, letter, letter);
-    if (g_batch_quiet)
-        std::fprintf(stderr, "NC data: %s\n", enc_to_utf8(g_nc_last_warning).c_str());
 }
 
 // The modal and working fields a run starts from.
@@ -401,7 +399,7 @@ static void clear_working_fields()
 static void clear_alarm_state()
 {
     if (g_alarm_file)
-        fclose(g_alarm_file);
+        util_close_output_file(g_alarm_file, 1);
     g_alarm_file = nullptr;
     g_offset_alarm = 0;
     g_alarm_block_count = 0;

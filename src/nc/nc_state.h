@@ -339,7 +339,8 @@ extern void (*g_nc_inner_end)();
 extern int g_nc_warning_count;
 extern char g_nc_last_warning[256];
 
-// Records a finding: "line N: " (with the sub-program name inside one) + the text.
+// Records a finding: "line N: " (with the sub-program name inside one) + the text, in the run
+// log and, unattended, on stderr (log_data_message).
 void nc_warn(const char* fmt, ...);
 // A rotary word (its text as written, its letter) on a machine without rotary axes: it moves
 // nothing, so each letter is named once per run (nc_reset forgets them), as a finding and, in a

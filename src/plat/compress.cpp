@@ -5,7 +5,6 @@
 #include "plat/path.h"
 #include "plat/sandbox.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 #include <wimlib.h>
 #include <zlib.h>
@@ -67,45 +66,15 @@ bool write_exact(FILE* f, const void* buf, size_t n)
     return n == 0 || std::fwrite(buf, 1, n, f) == n;
 }
 
-// The output side: a temporary file beside the target, renamed over it by commit().
+// The output side: a staged file (plat/file.h) that commit() puts in the target's place and
+// that is dropped on every other road.
 struct Output {
-    std::string disk;
-    std::string temp;
-    FilePtr file;
-    bool committed = false;
+    PlatStagedFile staged;
 
-    ~Output()
-    {
-        file.reset();
-        if (!committed && !temp.empty())
-            ::unlink(temp.c_str());
-    }
-    bool open(const char* target)
-    {
-        // A FIFO or a device is no file to put the result in the place of.
-        if (plat_is_special_file(target) || !plat_resolve_for_write(target, &disk))
-            return false;
-        std::string folder = disk;
-        size_t slash = folder.rfind('/');
-        folder = slash == std::string::npos ? std::string(".") : folder.substr(0, slash + 1);
-        if (!cab_temp_file(folder.c_str(), ".tmp", &temp))
-            return false;
-        // The temporary file is private; the result gets the old file's permission bits, or
-        // those of a new file.
-        ::chmod(temp.c_str(), plat_replacement_mode(disk));
-        file.reset(std::fopen(temp.c_str(), "wb"));
-        return file != nullptr;
-    }
-    bool commit()
-    {
-        FILE* f = file.release();
-        bool ok = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
-        ok = (std::fclose(f) == 0) && ok;
-        if (!ok || std::rename(temp.c_str(), disk.c_str()) != 0)
-            return false;
-        committed = true;
-        return true;
-    }
+    ~Output() { plat_stage_abandon(&staged); }
+    bool open(const char* target) { return plat_stage_open(target, false, &staged); }
+    FILE* file() const { return staged.file; }
+    bool commit() { return plat_stage_commit(&staged); }
 };
 
 FILE* open_source(const char* source)
@@ -164,7 +133,7 @@ int cab_compress_file(const char* source, const char* target)
     put_le(header + 8, total, 8);
     put_le(header + 16, block, 4);
     header[6] = header_check(header);
-    if (!write_exact(out.file.get(), header, sizeof header))
+    if (!write_exact(out.file(), header, sizeof header))
         return -2;
 
     struct wimlib_compressor* c = nullptr;
@@ -183,7 +152,7 @@ int cab_compress_file(const char* source, const char* target)
         size_t size = m ? m : n;
         uint8_t len[4];
         put_le(len, size, 4);
-        ok = write_exact(out.file.get(), len, 4) && write_exact(out.file.get(), payload, size);
+        ok = write_exact(out.file(), len, 4) && write_exact(out.file(), payload, size);
         done += n;
     }
     wimlib_free_compressor(c);
@@ -230,9 +199,11 @@ int cab_decompress_file(const char* source, const char* target)
             std::memcpy(plain.data(), packed.data(), n);
         else if (ok)
             ok = wimlib_decompress(packed.data(), size, plain.data(), n, d) == 0;
-        ok = ok && write_exact(out.file.get(), plain.data(), n);
+        ok = ok && write_exact(out.file(), plain.data(), n);
         done += n;
     }
+    // The last block ends the container: bytes after it were added to it.
+    ok = ok && std::fgetc(in.get()) == EOF;
     wimlib_free_decompressor(d);
     if (!ok) {
         std::printf("Cannot decompress data: %d.\n", 3);

@@ -27,7 +27,8 @@ int cab_is_compressed(const char* path);
 // Compresses (decompresses) the whole source file into target. The target is written under a
 // temporary name beside it and renamed over it only when complete, so a failure leaves an
 // existing target as it was. 1 on success, -1 when the codec is not available, -2 on any other
-// failure (source unreadable, target not writable, damaged or truncated container).
+// failure (source unreadable, target not writable, damaged or truncated container, bytes after
+// its last block).
 int cab_compress_file(const char* source, const char* target);
 int cab_decompress_file(const char* source, const char* target);
 

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -84,9 +85,37 @@ bool enc_utf8_to_sjis(const char* utf8, std::string* out)
 
 std::string enc_to_utf8(const char* sjis)
 {
+    // Stretches between bytes below 0x40 are cut apart: no byte of a cp932 character lies
+    // there, nor any of a UTF-8 one. A stretch that reads as UTF-8 is a name as it was given;
+    // none of the program's own cp932 texts reads so.
     std::string out;
-    if (!convert("UTF-8", "CP932", sjis, true, &out))
-        out = sjis;
+    const char* p = sjis ? sjis : "";
+    while (*p) {
+        size_t n = 0;
+        while (p[n] && static_cast<unsigned char>(p[n]) >= 0x40)
+            ++n;
+        std::string stretch(p, n);
+        std::string shown;
+        if (enc_is_utf8_text(stretch.c_str(), n) ||
+            !convert("UTF-8", "CP932", stretch.c_str(), true, &shown))
+            shown = stretch;
+        out += shown;
+        p += n;
+        while (*p && static_cast<unsigned char>(*p) < 0x40)
+            out += *p++;
+    }
+    return out;
+}
+
+std::string enc_name_to_utf8(const char* name)
+{
+    const std::string given = name ? name : "";
+    const bool ascii = std::all_of(given.begin(), given.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::string out;
+    if (ascii || enc_is_utf8_text(given.c_str(), given.size()) ||
+        !enc_sjis_to_utf8(given.c_str(), &out))
+        return given;
     return out;
 }
 

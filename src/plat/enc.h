@@ -22,8 +22,12 @@ const char* enc_sjis(const char* utf8);
 bool enc_sjis_to_utf8(const char* sjis, std::string* out);
 // UTF-8 -> cp932. False (and *out untouched) when a character has no cp932 form.
 bool enc_utf8_to_sjis(const char* utf8, std::string* out);
-// cp932 -> UTF-8 for display: bytes that do not convert become '?'. Never fails.
+// cp932 -> UTF-8 for display: bytes that do not convert become '?'. A name inside the text that
+// already is UTF-8 (as the terminal or a UTF-8 script gave it) is shown as it stands. Never fails.
 std::string enc_to_utf8(const char* sjis);
+// A file name in the disk's encoding: a name that is valid UTF-8 as it stands, any other read
+// as cp932 (a name from a cp932 file or script); one that is neither stays as it is.
+std::string enc_name_to_utf8(const char* name);
 
 // Byte classes.
 

@@ -1,6 +1,7 @@
 #include "plat/file.h"
 
 #include "plat/path.h"
+#include "plat/sandbox.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -155,9 +157,8 @@ bool plat_rename(const char* from, const char* to)
 
 namespace {
 
-// Writes the data to tmp, a new file (mode bits given, or the creation mode when mode is
-// negative), and syncs it; on failure tmp is removed and errno kept.
-bool write_temp(const std::string& tmp, const void* data, size_t size, int mode)
+// Writes the data to tmp, a new file, and syncs it; on failure tmp is removed and errno kept.
+bool write_temp(const std::string& tmp, const void* data, size_t size)
 {
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -176,8 +177,6 @@ bool write_temp(const std::string& tmp, const void* data, size_t size, int mode)
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (ok && mode >= 0)
-        ::fchmod(fd, mode_t(mode));
     if (ok)
         ok = ::fsync(fd) == 0;
     if (::close(fd) != 0)
@@ -200,33 +199,16 @@ std::string temp_name(const std::string& disk)
 
 bool plat_replace_file(const char* name, const void* data, size_t size)
 {
-    std::string disk;
-    if (!plat_resolve_for_write(name, &disk)) {
-        errno = ENOENT;
+    PlatStagedFile staged;
+    if (!plat_stage_open(name, false, &staged))
+        return false;
+    if (size > 0 && std::fwrite(data, 1, size, staged.file) != size) {
+        int err = errno;
+        plat_stage_abandon(&staged);
+        errno = err;
         return false;
     }
-    // Replace the file a link points to, not the link.
-    struct stat st;
-    bool had_file = ::stat(disk.c_str(), &st) == 0;
-    if (had_file && !S_ISREG(st.st_mode)) {
-        errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-        return false;
-    }
-    if (had_file) {
-        if (char* real = ::realpath(disk.c_str(), nullptr)) {
-            disk = real;
-            std::free(real);
-        }
-    }
-    const std::string tmp = temp_name(disk);
-    if (!write_temp(tmp, data, size, had_file ? int(st.st_mode & 07777) : -1))
-        return false;
-    if (std::rename(tmp.c_str(), disk.c_str()) == 0)
-        return true;
-    int err = errno;
-    ::unlink(tmp.c_str());
-    errno = err;
-    return false;
+    return plat_stage_commit(&staged);
 }
 
 bool plat_create_file_once(const char* name, const void* data, size_t size)
@@ -239,7 +221,7 @@ bool plat_create_file_once(const char* name, const void* data, size_t size)
         return false;
     }
     const std::string tmp = temp_name(disk);
-    if (!write_temp(tmp, data, size, -1))
+    if (!write_temp(tmp, data, size))
         return false;
     const bool made = ::link(tmp.c_str(), disk.c_str()) == 0 || errno == EEXIST;
     int err = errno;
@@ -258,31 +240,125 @@ unsigned plat_replacement_mode(const std::string& disk)
     return 0666 & ~mask;
 }
 
-FILE* plat_create_temp_beside(const std::string& disk, std::string* temp)
+namespace {
+
+// The file a save to disk replaces: disk itself, or the end of the chain of links it starts (a
+// relative link read against its own folder). False (ELOOP) for a chain without end.
+bool link_target(const std::string& disk, std::string* target)
 {
+    std::string at = disk;
+    for (int hops = 0; hops < 40; hops++) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            *target = at;
+            return true;
+        }
+        std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+        ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+        if (n < 0 || size_t(n) >= buf.size())
+            return false;
+        std::string to(buf.data(), size_t(n));
+        size_t slash = at.rfind('/');
+        at = to[0] == '/' || slash == std::string::npos ? to : at.substr(0, slash + 1) + to;
+    }
+    errno = ELOOP;
+    return false;
+}
+
+// Copies the file at from into f; true when all of it went.
+bool copy_into(const std::string& from, FILE* f)
+{
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in)
+        return errno == ENOENT;
+    char buf[65536];
+    size_t n;
+    bool ok = true;
+    while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0)
+        ok = std::fwrite(buf, 1, n, f) == n;
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    return ok;
+}
+
+}  // namespace
+
+bool plat_stage_open(const char* name, bool keep_old, PlatStagedFile* staged)
+{
+    std::string disk, target;
+    if (!plat_resolve_for_write(name, &disk)) {
+        errno = ENOENT;
+        return false;
+    }
+    if (!link_target(disk, &target))
+        return false;
+    if (!plat_sandbox_allows(target.c_str())) {
+        errno = EACCES;
+        return false;
+    }
     // The rename would put the new file in the place of a FIFO or a device (as root, of
     // /dev/null itself): such a target is no file to replace.
     struct stat st;
-    if (::stat(disk.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-        return nullptr;
+        return false;
     }
-    std::string name = disk + ".part-XXXXXX";
-    int fd = ::mkstemp(name.data());
+    std::string temp = target + ".part-XXXXXX";
+    int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return nullptr;
+        return false;
     // mkstemp makes the file private; the saved file keeps the bits a plain save would give it.
-    ::fchmod(fd, plat_replacement_mode(disk));
+    ::fchmod(fd, plat_replacement_mode(target));
     FILE* f = ::fdopen(fd, "wb");
     if (!f) {
         int err = errno;
         ::close(fd);
-        ::unlink(name.c_str());
+        ::unlink(temp.c_str());
         errno = err;
-        return nullptr;
+        return false;
     }
-    *temp = name;
-    return f;
+    staged->file = f;
+    staged->target = target;
+    staged->temp = temp;
+    if (keep_old && !copy_into(target, f)) {
+        int err = errno;
+        plat_stage_abandon(staged);
+        errno = err;
+        return false;
+    }
+    return true;
+}
+
+bool plat_stage_commit(PlatStagedFile* staged)
+{
+    FILE* f = staged->file;
+    staged->file = nullptr;
+    bool ok = f && std::fflush(f) == 0 && !std::ferror(f) && ::fsync(::fileno(f)) == 0;
+    int err = errno;
+    if (f && std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (ok && std::rename(staged->temp.c_str(), staged->target.c_str()) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        ::unlink(staged->temp.c_str());
+        errno = err;
+    }
+    staged->temp.clear();
+    return ok;
+}
+
+void plat_stage_abandon(PlatStagedFile* staged)
+{
+    if (staged->file)
+        std::fclose(staged->file);
+    staged->file = nullptr;
+    if (!staged->temp.empty())
+        ::unlink(staged->temp.c_str());
+    staged->temp.clear();
 }
 
 bool plat_read_file(const char* name, std::string* data)

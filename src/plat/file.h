@@ -35,22 +35,38 @@ bool plat_is_special_file(const char* name);
 bool plat_remove(const char* name);
 // Renames from to to, replacing an existing to.
 bool plat_rename(const char* from, const char* to);
-// Writes size bytes to a temporary file beside name and renames it over name, so that readers see
-// the old file or the new one, never a part. Keeps the old file's permission bits. A name that is
-// no regular file is not replaced (ENODEV).
+// Writes size bytes as a staged file (below) and commits it: readers see the old file or the new
+// one, never a part.
 bool plat_replace_file(const char* name, const void* data, size_t size);
 // Creates name with size bytes of data unless it exists: the data go to a temporary file beside
 // it that is then linked into place, so that no reader sees a part of it and a file that another
 // process made meanwhile is kept. True when name exists afterwards.
 bool plat_create_file_once(const char* name, const void* data, size_t size);
-// Creates a new file for writing beside the disk name `disk` (as plat_resolve_for_write gives
-// it), named `disk` + ".part-" and a tail no other writer holds, so that two saves to one name
-// never share a temporary; it gets plat_replacement_mode(disk). The caller renames it over disk
-// when complete, or removes it. Null on failure, with errno set; ENODEV when disk is there and
-// is no regular file (a FIFO, a device), which no save replaces.
-FILE* plat_create_temp_beside(const std::string& disk, std::string* temp);
 // The permission bits a file that replaces disk gets: those disk has, or those of a new file.
 unsigned plat_replacement_mode(const std::string& disk);
+
+// Staged files: every save and report is written whole or not at all. The new content goes to a
+// temporary file beside the file it replaces, named after it with ".part-" and a tail no other
+// writer holds (two saves to one name never share one), with the old file's permission bits;
+// committed, it is renamed over that file; anything failing on the way (a full disk, the
+// file-size limit) removes it and leaves the old file as it was. A name that is a symbolic link
+// is followed, links to links too: the link stays, its target is replaced (or made, for a link
+// to nothing yet), beside the target. Such a target that is no regular file (a FIFO, a device, a
+// folder) is never replaced.
+struct PlatStagedFile {
+    FILE* file = nullptr;  // open for writing (binary) while staged
+    std::string target;    // the disk name the commit replaces
+    std::string temp;      // the temporary file's disk name
+};
+// Starts a staged file for name. keep_old: the new file begins with what the old one holds, so
+// that what is written adds to it (an appending report). False with errno set: ENOENT a folder on
+// the way is missing, ENODEV or EISDIR a target that is no regular file, ELOOP a link loop.
+bool plat_stage_open(const char* name, bool keep_old, PlatStagedFile* staged);
+// Completes the file (flushed, synced, renamed over the target). False with errno set when any
+// step failed: the temporary file is gone and the target as it was.
+bool plat_stage_commit(PlatStagedFile* staged);
+// Drops what was staged; the target stays as it was.
+void plat_stage_abandon(PlatStagedFile* staged);
 // Reads a whole file. False when it cannot be opened or read.
 bool plat_read_file(const char* name, std::string* data);
 

@@ -97,13 +97,14 @@ bool exists(const std::string& path)
     return ::stat(path.empty() ? "." : path.c_str(), &st) == 0;
 }
 
-// Finds the entry of folder dir that the component means: as given, as UTF-8, or without regard
-// to ASCII case. Sets *found to the listed name.
+// Finds the entry of folder dir that the component means: as given, in the disk's encoding (a
+// cp932 name converted; a UTF-8 one is never read as cp932), or without regard to ASCII case.
+// Sets *found to the listed name.
 bool lookup_component(const std::string& dir, const std::string& comp, std::string* found)
 {
     std::vector<std::string> cand{comp};
-    std::string utf8;
-    if (enc_sjis_to_utf8(comp.c_str(), &utf8) && utf8 != comp)
+    const std::string utf8 = enc_name_to_utf8(comp.c_str());
+    if (utf8 != comp)
         cand.push_back(utf8);
     for (const std::string& c : cand) {
         if (exists(join(dir, c))) {
@@ -138,7 +139,7 @@ bool lookup_component(const std::string& dir, const std::string& comp, std::stri
 }
 
 // Walks the name component by component. With for_write set the last component may be missing;
-// it is then taken converted to the disk's encoding.
+// it is then taken in the disk's encoding (enc_name_to_utf8).
 bool walk(const char* name, bool for_write, std::string* disk)
 {
     std::vector<std::string> comps = components(name);
@@ -156,10 +157,7 @@ bool walk(const char* name, bool for_write, std::string* disk)
         }
         if (!(for_write && k + 1 == comps.size()))
             return false;
-        std::string utf8;
-        if (!enc_sjis_to_utf8(comp.c_str(), &utf8))
-            utf8 = comp;
-        cur = join(cur, utf8);
+        cur = join(cur, enc_name_to_utf8(comp.c_str()));
     }
     if (comps.empty() && cur.empty())
         return false;
@@ -239,9 +237,7 @@ std::string plat_disk_name(const char* name)
     std::string disk;
     if (plat_resolve_existing(name, &disk) || plat_resolve_for_write(name, &disk))
         return disk;
-    if (!name || !enc_sjis_to_utf8(name, &disk))
-        disk = name ? name : "";
-    return disk;
+    return enc_name_to_utf8(name);
 }
 
 bool plat_listed_name(const char* name, std::string* listed)

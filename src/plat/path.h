@@ -3,8 +3,9 @@
 // Names inside the program are byte strings as the files, scripts and command line gave them:
 // cp932, with '/' or '\' between folders ('\' only where it is not the trail byte of a cp932
 // double-byte character). The disk is Linux: '/' separates, names are UTF-8 and case matters.
-// A name is looked up component by component: as given, then converted from cp932 to UTF-8,
-// then without regard to ASCII case (first match in sorted order; several matches are noted in
+// A name is looked up component by component: as given, then in the disk's encoding (a component
+// that is valid UTF-8 stands as it is, any other is read as cp932), then without regard to ASCII
+// case (first match in sorted order; several matches are noted in
 // the run log). A name with a drive prefix ("C:...") is never found and never taken as relative.
 // plat/file.h opens files through this lookup; other modules call it for names they hand on.
 #pragma once
@@ -30,12 +31,12 @@ bool plat_is_absolute(const char* name);
 // The disk name of an existing file or folder. False when nothing matches.
 bool plat_resolve_existing(const char* name, std::string* disk);
 // The disk name to create or replace the file under: its folders must exist (they are looked up
-// as above); the last component is the existing entry that matches, else the name converted to
-// UTF-8. False when a folder on the way is missing or the name has a drive prefix.
+// as above); the last component is the existing entry that matches, else the name in the disk's
+// encoding. False when a folder on the way is missing or the name has a drive prefix.
 bool plat_resolve_for_write(const char* name, std::string* disk);
 // The name to hand another program (a viewer, an editor, the desktop's opener), which knows
 // nothing of the program's names: the disk name of the file, or of the file to be written there;
-// when neither is found, the name converted to UTF-8 (a text that is not cp932 stays as it is).
+// when neither is found, the name in the disk's encoding (enc_name_to_utf8).
 std::string plat_disk_name(const char* name);
 // The name with every component replaced by the one the folder lists (a case-correcting lookup).
 // False when the name does not exist.

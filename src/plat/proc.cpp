@@ -60,7 +60,17 @@ bool spawn(const std::vector<std::string>& argv, pid_t* pid,
     for (const std::string& a : argv)
         v.push_back(const_cast<char*>(a.c_str()));
     v.push_back(nullptr);
-    return posix_spawnp(pid, v[0], actions, nullptr, v.data(), env) == 0;
+    // A signal this program ignores would stay ignored in the other one.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGXFSZ);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    const bool started = posix_spawnp(pid, v[0], actions, &attr, v.data(), env) == 0;
+    posix_spawnattr_destroy(&attr);
+    return started;
 }
 
 int exit_status(int status)
@@ -218,6 +228,11 @@ void on_stop_signal(int)
 }
 
 }  // namespace
+
+void proc_writes_fail_at_file_size_limit()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+}
 
 void proc_catch_stop_signals(void (*request)(), const char* message)
 {

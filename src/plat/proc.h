@@ -32,6 +32,12 @@ int proc_run_exec(const std::vector<std::string>& argv, const std::function<bool
 // How many command scripts' EXECs this program runs inside: 0 when no EXEC started it.
 int proc_exec_depth();
 
+// The file-size limit (ulimit -f): a write beyond it fails as on a full disk (EFBIG), so that a
+// save or a report fails with its name said and the old file kept, instead of the signal
+// (SIGXFSZ) ending the program with its temporary files left. Programs started from here get the
+// signal back.
+void proc_writes_fail_at_file_size_limit();
+
 // SIGINT and SIGTERM: the first one calls request, in the signal handler (so it may only store
 // to a lock-free atomic); any further one writes message and a line feed to stderr and ends the
 // program at once with status 255.

@@ -345,7 +345,7 @@ int cmd_nc_check(intptr_t lparam)
     }
     std::string report;
     if (!rep_write_verify_report(&report)) {
-        // The report file could not be opened ("Write protect" was shown) or not be written.
+        // The report file could not be opened or not be written: either was said with its name.
         g_job_failed++;
         return CMD_FAILED;
     }

@@ -67,18 +67,21 @@ void release_current_work()
     cmd_drop_basic_model(false);
 }
 
-// A negative creation or reader result: the work is gone and the command ends.
-void report_work_result(int32_t rc)
+// A negative creation or reader result: the work is gone and the command ends. file: the stock
+// file read, null for a work made from numbers.
+void report_work_result(int32_t rc, const char* file)
 {
     if (rc == ZEV_DAMAGED)
-        job_fail(text("Data Destroyed!", "データが壊れています"), text("Data error", "データエラー"));
+        job_fail_file(file, text("Data Destroyed!", "データが壊れています"),
+                      text("Data error", "データエラー"));
     else if (rc == WORK_OUT_OF_RANGE)
-        job_fail(text("The stock reaches beyond the range of 99999.9999: it is not made.",
-                      "被切削材が範囲(99999.9999)を越えているので作成しません"),
-                 text("Data size error", "データサイズエラー"));
+        job_fail_file(file,
+                      text("The stock reaches beyond the range of 99999.9999: it is not made.",
+                           "被切削材が範囲(99999.9999)を越えているので作成しません"),
+                      text("Data size error", "データサイズエラー"));
     else
-        job_fail(text("Memory over!", "メモリオーバー！"),
-                 text("Data size error", "データサイズエラー"));
+        job_fail_file(file, text("Memory over!", "メモリオーバー！"),
+                      text("Data size error", "データサイズエラー"));
 }
 
 // Where the control point goes after a new work ("NEW CONTROL POINT"): BOX-TOP the minimum X and
@@ -143,7 +146,7 @@ bool finish_created(WorkModel* w, int32_t rc, bool follow_table)
     if (rc != 1) {
         w->nx = 0;
         if (rc != WORK_CREATE_REFUSED)
-            report_work_result(rc);
+            report_work_result(rc, nullptr);
         else
             g_job_failed++;
         return false;
@@ -231,12 +234,12 @@ int load_stock_file(const char* path)
             return CMD_FAILED;
         }
         if (rc != DMEZ_OK) {
-            job_fail(text("Data Destroyed!", "データが壊れています"), text("Data error", "データエラー"));
+            report_work_result(ZEV_DAMAGED, path);
             return CMD_FAILED;
         }
         read_from = temp.c_str();
     } else if (ends_with_ci(path, ".DMEZ")) {
-        job_fail("Broken Data?", "Warning");
+        job_fail_file(path, "Broken Data?", "Warning");
         return CMD_FAILED;
     }
     int kind = g_load_kind == 101 ? zev_get_file_kind(read_from) : 0;
@@ -274,7 +277,7 @@ int load_stock_file(const char* path)
         if (plat_read_stopped())
             g_job_failed++;
         else
-            report_work_result(rc);
+            report_work_result(rc, path);
         return CMD_FAILED;
     }
     ui_status_text(text("Reading WORK1", "WORK読み込み1"));

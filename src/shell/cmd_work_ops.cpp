@@ -280,8 +280,8 @@ int load_basic_model()
         else if (rc == ZEV_DAMAGED)
             job_fail(path, text("Data Destroyed!", "データが壊れています"));
         else
-            job_fail(text("Memory over!", "メモリオーバー！"),
-                     text("Data size error", "データサイズエラー"));
+            job_fail_file(path, text("Memory over!", "メモリオーバー！"),
+                          text("Data size error", "データサイズエラー"));
         return CMD_FAILED;
     }
     return CMD_DONE;

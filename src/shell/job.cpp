@@ -18,6 +18,12 @@ void job_fail(const char* text, const char* caption)
     ui_message_box(text, caption);
 }
 
+void job_fail_file(const char* file, const char* text, const char* caption)
+{
+    const std::string said = file ? std::string(file) + " - " + text : std::string(text);
+    job_fail(said.c_str(), caption);
+}
+
 void job_needs_window(int id)
 {
     char text[96];

@@ -18,6 +18,9 @@ extern std::atomic<int> g_exit_requested;   // the program is to end after the c
 // Reports text (cp932) as a message line with caption (stderr and the run log) and counts a
 // failure.
 void job_fail(const char* text, const char* caption);
+// The same for a file refused: the text names the file ("bad.zev - Data Destroyed!"), as every
+// refusal of a file does; a null file leaves the text alone.
+void job_fail_file(const char* file, const char* text, const char* caption);
 // The note for a command whose only road here would be a dialog.
 void job_needs_window(int id);
 

@@ -12,7 +12,6 @@
 
 #include "defs/cmdline_state.h"
 #include "defs/ctl.h"
-#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/nc_modal.h"
 #include "defs/run_state.h"
@@ -76,7 +75,7 @@ void close_run_files()
     std::string report = g_report_path;
     const int closed = sim_close_measure_report();
     if (closed == MEASURE_REPORT_FAILED)
-        job_fail(report.c_str(), lang_text("The report could not be written.", "レポートを書き込めません"));
+        g_job_failed++;
     else if (closed == MEASURE_REPORT_WRITTEN && !g_alarm_log_only)
         run_open_result(report.c_str());
     g_run_mode = 0;

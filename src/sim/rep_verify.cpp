@@ -385,6 +385,5 @@ bool rep_write_verify_report(std::string* path)
     rep_verify_write(tpl, out);
     if (tpl)
         std::fclose(tpl);
-    const bool written = !std::ferror(out);
-    return std::fclose(out) == 0 && written;
+    return util_close_output_file(out, 1);
 }

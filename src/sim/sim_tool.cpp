@@ -98,10 +98,9 @@ int sim_close_measure_report()
 {
     if (!g_report_file)
         return MEASURE_REPORT_NONE;
-    const bool written = !std::ferror(g_report_file);
-    const bool closed = std::fclose(g_report_file) == 0;
+    const bool written = util_close_output_file(g_report_file, 1);
     g_report_file = nullptr;
-    return written && closed ? MEASURE_REPORT_WRITTEN : MEASURE_REPORT_FAILED;
+    return written ? MEASURE_REPORT_WRITTEN : MEASURE_REPORT_FAILED;
 }
 
 void ui_tool_kind_name(const ToolDef* tool, char* out)
@@ -248,9 +247,7 @@ static void tell_missing_tool(int n)
         std::snprintf(msg, sizeof msg, "T%d - The tool table has no tool %d: its moves cut nothing.", n, n);
     else
         std::snprintf(msg, sizeof msg, enc_sjis("T%d - 工具テーブルに工具 %d がありません。この工具の移動では何も削りません。"), n, n);
-    log_entry(msg);
-    if (g_exit_when_done)
-        std::fprintf(stderr, "%s\n", enc_to_utf8(msg).c_str());
+    log_data_message(msg);
 }
 
 // Makes tool n current (the stretch's report line and snapshot first).

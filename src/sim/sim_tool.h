@@ -39,8 +39,9 @@ const char* sim_measure_report_name();
 bool sim_open_measure_report();
 // The report line of the current tool (only after a step was made with it).
 void rep_put_tool_length_info();
-// Closes the report: MEASURE_REPORT_NONE when none was open, _WRITTEN, or _FAILED when a line
-// could not be written.
+// Closes the report, which reaches its file only now, whole: MEASURE_REPORT_NONE when none was
+// open, _WRITTEN, or _FAILED when it could not be written (said, with its name; the file keeps
+// what it held).
 enum { MEASURE_REPORT_NONE, MEASURE_REPORT_WRITTEN, MEASURE_REPORT_FAILED };
 int sim_close_measure_report();
 

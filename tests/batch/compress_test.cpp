@@ -125,6 +125,8 @@ TEST(Compress, DamagedInputFailsAndLeavesTheTargetAsItWas)
         {"wrong total size", bad_size},
         {"damaged payload", garbage},
         {"plain text", "plain text, not compressed"},
+        {"bytes added", good + "JUNKJUNK"},
+        {"one zero byte added", good + std::string(1, '\0')},
     };
     for (const Case& c : cases) {
         write_file(packed, c.bytes);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
@@ -57,4 +58,22 @@ TEST(Proc, AnAnswerIsAwaitedWithinItsLimit)
     EXPECT_EQ(out, "late\n");
     EXPECT_EQ(proc_run_output_within({"no-such-program-velmor"}, &out, 200), -1);
     EXPECT_EQ(out, "");
+}
+
+// The program lets writes beyond the file-size limit fail instead of ending it; a program it
+// starts keeps the usual signal.
+TEST(Proc, StartedProgramsGetTheFileSizeSignalBack)
+{
+    struct sigaction saved;
+    ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &saved), 0);
+    proc_writes_fail_at_file_size_limit();
+    std::string out;
+    const int status = proc_run_output({"sh", "-c", "grep SigIgn /proc/self/status"}, &out);
+    struct sigaction now;
+    sigaction(SIGXFSZ, nullptr, &now);
+    sigaction(SIGXFSZ, &saved, nullptr);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    ASSERT_EQ(status, 0);
+    const unsigned long long ignored = std::stoull(out.substr(out.find(':') + 1), nullptr, 16);
+    EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << out;
 }

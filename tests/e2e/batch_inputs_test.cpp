@@ -42,6 +42,14 @@ std::string stl_bytes()
     return head + facet + facet;
 }
 
+// The same two facets as an ASCII file: cut short, it ends before its "endsolid".
+std::string ascii_stl_bytes()
+{
+    const std::string facet = "facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 10 0 0\n"
+                              "vertex 0 10 0\nendloop\nendfacet\n";
+    return "solid two\n" + facet + facet + "endsolid two\n";
+}
+
 // One role of a file: how the job names it and what a sound file of it holds.
 struct Role {
     const char* what;
@@ -155,7 +163,13 @@ const Role TOOL_MODEL{"tool model", "bad.stl", "-T t.ttl" + CUT,
 const Role TOOL_OUTLINE{"tool outline", "bad.dxf", "-T t.ttl" + CUT,
                         "MAGAZINE 1 IMPORT-TOOL \"bad.dxf\"\nLENGTH 80\nI 1\n", "t.ttl",
                         Job::read(std::string(VELMOR_TEST_DATA) + "/tools/outline.dxf")};
+const Role MACHINE_MODEL_ASCII{"machine model (ASCII)", "bad.stl", "-M m.mtl" + CUT, "VICE MODEL = bad.stl\n",
+                               "m.mtl", ascii_stl_bytes()};
+const Role TOOL_MODEL_ASCII{"tool model (ASCII)", "bad.stl", "-T t.ttl" + CUT,
+                            "MAGAZINE 1 IMPORT \"bad.stl\", 0, 0, 0, 10\nLENGTH 80\nI 1\n", "t.ttl",
+                            ascii_stl_bytes()};
 const Role STOCK{"stock", "bad.zev", "bad.zev part.nc -X6 -O o.zev", "", "", STOCK_MADE};
+const Role STL_STOCK{"STL stock", "bad.stl", "bad.stl part.nc -X6 -O o.zev", "", "", ascii_stl_bytes()};
 const Role SCRIPT{"script", "bad.mac", "bad.mac {BOX}", "", "", "SELECT_NCDATA part.nc\nCUT(REAL)\nEXIT\n"};
 const Role NC{"NC program", "bad.nc", "bad.nc -X6 {BOX} -O o.zev", "", "", "G90\n"};
 
@@ -217,9 +231,12 @@ TEST(BatchInputs, FilesTheDefinitionsNameInEveryBadForm)
         {&TOOL_MODEL, GARBAGE, damaged + "bad.stl (looked for: {dir}bad.stl)"},
         {&TOOL_MODEL, MISSING, no + "bad.stl (looked for: {dir}bad.stl)"},
         {&TOOL_MODEL, UNREADABLE, no + "bad.stl (looked for: {dir}bad.stl)"},
+        {&MACHINE_MODEL_ASCII, SHORT, damaged + "bad.stl (looked for: {dir}bad.stl)"},
+        {&TOOL_MODEL_ASCII, SHORT, damaged + "bad.stl (looked for: {dir}bad.stl)"},
         {&TOOL_OUTLINE, FIFO, nr + "bad.dxf (looked for: {dir}bad.dxf)"},
         {&TOOL_OUTLINE, DEVICE, nr + "bad.dxf (looked for: {dir}bad.dxf)"},
         {&TOOL_OUTLINE, EMPTY, damaged + "bad.dxf (looked for: {dir}bad.dxf)"},
+        {&TOOL_OUTLINE, SHORT, damaged + "bad.dxf (looked for: {dir}bad.dxf)"},
         {&TOOL_OUTLINE, GARBAGE, damaged + "bad.dxf (looked for: {dir}bad.dxf)"},
         {&TOOL_OUTLINE, MISSING, no + "bad.dxf (looked for: {dir}bad.dxf)"},
         {&TOOL_OUTLINE, UNREADABLE, no + "bad.dxf (looked for: {dir}bad.dxf)"},
@@ -234,11 +251,12 @@ TEST(BatchInputs, StocksScriptsAndProgramsInEveryBadForm)
     const Row rows[] = {
         {&STOCK, FIFO, "The Work data is not a regular file.: bad.zev"},
         {&STOCK, DEVICE, "The Work data is not a regular file.: bad.zev"},
-        {&STOCK, EMPTY, "Data error: Data Destroyed!"},
-        {&STOCK, SHORT, "Data error: Data Destroyed!"},
-        {&STOCK, GARBAGE, "Data error: Data Destroyed!"},
+        {&STOCK, EMPTY, "Data error: {dir}bad.zev - Data Destroyed!"},
+        {&STOCK, SHORT, "Data error: {dir}bad.zev - Data Destroyed!"},
+        {&STOCK, GARBAGE, "Data error: {dir}bad.zev - Data Destroyed!"},
         {&STOCK, MISSING, "The Work data does not exist.: bad.zev"},
         {&STOCK, UNREADABLE, ""},
+        {&STL_STOCK, SHORT, "Data error: {dir}bad.stl - Data Destroyed!"},
         {&SCRIPT, FIFO, "The script is not a regular file.: bad.mac"},
         {&SCRIPT, DEVICE, "The script is not a regular file.: bad.mac"},
         {&SCRIPT, MISSING, "The script cannot be opened.: bad.mac"},

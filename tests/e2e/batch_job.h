@@ -18,6 +18,8 @@ struct Job {
     std::string dir;
     int status = -1;
     std::string err;
+    // Shell words run before the program in its shell: a limit ("ulimit -f 100") it runs under.
+    std::string before;
 
     Job()
     {
@@ -61,8 +63,8 @@ struct Job {
             user = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         }
         const std::string limit = seconds > 0 ? "timeout -s KILL " + std::to_string(seconds) + " " : "";
-        std::string cmd = "cd " + dir + " && TMPDIR=" + dir + "tmp " + limit + user + VELMOR_BATCH_EXE + " " +
-                          args + " >out.txt 2>err.txt";
+        std::string cmd = "cd " + dir + " && " + (before.empty() ? "" : before + " && ") + "TMPDIR=" + dir +
+                          "tmp " + limit + user + VELMOR_BATCH_EXE + " " + args + " >out.txt 2>err.txt";
         int rc = std::system(cmd.c_str());
         status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
         err = file("err.txt");

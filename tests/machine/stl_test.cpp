@@ -165,14 +165,14 @@ TEST(StlRead, TruncatedAndMalformedFilesAreRefused) {
     path = dir.write("nan.stl", binary(bad, false, 3));
     EXPECT_EQ(stl_read_facets(STL_BINARY, 3, path.c_str(), zero, min, max, f), 1);
 
-    // ASCII: a last facet without its "endfacet", one with two vertices, and extra
-    // facets beyond the counted array must not be written past it.
+    // ASCII: a last facet without its "endfacet" (the file cut short there), one with two
+    // vertices, and extra facets beyond the counted array must not be written past it.
     std::string text = ascii_of(FACETS);
     std::string no_end = text.substr(0, text.rfind(" endfacet"));
     path = dir.write("noend.stl", no_end);
     ASSERT_EQ(stl_count_facets(STL_ASCII, path.c_str()), 2);
     std::vector<StlFacet> exact(2);
-    EXPECT_EQ(stl_read_facets(STL_ASCII, 2, path.c_str(), zero, min, max, exact.data()), 2);
+    EXPECT_EQ(stl_read_facets(STL_ASCII, 2, path.c_str(), zero, min, max, exact.data()), 0);
     std::string two_vertices = "solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nendloop\nendfacet\nendsolid\n";
     path = dir.write("short.stl", two_vertices);
     EXPECT_EQ(stl_read_facets(STL_ASCII, 1, path.c_str(), zero, min, max, exact.data()), 0);
@@ -184,6 +184,40 @@ TEST(StlRead, TruncatedAndMalformedFilesAreRefused) {
     EXPECT_EQ(stl_read_facets(STL_NONE, 1, path.c_str(), zero, min, max, one.data()), 0);
     EXPECT_EQ(min[0], 1e11);
     EXPECT_EQ(max[0], -1e11);
+}
+
+// An ASCII file ends with its "endsolid": one cut short anywhere before it, even inside a number
+// or right after a complete facet, is damaged, whatever facets it still holds whole.
+TEST(StlRead, AsciiFilesCutShortAnywhereAreRefused) {
+    ScratchDir dir;
+    const double zero[3] = {0, 0, 0};
+    const std::string text = ascii_of(FACETS);
+    const size_t end = text.find("endsolid");
+    const struct {
+        const char* where;
+        size_t size;
+        bool sound;
+    } cases[] = {
+        {"whole", text.size(), true},
+        {"right after endsolid and its name", end + 10, true},
+        {"right after endsolid", end + 8, true},
+        {"inside endsolid", end + 5, false},
+        {"before endsolid", end, false},
+        {"after the last endfacet's line end", text.rfind("endfacet") + 10, false},
+        {"inside the last vertex's number", text.rfind("vertex") + 9, false},
+        {"after the first facet", text.find("endfacet") + 10, false},
+        {"in the header", 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const std::string path = dir.write("cut.stl", text.substr(0, c.size));
+        const StlType type = stl_get_type(path.c_str());
+        const int count = stl_count_facets(type, path.c_str());
+        std::vector<StlFacet> f(size_t(count > 0 ? count : 1));
+        double min[3], max[3];
+        const int read = stl_read_facets(type, count, path.c_str(), zero, min, max, f.data());
+        EXPECT_EQ(count > 0 && read == count, c.sound) << count << " " << read;
+    }
 }
 
 TEST(StlRead, PlacedReadingTurnsByTheAngleHead) {

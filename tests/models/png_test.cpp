@@ -115,10 +115,9 @@ TEST(PngSave, AFailedSaveLeavesThePictureThatWasThere)
     for (const auto& e : fs::directory_iterator(dir.path()))
         entries += e.path().filename().string().find(".part-") == std::string::npos ? 1 : 100;
     EXPECT_EQ(entries, 3u);  // no temporary left behind
-    // A picture that is written replaces the link; the file it pointed to stays as it was.
+    // A picture that is written through the link replaces the file it points to; the link stays.
     std::vector<uint8_t> pixel = {1, 2, 3};
     ASSERT_NE(png_save_rgb_image(dir.file("link.png").c_str(), pixel.data(), 3, 1, 1), 0);
-    EXPECT_FALSE(fs::is_symlink(dir.file("link.png")));
-    EXPECT_TRUE(png_decode_file(dir.file("link.png").c_str()).ok);
-    EXPECT_EQ(get(dir.file("old.png")), old_pic);
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.png")));
+    EXPECT_TRUE(png_decode_file(dir.file("old.png").c_str()).ok);
 }

@@ -304,6 +304,20 @@ TEST(ZevRead, DamagedFilesAreRefusedWithNothingKept)
     };
     for (size_t cut = 0; cut < good.size(); cut += 7)
         cases.push_back({"truncated", std::vector<uint8_t>(good.begin(), good.begin() + (long)cut)});
+    // The content must end where its own counts say: bytes added at the end or put in anywhere
+    // leave the counts reading a different stock, or bytes over.
+    auto inserted = [&](size_t at, const std::string& bytes) {
+        std::vector<uint8_t> b = good;
+        b.insert(b.begin() + (long)at, bytes.begin(), bytes.end());
+        return b;
+    };
+    const std::string zeros(4, '\0');
+    cases.push_back({"one byte added", inserted(good.size(), "x")});
+    cases.push_back({"JUNKJUNK added", inserted(good.size(), "JUNKJUNK")});
+    cases.push_back({"an empty line record added", inserted(good.size(), zeros)});
+    cases.push_back({"four zero bytes put in the middle", inserted(good.size() / 2, zeros)});
+    cases.push_back({"four zero bytes put before the lines", inserted(152, zeros)});
+    cases.push_back({"four zero bytes put before the last line", inserted(good.size() - 4, zeros)});
     for (const Case& c : cases) {
         std::string path = temp_path("damaged.zev");
         write_bytes(path, c.bytes);
@@ -320,6 +334,15 @@ TEST(ZevRead, DamagedFilesAreRefusedWithNothingKept)
     WorkModel r{};
     EXPECT_EQ(zev_read_placed(&r, "/nonexistent/none.zev", 0), ZEV_DAMAGED);
     EXPECT_EQ(r.nx, 0);
+    // The older form without a placement ends where its counts say too.
+    std::vector<uint8_t> legacy = file_bytes(data_path("legacy.zev"));
+    legacy.push_back(0);
+    std::string path = temp_path("legacy_added.zev");
+    write_bytes(path, legacy);
+    WorkModel s{};
+    s.slot_count = 1;
+    EXPECT_EQ(zev_load_file_identity(&s, path.c_str(), 1.0, 0), ZEV_DAMAGED);
+    EXPECT_EQ(s.nx, 0);
 }
 
 TEST(ZevWrite, FailedOrForeignSavesWriteNothing)

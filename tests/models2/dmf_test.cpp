@@ -269,6 +269,16 @@ TEST(DmfRead, DamagedFilesAreRefusedWithNoWork)
     with("columns beyond 32 bits", [](DmfFields& s) { s.heights = {1e9, 2, 3, 4}, s.pitch = 1e-3; });
     for (size_t cut : {0ul, 100ul, 155ul, 160ul, sound.size() - 13, sound.size() - 1})
         cases.push_back({"truncated", std::vector<uint8_t>(sound.begin(), sound.begin() + (long)cut)});
+    // The layout must end where the counts say: bytes added or put in leave bytes over, or
+    // shift the base away from where it is read.
+    for (size_t at : {sound.size(), sound.size() - 4, size_t(160), size_t(156)}) {
+        for (const char* what : {"four zero bytes put in", "JUNKJUNK put in"}) {
+            const std::string bytes = what[0] == 'f' ? std::string(4, '\0') : "JUNKJUNK";
+            std::vector<uint8_t> b = sound;
+            b.insert(b.begin() + (long)at, bytes.begin(), bytes.end());
+            cases.push_back({what, b});
+        }
+    }
     for (const Case& c : cases) {
         Loaded l(write_dmf("bad.DMF", c.bytes));
         EXPECT_EQ(l.rc, ZEV_DAMAGED) << c.what << " " << c.bytes.size();

@@ -841,6 +841,7 @@ TEST(NcBlock, RotaryWordsOnAMachineWithoutRotaryAxesAreNamedOncePerRunAndLetter)
         const char* what;
         char letters[2];  // the controller's rotary letters
     } machines[] = {{"letters of the controller", {'A', 'C'}}, {"no letters", {' ', ' '}}};
+    const std::string program = g_nc_path;
     for (const auto& m : machines) {
         SCOPED_TRACE(m.what);
         start([] { nc_test_config("INC", "...UV..."); });
@@ -849,6 +850,8 @@ TEST(NcBlock, RotaryWordsOnAMachineWithoutRotaryAxesAreNamedOncePerRunAndLetter)
         const int quiet = g_batch_quiet, english = g_english_ui;
         g_batch_quiet = 1;
         g_english_ui = 1;
+        // Each machine runs a program of its own: stderr names a finding once per program.
+        std::snprintf(g_nc_path, sizeof g_nc_path, "%s.nc", m.what);
         testing::internal::CaptureStderr();
         exec("G1 X20. A90. C45. F100");
         const double x = g_nc_target[0];
@@ -873,4 +876,5 @@ TEST(NcBlock, RotaryWordsOnAMachineWithoutRotaryAxesAreNamedOncePerRunAndLetter)
         EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, "no rotary axis C")) << g_nc_last_warning;
         g_english_ui = english;
     }
+    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", program.c_str());
 }

@@ -14,6 +14,7 @@
 #include "defs/mach.h"
 #include "defs/tool.h"
 #include "defs/tool_profile.h"
+#include "defs/util.h"
 #include "kin/kin_chain.h"
 #include "kin/kin_interp.h"
 #include "nc/nc_block.h"
@@ -329,7 +330,7 @@ NcRunResult nc_test_run(const std::string& text, const std::vector<std::pair<std
     r.warnings = g_nc_warning_count;
     r.last_warning = g_nc_last_warning;
     if (g_alarm_file) {
-        std::fclose(g_alarm_file);
+        util_close_output_file(g_alarm_file, 1);
         g_alarm_file = nullptr;
         std::ifstream in(dir / "alarm.txt", std::ios::binary);
         r.alarm_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

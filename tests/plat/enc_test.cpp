@@ -32,6 +32,28 @@ TEST(Encoding, ConversionsAtTheEdges)
     EXPECT_EQ(enc_to_utf8("\x83\x5c"), "ソ");
 }
 
+// A shown text is the program's cp932 with names in it as they were given: a name that already
+// is UTF-8 (from the terminal or a UTF-8 script) is shown as it stands, a cp932 one converted.
+TEST(Encoding, ShownTextsKeepUtf8NamesAsGiven)
+{
+    const std::string missing = enc_sjis("NCデータが存在しません");
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"無い.nc - The NC data does not exist.", "無い.nc - The NC data does not exist."},
+        {"é.zev: Write protect", "é.zev: Write protect"},
+        {"café_m.zev", "café_m.zev"},
+        {"カナ/表.zev - " + missing, "カナ/表.zev - NCデータが存在しません"},
+        {std::string(enc_sjis("図面.zev")) + " - " + missing, "図面.zev - NCデータが存在しません"},
+        {std::string(enc_sjis("ｶﾅ")) + ".zev", "ｶﾅ.zev"},
+        {"plain.zev: " + missing, "plain.zev: NCデータが存在しません"},
+        {"a\x81", "a?"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(enc_to_utf8(c.text.c_str()), c.shown) << c.shown;
+}
+
 TEST(Encoding, ByteClassesAndCaseFolding)
 {
     EXPECT_TRUE(enc_is_lead_byte(0x81));

@@ -1,9 +1,13 @@
 // The run log: the stamp byte for byte, appending, its folder, and writers that find it closed.
+#include "defs/cmdline_state.h"
+#include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/run_state.h"
 #include "plat/clock.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
 #include "scratch_dir.h"
+#include "size_limit.h"
 
 #include <atomic>
 #include <thread>
@@ -163,6 +167,84 @@ TEST_F(RunLog, HeadlessMessagesAndQuestions)
     EXPECT_EQ(get("velmor.log"),
               std::string("2024/03/05 09:07:03\x81\x46VELMOR5000: ") + enc_sjis("表示  できません") +
                   "\n2024/03/05 09:07:03\x81\x46Question: Do you update the work? -> No\n");
+}
+
+// Unattended, the user looks at stderr: a run log that cannot be written is said there once
+// (the window shows no box for it), whatever writer found it so.
+TEST_F(RunLog, ALogThatCannotBeWrittenIsSaidOnceUnattended)
+{
+    const struct {
+        const char* what;
+        std::string folder;
+        void (*make)(const fs::path& log);
+    } cases[] = {
+        {"a folder", "folder", [](const fs::path& log) { fs::create_directories(log); }},
+        {"a link loop", "loop", [](const fs::path& log) { fs::create_symlink(log, log); }},
+        {"two folders missing", "a/b", [](const fs::path&) {}},
+    };
+    const int saved_lang = g_english_ui;
+    g_english_ui = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int quiet : {0, 1}) {
+            const std::string folder = at(c.folder + std::to_string(quiet));
+            if (c.folder != "a/b")
+                fs::create_directories(folder);
+            c.make(fs::path(folder) / "velmor.log");
+            std::snprintf(g_dir_log, sizeof g_dir_log, "%s", folder.c_str());
+            g_batch_quiet = quiet;
+            testing::internal::CaptureStderr();
+            log_entry("first");
+            log_open();
+            log_write_line("second");
+            log_append("\n");
+            log_close();
+            log_entry("third");
+            const std::string err = testing::internal::GetCapturedStderr();
+            g_batch_quiet = 0;
+            EXPECT_EQ(err, quiet ? folder + "/velmor.log: The run log cannot be written.\n" : "");
+        }
+    }
+    // A log that stops taking lines (the file-size limit here) is said as well, once.
+    fs::create_directories(at("limited"));
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", at("limited").c_str());
+    std::string err;
+    // Above the stderr line, which the capture keeps in a file.
+    under_file_size_limit(120, [&] {
+        g_batch_quiet = 1;
+        testing::internal::CaptureStderr();
+        log_entry(std::string(200, 'x').c_str());
+        log_entry(std::string(200, 'y').c_str());
+        err = testing::internal::GetCapturedStderr();
+        g_batch_quiet = 0;
+    });
+    g_english_ui = saved_lang;
+    EXPECT_EQ(err, at("limited") + "/velmor.log: The run log cannot be written.\n");
+}
+
+// What a run finds in its data goes to the run log, and unattended to stderr as well, each text
+// of a program once there: the data check before a run reads the program too, while another
+// program may find the same at its own line.
+TEST_F(RunLog, DataMessagesAlsoGoToStderrUnattended)
+{
+    const std::string saved = g_nc_path;
+    for (int quiet : {1, 0}) {
+        SCOPED_TRACE(quiet);
+        g_batch_quiet = quiet;
+        testing::internal::CaptureStderr();
+        const std::string text = "NC data: line 4: " + std::string(enc_sjis("表示")) + " " +
+                                 std::to_string(quiet);
+        for (const char* program : {"a.nc", "a.nc", "b.nc"}) {
+            std::snprintf(g_nc_path, sizeof g_nc_path, "%s", at(program).c_str());
+            log_data_message(text.c_str());
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        g_batch_quiet = 0;
+        EXPECT_EQ(err, quiet ? "NC data: line 4: 表示 1\nNC data: line 4: 表示 1\n" : "");
+        const std::string entry = "2024/03/05 09:07:03\x81\x46" + text + "\n";
+        EXPECT_NE(get("velmor.log").find(entry + entry + entry), std::string::npos);
+    }
+    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", saved.c_str());
 }
 
 }  // namespace

@@ -119,6 +119,44 @@ TEST_F(Names, WritesGoToTheResolvedName)
     EXPECT_EQ(errno, ENOENT);
 }
 
+// A name that is UTF-8 (the terminal's, a UTF-8 script's) names the file as it stands, whatever
+// else the folder holds; only a name that is not UTF-8 is cp932 (a cp932 file's or script's).
+TEST_F(Names, NamesAreWrittenAndFoundAsGiven)
+{
+    const struct {
+        std::string name;
+        std::string disk;
+    } cases[] = {
+        {"plain.zev", "plain.zev"},
+        {"表.zev", "表.zev"},
+        {"図面.zev", "図面.zev"},
+        {"カナ.zev", "カナ.zev"},
+        {"é.zev", "é.zev"},
+        {"café_m.zev", "café_m.zev"},
+        {enc_sjis("図面2.zev"), "図面2.zev"},
+        {enc_sjis("ｶﾅ2.zev"), "ｶﾅ2.zev"},
+    };
+    // What the old lookup made of the UTF-8 names read as cp932: such files must not be taken.
+    put("陦ｨ.zev", "other");
+    put("ﾃｩ.zev", "other");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.disk);
+        FILE* f = plat_fopen(at(c.name).c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.disk.c_str(), f);
+        std::fclose(f);
+        EXPECT_EQ(get(c.disk), c.disk);
+        EXPECT_EQ(read_via(at(c.name)), c.disk);
+        EXPECT_EQ(plat_disk_name(at(c.name).c_str()), at(c.disk));
+        EXPECT_EQ(enc_to_utf8(c.name.c_str()), c.disk);
+    }
+    EXPECT_EQ(get("陦ｨ.zev"), "other");
+    EXPECT_EQ(get("ﾃｩ.zev"), "other");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 10);
+    // A name not yet on the disk is handed to other programs as it will be written.
+    EXPECT_EQ(plat_disk_name(at("表/無い.zev").c_str()), at("表/無い.zev"));
+}
+
 // What another program is handed: the name as it stands on the disk, also for a file not yet
 // written; a name that is no file name at all passes as it is.
 TEST_F(Names, OtherProgramsGetTheDiskNames)

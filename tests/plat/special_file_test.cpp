@@ -34,8 +34,8 @@ TEST_F(SpecialFiles, AreRefusedInEveryModeWithoutWaiting)
         EXPECT_FALSE(plat_read_file(at(name).c_str(), &data)) << name;
         EXPECT_EQ(data, "kept");
         EXPECT_FALSE(plat_replace_file(at(name).c_str(), "x", 1)) << name;
-        std::string temp;
-        EXPECT_EQ(plat_create_temp_beside(at(name), &temp), nullptr) << name;
+        PlatStagedFile staged;
+        EXPECT_FALSE(plat_stage_open(at(name).c_str(), false, &staged)) << name;
         EXPECT_EQ(errno, ENODEV) << name;
     }
     // The FIFO is still a FIFO, the links still links: nothing was put in their place.

@@ -5,8 +5,10 @@
 #include "defs/util.h"
 #include "plat/enc.h"
 #include "scratch_dir.h"
+#include "size_limit.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -111,11 +113,11 @@ TEST_F(Files, OutputFileCreatesOneFolderLevel)
     FILE* f = util_open_output_file(0, at("new/report.txt").c_str(), at("new").c_str(), 1);
     ASSERT_NE(f, nullptr);
     std::fputs("first\n", f);
-    std::fclose(f);
+    EXPECT_TRUE(util_close_output_file(f, 1));
     f = util_open_output_file(1, at("new/report.txt").c_str(), at("new").c_str(), 1);
     ASSERT_NE(f, nullptr);
     std::fputs("second\n", f);
-    std::fclose(f);
+    EXPECT_TRUE(util_close_output_file(f, 1));
     EXPECT_EQ(get("new/report.txt"), "first\nsecond\n");
 
     // Two missing levels fail, and say so when asked to.
@@ -140,6 +142,35 @@ TEST_F(Files, OutputFileCreatesOneFolderLevel)
     std::string log = get("velmor.log");
     EXPECT_NE(log.find("Write protect\n"), std::string::npos);
     EXPECT_NE(log.find(std::string(enc_sjis("書き込み禁止")) + "\n"), std::string::npos);
+    g_dir_log[0] = '\0';
+}
+
+// A report reaches its file whole or not at all: one that cannot be written (the file-size limit
+// stands for a full disk here) leaves what the file held, appended to or not, and says so.
+TEST_F(Files, AReportIsWrittenWholeOrNotAtAll)
+{
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", dir_.c_str());
+    const int saved_lang = g_english_ui;
+    g_english_ui = 1;
+    for (int append : {0, 1}) {
+        SCOPED_TRACE(append);
+        put("r.txt", "old\n");
+        FILE* f = util_open_output_file(append, at("r.txt").c_str(), "", 1);
+        ASSERT_NE(f, nullptr);
+        std::fputs(std::string(5000, 'x').c_str(), f);
+        bool written = true;
+        std::string err;
+        under_file_size_limit(1000, [&] {
+            testing::internal::CaptureStderr();
+            written = util_close_output_file(f, 1);
+            err = testing::internal::GetCapturedStderr();
+        });
+        EXPECT_FALSE(written);
+        EXPECT_EQ(err, at("r.txt") + ": The report could not be written.\n");
+        EXPECT_EQ(get("r.txt"), "old\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);  // r.txt and the log
+    }
+    g_english_ui = saved_lang;
     g_dir_log[0] = '\0';
 }
 

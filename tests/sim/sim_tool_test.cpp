@@ -114,4 +114,27 @@ TEST_F(SimRunTest, AToolTheTableLacksIsNamedOnceInTheRunLog)
     }
 }
 
+// A T number beyond the table (200 tools) is a tool the table lacks: the tool in the spindle
+// goes out and the moves cut nothing, as with a number inside the table that holds no tool.
+TEST_F(SimRunTest, AToolBeyondTheTableCutsNothingAndIsNamed)
+{
+    for (int t : {1, 300, 201, 99}) {
+        SCOPED_TRACE(t);
+        SetUp();
+        load(SimDefs{});
+        box(0, 0, -20, 100, 40, 0);
+        const double before = volume();
+        const std::string n = std::to_string(t);
+        const RunOutcome r = run("G90 G54\nT" + n + " M6\nG0 X30. Y30. Z5.\nG1 Z-3. F300.\nX60.\nM30\n");
+        EXPECT_EQ(r.kind, RUN_END_FINISHED);
+        if (t == 1) {
+            EXPECT_LT(volume(), before);  // the same program with a tool of the table cuts
+            continue;
+        }
+        EXPECT_EQ(volume(), before);
+        EXPECT_EQ(log_text(), path("main.nc") + "\nT" + n + " - The tool table has no tool " + n +
+                                  ": its moves cut nothing.\n");
+    }
+}
+
 }  // namespace

@@ -9,11 +9,13 @@
 
 namespace {
 
-std::string write_dxf(const char* name, const std::vector<std::string>& lines) {
+// A drawing ends with its EOF pair, which the file gets unless it is written cut short.
+std::string write_dxf(const char* name, const std::vector<std::string>& lines, bool ended = true) {
     static const TempDir dir("velmor_dxf");
     std::string path = dir.file(name);
     FILE* f = std::fopen(path.c_str(), "wb");
     for (const std::string& l : lines) std::fprintf(f, "%s\n", l.c_str());
+    if (ended) std::fputs("0\nEOF\n", f);
     std::fclose(f);
     return path;
 }
@@ -174,10 +176,56 @@ TEST(DxfOutline, MissingOrEmptyFileLeavesOutputsAlone) {
     int32_t count = 42;
     double corner[2] = {7, 8};
     EXPECT_EQ(dxf_read_tool_outline("no_such.dxf", &count, segs.data(), corner), 0);
-    std::string path = write_dxf("empty.dxf", {"0", "SECTION", "0", "EOF"});
+    std::string path = write_dxf("empty.dxf", {"0", "SECTION"});
     EXPECT_EQ(dxf_read_tool_outline(path.c_str(), &count, segs.data(), corner), 0);
     EXPECT_EQ(count, 42);
     EXPECT_EQ(corner[0], 7);
+}
+
+// A drawing ends with the pair 0 / EOF: one cut short before it, anywhere, is no outline, even
+// when the segments before the cut chain into a shape; what follows the EOF is not read.
+TEST(DxfOutline, AnOutlineCutShortIsNone) {
+    std::vector<std::string> v;
+    add_line(v, 0, 0, 4, 0);
+    add_arc(v, 4, 1, 1, 270, 360);
+    add_line(v, 5, 1, 5, 20);
+    std::string whole;
+    for (const std::string& l : v) whole += l + "\n";
+    whole += "0\nEOF\n";
+    const size_t eof = whole.rfind("0\nEOF");
+    const struct {
+        const char* where;
+        std::string text;
+        int segments;
+    } cases[] = {
+        {"whole", whole, 3},
+        {"with text after the EOF", whole + "0\nLINE\n10\n9\n", 3},
+        {"without its line end", whole.substr(0, whole.size() - 1), 3},
+        {"eof in lower case", whole.substr(0, eof) + "0\neof\n", 3},
+        {"inside EOF", whole.substr(0, eof + 4), 0},
+        {"before EOF", whole.substr(0, eof), 0},
+        {"inside the last line's number", whole.substr(0, whole.rfind("20.0") + 2), 0},
+        {"after the first line", whole.substr(0, whole.find("0\nARC")), 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<ToolOutline> segs(DXF_MAX_SEGMENTS);
+        int32_t count = 42;
+        double corner[2] = {7, 8};
+        const std::string path = write_dxf("cut.dxf", {}, false);
+        FILE* f = std::fopen(path.c_str(), "wb");
+        std::fputs(c.text.c_str(), f);
+        std::fclose(f);
+        EXPECT_EQ(dxf_read_tool_outline(path.c_str(), &count, segs.data(), corner), c.segments) << c.where;
+        EXPECT_EQ(count, c.segments ? 3 : 42) << c.where;
+    }
+    // Beyond the 300 segments the reader keeps, the file must still reach its end.
+    std::vector<std::string> many;
+    for (int i = 0; i < 301; i++) add_line(many, i, 0, i + 1, 0);
+    std::vector<ToolOutline> segs(DXF_MAX_SEGMENTS);
+    int32_t count = 42;
+    double corner[2];
+    EXPECT_EQ(dxf_read_tool_outline(write_dxf("many.dxf", many, false).c_str(), &count, segs.data(), corner), 0);
+    EXPECT_EQ(dxf_read_tool_outline(write_dxf("many.dxf", many).c_str(), &count, segs.data(), corner), 300);
 }
 
 TEST(DxfOutline, TwoAttributeGroupsWithDashedFirst) {
