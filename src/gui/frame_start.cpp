@@ -74,6 +74,8 @@ void gui_app_start_up(const std::vector<std::string>& args)
     sys_set_ideal_processor(processors);
     g_view_zoom = 1.0;
     cfg_read_definitions();
+    // The settings may have named the basic model.
+    script_keep_basic_model_title();
     refusal_say();
     g_sound_on = g_settings.sound;
     ui_sounds_load();

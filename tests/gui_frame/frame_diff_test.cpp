@@ -3,6 +3,7 @@
 #include "frame_fixture.h"
 
 #include "script/script.h"
+#include "work/work.h"
 
 #include <wx/statusbr.h>
 
@@ -77,6 +78,31 @@ TEST_F(DiffTest, TheItemFollowsTheBasicModelAndTheStatusBarTellsTheSteps)
         EXPECT_FALSE(enabled(ID_DIFFERENCE));
         EXPECT_TRUE(enabled(ID_BASIC_MODEL));
         EXPECT_EQ(close_window(), 0);
+        fs::remove(dir_ / "velmor5000.mes");
+        shown_.clear();
+    }
+}
+
+// A basic model the settings name is the window's from the start: the status bar names it, and
+// on a stock the Difference item is usable and paints against it, as after Work > Basic Model.
+TEST_F(DiffTest, TheSettingsNameTheBasicModelOfTheWindow)
+{
+    put("velmor.ini", get("velmor.ini") + "\n[DMEdata]\nBASIC MODEL=box.stl\n");
+    for (bool english : {false, true}) {
+        start({"-D", "(0,0,-10,50,40,0)"}, english);
+        record_status();
+        EXPECT_EQ(status(7), english ? "Basic:box.stl" : "基準:box.stl");
+        ASSERT_TRUE(gui_wait_for([] { return g_work_defined && !frame_automation_running(); }, 10000));
+        gui_pump(100);
+        EXPECT_TRUE(enabled(ID_DIFFERENCE));
+        run_script("DIFF +0.1H\n");
+        const std::string facets = english ? "Generating Facets" : "描画データ作成中";
+        EXPECT_NE(std::find(shown_.begin(), shown_.end(), facets), shown_.end())
+            << testing::PrintToString(shown_);
+        EXPECT_GT(g_target_work.nx, 0);
+        EXPECT_EQ(close_window(), 0);
+        // The next start is a program of its own, without the model this one read.
+        cmd_drop_basic_model(false);
         fs::remove(dir_ / "velmor5000.mes");
         shown_.clear();
     }
