@@ -118,7 +118,9 @@ void view_tool_nc_line(int x, int y)
     if (hit)
         view_measure_record_point(VIEW_MODE_NC_LINE);
     v->redraw_now();
+    // The pick leaves no distance of measured points standing.
     pane_draw_measured_point();
+    pane_draw_measure();
     if (!hit || !g_nc_selected)
         return;
     const int32_t id = g_picked_line_no;
