@@ -144,6 +144,63 @@ TEST_F(ViewRun, RecordedFramesFollowTheRun)
     EXPECT_GT(differ, 500);
 }
 
+// A view resized while it is recorded: the recording goes on at the size it started with, each
+// later frame the whole view scaled to that size.
+TEST_F(ViewRun, AResizedViewIsRecordedAtTheVideosSize)
+{
+    box_work(0, 0, 0, 100, 60, 20);
+    g_view_tilt = 45.0;
+    view_update_angle_trig();
+    g_avi_every_update = 1;
+    g_avi_settings = 1;
+    select_program();
+    ASSERT_EQ(avi_open(), 0);
+    // Each redraw of the view adds its frame.
+    gui_view_redraw();
+    frame_->SetClientSize(2 * VIEW_W, 2 * VIEW_H);
+    ASSERT_TRUE(gui_wait_for([] { return g_readback_size.width == 2 * VIEW_W && g_readback_size.height == 2 * VIEW_H; },
+                             3000));
+    // Turned, so that the second frame shows what the first does not.
+    g_view_azimuth = 60.0;
+    view_update_angle_trig();
+    const Picture big = picture();
+    screenshot(big, "resized_view.png");
+    avi_close();
+    const AviContents c = avi_decode(get("main.AVI"));
+    ASSERT_TRUE(c.decoded);
+    EXPECT_EQ(c.width, VIEW_W);
+    EXPECT_EQ(c.height, VIEW_H);
+    ASSERT_EQ(c.pictures.size(), 2u);
+    // The second frame as a picture for a person to look at.
+    Picture second;
+    second.width = VIEW_W, second.height = VIEW_H, second.stride = 3 * VIEW_W;
+    second.rgb.resize(size_t(3 * VIEW_W * VIEW_H));
+    for (int y = 0; y < VIEW_H; y++)
+        for (int x = 0; x < VIEW_W; x++) {
+            const uint16_t px = c.pictures[1][size_t(y * VIEW_W + x)];
+            uint8_t* out = &second.rgb[size_t((VIEW_H - 1 - y) * second.stride + 3 * x)];
+            out[0] = uint8_t((px >> 10 & 31) << 3), out[1] = uint8_t((px >> 5 & 31) << 3), out[2] = uint8_t((px & 31) << 3);
+        }
+    screenshot(second, "resized_view_video_frame.png");
+    // The second frame is the big view, every second pixel of it.
+    int close = 0;
+    for (int y = 0; y < VIEW_H; y++)
+        for (int x = 0; x < VIEW_W; x++) {
+            const uint8_t* rgb = big.at(2 * x, 2 * y);
+            const uint16_t px = c.pictures[1][size_t(y * VIEW_W + x)];
+            const int want[3] = {rgb[0] >> 3, rgb[1] >> 3, rgb[2] >> 3};
+            const int got[3] = {px >> 10 & 31, px >> 5 & 31, px & 31};
+            close += std::abs(want[0] - got[0]) <= 2 && std::abs(want[1] - got[1]) <= 2 &&
+                     std::abs(want[2] - got[2]) <= 2;
+        }
+    EXPECT_GT(close, VIEW_W * VIEW_H * 95 / 100) << "the second frame is the resized view";
+    EXPECT_GT(lit(big), 1000);
+    int differ = 0;
+    for (size_t k = 0; k < c.pictures[0].size(); ++k)
+        differ += c.pictures[0][k] != c.pictures[1][k];
+    EXPECT_GT(differ, 500) << "the second frame is the turned view";
+}
+
 TEST_F(ViewRun, PickedPointShowsTheNcLineThatCutIt)
 {
     box_work(0, 0, 0, 100, 60, 20);
