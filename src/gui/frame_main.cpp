@@ -93,10 +93,10 @@ void show_pane(wxWindow* pane)
 }
 
 // The docked panes at the lower right of the client area, above the status bar, the tool pane
-// (unless enlarged) to the left of the command menu's place, shown or not; their sizes include
-// the window manager's frame, their title bars among it. Both are placed whichever of them
-// changed: the tool pane docks by the command menu's width, which is known only once the menu
-// was shown, so a tool pane opened first moves over when the menu comes.
+// to the left of the command menu's place, shown or not; their sizes include the window
+// manager's frame, their title bars among it. Both are placed whichever of them changed: the
+// tool pane docks by the command menu's width, which is known only once the menu was shown, so
+// a tool pane opened first moves over when the menu comes, enlarged or not.
 void place_panes(bool repaint)
 {
     if (g_no_menu)
@@ -106,7 +106,7 @@ void place_panes(bool repaint)
     if (area.IsEmpty())
         return;
     wxWindow* menu_pane = g_cmd_menu_shown ? s_panes[GUI_PANE_CMD_MENU] : nullptr;
-    wxWindow* tool_pane = g_tool_pane_shown && !g_tool_pane_enlarged ? s_panes[GUI_PANE_TOOL] : nullptr;
+    wxWindow* tool_pane = g_tool_pane_shown ? s_panes[GUI_PANE_TOOL] : nullptr;
     // The menu's width counts once the window manager has framed it: shown again, it tells its
     // size without the frame until then.
     if (menu_pane && (menu_pane->IsShownOnScreen() || s_menu_width == 0))
@@ -120,6 +120,10 @@ void place_panes(bool repaint)
     for (const auto& p : places) {
         if (!p.pane)
             continue;
+        if (p.which == GUI_PANE_TOOL && g_tool_pane_enlarged) {
+            pane_tool_fit_enlarged(p.right);
+            continue;
+        }
         const wxSize sz = p.pane->GetSize();
         p.pane->Move(p.right - sz.GetWidth(), area.GetBottom() + 1 - sz.GetHeight());
         s_docked_at[p.which] = p.pane->GetPosition();
