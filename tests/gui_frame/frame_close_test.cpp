@@ -50,12 +50,16 @@ TEST_F(CloseTest, ClosingDuringARunStopsItAndOpensNothing)
     frame_command(ID_RUN_REAL, 0);
     ASSERT_TRUE(gui_wait_for([] { return g_run_mode.load() > 0; }, 5000));
     gui_pump(300);
+    shoot("close_during_run_before.png", g_main_frame->GetScreenRect());
+    const wxRect screen(0, 0, 1600, 1200);
     EXPECT_LT(close_by_the_close_box().count(), 5000);
     EXPECT_EQ(g_run_mode.load(), 0);
     EXPECT_TRUE(fs::exists(dir_ / "突出し長.txt"));
     // An opener started at the end would have written by now.
     gui_pump(500);
     EXPECT_FALSE(fs::exists(dir_ / "opened.txt")) << get("opened.txt");
+    // Nothing is left on the screen.
+    shoot("close_during_run_after.png", screen);
 }
 
 // A script waiting in SLEEP, started from the command line or dropped on the window: the close
@@ -80,6 +84,8 @@ TEST_F(CloseTest, ClosingDuringAScriptStopsItAndWaitsForIt)
         gui_pump(200);
         EXPECT_FALSE(fs::exists(dir_ / "after.zev")) << dropped;
         EXPECT_TRUE(take_boxes().empty()) << dropped;
+        shoot(dropped ? "close_during_dropped_script_after.png" : "close_during_script_after.png",
+              wxRect(0, 0, 1600, 1200));
     }
 }
 

@@ -6,7 +6,6 @@
 #include "work/loop_hooks.h"
 #include "work/work.h"
 
-#include <wx/image.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>
@@ -120,15 +119,13 @@ TEST_F(DiffTest, TheStatusBarTellsWhileTheLinesOfAnImportAreMadeToAgree)
         s_agree = english ? "Making Data Consistent" : "データ整合中";
         // The long loops of the agreement pump the window: what it shows then is shot once.
         void (*const pump)() = g_work_busy_pump;
-        s_shot = (gui_shots_dir("gui_frame_shots") / (english ? "agree_en.png" : "agree_ja.png")).string();
+        s_shot = english ? "agree_en.png" : "agree_ja.png";
         s_shot_taken = false;
         g_work_busy_pump = [] {
             if (s_shot_taken || status(0) != s_agree)
                 return;
             s_shot_taken = true;
-            if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-                wxImage::AddHandler(new wxPNGHandler);
-            gui_read_screen(g_main_frame->GetScreenRect()).SaveFile(wxString::FromUTF8(s_shot), wxBITMAP_TYPE_PNG);
+            shoot(s_shot, g_main_frame->GetScreenRect());
         };
         define_box();
         for (const Case& c : cases) {

@@ -6,8 +6,6 @@
 #include "view/pick.h"
 #include "view/view_nav.h"
 
-#include <wx/image.h>
-
 #include <cmath>
 #include <cstdlib>
 
@@ -37,14 +35,6 @@ protected:
         return a.GetSize() == b.GetSize() &&
                std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
     }
-    static void shoot(const std::string& name)
-    {
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-            wxImage::AddHandler(new wxPNGHandler);
-        const fs::path file = gui_shots_dir("gui_frame_shots") / name;
-        EXPECT_TRUE(gui_read_screen(g_main_frame->GetScreenRect()).SaveFile(wxString::FromUTF8(file.string()),
-                                                                             wxBITMAP_TYPE_PNG));
-    }
 };
 
 // Two grooves 2 deep along X: the first cut by line 8, the second by line 12; the run ends on a
@@ -68,7 +58,7 @@ TEST_F(PickTest, TheEditorOpensAtTheLineOfThePickedPoint)
         start({}, english);
         define_stock();
         select_nc("grooves.nc");
-        frame_command(ID_RUN_REAL, 0);
+        frame_command(ID_RUN_RESULT, 0);
         ASSERT_TRUE(wait_run_end());
         gui_view_redraw();
         frame_command(254, 0);
@@ -80,7 +70,7 @@ TEST_F(PickTest, TheEditorOpensAtTheLineOfThePickedPoint)
         const std::string open = "gvim\t--servername\tVELMOR\t--remote-silent\t+8\t" + (dir_ / "grooves.nc").string();
         EXPECT_TRUE(gui_wait_for([&] { return get("editor.log").find(open) != std::string::npos; }, 5000))
             << get("editor.log");
-        shoot(english ? "picked_line_editor_en.png" : "picked_line_editor_ja.png");
+        shoot(english ? "picked_line_editor_en.png" : "picked_line_editor_ja.png", g_main_frame->GetScreenRect());
         EXPECT_EQ(close_window(), 0);
         fs::remove(dir_ / "velmor5000.mes");
     }
@@ -110,7 +100,7 @@ TEST_F(PickTest, MeasuredResultsEndWithTheirList)
         gui_pump(100);
         EXPECT_TRUE(same(cells(51, 54), point)) << "the measured point after the NC-line pick";
         EXPECT_TRUE(same(cells(55, 62), results)) << "the results after the NC-line pick";
-        shoot(english ? "measure_ended_en.png" : "measure_ended_ja.png");
+        shoot(english ? "measure_ended_en.png" : "measure_ended_ja.png", g_main_frame->GetScreenRect());
         EXPECT_EQ(close_window(), 0);
         fs::remove(dir_ / "velmor5000.mes");
     }
