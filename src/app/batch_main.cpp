@@ -105,6 +105,8 @@ bool start_up(const std::vector<std::string>& args)
     g_no_window_updates = 1;
     g_exit_when_done = 1;
     cfg_read_definitions();
+    // The settings may have named the basic model.
+    script_keep_basic_model_title();
     // Where the window would be created: the plug-ins are initialised.
     plugin_init_all(g_english_ui);
     // A file the user named and the job cannot read would leave it to the defaults: it ends the

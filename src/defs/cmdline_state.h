@@ -16,7 +16,8 @@ extern char g_cmd_ini_name[CMDLINE_PATH_SIZE];
 extern int32_t g_cmd_ini_given;
 // The colour file (".CTC" or -IC); empty when none was given.
 extern char g_ctc_path[CMDLINE_PATH_SIZE];
-// The basic model (-K); empty when none was given.
+// The basic model of the difference painting: the command line's (-K), else the settings'
+// "BASIC MODEL" or "BASIC ZEV"; a script or the menu chooses another later. Empty: none.
 extern char g_basic_model_path[CMDLINE_PATH_SIZE];
 // 1 when the command line asked for a work to be loaded at start.
 extern int32_t g_auto_load_work;

@@ -214,20 +214,19 @@ void read_dmedata() {
     if (g_work_def_kind != 3)
         ini_parse_xyz(ini_text(sec, "CYLINDER", "X(-80,0,0,80,100,40)").c_str());
 
-    std::string name = g_basic_model_path;
-    if (name.empty()) {
-        name = ini_text(sec, "BASIC MODEL", "");
+    // The basic model of the difference painting: one the command line named (-K) stands;
+    // else "BASIC MODEL", or "BASIC ZEV" when that is empty, located with the stock folder.
+    // It is the model the painting, the view and the menu read, as if chosen at start.
+    if (g_basic_model_path[0] == '\0') {
+        std::string name = ini_text(sec, "BASIC MODEL", "");
         if (name.empty()) name = ini_text(sec, "BASIC ZEV", "");
         if (!name.empty()) {
             char out[UTIL_PATH_SIZE];
             util_locate_file(g_dir_zev, name.c_str(), out);
-            name = out;
+            set_path(g_basic_model_path, out);
         }
     }
-    if (!name.empty()) {
-        s.basic_model_on = 1;
-        set_path(s.basic_model_path, name);
-    }
+    s.basic_model_on = g_basic_model_path[0] != '\0' ? 1 : 0;
 }
 
 void read_output_sections() {

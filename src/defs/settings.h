@@ -179,8 +179,9 @@ struct Settings {
     double size2_values[3][3];     //   three numbers per axis, the size first (100/200/50,0,0)
     int32_t cylinder_axis;         // "CYLINDER" X(-80,0,0,80,100,40): 0 X, 1 Y, 2 Z
     double cylinder[6];            //   its six numbers
-    int32_t basic_model_on;        // 1 when "BASIC MODEL" or "BASIC ZEV" named a file
-    char basic_model_path[SETTINGS_PATH_SIZE];  // that file, resolved with g_dir_zev
+    int32_t basic_model_on;        // 1 when a basic model was named at start: "BASIC MODEL" or
+                                   //   "BASIC ZEV" (into g_basic_model_path, resolved with
+                                   //   g_dir_zev), or the command line's -K
 
     // [NCdata]
     char nc_file_pattern[SETTINGS_PATH_SIZE];   // "Target_NCfile" "*.NC"

@@ -167,11 +167,11 @@ void follow_when_answered(int32_t kind, const std::vector<std::string>& client,
 }
 
 // An editor already open on g_nc_path: one that follows through its remote interface and still
-// holds the file comes forward; any other is left as it is while its process runs.
+// holds the file comes forward; any other is left as it is while its process runs. The whole
+// path, exactly: "part.nc" is not "part.nc2", nor "PART.NC" "part.nc" where case counts.
 bool already_open(bool remote)
 {
-    const size_t n = std::strlen(g_nc_path);
-    if (!n || enc_strnicmp(g_editor_nc_path, g_nc_path, n) != 0)
+    if (!g_nc_path[0] || std::strcmp(g_editor_nc_path, g_nc_path) != 0)
         return false;
     if (editor_remote_following())
         return editor_remote_bring_forward();

@@ -44,9 +44,14 @@ bool frame_placement_fits(int sw, int sh, int left, int top, int width, int heig
 MainFrame* frame_create(int show_command);
 // Lays the client area out: the view rectangle, the panel's moving edges.
 void frame_layout();
-// The close of the main window: waits for the run and the script threads (asking them to end),
-// then destroys it. From the close button, Exit (105), the automation's end and scripts.
+// The close of the main window: waits for the run, a long command and the command script to end
+// however long that takes, then destroys the window. A close the job did not ask for (the close
+// button, Exit (105)) stops them first, the script with what its line waits for (SLEEP, EXEC);
+// one it asked for (its EXIT, its end) lets it end on its own, a run stopped all the same.
 void frame_request_close();
+// The window is closing, or gone: what still ends opens nothing (no file shown by another
+// program), and the threads that end ask nothing (their messages go to stderr and the run log).
+bool frame_closing();
 // The automation thread has ended its sequence and asks the window to close (its WM_USER).
 void frame_automation_end();
 // The reload of definition files changed on disk, where the window's messages call it. During a
@@ -151,6 +156,7 @@ void frame_drop_files(const std::vector<std::string>& names);
 void frame_drop_attach(wxWindow* window);
 // The thread of a dropped command script runs (or has not been joined).
 bool frame_drop_script_running();
+// Waits for the thread of a dropped script to end: call it once the script was asked to stop.
 void frame_drop_script_join();
 
 // ---- Automation (frame_auto.cpp) ------------------------------------------------------------
@@ -158,6 +164,8 @@ void frame_drop_script_join();
 void frame_automation_create();
 void frame_automation_resume();
 bool frame_automation_running();
+// Waits for the automation thread to end (one still held ends at once without its sequence):
+// call it once the script was asked to stop.
 void frame_automation_join();
 // The road of scripts in the window: commands and state changes on the GUI thread.
 void frame_script_road_install();

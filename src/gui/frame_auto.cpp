@@ -140,8 +140,5 @@ void frame_automation_join()
             s_gate.notify_one();
         }
     }
-    if (s_running.load())
-        s_thread.detach();
-    else
-        s_thread.join();
+    s_thread.join();
 }

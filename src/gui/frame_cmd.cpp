@@ -112,10 +112,11 @@ int help(int id, intptr_t)
     return 1;
 }
 
+// At the line that cut the point picked last, else at the run's line.
 int editor(int, intptr_t)
 {
     if (g_nc_selected > 0 && g_reader_plugin < 0)
-        editor_open_nc(0);
+        editor_open_nc(gui_view_picked_nc_line());
     return 1;
 }
 

@@ -188,10 +188,6 @@ bool frame_drop_script_running()
 
 void frame_drop_script_join()
 {
-    if (s_drop_thread.joinable()) {
-        if (s_drop_running.load())
-            s_drop_thread.detach();
-        else
-            s_drop_thread.join();
-    }
+    if (s_drop_thread.joinable())
+        s_drop_thread.join();
 }

@@ -31,6 +31,7 @@
 #include "shell/cmd.h"
 #include "shell/cmd_state.h"
 #include "shell/job.h"
+#include "shell/run_window.h"
 #include "sim/prog.h"
 #include "sim/run_control.h"
 #include "view/view_input.h"
@@ -47,6 +48,7 @@
 #include <wx/statusbr.h>
 #include <wx/toplevel.h>
 
+#include <atomic>
 #include <chrono>
 
 MainFrame* g_main_frame = nullptr;
@@ -64,11 +66,11 @@ bool s_panes_opened = false;
 bool s_resize_pending = false;
 std::chrono::steady_clock::time_point s_last_size;
 wxSize s_previous_view_size;
-bool s_closing = false;
+// Read by the script threads' message boxes.
+std::atomic<bool> s_closing{false};
 bool s_automation_started = false;
 wxRect s_normal_rect;
 wxTimer* s_close_timer = nullptr;
-std::chrono::steady_clock::time_point s_close_started;
 // The window's size as created, set again once the window manager has told its decoration.
 wxSize s_created_size;
 bool s_size_settled = false;
@@ -93,10 +95,10 @@ void show_pane(wxWindow* pane)
 }
 
 // The docked panes at the lower right of the client area, above the status bar, the tool pane
-// (unless enlarged) to the left of the command menu's place, shown or not; their sizes include
-// the window manager's frame, their title bars among it. Both are placed whichever of them
-// changed: the tool pane docks by the command menu's width, which is known only once the menu
-// was shown, so a tool pane opened first moves over when the menu comes.
+// to the left of the command menu's place, shown or not; their sizes include the window
+// manager's frame, their title bars among it. Both are placed whichever of them changed: the
+// tool pane docks by the command menu's width, which is known only once the menu was shown, so
+// a tool pane opened first moves over when the menu comes, enlarged or not.
 void place_panes(bool repaint)
 {
     if (g_no_menu)
@@ -106,7 +108,7 @@ void place_panes(bool repaint)
     if (area.IsEmpty())
         return;
     wxWindow* menu_pane = g_cmd_menu_shown ? s_panes[GUI_PANE_CMD_MENU] : nullptr;
-    wxWindow* tool_pane = g_tool_pane_shown && !g_tool_pane_enlarged ? s_panes[GUI_PANE_TOOL] : nullptr;
+    wxWindow* tool_pane = g_tool_pane_shown ? s_panes[GUI_PANE_TOOL] : nullptr;
     // The menu's width counts once the window manager has framed it: shown again, it tells its
     // size without the frame until then.
     if (menu_pane && (menu_pane->IsShownOnScreen() || s_menu_width == 0))
@@ -120,6 +122,10 @@ void place_panes(bool repaint)
     for (const auto& p : places) {
         if (!p.pane)
             continue;
+        if (p.which == GUI_PANE_TOOL && g_tool_pane_enlarged) {
+            pane_tool_fit_enlarged(p.right);
+            continue;
+        }
         const wxSize sz = p.pane->GetSize();
         p.pane->Move(p.right - sz.GetWidth(), area.GetBottom() + 1 - sz.GetHeight());
         s_docked_at[p.which] = p.pane->GetPosition();
@@ -277,19 +283,22 @@ void destroy_steps()
     plugin_free_all();
 }
 
+// The window goes once nothing of the program runs any more: a run, a command pumping the
+// window's events, a script. Each was asked to stop; the close timer comes back until they have
+// ended. A thread that still ran would use what the shut-down frees.
 void close_when_idle()
 {
-    using namespace std::chrono;
-    // A long command pumping the window's events ends first; the close timer comes back.
     if (!g_main_frame || frame_busy_pumping())
         return;
-    const bool waited_long = steady_clock::now() - s_close_started > seconds(10);
-    if ((g_run_mode.load() > 0 || frame_run_busy()) && !waited_long) {
+    if (g_run_mode.load() > 0 || frame_run_busy()) {
+        // A run that a script's line started after the close asked for the stop.
         frame_run_stop_request();
         return;
     }
-    if ((frame_automation_running() || frame_drop_script_running()) && !waited_long)
+    if (frame_automation_running() || frame_drop_script_running())
         return;
+    // Answered: the next window of this process starts without it.
+    g_run_stop_req = 0;
     s_close_timer->Stop();
     g_main_frame->run_timer.Stop();
     g_main_frame->blink_timer.Stop();
@@ -683,11 +692,24 @@ void frame_request_close()
 {
     if (!g_main_frame || s_closing)
         return;
+    // A close the job itself asked for (its EXIT, its end) waits for it to end on its own; a
+    // close from the person stops what runs.
+    const bool asked_by_the_job = g_exit_requested.exchange(1) != 0;
     s_closing = true;
-    g_exit_requested = 1;
-    s_close_started = std::chrono::steady_clock::now();
+    if (!asked_by_the_job) {
+        if (g_run_mode.load() > 0)
+            frame_run_stop_request();
+        else if (frame_run_busy() || frame_busy_pumping() || frame_automation_running() ||
+                 frame_drop_script_running())
+            run_request_stop();
+    }
     s_close_timer->Start(20);
     close_when_idle();
+}
+
+bool frame_closing()
+{
+    return s_closing;
 }
 
 void frame_automation_end()

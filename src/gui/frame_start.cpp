@@ -34,10 +34,11 @@
 
 namespace {
 
-// Reports and images of the run, and the help page that F1 opens on the same road.
+// Reports and images of the run, and the help page that F1 opens on the same road; none once
+// the window is closing (a run the close stopped ends after it).
 void open_result(const char* path)
 {
-    if (g_gui_open_documents)
+    if (g_gui_open_documents && !frame_closing())
         opener_show(std::strcmp(path, g_help_path) == 0 ? OPENER_HELP : OPENER_REPORT, path);
 }
 
@@ -74,6 +75,8 @@ void gui_app_start_up(const std::vector<std::string>& args)
     sys_set_ideal_processor(processors);
     g_view_zoom = 1.0;
     cfg_read_definitions();
+    // The settings may have named the basic model.
+    script_keep_basic_model_title();
     refusal_say();
     g_sound_on = g_settings.sound;
     ui_sounds_load();

@@ -134,6 +134,33 @@ public:
         Update();
     }
 
+    // Enlarged, the pane ends at right (screen pixels, the column after it): the edge it had
+    // docked, or the command menu's left edge when the menu came later. It is twice its docked
+    // size, or less when the room from the screen's left edge to there is less, so it never
+    // reaches over the menu; it stands on the main window's bottom edge above the status bar,
+    // where the docked panes stand.
+    void fit_enlarged(int right)
+    {
+        const int d = wxDisplay::GetFromWindow(this);
+        const wxRect screen = wxDisplay(d == wxNOT_FOUND ? 0u : unsigned(d)).GetClientArea();
+        const int frame = m_normal.width - CLIENT_W;
+        const int room = std::min(screen.GetRight() + 1, right) - screen.x - frame;
+        const double fit = std::clamp(double(room) / CLIENT_W, 1.0, 2.0);
+        if (fit != scale) {
+            scale = fit;
+            m_large_font = m_font;
+            m_large_font.SetPixelSize(wxSize(0, int(font_height() * scale) - 1));
+            set_fonts(m_large_font);
+            SetClientSize(int(CLIENT_W * scale), int(CLIENT_H * scale));
+            layout();
+            repaint();
+        }
+        const wxRect dock = gui_frame_dock_area();
+        const int bottom = dock.IsEmpty() ? m_normal.GetBottom() + 1 : dock.GetBottom() + 1;
+        const wxSize size = GetSize();
+        Move(std::max(screen.x, right - size.x), std::max(screen.y, bottom - size.y));
+    }
+
 private:
     void layout()
     {
@@ -433,40 +460,30 @@ private:
         if (run_active())
             return;
         if (!g_tool_pane_enlarged) {
-            const int d = wxDisplay::GetFromWindow(this);
-            const wxRect screen = wxDisplay(d == wxNOT_FOUND ? 0u : unsigned(d)).GetClientArea();
-            scale = std::min(2.0, double(screen.width) / GetSize().x);
-            if (scale < 1.0)
-                scale = 1.0;
             m_normal = GetRect();
-            m_large_font = m_font;
-            m_large_font.SetPixelSize(wxSize(0, int(font_height() * scale) - 1));
             g_tool_pane_enlarged = 1;
-            SetClientSize(int(CLIENT_W * scale), int(CLIENT_H * scale));
-            // It keeps its right edge, as far as the screen lets it, and stands on the main
-            // window's bottom edge above the status bar, where the docked panes stand.
-            const wxRect dock = gui_frame_dock_area();
-            const int bottom = dock.IsEmpty() ? m_normal.GetBottom() + 1 : dock.GetBottom() + 1;
-            const wxSize size = GetSize();
-            Move(std::max(screen.x, m_normal.GetRight() + 1 - size.x),
-                 std::max(screen.y, bottom - size.y));
-            SetFont(m_large_font);
+            fit_enlarged(m_normal.GetRight() + 1);
         } else {
             scale = 1.0;
             g_tool_pane_enlarged = 0;
-            SetFont(m_font);
+            set_fonts(m_font);
             SetClientSize(CLIENT_W, CLIENT_H);
             gui_frame_set_pane(GUI_PANE_TOOL, this);
+            layout();
         }
-        for (wxButton* b : m_buttons)
-            b->SetFont(GetFont());
-        layout();
         if (g_tool_pane_enlarged)
             WarpPointer(GetClientSize().x / 2, 10);
         repaint();
         // The double click made the pane the active window: the menus' and the view's keys go
         // back to the main window, as they stay with it when the panes come up.
         gui_frame_take_keys();
+    }
+
+    void set_fonts(const wxFont& font)
+    {
+        SetFont(font);
+        for (wxButton* b : m_buttons)
+            b->SetFont(font);
     }
 
     wxTimer m_timer, m_keys_timer;
@@ -543,4 +560,10 @@ void pane_set_ready_pot(int32_t n)
 wxWindow* pane_tool_window()
 {
     return s_pane;
+}
+
+void pane_tool_fit_enlarged(int right)
+{
+    if (s_pane && g_tool_pane_enlarged)
+        s_pane->fit_enlarged(right);
 }

@@ -118,3 +118,6 @@ std::string pane_dim_label(int index);
 
 // The pane window while it exists (null otherwise).
 wxWindow* pane_tool_window();
+// The enlarged pane placed to end at right (screen pixels, the column after it), as large as the
+// room from the screen's left edge allows; nothing when the pane is not enlarged.
+void pane_tool_fit_enlarged(int right);

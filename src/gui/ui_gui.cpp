@@ -1,7 +1,8 @@
 // The user-facing services of the core on the window: topmost message boxes and questions
 // owned by the main window, and the window's refresh of what the core changed. Safe on any
-// thread: the toolkit is reached on the GUI thread only. In an unattended batch run nobody
-// answers, so messages go to stderr and the run log as in the batch program.
+// thread: the toolkit is reached on the GUI thread only. In an unattended batch run, and for
+// the other threads once the window is closing, nobody answers, so messages go to stderr and
+// the run log as in the batch program.
 #include "plat/ui.h"
 
 #include "defs/cmdline_state.h"
@@ -74,11 +75,19 @@ void refresh_now()
         frame_refresh_panes();
 }
 
+// Nobody answers: an unattended batch run, or a thread that ends after the person closed the
+// window (a script the close stopped). The window's own messages while it closes, a settings
+// file it cannot write among them, are still shown.
+bool unattended()
+{
+    return g_batch_quiet || (frame_closing() && !gui_on_gui_thread());
+}
+
 }  // namespace
 
 void ui_message_box(const char* text, const char* caption)
 {
-    if (g_batch_quiet) {
+    if (unattended()) {
         note(text, caption, "");
         return;
     }
@@ -87,7 +96,7 @@ void ui_message_box(const char* text, const char* caption)
 
 void ui_alarm_box(const char* body, const char* alarm)
 {
-    if (g_batch_quiet) {
+    if (unattended()) {
         note(body, alarm, "");
         return;
     }
@@ -97,7 +106,7 @@ void ui_alarm_box(const char* body, const char* alarm)
 
 int ui_ask_yes_no(const char* text, const char* caption)
 {
-    if (g_batch_quiet) {
+    if (unattended()) {
         note(text, caption, " -> No");
         return 0;
     }

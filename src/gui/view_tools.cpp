@@ -47,6 +47,13 @@ constexpr int32_t NO_LINE_ID = -99999999;
 
 const char* s_measure_message = "";
 
+// The id holds no file: once the program called a sub-program of another file, a negative line
+// may be one of that file, and the main program's line of that number is no answer.
+bool line_of_other_file(int32_t id)
+{
+    return id < 0 && g_nc_file_called.load();
+}
+
 // The line of the NC file (whole lines, as the run numbers them) into out, with the characters
 // of the lines before it; false when the file or the line is not there.
 bool read_nc_line(const char* path, int32_t line, char out[PANEL_PICKED_TEXT_SIZE], int32_t* offset)
@@ -111,7 +118,9 @@ void view_tool_nc_line(int x, int y)
     if (hit)
         view_measure_record_point(VIEW_MODE_NC_LINE);
     v->redraw_now();
+    // The pick leaves no distance of measured points standing.
     pane_draw_measured_point();
+    pane_draw_measure();
     if (!hit || !g_nc_selected)
         return;
     const int32_t id = g_picked_line_no;
@@ -127,9 +136,7 @@ void view_tool_nc_line(int x, int y)
     }
     const int32_t line = std::abs(id);
     const bool in_subprogram = id < 0;
-    // The id holds no file: once the program called a sub-program of another file, a negative
-    // line may be one of that file, and the main program's line of that number is no answer.
-    const bool other_file = in_subprogram && g_nc_file_called.load();
+    const bool other_file = line_of_other_file(id);
     int32_t offset = 0;
     // The label shows the number; beside it the move the reader gives for that line, or the
     // line's text. A run that is moving owns the reader: only a halted one lends it.
@@ -159,6 +166,14 @@ void view_tool_nc_line(int x, int y)
     gui_frame_play_sound("touch.wav");
     if (g_editor_follow && !other_file)
         editor_jump_to_line(g_editor_kind, line, offset);
+}
+
+int gui_view_picked_nc_line()
+{
+    const int32_t id = g_picked_line_no;
+    if (id == 0 || id == NO_LINE_ID || line_of_other_file(id))
+        return 0;
+    return std::abs(id);
 }
 
 // Delete: the connected piece under the pointer goes (keep: everything else goes).

@@ -46,7 +46,8 @@ bool window_read(unsigned format, uint8_t* buf)
 }
 
 // Mouse modes come from the popup and from the main window's menus; the view keeps the mode.
-// Choosing a tool starts a new list of measured points unless Ctrl is held.
+// Choosing a tool starts a new list of measured points unless Ctrl is held: the panel shows
+// neither the points nor the results of the list before.
 int choose_mouse_mode(int id, intptr_t)
 {
     g_mouse_mode = view_mode_of_command(id);
@@ -54,8 +55,9 @@ int choose_mouse_mode(int id, intptr_t)
     g_piece_select = 0;
     if (id != 257 && id != 261) {
         if (!wxGetKeyState(WXK_CONTROL))
-            g_measure_count = 0;
+            view_measure_new_list();
         pane_draw_measured_point();
+        pane_draw_measure();
     }
     if (g_view_wnd)
         g_view_wnd->show_rest_cursor();

@@ -29,6 +29,10 @@ void gui_view_clear();
 // draws over the whole view, and the tool pane takes the keys while the pointer rests in it. The
 // main window hands over the panes that register with it.
 void gui_view_set_side_panes(wxWindow* command_menu, wxWindow* tool_pane);
+// The line of the NC file that cut the point picked last, at which the editor opens; 0 when
+// there is none: no point, material that no line made, or a line of another file's
+// sub-program.
+int gui_view_picked_nc_line();
 // The wheel over the main window (its wheel rotation), handed to the view.
 void gui_view_wheel(int rotation);
 // The right button, on the view or on the main window, switches a piece selection of mouse

@@ -1,10 +1,12 @@
 #include "models/stl_cast.h"
 
+#include "defs/lang.h"
 #include "defs/settings.h"
 #include "models/place.h"
 #include "models/zev.h"
 #include "kin/kin_display.h"
 #include "plat/enc.h"
+#include "plat/ui.h"
 #include "work/bounds.h"
 #include "work/dexel.h"
 #include "work/families_height.h"
@@ -117,6 +119,19 @@ void progress_begin(const char* path, int direction, size_t facets)
                          enc_sjis("STL読み込み計算"));
 }
 
+// While it lives the cast is over, its progress ended, and the status bar says that the lines
+// are being made to agree, which takes seconds for a large model; the text goes with it.
+struct AgreementText {
+    AgreementText()
+    {
+        work_loop_prog_end();
+        ui_status_text(lang_text("Making Data Consistent", "データ整合中"));
+    }
+    ~AgreementText() { ui_status_text(""); }
+    AgreementText(const AgreementText&) = delete;
+    AgreementText& operator=(const AgreementText&) = delete;
+};
+
 // Normalisation and the cross check of the three families after a standard cast. 1, or -1
 // when a line could not be stored, -3 when the user stopped it.
 int32_t complete_families(WorkModel* w, bool target)
@@ -138,14 +153,19 @@ int32_t complete_families(WorkModel* w, bool target)
     return 1;
 }
 
-// One family cast from a direction, then the other two built from it.
+// One family cast from a direction.
 bool cast_direction(WorkModel* w, const std::vector<StlFacet>& facets, int direction)
+{
+    const int32_t axis = (direction < 0 ? -direction : direction) - 1;
+    return stl_read_to_work(facets, stl_cast_pass(w, axis), direction < 0 ? -1 : 1);
+}
+
+// The other two families built from the one cast from a direction.
+bool complete_from_direction(WorkModel* w, int direction)
 {
     const int32_t axis = (direction < 0 ? -direction : direction) - 1;
     const int32_t side = direction < 0 ? -1 : 1;
     const StlCastPass pass = stl_cast_pass(w, axis);
-    if (!stl_read_to_work(facets, pass, side))
-        return false;
     if (g_settings.stl_filter)
         dexel_tolerance_pass(side, pass.stride, pass.last_b + 1, pass.capacity, pass.depths,
                              side > 0 ? pass.min_corner[axis] : pass.max_corner[axis]);
@@ -493,25 +513,18 @@ int stl_import_target(WorkModel* t, const char* path, const WorkModel* w, int32_
 
     progress_begin(path, mode, facets.size());
     std::memset(t->face_flags, 1, 6);
-    bool ok;
-    int32_t result = 1;
-    if (mode == 0) {
-        stl_import_xform_set(t);
-        ok = cast_standard(t, facets);
-        stl_import_xform_reset();
-        work_loop_prog_end();
-        if (ok)
-            result = complete_families(t, true);
-        else
-            result = -1;
-    } else {
+    if (mode != 0) {
         std::memcpy(t->mat_min, grid_lo, sizeof grid_lo);
         std::memcpy(t->mat_max, grid_hi, sizeof grid_hi);
-        stl_import_xform_set(t);
-        ok = cast_direction(t, facets, mode);
-        stl_import_xform_reset();
-        work_loop_prog_end();
-        result = ok ? 1 : -1;
+    }
+    stl_import_xform_set(t);
+    const bool cast = mode == 0 ? cast_standard(t, facets) : cast_direction(t, facets, mode);
+    stl_import_xform_reset();
+    int32_t result = -1;
+    {
+        const AgreementText agreeing;
+        if (cast)
+            result = mode == 0 ? complete_families(t, true) : complete_from_direction(t, mode) ? 1 : -1;
     }
     if (result != 1)
         return fail(t, result == -3 ? ZEV_DAMAGED : -1);
@@ -573,17 +586,17 @@ int stl_stock_read(WorkModel* w, const char* path, const double placement[12], d
 
     progress_begin(path, direction, facets.size());
     std::memset(w->face_flags, 1, 6);
-    int32_t result;
-    if (direction == 0) {
-        const bool ok = cast_standard(w, facets);
-        work_loop_prog_end();
-        result = ok ? complete_families(w, false) : -1;
-    } else {
+    if (direction != 0) {
         std::memcpy(w->mat_min, box_min, sizeof box_min);
         std::memcpy(w->mat_max, box_max, sizeof box_max);
-        const bool ok = cast_direction(w, facets, direction);
-        work_loop_prog_end();
-        result = ok ? 1 : -1;
+    }
+    const bool cast = direction == 0 ? cast_standard(w, facets) : cast_direction(w, facets, direction);
+    int32_t result = -1;
+    {
+        const AgreementText agreeing;
+        if (cast)
+            result = direction == 0 ? complete_families(w, false)
+                                    : complete_from_direction(w, direction) ? 1 : -1;
     }
     if (result != 1)
         return fail(w, result == -3 ? ZEV_DAMAGED : -1);

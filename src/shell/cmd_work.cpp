@@ -63,6 +63,8 @@ void release_current_work()
         work_free(w);
     w->nx = 0;
     g_work_defined = 0;
+    // The caption and the Save dialog name the stock file of the current work only.
+    g_work_path[0] = 0;
     dexel_remake_line_set(w);
     cmd_drop_basic_model(false);
 }
@@ -369,8 +371,10 @@ int cmd_work_load()
     else
         g_load_kind = 101;
     // A stock-loading plug-in's file is recognised, but no entry of the plug-in reads it: the
-    // work stays as it is.
-    int rc = g_load_kind >= 6 && g_load_kind <= 8 ? CMD_DONE : load_stock_file(path);
+    // work stays as it is, and so does the name of the file it was read from.
+    if (g_load_kind >= 6 && g_load_kind <= 8)
+        return CMD_DONE;
+    const int rc = load_stock_file(path);
     if (rc == CMD_DONE)
         std::snprintf(g_work_path, sizeof g_work_path, "%s", path);
     return rc;

@@ -30,8 +30,9 @@ constexpr int FORGOTTEN = -9999;
 // The recording: while the frame buffer exists, a recording is open.
 struct AviRecording {
     PlatAvi file;
-    std::vector<uint8_t> frame;    // the view's pixels as read back
-    int width = 0, height = 0;     // the view's read-back size
+    std::vector<uint8_t> frame;    // the view's pixels at the recording's size
+    std::vector<uint8_t> view;     // the view read back at another size, to be scaled
+    int width = 0, height = 0;     // the view's read-back size at the start: the recording's
     int last_tool = FORGOTTEN;
     int last_line = FORGOTTEN;
     double last_axis[3] = {FORGOTTEN, FORGOTTEN, FORGOTTEN};
@@ -50,6 +51,34 @@ void stop_recording()
 {
     s_rec.frame.clear();
     s_rec.frame.shrink_to_fit();
+    s_rec.view.clear();
+    s_rec.view.shrink_to_fit();
+}
+
+// The view's pixels into the frame. A view resized since the start is read whole and scaled to
+// the recording's size, each pixel of the frame taking the view's pixel under its centre: the
+// video goes on showing the whole view.
+bool read_view_into_frame()
+{
+    const ReadbackSize now = g_readback_size;
+    if (now.width == s_rec.width && now.height == s_rec.height)
+        return gl_read_pixels(VIEW_READ_BGR, s_rec.frame.data());
+    if (now.width <= 0 || now.height <= 0)
+        return false;
+    s_rec.view.resize(size_t(now.image_size));
+    if (!gl_read_pixels(VIEW_READ_BGR, s_rec.view.data()))
+        return false;
+    const size_t stride = s_rec.frame.size() / size_t(s_rec.height);
+    for (int y = 0; y < s_rec.height; ++y) {
+        const int64_t from_y = (2 * int64_t(y) + 1) * now.height / (2 * int64_t(s_rec.height));
+        const uint8_t* from = &s_rec.view[size_t(from_y * now.stride)];
+        uint8_t* to = &s_rec.frame[size_t(y) * stride];
+        for (int x = 0; x < s_rec.width; ++x) {
+            const int64_t from_x = (2 * int64_t(x) + 1) * now.width / (2 * int64_t(s_rec.width));
+            std::memcpy(to + 3 * size_t(x), from + 3 * from_x, 3);
+        }
+    }
+    return true;
 }
 
 // Whether a timing asks for a frame now; remembers what it compared.
@@ -134,10 +163,7 @@ void avi_add_frame()
     bool due = g_avi_settings > 0 && frame_due();
     if (!g_avi_every_update && !due)
         return;
-    // The buffer was sized at the start: a resized view is not read into it.
-    if (g_readback_size.width != s_rec.width || g_readback_size.height != s_rec.height)
-        return;
-    if (!gl_read_pixels(VIEW_READ_BGR, s_rec.frame.data()))
+    if (!read_view_into_frame())
         return;
     if (!plat_avi_write_picture(&s_rec.file, s_rec.frame.data(),
                                 int(s_rec.frame.size()) / s_rec.height, s_rec.height)) {

@@ -33,8 +33,8 @@ void avi_make_file_name(char out[AVI_NAME_SIZE], int from_nc);
 // second, 5 when a frame is due at every line or update. Returns 0, or -1 when nothing is
 // recorded (no view size, a name too long, the file not created).
 int avi_open();
-// Adds the current view as a frame when one is due (nothing when not recording). A frame
-// of another size than at the start (the view was resized) is left out.
+// Adds the current view as a frame when one is due (nothing when not recording). A view
+// resized since the start is scaled to the size the recording started with.
 void avi_add_frame();
 // Ends the recording (nothing when not recording).
 void avi_close();

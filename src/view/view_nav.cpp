@@ -271,11 +271,16 @@ void view_measure_record_point(int mode)
         g_measure_count = n + 1;
 }
 
-void view_measure_forget()
+void view_measure_new_list()
 {
     g_measure_count = 0;
-    std::fill(std::begin(g_measure_marks), std::end(g_measure_marks), uint8_t(0));
     std::fill(std::begin(g_measure_results), std::end(g_measure_results), 0.0);
+}
+
+void view_measure_forget()
+{
+    view_measure_new_list();
+    std::fill(std::begin(g_measure_marks), std::end(g_measure_marks), uint8_t(0));
     std::fill(std::begin(g_pick_axis_filter), std::end(g_pick_axis_filter), 0);
     g_picked_line_no = 0;
     g_points_option = 0;

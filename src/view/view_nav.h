@@ -82,6 +82,8 @@ double view_measure_circle_radius(int mode, const double p1[3], const double p2[
 // Records the picked point (g_pick_point) in mouse mode 1 (measure) or 5 (NC line), and updates
 // the results. Nothing without a work.
 void view_measure_record_point(int mode);
+// Starts a new list of measured points: the results of the list before go with it.
+void view_measure_new_list();
 // Forgets what was measured and picked on a stock that is gone: the measured points, their
 // results and marks, the axis filters, the picked point's line and its mark in the scene.
 void view_measure_forget();

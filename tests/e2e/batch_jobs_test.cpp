@@ -590,6 +590,35 @@ TEST(BatchJobs, DifferencePaintingAgainstTheBasicModel)
     EXPECT_TRUE(job.file("cl.zev") == job.file("minus.ZEV"));
 }
 
+// The settings name the basic model too: "BASIC MODEL", else "BASIC ZEV", found with the stock
+// folder; a model the command line names (-K) stands, and the keys are then not read.
+TEST(BatchJobs, TheSettingsNameTheBasicModel)
+{
+    struct Case {
+        const char* keys;
+        const char* args;
+    } const cases[] = {
+        {"BASIC MODEL=part.stl\n", ""},
+        {"BASIC ZEV=part.stl\n", ""},
+        {"Target_DMEdir=models\nBASIC MODEL=inside.stl\n", ""},
+        {"BASIC MODEL=absent.stl\n", " -K part.stl"},
+    };
+    // The stock's box less its part beyond X 30: material is left outside the model there.
+    std::string part = Job::read(DATA + "box_golden.stl");
+    for (size_t at = part.find("50.000000"); at != std::string::npos; at = part.find("50.000000", at))
+        part.replace(at, 9, "30.000000");
+    for (const Case& c : cases) {
+        Job job;
+        job.write("part.stl", part);
+        std::system(("mkdir -p " + job.dir + "models").c_str());
+        job.write("models/inside.stl", part);
+        job.write("velmor.ini", job.file("velmor.ini") + "\n[DMEdata]\n" + c.keys);
+        job.write("job.mac", "DIFF +0.1HP\nSAVE_WORK " + job.dir + "painted\nEXIT\n");
+        ASSERT_EQ(job.run(std::string("job.mac ") + BOX + c.args), 0) << c.keys << job.err;
+        EXPECT_GT(Stock(job.file("painted.ZEV")).painted(), 0) << c.keys;
+    }
+}
+
 TEST(BatchJobs, DifferencePaintingFailures)
 {
     struct Case {

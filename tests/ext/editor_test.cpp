@@ -223,11 +223,17 @@ TEST_F(EditorTest, TheSameFileIsOpenedOnce)
     editor_open_nc(0);
     const int32_t first = g_editor_pid;
     ASSERT_GT(first, 0);
-    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", "/data/a.nc");  // case does not matter
     editor_open_nc(0);
     EXPECT_EQ(g_editor_pid, first);
-    ::kill(first, SIGTERM);
-    ::waitpid(first, nullptr, 0);
+    // Case counts: another file, started in its turn.
+    std::snprintf(g_nc_path, sizeof g_nc_path, "%s", "/data/a.nc");
+    editor_open_nc(0);
+    const int32_t second = g_editor_pid;
+    EXPECT_NE(second, first);
+    for (int32_t pid : {first, second}) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
 }
 
 TEST_F(EditorTest, AProgramThatCannotStartLeavesNoEditor)
@@ -643,4 +649,35 @@ TEST_F(RemoteEditorTest, TheFileIsQuotedForTheEditor)
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls[0], c.holds);
     }
+}
+
+// The editor is open on one file only: a second file whose name the first begins with, or that
+// differs from it in case alone, is another file, opened in its turn, and the lines go to it.
+TEST_F(RemoteEditorTest, AFileOfALikeNameIsAnotherFile)
+{
+    struct Case {
+        const char* open;
+        const char* then;
+    } const cases[] = {{"part.nc2", "part.nc"}, {"part.nc2", "PART.NC2"}};
+    for (const RemoteCalls* e : {&k_gvim, &k_emacs})
+        for (const Case& c : cases) {
+            std::filesystem::remove(calls_);
+            std::filesystem::remove(calls_ + ".held");
+            use(*e);
+            const std::string first = (scratch_ / c.open).string(), second = (scratch_ / c.then).string();
+            std::ofstream(first) << "G0 X1.\nM30\n";
+            std::ofstream(second) << "G0 X2.\nM30\n";
+            std::snprintf(g_nc_path, sizeof g_nc_path, "%s", first.c_str());
+            editor_open_nc(0);
+            ASSERT_EQ(g_editor_follow, 1) << e->name;
+            std::snprintf(g_nc_path, sizeof g_nc_path, "%s", second.c_str());
+            editor_open_nc(0);
+            const std::vector<std::string> calls = asked();
+            EXPECT_NE(std::find(calls.begin(), calls.end(), e->open(second, 1)), calls.end())
+                << e->name << " " << c.then;
+            editor_jump_to_line(g_editor_kind, 5, 0);
+            EXPECT_TRUE(last_asked(e->go(second, 5))) << e->name << " " << c.then;
+            editor_remote_forget(false);
+            g_editor_follow = 0;
+        }
 }

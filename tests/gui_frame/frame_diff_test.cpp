@@ -3,6 +3,8 @@
 #include "frame_fixture.h"
 
 #include "script/script.h"
+#include "work/loop_hooks.h"
+#include "work/work.h"
 
 #include <wx/statusbr.h>
 
@@ -42,6 +44,16 @@ protected:
         frame_follow_state();
     }
 
+    // Ends a round: the window closed, and the next start a program of its own, without the
+    // message file or a basic model this one read.
+    void end_round()
+    {
+        EXPECT_EQ(close_window(), 0);
+        cmd_drop_basic_model(false);
+        fs::remove(dir_ / "velmor5000.mes");
+        shown_.clear();
+    }
+
     static void run_script(const std::string& text)
     {
         std::ofstream("job.mac", std::ios::binary) << text;
@@ -76,9 +88,81 @@ TEST_F(DiffTest, TheItemFollowsTheBasicModelAndTheStatusBarTellsTheSteps)
         EXPECT_EQ(status(7), english ? "Basic:NONE" : "基準:NONE");
         EXPECT_FALSE(enabled(ID_DIFFERENCE));
         EXPECT_TRUE(enabled(ID_BASIC_MODEL));
-        EXPECT_EQ(close_window(), 0);
-        fs::remove(dir_ / "velmor5000.mes");
-        shown_.clear();
+        end_round();
+    }
+}
+
+// While the lines of an imported STL are made to agree (a stock cast in the standard mode or from
+// a direction, the basic model), the status bar says so, between the texts of the command that
+// imports it. The screen is shot while it says so.
+TEST_F(DiffTest, TheStatusBarTellsWhileTheLinesOfAnImportAreMadeToAgree)
+{
+    struct Case {
+        const char* script;
+        int32_t axis;
+        const char* before[2];
+        const char* after[2];
+    } const cases[] = {
+        {"LOAD_WORK box.stl\n", 0, {"Reading WORK", "WORK読み込み中"}, {"Read End", "WORK読み込み完了"}},
+        {"LOAD_WORK box.stl\n", 3, {"Reading WORK", "WORK読み込み中"}, {"Read End", "WORK読み込み完了"}},
+        {"SELECT_BASIC_MODEL box.stl\nDIFF +0.1H\n", 0, {"", ""},
+         {"Backup(C-Key=UNDO)", "バックアップ中(C-Key=UNDO)"}},
+    };
+    static std::string s_agree;
+    static std::string s_shot;
+    static bool s_shot_taken;
+    // No read settings dialog: a script's load asks nothing.
+    put("velmor.ini", get("velmor.ini") + "\n[DMEdata]\nSTL SELECT=OFF\n");
+    for (bool english : {false, true}) {
+        start({}, english);
+        record_status();
+        s_agree = english ? "Making Data Consistent" : "データ整合中";
+        // The long loops of the agreement pump the window: what it shows then is shot once.
+        void (*const pump)() = g_work_busy_pump;
+        s_shot = english ? "agree_en.png" : "agree_ja.png";
+        s_shot_taken = false;
+        g_work_busy_pump = [] {
+            if (s_shot_taken || status(0) != s_agree)
+                return;
+            s_shot_taken = true;
+            shoot(s_shot, g_main_frame->GetScreenRect());
+        };
+        define_box();
+        for (const Case& c : cases) {
+            shown_.clear();
+            g_settings.stl_axis = c.axis;
+            run_script(c.script);
+            const std::string before = c.before[english ? 0 : 1], after = c.after[english ? 0 : 1];
+            auto agree = std::find(shown_.begin(), shown_.end(), s_agree);
+            ASSERT_NE(agree, shown_.end()) << c.script << c.axis << testing::PrintToString(shown_);
+            EXPECT_NE(std::find(shown_.begin(), agree, before), agree) << testing::PrintToString(shown_);
+            EXPECT_NE(std::find(agree, shown_.end(), after), shown_.end()) << testing::PrintToString(shown_);
+        }
+        EXPECT_TRUE(s_shot_taken);
+        g_work_busy_pump = pump;
+        g_settings.stl_axis = 0;
+        end_round();
+    }
+}
+
+// A basic model the settings name is the window's from the start: the status bar names it, and
+// on a stock the Difference item is usable and paints against it, as after Work > Basic Model.
+TEST_F(DiffTest, TheSettingsNameTheBasicModelOfTheWindow)
+{
+    put("velmor.ini", get("velmor.ini") + "\n[DMEdata]\nBASIC MODEL=box.stl\n");
+    for (bool english : {false, true}) {
+        start({"-D", "(0,0,-10,50,40,0)"}, english);
+        record_status();
+        EXPECT_EQ(status(7), english ? "Basic:box.stl" : "基準:box.stl");
+        ASSERT_TRUE(gui_wait_for([] { return g_work_defined && !frame_automation_running(); }, 10000));
+        gui_pump(100);
+        EXPECT_TRUE(enabled(ID_DIFFERENCE));
+        run_script("DIFF +0.1H\n");
+        const std::string facets = english ? "Generating Facets" : "描画データ作成中";
+        EXPECT_NE(std::find(shown_.begin(), shown_.end(), facets), shown_.end())
+            << testing::PrintToString(shown_);
+        EXPECT_GT(g_target_work.nx, 0);
+        end_round();
     }
 }
 

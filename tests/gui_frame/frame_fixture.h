@@ -26,6 +26,7 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/generic/msgdlgg.h>
+#include <wx/image.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
@@ -173,6 +174,16 @@ protected:
     }
 
     static std::string utf8(const char* cp932) { return enc_to_utf8(cp932); }
+
+    // What the screen shows in a rectangle, as a picture for a person to look at under the
+    // build folder.
+    static void shoot(const std::string& name, const wxRect& r)
+    {
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+            wxImage::AddHandler(new wxPNGHandler);
+        const fs::path file = gui_shots_dir("gui_frame_shots") / name;
+        EXPECT_TRUE(gui_read_screen(r).SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG)) << name;
+    }
 
     static std::string caption()
     {

@@ -3,6 +3,7 @@
 // has ended, the status bar and the tool pane follow the program, result mode shows the line it
 // is at and redraws the view a person turned, the pitch can be chosen, and a long command's busy
 // pump keeps what the person does until the command has ended.
+#include "dialogs.h"
 #include "frame_fixture.h"
 #include "panel_record.h"
 
@@ -32,42 +33,6 @@
 #include <thread>
 
 namespace {
-
-// The modal dialogs of the window other than message boxes: each gets the test's action when its
-// modal loop runs, or Cancel; counted once each (the toolkit's file dialog passes twice).
-class Dialogs : public wxModalDialogHook {
-public:
-    std::function<void(wxDialog*)> action;
-    int seen = 0;
-    Dialogs() { Register(); }
-    ~Dialogs() override { Unregister(); }
-
-protected:
-    int Enter(wxDialog* d) override
-    {
-        if (dynamic_cast<wxGenericMessageDialog*>(d) || d == last_)
-            return wxID_NONE;
-        last_ = d;
-        seen++;
-        answer(d);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override { last_ = nullptr; }
-
-private:
-    void answer(wxDialog* d)
-    {
-        if (!d->IsModal()) {
-            d->CallAfter([this, d] { answer(d); });
-            return;
-        }
-        if (action)
-            action(d);
-        else
-            d->EndModal(wxID_CANCEL);
-    }
-    wxDialog* last_ = nullptr;
-};
 
 // A key typed while the view has the keys.
 void view_key(int code)
@@ -307,10 +272,7 @@ TEST_F(FrameTest, PitchChosenDuringARun)
         auto* edit = dynamic_cast<wxTextCtrl*>(d->FindWindow(140));
         ASSERT_NE(edit, nullptr);
         edit->SetValue("0.800");
-        wxWindow* ok = d->FindWindow(wxID_OK);
-        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
-        press.SetEventObject(ok);
-        ok->GetEventHandler()->ProcessEvent(press);
+        press_ok(d);
     };
     const double pitch = g_work_pitch;
     ASSERT_NE(pitch, 0.8);
@@ -332,10 +294,7 @@ TEST_F(FrameTest, PitchChosenDuringARun)
     ASSERT_GT(g_run_mode.load(), 0);
     dialogs.action = [](wxDialog* d) {
         static_cast<wxTextCtrl*>(d->FindWindow(140))->SetValue("0.250");
-        wxWindow* ok = d->FindWindow(wxID_OK);
-        wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
-        press.SetEventObject(ok);
-        ok->GetEventHandler()->ProcessEvent(press);
+        press_ok(d);
     };
     EXPECT_EQ(frame_command(ID_PITCH, 0), CMD_DONE);
     const auto boxes = take_boxes();

@@ -15,6 +15,7 @@
 
 #include <wx/utils.h>
 
+#include <array>
 #include <fstream>
 
 namespace {
@@ -58,6 +59,37 @@ protected:
         put("main.nc", program);
         std::snprintf(g_nc_path, sizeof g_nc_path, "%s", path("main.nc").c_str());
     }
+    // A box work seen from above at 45 degrees, recorded at every redraw of the view.
+    void start_recording()
+    {
+        box_work(0, 0, 0, 100, 60, 20);
+        g_view_tilt = 45.0;
+        view_update_angle_trig();
+        g_avi_every_update = 1;
+        g_avi_settings = 1;
+        select_program();
+        ASSERT_EQ(avi_open(), 0);
+    }
+    // The pixels of a decoded frame (RGB 5-5-5, rows top-down) whose colour lies within two
+    // steps of 5 bits a channel of the view's at the same place; rgb(x, y) gives the view's red,
+    // green and blue there. A block of more than two colours is drawn with a few of its own, so
+    // nearly every pixel of a frame of the view is near.
+    template <class Rgb>
+    static int near_pixels(const std::vector<uint16_t>& frame, Rgb rgb)
+    {
+        int near = 0;
+        for (int y = 0; y < VIEW_H; y++)
+            for (int x = 0; x < VIEW_W; x++) {
+                const std::array<int, 3> want = rgb(x, y);
+                const uint16_t px = frame[size_t(y * VIEW_W + x)];
+                const int got[3] = {px >> 10 & 31, px >> 5 & 31, px & 31};
+                bool all = true;
+                for (int k = 0; k < 3; k++)
+                    all = all && std::abs((want[size_t(k)] >> 3) - got[k]) <= 2;
+                near += all;
+            }
+        return near;
+    }
     int run_program(std::vector<uint8_t>* first_frame, const char* program = kProgram)
     {
         select_program(program);
@@ -88,15 +120,9 @@ protected:
 
 TEST_F(ViewRun, RecordedFramesFollowTheRun)
 {
-    box_work(0, 0, 0, 100, 60, 20);
-    g_view_tilt = 45.0;
-    view_update_angle_trig();
     g_tool_display = 1;
     g_real_step_every = 10;
-    g_avi_every_update = 1;
-    g_avi_settings = 1;
-    select_program();
-    ASSERT_EQ(avi_open(), 0);
+    start_recording();
     std::vector<uint8_t> first;
     const int redraws = run_program(&first);
     avi_close();
@@ -119,20 +145,13 @@ TEST_F(ViewRun, RecordedFramesFollowTheRun)
     // Every frame a key frame that stands alone.
     for (const AviIndexEntry& e : c.index)
         EXPECT_EQ(e.flags, 0x10u);
-    // The first frame is the view: a block of more than two colours is drawn with a few of its
-    // own, so nearly every pixel keeps its colour within two steps of 5 bits a channel.
+    // The first frame is the view.
     const int64_t stride = g_readback_size.stride;
-    int close = 0;
-    for (int y = 0; y < VIEW_H; y++)
-        for (int x = 0; x < VIEW_W; x++) {
-            const uint8_t* bgr = &first[size_t((VIEW_H - 1 - y) * stride + 3 * x)];
-            const uint16_t px = frames[0][size_t(y * VIEW_W + x)];
-            const int want[3] = {bgr[2] >> 3, bgr[1] >> 3, bgr[0] >> 3};
-            const int got[3] = {px >> 10 & 31, px >> 5 & 31, px & 31};
-            close += std::abs(want[0] - got[0]) <= 2 && std::abs(want[1] - got[1]) <= 2 &&
-                     std::abs(want[2] - got[2]) <= 2;
-        }
-    EXPECT_GT(close, VIEW_W * VIEW_H * 95 / 100) << "the first frame is the view";
+    const int near = near_pixels(frames[0], [&](int x, int y) {
+        const uint8_t* bgr = &first[size_t((VIEW_H - 1 - y) * stride + 3 * x)];
+        return std::array<int, 3>{bgr[2], bgr[1], bgr[0]};
+    });
+    EXPECT_GT(near, VIEW_W * VIEW_H * 95 / 100) << "the first frame is the view";
     // The tool travels and the slot grows: the pictures change from frame to frame.
     int changing = 0;
     for (size_t k = 1; k < frames.size(); ++k)
@@ -142,6 +161,51 @@ TEST_F(ViewRun, RecordedFramesFollowTheRun)
     for (size_t k = 0; k < frames.front().size(); ++k)
         differ += frames.front()[k] != frames.back()[k];
     EXPECT_GT(differ, 500);
+}
+
+// A view resized while it is recorded: the recording goes on at the size it started with, each
+// later frame the whole view scaled to that size.
+TEST_F(ViewRun, AResizedViewIsRecordedAtTheVideosSize)
+{
+    start_recording();
+    // Each redraw of the view adds its frame.
+    gui_view_redraw();
+    frame_->SetClientSize(2 * VIEW_W, 2 * VIEW_H);
+    ASSERT_TRUE(gui_wait_for([] { return g_readback_size.width == 2 * VIEW_W && g_readback_size.height == 2 * VIEW_H; },
+                             3000));
+    // Turned, so that the second frame shows what the first does not.
+    g_view_azimuth = 60.0;
+    view_update_angle_trig();
+    const Picture big = picture();
+    screenshot(big, "resized_view.png");
+    avi_close();
+    const AviContents c = avi_decode(get("main.AVI"));
+    ASSERT_TRUE(c.decoded);
+    EXPECT_EQ(c.width, VIEW_W);
+    EXPECT_EQ(c.height, VIEW_H);
+    ASSERT_EQ(c.pictures.size(), 2u);
+    // The second frame as a picture for a person to look at.
+    Picture second;
+    second.width = VIEW_W, second.height = VIEW_H, second.stride = 3 * VIEW_W;
+    second.rgb.resize(size_t(3 * VIEW_W * VIEW_H));
+    for (int y = 0; y < VIEW_H; y++)
+        for (int x = 0; x < VIEW_W; x++) {
+            const uint16_t px = c.pictures[1][size_t(y * VIEW_W + x)];
+            uint8_t* out = &second.rgb[size_t((VIEW_H - 1 - y) * second.stride + 3 * x)];
+            out[0] = uint8_t((px >> 10 & 31) << 3), out[1] = uint8_t((px >> 5 & 31) << 3), out[2] = uint8_t((px & 31) << 3);
+        }
+    screenshot(second, "resized_view_video_frame.png");
+    // The second frame is the big view, every second pixel of it.
+    const int near = near_pixels(c.pictures[1], [&big](int x, int y) {
+        const uint8_t* rgb = big.at(2 * x, 2 * y);
+        return std::array<int, 3>{rgb[0], rgb[1], rgb[2]};
+    });
+    EXPECT_GT(near, VIEW_W * VIEW_H * 95 / 100) << "the second frame is the resized view";
+    EXPECT_GT(lit(big), 1000);
+    int differ = 0;
+    for (size_t k = 0; k < c.pictures[0].size(); ++k)
+        differ += c.pictures[0][k] != c.pictures[1][k];
+    EXPECT_GT(differ, 500) << "the second frame is the turned view";
 }
 
 TEST_F(ViewRun, PickedPointShowsTheNcLineThatCutIt)

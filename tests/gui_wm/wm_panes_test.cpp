@@ -288,6 +288,66 @@ TEST_F(WmTest, TheEnlargedToolPaneStandsAboveTheStatusBar)
     EXPECT_EQ(close_window(), 0);
 }
 
+// The enlarged tool pane never covers the command menu, in a window that is not maximised:
+// enlarged beside the menu it grows to the left only as far as the screen goes, and enlarged
+// before the menu comes, it moves over for the menu. Both stay on the status bar.
+TEST_F(WmTest, TheEnlargedToolPaneNeverCoversTheCommandMenu)
+{
+    struct Order {
+        bool menu_first;   // the menu opens before the pane is enlarged
+        const char* name;
+    } const orders[] = {{true, "menu_then_enlarged"}, {false, "enlarged_then_menu"}};
+    for (bool english : {false, true})
+        for (const Order& order : orders) {
+            start({"part.nc"}, english);
+            ASSERT_FALSE(g_main_frame->IsMaximized());
+            if (order.menu_first)
+                frame_command(ID_COMMAND_MENU, 0);
+            frame_command(ID_TOOL_PANE, 0);
+            ASSERT_TRUE(gui_wait_for([&] { return pane_tool_window() && pane_tool_window()->IsShownOnScreen() &&
+                                                  (!order.menu_first || panes_up()); },
+                                     5000));
+            gui_pump(300);
+            wxWindow* tool = pane_tool_window();
+            const std::vector<ScreenWindow> before = gui_screen_stack();
+            const int docked_at = gui_screen_find(before, title(tool));
+            ASSERT_GE(docked_at, 0);
+            const int docked_width = before[docked_at].width;
+            const wxSize c = tool->GetClientSize();
+            const int s = c.x / 11 + 1;
+            wxUIActionSimulator sim;
+            sim.MouseMove(tool->ClientToScreen(wxPoint((2 * c.y / 3 - 5 + c.x - 6 * s - 3) / 2, c.y / 2)));
+            gui_pump(100);
+            sim.MouseDblClick();
+            ASSERT_TRUE(gui_wait_for([] { return g_tool_pane_enlarged == 1; }, 3000));
+            if (!order.menu_first)
+                frame_command(ID_COMMAND_MENU, 0);
+            ASSERT_TRUE(gui_wait_for(panes_up, 5000));
+            std::vector<ScreenWindow> stack;
+            int menu = -1, pane = -1;
+            auto apart = [&, docked_width] {
+                stack = gui_screen_stack();
+                menu = gui_screen_find(stack, title(cmd_menu_window()));
+                pane = gui_screen_find(stack, title(pane_tool_window()));
+                const int status = g_main_frame->GetStatusBar()->GetScreenRect().GetTop();
+                if (menu < 0 || pane < 0)
+                    return false;
+                const ScreenWindow &m = stack[menu], &t = stack[pane];
+                return t.x + t.width <= m.x && t.width > docked_width && m.y + m.height == status &&
+                       t.y + t.height == status && t.x >= 0;
+            };
+            EXPECT_TRUE(gui_wait_for(apart, 5000))
+                << order.name << ": pane " << (pane >= 0 ? stack[pane].x : -1) << "+"
+                << (pane >= 0 ? stack[pane].width : -1) << ", menu " << (menu >= 0 ? stack[menu].x : -1);
+            gui_pump(200);
+            wm_shoot(std::string("enlarged_pane_") + order.name + (english ? "_en.png" : "_ja.png"));
+            EXPECT_EQ(close_window(), 0);
+            fs::remove(dir_ / "velmor5000.mes");
+            fs::remove(dir_ / "velmor.ini");
+            fs::copy_file(RES + "velmor.ini", dir_ / "velmor.ini");
+        }
+}
+
 // The tool pane's clicks leave the keys with the main window, as the panes do at start-up: Alt
 // with a menu's letter opens the menu and the view's keys work without a click on the main
 // window first.

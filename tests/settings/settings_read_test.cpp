@@ -284,15 +284,43 @@ TEST(SettingsParsers, EmptyFieldsReadZeroInTheirPlace)
     }
 }
 
+// The name becomes the basic model the difference painting reads, as -K would make it.
 TEST_F(SettingsTest, BasicModelNameIsResolvedWithTheWorkFolder)
 {
     put("works/base.zev", "");
     read_ini("[DMEdata]\nTarget_DMEdir=" + at("works") + "\nBASIC ZEV=base.zev\n");
     EXPECT_EQ(g_settings.basic_model_on, 1);
-    EXPECT_EQ(std::string(g_settings.basic_model_path), at("works/base.zev"));
+    EXPECT_EQ(std::string(g_basic_model_path), at("works/base.zev"));
     EXPECT_STREQ(g_settings.work_file_dir, g_dir_zev);
+    // A fresh start without either key: none.
+    g_basic_model_path[0] = '\0';
     read_ini("[DMEdata]\n");
     EXPECT_EQ(g_settings.basic_model_on, 0);
+    EXPECT_STREQ(g_basic_model_path, "");
+}
+
+// "BASIC MODEL" comes before "BASIC ZEV"; a name the command line gave stands, and neither key
+// is read then.
+TEST_F(SettingsTest, BasicModelKeysGiveWayToTheCommandLine)
+{
+    put("works/a.stl", "");
+    put("works/b.zev", "");
+    struct Case {
+        const char* given;
+        const char* keys;
+        std::string want;
+    } const cases[] = {
+        {"", "BASIC MODEL=a.stl\nBASIC ZEV=b.zev\n", at("works/a.stl")},
+        {"", "BASIC MODEL=\nBASIC ZEV=b.zev\n", at("works/b.zev")},
+        {"mine.stl", "BASIC MODEL=a.stl\n", "mine.stl"},
+    };
+    for (const Case& c : cases) {
+        std::strcpy(g_basic_model_path, c.given);
+        read_ini("[DMEdata]\nTarget_DMEdir=" + at("works") + "\n" + c.keys);
+        EXPECT_EQ(std::string(g_basic_model_path), c.want) << c.keys;
+        EXPECT_EQ(g_settings.basic_model_on, 1) << c.keys;
+    }
+    g_basic_model_path[0] = '\0';
 }
 
 TEST_F(SettingsTest, LightVectorGivesTheTwoAngles)
