@@ -81,8 +81,9 @@ TEST_F(Staged, WholeFilesBesideTheirTargetsAndLinksStay)
         EXPECT_EQ(get(c.target), c.want);
         EXPECT_EQ(is_link(c.name), link);
         EXPECT_LT(entries(), 100u);
-        if (fs::exists(dir_ / "elsewhere"))
+        if (fs::exists(dir_ / "elsewhere")) {
             EXPECT_LT(entries("elsewhere"), 100u);
+        }
     }
 }
 

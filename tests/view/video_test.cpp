@@ -167,15 +167,17 @@ TEST_F(Video, LineAndUpdateTimingsRecordFiveFramesPerSecond)
     g_line_no = 2;
     avi_add_frame();
     EXPECT_EQ(avi_frame_count(), 2u);
-    // A resized view is not read into the buffer of the start's size.
+    // A resized view goes on being recorded, scaled to the size the recording started with.
     ASSERT_TRUE(gl_create_offscreen_context(7, 3));
     g_line_no = 3;
     avi_add_frame();
-    EXPECT_EQ(avi_frame_count(), 2u);
+    EXPECT_EQ(avi_frame_count(), 3u);
     avi_close();
     std::string b = get("part.AVI");
     EXPECT_EQ(u32(b, 132), 5u);
-    EXPECT_EQ(u32(b, 48), 2u);
+    EXPECT_EQ(u32(b, 48), 3u);
+    EXPECT_EQ(u32(b, 64), 5u);     // the width and height of the start
+    EXPECT_EQ(u32(b, 68), 3u);
 
     // Every update: each redraw is a frame.
     ASSERT_TRUE(gl_create_offscreen_context(5, 3));
