@@ -12,8 +12,13 @@
 // circles at radii 2 to 30 mm, 1 mm apart, alternately G3 and G2, 5 deep, stepped at 1 mm
 // (PITCH(MOVE) 1) whatever the grid pitch: every step of it follows an arc.
 //
-//   bench_whole_run [arcs]                        the tables for 1, 2, 4 and 8 threads
-//   bench_whole_run THREADS PITCH [nowork] [arcs] one measurement (used by the tables)
+// With `checks` the run has the checks the shipped settings turn on: the rapids and the holder
+// (INTERFERENCE=YES, ARBOR CHECK=OUTPUT) and the measured cutting length (HEIGHT CHECK=OUTPUT);
+// with `rapids` the first two alone.
+//
+//   bench_whole_run [arcs] [checks|rapids]                  the tables for 1, 2, 4 and 8 threads
+//   bench_whole_run THREADS PITCH [nowork] [arcs] [checks|rapids]
+//                                                           one measurement (used by the tables)
 #include "defs/cmdline_state.h"
 #include "defs/lang.h"
 #include "defs/reload.h"
@@ -38,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -97,9 +103,30 @@ std::string arc_program()
     return nc + "G00 Z30.\nM30\n%\n";
 }
 
-// One measurement in this process: prints "run save peak_kb lines_tested".
-int measure(int threads, double pitch, bool with_work, bool arcs)
+// What a run is made of, as the command line names it.
+struct Variant {
+    bool arcs = false;
+    const char* checks = "";    // a word of CHECKS, or ""
+};
+
+// The settings lines of the checks of each word.
+constexpr const char* CHECKS[][2] = {
+    {"checks", "INTERFERENCE=YES\nARBOR CHECK=OUTPUT\nHEIGHT CHECK=OUTPUT\n"},
+    {"rapids", "INTERFERENCE=YES\nARBOR CHECK=OUTPUT\n"},
+};
+
+const char* check_lines(const char* word)
 {
+    for (const auto& c : CHECKS)
+        if (std::strcmp(c[0], word) == 0)
+            return c[1];
+    return "";
+}
+
+// One measurement in this process: prints "run save peak_kb lines_tested".
+int measure(int threads, double pitch, bool with_work, const Variant& var)
+{
+    const bool arcs = var.arcs;
     const fs::path dir = fs::temp_directory_path() / ("velmor_whole_run_" + std::to_string(getpid()));
     fs::create_directories(dir);
     fs::current_path(dir);
@@ -109,7 +136,8 @@ int measure(int threads, double pitch, bool with_work, bool arcs)
                                 "\nCONTROLLER_TABLE=" + (dir / "mill.ctl").string() +
                                 "\nMACHINE_TABLE=" + (dir / "mill.mtl").string() +
                                 "\n[Define]\nPITCH(MOVE)=" + (arcs ? "1.0" : "AUTO 1.0") +
-                                "\nMULTI THREAD=" + std::to_string(threads) + "\n");
+                                "\nMULTI THREAD=" + std::to_string(threads) + "\n" +
+                                check_lines(var.checks));
     put(dir / "tool.ttl", arcs ? "MAGAZINE 1 FLAT 6, 20\nLENGTH 70\n"
                                : "MAGAZINE 1 BALL 3.175, 12\nLENGTH 50\n");
     put(dir / "mill.ctl", "UNIT = 1/1000\nDECIMAL POINT = NORMAL\n");
@@ -159,8 +187,8 @@ struct Measured {
     long run_peak_kb;       // before the save
 };
 
-bool measure_in_child(const char* self, int threads, double pitch, bool with_work, bool arcs,
-                      Measured* m)
+bool measure_in_child(const char* self, int threads, double pitch, bool with_work,
+                      const Variant& var, Measured* m)
 {
     int fd[2];
     if (pipe(fd) != 0)
@@ -170,9 +198,15 @@ bool measure_in_child(const char* self, int threads, double pitch, bool with_wor
         dup2(fd[1], 1);
         close(fd[0]);
         const std::string t = std::to_string(threads), p = std::to_string(pitch);
-        const char* a = with_work ? (arcs ? "arcs" : nullptr) : "nowork";
-        execl(self, self, t.c_str(), p.c_str(), a, with_work || !arcs ? nullptr : "arcs",
-              (char*)nullptr);
+        std::vector<const char*> args{self, t.c_str(), p.c_str()};
+        if (!with_work)
+            args.push_back("nowork");
+        if (var.arcs)
+            args.push_back("arcs");
+        if (*var.checks)
+            args.push_back(var.checks);
+        args.push_back(nullptr);
+        execv(self, const_cast<char* const*>(args.data()));
         _exit(127);
     }
     close(fd[1]);
@@ -186,20 +220,21 @@ bool measure_in_child(const char* self, int threads, double pitch, bool with_wor
 }
 
 // The table of one pitch; false when a measurement failed.
-bool table(const char* self, double pitch, bool arcs)
+bool table(const char* self, double pitch, const Variant& var)
 {
     Measured base{};
-    if (!measure_in_child(self, 1, pitch, false, arcs, &base))
+    if (!measure_in_child(self, 1, pitch, false, var, &base))
         return false;
-    std::printf("%s, 80 x 80 x 20 mm at %.1f mm; run without a work "
+    std::printf("%s%s%s, 80 x 80 x 20 mm at %.1f mm; run without a work "
                 "(interpretation, kinematics, judgement; fewer steps): %.2f s\n",
-                arcs ? "circular pocket, flat 6" : "raster finish, 1/8\" ball", pitch, base.run);
+                var.arcs ? "circular pocket, flat 6" : "raster finish, 1/8\" ball",
+                *var.checks ? ", " : "", var.checks, pitch, base.run);
     std::printf("threads   run s  save s  total s  speed-up  run speed-up  cutting  no work  "
                 "surface  peak MB (run)  lines tested\n");
     double one = 0.0, one_run = 0.0;
     for (int threads : {1, 2, 4, 8}) {
         Measured m{};
-        if (!measure_in_child(self, threads, pitch, true, arcs, &m))
+        if (!measure_in_child(self, threads, pitch, true, var, &m))
             return false;
         const double total = m.run + m.save;
         if (threads == 1) {
@@ -219,16 +254,26 @@ bool table(const char* self, double pitch, bool arcs)
 
 int main(int argc, char** argv)
 {
-    auto has = [&](int from, const char* word) {
-        for (int i = from; i < argc; i++)
-            if (std::strcmp(argv[i], word) == 0)
-                return true;
-        return false;
+    // The words after `from`: the variant, and whether the run has a work.
+    Variant var;
+    bool with_work = true;
+    auto words = [&](int from) {
+        for (int i = from; i < argc; i++) {
+            if (std::strcmp(argv[i], "arcs") == 0)
+                var.arcs = true;
+            else if (std::strcmp(argv[i], "nowork") == 0)
+                with_work = false;
+            else if (*check_lines(argv[i]))
+                var.checks = argv[i];
+        }
     };
-    if (argc >= 3 && std::strcmp(argv[1], "arcs") != 0)
-        return measure(std::atoi(argv[1]), std::atof(argv[2]), !has(3, "nowork"), has(3, "arcs"));
+    if (argc >= 3 && std::atof(argv[1]) >= 1.0) {
+        words(3);
+        return measure(std::atoi(argv[1]), std::atof(argv[2]), with_work, var);
+    }
+    words(1);
     for (double pitch : PITCHES)
-        if (!table(argv[0], pitch, has(1, "arcs")))
+        if (!table(argv[0], pitch, var))
             return 1;
     return 0;
 }

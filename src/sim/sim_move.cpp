@@ -233,12 +233,16 @@ bool tool_cuts_stepwise()
 // Whether the judgement of a step of the current move may find something: a rapid into the
 // material, a structure pair, the spindle, the cutting limit, the flags of the holder passes and
 // of the length and chip checks, a gang layout's tools. Only such a step keeps where its tool
-// met the material (work/cut_touch.h), and no such step is cut in a batch.
+// met the material (work/cut_touch.h), and no such step is cut in a batch. The length and chip
+// checks that only measure find nothing (but a RADIUS tool's, which raises OVER CHIP where its
+// measuring shank met material): the largest values a batch's lines need are the same whatever
+// steps they are cut with.
 bool step_may_find()
 {
     const CheckSwitches& c = g_check_switches;
     if (g_rapid_check_armed || tool_cuts_stepwise() || c.arbor_check_mode >= 3 ||
-        c.cut_length_mode > 0 || c.cut_chip_mode > 0)
+        c.cut_length_mode >= 2 || c.cut_chip_mode >= 2 ||
+        (c.cut_chip_mode == 1 && g_cur_tool.type == TOOL_RADIUS))
         return true;
     for (int p = 0; p < CHECK_PAIR_COUNT; p++)
         if (c.pair[p] >= 1)

@@ -11,19 +11,26 @@
 double g_need_height = 0.0;
 double g_need_chip_width = 0.0;
 
-void work_check_length(int32_t k, const double removed[], int32_t n)
+CheckTerms work_check_terms()
+{
+    return {g_cut_plane, g_cut_axis_len, g_cut_flute_reach, g_cut_points[0], g_cut_axis,
+            g_cut_axis_len_sq};
+}
+
+void work_check_length(CutCheck* found, const CheckTerms& t, int32_t k, double line_value,
+                       const double removed[], int32_t n)
 {
     const int32_t mode = g_check_switches.cut_length_mode;
     if (mode == 1) {
         for (int32_t i = 0; i < n; i++) {
-            const double h = std::fabs(g_cut_plane[k] * removed[i] + g_cut_line_value) / g_cut_axis_len;
-            if (!(h < g_need_height))
-                g_need_height = h;
+            const double h = std::fabs(t.plane[k] * removed[i] + line_value) / t.axis_len;
+            if (!(h < found->need_height))
+                found->need_height = h;
         }
     } else if (mode >= 2) {
         for (int32_t i = 0; i < n; i++) {
-            if (std::fabs(g_cut_plane[k] * removed[i] + g_cut_line_value) > g_cut_flute_reach) {
-                g_chk_cut_flags.over_length = 1;
+            if (std::fabs(t.plane[k] * removed[i] + line_value) > t.flute_reach) {
+                found->over_length = true;
                 return;
             }
         }
@@ -32,9 +39,11 @@ void work_check_length(int32_t k, const double removed[], int32_t n)
 
 namespace {
 
-double chip_dist_sq(int32_t a, int32_t b, int32_t k, double coord_a, double coord_b, double v)
+double chip_dist_sq(const CheckTerms& t, int32_t a, int32_t b, int32_t k, double coord_a,
+                    double coord_b, double v)
 {
-    const AxisDistTerms d = dexel_axis_dist_terms(a, b, k, coord_a, coord_b, v);
+    const AxisDistTerms d =
+        dexel_axis_dist_terms(t.p1, t.axis, t.axis_len_sq, a, b, k, coord_a, coord_b, v);
     // On the axis of a tilted tool the sum can round to just below 0, and its square root
     // would turn the measured chip width into NaN.
     return std::max(d.ut_sq + d.two_ts + d.d_sq, 0.0);
@@ -42,20 +51,30 @@ double chip_dist_sq(int32_t a, int32_t b, int32_t k, double coord_a, double coor
 
 } // namespace
 
-void work_check_chip(int32_t a, int32_t b, int32_t k, double coord_a, double coord_b,
-                     const double removed[], int32_t n)
+void work_check_chip(CutCheck* found, const CheckTerms& t, int32_t a, int32_t b, int32_t k,
+                     double coord_a, double coord_b, const double removed[], int32_t n)
 {
     const int32_t mode = g_check_switches.cut_chip_mode;
     if (mode == 1) {
         for (int32_t i = 0; i < n; i++) {
-            const double m =
-                g_cur_tool_radius - std::sqrt(chip_dist_sq(a, b, k, coord_a, coord_b, removed[i]));
-            if (!(m < g_need_chip_width))
-                g_need_chip_width = m;
+            const double m = g_cur_tool_radius -
+                             std::sqrt(chip_dist_sq(t, a, b, k, coord_a, coord_b, removed[i]));
+            if (!(m < found->need_chip_width))
+                found->need_chip_width = m;
         }
     } else if (mode >= 2) {
         for (int32_t i = 0; i < n; i++)
-            if (g_cur_tool_state.vertical_r2 > chip_dist_sq(a, b, k, coord_a, coord_b, removed[i]))
-                g_chk_cut_flags.over_chip = 1;
+            if (g_cur_tool_state.vertical_r2 > chip_dist_sq(t, a, b, k, coord_a, coord_b, removed[i]))
+                found->over_chip = true;
     }
+}
+
+void work_check_take(const CutCheck& found)
+{
+    g_need_height = std::max(g_need_height, found.need_height);
+    g_need_chip_width = std::max(g_need_chip_width, found.need_chip_width);
+    if (found.over_length)
+        g_chk_cut_flags.over_length = 1;
+    if (found.over_chip)
+        g_chk_cut_flags.over_chip = 1;
 }

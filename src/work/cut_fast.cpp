@@ -97,6 +97,7 @@ struct Line {
     double x, y;
     double row_weight;          // pitch^2, halved on the first and last row
     double plane_b;             // the plane's term of the row's coordinate
+    bool chip = false;          // the chip check of a line cut by a single range
 
     // The line's volume weight and the plane function at its depth 0, needed only where the
     // line changes.
@@ -187,6 +188,18 @@ Inside inside_cut(const FastView& f, double a, double b, double s, double e)
     return INSIDE_SPLIT;
 }
 
+// The length and chip checks of the n values a cut removed from the line.
+void check_removed(const Line& L, const double* removed, int32_t n)
+{
+    const FastView& f = *L.f;
+    const DexelView* v = L.v;
+    if (f.length_check)
+        work_check_length(&L.sums->check, f.check, v->line_axis, L.line_value(), removed, n);
+    if (L.chip)
+        work_check_chip(&L.sums->check, f.check, v->axis_a, v->axis_b, v->line_axis, L.x, L.y,
+                        removed, n);
+}
+
 // The books of a cut that removed `pieces` pieces, listed in pc, from r0 to r1 (their volume
 // added already).
 void removed(const Line& L, int32_t pieces, double r0, double r1, const double* pc)
@@ -197,6 +210,7 @@ void removed(const Line& L, int32_t pieces, double r0, double r1, const double* 
         work_touch_piece(L.sums->touch, L.v->line_axis, L.x, L.y, r0, r1);
     if (L.sums->deep_tool && !L.sums->deep)
         L.sums->deep = work_deep_line(*L.sums->deep_tool, L.x, L.y, pc, 2 * pieces);
+    check_removed(L, pc, 2 * pieces);
 }
 
 // Subtracts [a, b] from a line of two values, as dexel_cut_interval_tool does.
@@ -338,7 +352,9 @@ void cut_list(const Line& L, const CutRanges& list)
             const uint8_t colours[2] = {end_colour(L, lo, 0, core), end_colour(L, hi, 1, core)};
             CutLine line{v, L.i, L.j, L.k, L.x, L.y, L.weight(), 0.0, L.row, L.sums, L.pose->end_ids};
             const double* removed;
-            dexel_cut_line_interval(&line, lo, hi, colours, &removed);
+            const int32_t n_removed = dexel_cut_line_interval(&line, lo, hi, colours, &removed);
+            if (n_removed > 0)
+                check_removed(L, removed, n_removed);
         }
         if (v->counts[L.k] == 0)
             break;
@@ -656,6 +672,7 @@ template <int Recipe>
             recipe_flat(L, rows, list);
         else
             recipe_general(L, rows, list);
+        L.chip = f.chip_check && list.n == 2;
         if (Recipe != FAST_SWEPT && f.sweep == SWEEP_ALONG)
             sweep_stretch(&list.n, list.v, f.along);
         cut_list(L, list);
@@ -672,13 +689,8 @@ template <int Recipe>
 bool dexel_fast_applies()
 {
     const ToolDef& t = g_cur_tool;
-    if (t.type == TOOL_TTHROW || t.type == TOOL_RADIUS || t.type == TOOL_STL ||
-        t.corner_radius < 0.0f)
-        return false;
-    // The length and chip checks keep run-wide values line by line.
-    if (g_check_switches.cut_length_mode > 0)
-        return false;
-    return !(t.type == TOOL_VERTICAL && g_check_switches.cut_chip_mode >= 1);
+    return !(t.type == TOOL_TTHROW || t.type == TOOL_RADIUS || t.type == TOOL_STL ||
+             t.corner_radius < 0.0f);
 }
 
 void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f, SweptTool* swept)
@@ -737,6 +749,9 @@ void dexel_fast_plan(const PoseCut& pose, int32_t vi, FastView* f, SweptTool* sw
     f->caller_colours[0] = pose.end_colours[0];
     f->caller_colours[1] = pose.end_colours[1];
     f->plane_line = pose.plane[v.line_axis];
+    f->length_check = g_check_switches.cut_length_mode > 0;
+    f->chip_check = f->vertical && g_check_switches.cut_chip_mode >= 1;
+    f->check = {pose.plane, pose.axis_len, pose.flute_reach, pose.p1, pose.axis, pose.axis_len_sq};
     f->flute_reach = pose.flute_reach;
     f->flute_shift = pose.flute_shift;
     f->sweep = v.sweep;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "work/cut_bounds.h"
+#include "work/cut_check.h"
 #include "work/cut_job.h"
 #include "work/dexel_cut.h"
 #include "work/row_extents.h"
@@ -40,6 +41,9 @@ struct FastView {
     uint8_t pen;
     uint8_t caller_colours[2];
     double plane_line;          // the plane's component along the line
+    bool length_check;          // the length check is on (work/cut_check.h)
+    bool chip_check;            // a VERTICAL tool's chip check is on
+    CheckTerms check;           // the pose's terms of both
     double flute_reach;
     double flute_shift;         // the plane's value at the pose a swept step leaves, less at its pose
     // The step's sweep (work/sweep.h): the move along the lines (SWEEP_ALONG) or the swept

@@ -3,6 +3,7 @@
 #include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "defs/tool_select.h"
+#include "work/cut_check.h"
 #include "work/cut_deep.h"
 #include "work/cut_fast.h"
 #include "work/cut_state.h"
@@ -340,6 +341,7 @@ void dexel_cut_capture(PoseCut* pose)
         pose->p1[i] = g_cut_points[0][i];
         pose->axis[i] = g_cut_axis[i];
     }
+    pose->axis_len = g_cut_axis_len;
     pose->axis_len_sq = g_cut_axis_len_sq;
     for (int i = 0; i < 2; i++) {
         pose->end_colours[i] = g_cut_end_colours[i];
@@ -471,6 +473,7 @@ void dexel_cut_poses(PoseCut* poses, int32_t count, int32_t threads)
             tested[pv % 3] += g_out[w].sums[pv].tested;
             g_cut_lines_changed += g_out[w].sums[pv].changed;
             poses[pv / 3].deep = poses[pv / 3].deep || g_out[w].sums[pv].deep;
+            work_check_take(g_out[w].sums[pv].check);
         }
     for (int32_t v = 0; v < 3; v++) {
         g_cut_lines_tested += tested[v];

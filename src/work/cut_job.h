@@ -26,6 +26,7 @@ struct PoseCut {
     double radius, radius_sq;   // g_cut_radius, g_cut_radius_sq
     double p1[3];               // section point P1, work frame
     double axis[3];             // g_cut_axis
+    double axis_len;            // g_cut_axis_len
     double axis_len_sq;         // g_cut_axis_len_sq
     uint8_t end_colours[2];     // g_cut_end_colours
     int32_t end_ids[2];         // g_cut_end_ids

@@ -8,13 +8,9 @@
 #include "work/dexel_cut.h"
 #include "work/tool_parts.h"
 
-#include <mutex>
 #include <vector>
 
 namespace {
-
-// The OVER CHIP flag is raised by lines on several threads.
-std::mutex g_flag_lock;
 
 // The RADIUS measuring loop stops here, as the other measuring loops do.
 constexpr double MEASURE_LIMIT = 499.0;
@@ -229,10 +225,8 @@ void dexel_recipe_radius(CutLine* line)
             int32_t removed_n;
             const int32_t total =
                 dexel_cut_line_ranges(line, list, CUT_NO_LENGTH_CHECK, &removed, &removed_n);
-            if (total > 0 && chip_mode > 0) {
-                std::lock_guard<std::mutex> lock(g_flag_lock);
-                g_chk_cut_flags.over_chip = 1;
-            }
+            if (total > 0 && chip_mode > 0)
+                line->sums->check.over_chip = true;
         }
     }
     if (v->counts[line->k] == 0)

@@ -325,8 +325,12 @@ int32_t holder_lines(DexelView* v, Solid solid)
                         g_stage_deep = std::max(deep[0], t_removed[r]) <
                                        std::min(deep[1], t_removed[r + 1]);
             }
-            if (!g_pass.arbor && g_check_switches.cut_length_mode > 0 && kind() > 10)
-                work_check_length(v->line_axis, t_removed.data(), removed_n);
+            if (!g_pass.arbor && g_check_switches.cut_length_mode > 0 && kind() > 10) {
+                CutCheck found;
+                work_check_length(&found, work_check_terms(), v->line_axis, g_cut_line_value,
+                                  t_removed.data(), removed_n);
+                work_check_take(found);
+            }
         }
     }
     return 0;

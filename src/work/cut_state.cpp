@@ -100,25 +100,27 @@ void dexel_flute_end_colours(int32_t k, const double ends[2], uint8_t out[2])
     }
 }
 
-AxisDistTerms dexel_axis_dist_terms(int32_t a, int32_t b, int32_t k, double coord_a,
+AxisDistTerms dexel_axis_dist_terms(const double p1[3], const double u[3], double u_sq,
+                                    int32_t a, int32_t b, int32_t k, double coord_a,
                                     double coord_b, double v)
 {
     double q[3];
     q[a] = coord_a;
     q[b] = coord_b;
     q[k] = v;
-    const double* p1 = g_cut_points[0];
     const double d[3] = {p1[0] - q[0], p1[1] - q[1], p1[2] - q[2]};
-    const double s = d[0] * g_cut_axis[0] + d[1] * g_cut_axis[1] + d[2] * g_cut_axis[2];
-    const double t = -s / g_cut_axis_len_sq;
-    return {d[0] * d[0] + d[1] * d[1] + d[2] * d[2], g_cut_axis_len_sq * t * t, 2.0 * t * s};
+    const double s = d[0] * u[0] + d[1] * u[1] + d[2] * u[2];
+    const double t = -s / u_sq;
+    return {d[0] * d[0] + d[1] * d[1] + d[2] * d[2], u_sq * t * t, 2.0 * t * s};
 }
 
 void dexel_mark_core_ends(int32_t a, int32_t b, int32_t k, double coord_a, double coord_b,
                           const double ends[2], uint8_t io[2])
 {
     for (int i = 0; i < 2; i++) {
-        const AxisDistTerms d = dexel_axis_dist_terms(a, b, k, coord_a, coord_b, ends[i]);
+        const AxisDistTerms d = dexel_axis_dist_terms(g_cut_points[0], g_cut_axis,
+                                                      g_cut_axis_len_sq, a, b, k, coord_a,
+                                                      coord_b, ends[i]);
         if (g_cur_tool_state.vertical_r2 > d.d_sq + d.ut_sq + d.two_ts)
             io[i] |= 1;
     }

@@ -57,15 +57,17 @@ void dexel_mark_core_ends(int32_t a, int32_t b, int32_t k, double coord_a, doubl
 inline void dexel_unite_ranges(int32_t* n, double io[4], int32_t nA, const double A[2],
                                int32_t nB, const double B[2]);
 
-// Terms of the squared distance from the tool axis line through P1 of the point Q with coord_a
-// on axis a, coord_b on axis b and v on axis k: with D = P1 - Q, s = D.u, t = -s/|u|^2 the
-// distance is |D|^2 + |u|^2 t^2 + 2 t s (the callers add the terms in their own fixed order).
+// Terms of the squared distance from the axis u (|u|^2 = u_sq) through p1 of the point Q with
+// coord_a on axis a, coord_b on axis b and v on axis k: with D = p1 - Q, s = D.u, t = -s/|u|^2
+// the distance is |D|^2 + |u|^2 t^2 + 2 t s (the callers add the terms in their own fixed
+// order).
 struct AxisDistTerms {
     double d_sq;
     double ut_sq;
     double two_ts;
 };
-AxisDistTerms dexel_axis_dist_terms(int32_t a, int32_t b, int32_t k, double coord_a,
+AxisDistTerms dexel_axis_dist_terms(const double p1[3], const double u[3], double u_sq,
+                                    int32_t a, int32_t b, int32_t k, double coord_a,
                                     double coord_b, double v);
 
 // ---- Inline definitions (the per-line cut calls these for every line) --------------------

@@ -15,15 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
 int64_t g_cut_lines_tested = 0;
 int64_t g_cut_lines_changed = 0;
 
 namespace {
-
-// The length and chip checks keep run-wide maxima and flags: one thread at a time.
-std::mutex g_check_lock;
 
 // Working copy of one line and the removed pieces of one cut, per thread; grown on demand.
 struct LineBuffers {
@@ -159,10 +155,9 @@ int32_t dexel_cut_line_ranges(CutLine* line, const CutRanges& ranges, int32_t op
         *last_removed = removed;
         *last_removed_n = n;
         total += n;
-        if (n > 0 && g_check_switches.cut_length_mode > 0 && !(options & CUT_NO_LENGTH_CHECK)) {
-            std::lock_guard<std::mutex> lock(g_check_lock);
-            work_check_length(v->line_axis, removed, n);
-        }
+        if (n > 0 && g_check_switches.cut_length_mode > 0 && !(options & CUT_NO_LENGTH_CHECK))
+            work_check_length(&line->sums->check, work_check_terms(), v->line_axis,
+                              g_cut_line_value, removed, n);
         if (v->counts[line->k] == 0)
             break;
     }
@@ -250,10 +245,9 @@ void cut_list_checking_chip(CutLine* line, const CutRanges& list, bool vertical)
     const double* removed;
     int32_t removed_n;
     dexel_cut_line_ranges(line, list, vertical ? CUT_CORE_ENDS : 0, &removed, &removed_n);
-    if (vertical && list.n == 2 && g_check_switches.cut_chip_mode >= 1 && removed_n > 0) {
-        std::lock_guard<std::mutex> lock(g_check_lock);
-        work_check_chip(v->axis_a, v->axis_b, v->line_axis, line->x, line->y, removed, removed_n);
-    }
+    if (vertical && list.n == 2 && g_check_switches.cut_chip_mode >= 1 && removed_n > 0)
+        work_check_chip(&line->sums->check, work_check_terms(), v->axis_a, v->axis_b,
+                        v->line_axis, line->x, line->y, removed, removed_n);
 }
 
 void recipe_flat(CutLine* line, bool vertical)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "work/cut_bounds.h"
+#include "work/cut_check.h"
 #include "work/dexel_view.h"
 
 #include <cmath>
@@ -39,6 +40,7 @@ struct CutSums {
     // the cut does not ask; `deep` once a line lost material it holds.
     const DeepTool* deep_tool = nullptr;
     bool deep = false;
+    CutCheck check{};           // the length and chip checks' findings on the lines
 };
 
 // Per-row part states: -1 not met yet on this row, 0 met the previous line, 1 passed.

@@ -63,12 +63,13 @@ struct Program {
 class CutEquality : public SimTeamTest {
 protected:
     // Runs the program on a fresh 40 x 30 x 15 block (top at Z 0) at 0.25 mm with `threads`
-    // cutting threads ("MULTI THREAD") or along the plain path; returns the stock file, and the
-    // STL file in *stl when given.
-    std::string stock_after(const Program& p, const char* threads, bool plain, std::string* stl = nullptr)
+    // cutting threads ("MULTI THREAD") or along the plain path, with the settings lines
+    // `checks`; returns the stock file, and the STL file in *stl when given.
+    std::string stock_after(const Program& p, const char* threads, bool plain,
+                            std::string* stl = nullptr, const std::string& checks = "")
     {
         SimDefs d;
-        d.define = std::string("PITCH(MOVE)=0.5\nMULTI THREAD=") + threads + "\n";
+        d.define = std::string("PITCH(MOVE)=0.5\nMULTI THREAD=") + threads + "\n" + checks;
         d.ttl = "MAGAZINE 1 BALL 6, 20\nLENGTH 70\nMAGAZINE 2 FLAT 8, 25\nLENGTH 80\n"
                 "MAGAZINE 3 BULL 8, 1.5, 25\nLENGTH 80\nMAGAZINE 4 VERTICAL 10, 2, 30\n"
                 "LENGTH 80\n";
@@ -132,6 +133,64 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
         EXPECT_TRUE(stl_one == stl_eight);
         EXPECT_EQ(fingerprint(one), p.saved);
         EXPECT_EQ(fingerprint(stl_one), p.stl_saved);
+    }
+}
+
+// The length and chip checks' measuring level keeps the largest values a run's lines need, which
+// each cutting thread finds on its own lines: the reports hold the same values, and the stock is
+// the same, whatever the thread count and path.
+TEST_F(CutEquality, LengthAndChipReportsAreTheSameWhateverTheThreadCountAndPath)
+{
+    // Every tool of the table, the ball first on a tilted table, the vertical one with its core
+    // in the material.
+    const Program p{
+        "every tool", "ROTARY1 CHAR = A\nROTARY2 CHAR = C\n",
+        "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n",
+        "T1 M6\nS8000 M3\nG00 Z20.\nG01 X5. Y15. A20. C10. F3000.\nG01 Z-2. F600.\n"
+        "G01 X35. Y12. Z-3.\nG01 Z20. F3000.\nG01 A0. C0.\n" +
+            raster(-2, 20, 2, 28, 3.0, 1.0, -0.5) +
+            "T2 M6\nS6000 M3\nG00 X10. Y10. Z5.\nG01 Z-4. F300.\nG01 X30. F900.\n"
+            "G02 X30. Y20. R5.\nG01 X10.\nG03 X10. Y10. R5.\nG00 Z5.\n"
+            "G00 X20. Y15.\nG01 Z-8.5 F200.\nG00 Z5.\n"
+            "T3 M6\nS8000 M3\n" + raster(22, 42, 1, 29, 4.0, 1.15, -0.7) +
+            "T4 M6\nS8000 M3\nG00 X30. Y15. Z5.\nG01 Z-10. F200.\nG01 X34. Y18.\nG00 Z5.\n"
+            "M30\n",
+        0, 0};
+    // Measuring never changes what is cut: every variant ends in the one stock.
+    struct Checks {
+        const char* define;
+        const char* report;
+        const char* lines;      // the report but for its first line, the program's path
+    };
+    const Checks checks[] = {
+        {"HEIGHT CHECK=OUTPUT\n", "height.txt",
+         "T01:Ball End mill:Height=   7.895\nT02:Flat End mill:Height=   5.000\n"
+         "T03:Bull End mill:Height=   6.822\nT04:Vertical Mill:Height=   7.842\n"},
+        {"CHIP-W CHECK=OUTPUT\n", "chip-w.txt",
+         "T01:Ball End mill:NOT VERTICAL \nT02:Flat End mill:NOT VERTICAL \n"
+         "T03:Bull End mill:NOT VERTICAL \nT04:Vertical Mill:TipW=   5.000\n"},
+        {"INTERFERENCE=YES\nARBOR CHECK=OUTPUT\nHEIGHT CHECK=OUTPUT\n", "length.txt",
+         "T01:Ball End mill:ARBOR not defined :Height=   7.895\n"
+         "T02:Flat End mill:ARBOR not defined :Height=   5.000\n"
+         "T03:Bull End mill:ARBOR not defined :Height=   6.822\n"
+         "T04:Vertical Mill:ARBOR not defined :Height=   7.842\n"},
+    };
+    auto report = [&](const char* name) {
+        const std::string all = get(name);
+        return all.substr(all.find('\n') + 1);  // a text of one line stays whole
+    };
+    for (const Checks& c : checks) {
+        SCOPED_TRACE(c.define);
+        const std::string one = stock_after(p, "1", false, nullptr, c.define);
+        const std::string lines = report(c.report);
+        EXPECT_EQ(lines, c.lines);
+        for (const char* threads : {"2", "8"}) {
+            EXPECT_TRUE(one == stock_after(p, threads, false, nullptr, c.define)) << threads;
+            EXPECT_EQ(report(c.report), lines) << threads;
+        }
+        EXPECT_TRUE(one == stock_after(p, "1", true, nullptr, c.define));
+        EXPECT_EQ(report(c.report), lines);
+        EXPECT_EQ(fingerprint(one), 0xd9150e7905a63c1eull);
     }
 }
 

@@ -147,21 +147,32 @@ TEST(CutCheck, LengthAndChip)
     SavedChecks saved;
     vertical_tool_state(10);
     const double deep[2] = {0, 12}, flush[2] = {0, 10};
+    // A Z line's removed values at the pose of the cut state, checked and taken at once.
+    auto length = [](const double* removed) {
+        CutCheck found;
+        work_check_length(&found, work_check_terms(), 2, g_cut_line_value, removed, 2);
+        work_check_take(found);
+    };
+    auto chip = [](double x, double y, const double* removed) {
+        CutCheck found;
+        work_check_chip(&found, work_check_terms(), 0, 1, 2, x, y, removed, 1);
+        work_check_take(found);
+    };
 
     g_check_switches.cut_length_mode = 1;
     g_need_height = 0;
-    work_check_length(2, deep, 2);
+    length(deep);
     EXPECT_EQ(g_need_height, 12.0);
     EXPECT_EQ(g_chk_cut_flags.over_length, 0);
 
     g_check_switches.cut_length_mode = 2;
-    work_check_length(2, flush, 2);
+    length(flush);
     EXPECT_EQ(g_chk_cut_flags.over_length, 0);
-    work_check_length(2, deep, 2);
+    length(deep);
     EXPECT_EQ(g_chk_cut_flags.over_length, 1);
     g_chk_cut_flags = {};
     g_check_switches.cut_length_mode = 0;
-    work_check_length(2, deep, 2);
+    length(deep);
     EXPECT_EQ(g_chk_cut_flags.over_length, 0);
 
     // Type 5, radius 10, cutting width 3: an end 6 from the axis is inside the core.
@@ -169,18 +180,18 @@ TEST(CutCheck, LengthAndChip)
     g_cur_tool_state.vertical_r2 = 49;
     const double z[1] = {3};
     g_check_switches.cut_chip_mode = 2;
-    work_check_chip(0, 1, 2, 6, 0, z, 1);
+    chip(6, 0, z);
     EXPECT_EQ(g_chk_cut_flags.over_chip, 1);
     g_chk_cut_flags = {};
     g_check_switches.cut_chip_mode = 1;
     g_need_chip_width = 0;
-    work_check_chip(0, 1, 2, 6, 0, z, 1);
+    chip(6, 0, z);
     EXPECT_EQ(g_need_chip_width, 4.0);
     EXPECT_EQ(g_chk_cut_flags.over_chip, 0);
     // Other tools have no core.
     g_cur_tool_state.vertical_r2 = 0;
     g_check_switches.cut_chip_mode = 2;
-    work_check_chip(0, 1, 2, 0.5, 0, z, 1);
+    chip(0.5, 0, z);
     EXPECT_EQ(g_chk_cut_flags.over_chip, 0);
 
     // An end on the axis of a tilted tool, where the squared distance rounds to -4.4e-16:
@@ -194,7 +205,7 @@ TEST(CutCheck, LengthAndChip)
     g_check_switches.cut_chip_mode = 1;
     g_need_chip_width = 0;
     const double on_axis[1] = {-1.1};
-    work_check_chip(0, 1, 2, 4.1, 5.0, on_axis, 1);
+    chip(4.1, 5.0, on_axis);
     EXPECT_EQ(g_need_chip_width, 10.0);
 }
 
