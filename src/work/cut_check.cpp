@@ -21,19 +21,31 @@ void work_check_length(CutCheck* found, const CheckTerms& t, int32_t k, double l
                        const double removed[], int32_t n)
 {
     const int32_t mode = g_check_switches.cut_length_mode;
-    if (mode == 1) {
-        for (int32_t i = 0; i < n; i++) {
-            const double h = std::fabs(t.plane[k] * removed[i] + line_value) / t.axis_len;
-            if (!(h < found->need_height))
-                found->need_height = h;
-        }
-    } else if (mode >= 2) {
-        for (int32_t i = 0; i < n; i++) {
-            if (std::fabs(t.plane[k] * removed[i] + line_value) > t.flute_reach) {
+    if (mode <= 0 || n <= 0)
+        return;
+    // The distance from the tip plane is linear along the line, and each rounding of it keeps
+    // the order of the depths: of all the removed ends, the shallowest and the deepest are
+    // the farthest from the plane.
+    double lo = removed[0], hi = removed[0];
+    for (int32_t i = 1; i < n; i++) {
+        lo = std::min(lo, removed[i]);
+        hi = std::max(hi, removed[i]);
+    }
+    for (const double end : {lo, hi}) {
+        const double reach = std::fabs(t.plane[k] * end + line_value);
+        if (mode >= 2) {
+            if (reach > t.flute_reach)
                 found->over_length = true;
-                return;
-            }
+            continue;
         }
+        // The height is the reach over the axis length, and the division keeps the order: a
+        // reach no larger than one measured at the same length needs no larger height.
+        if (t.axis_len == found->reach_len && reach <= found->reach)
+            continue;
+        if (const double h = reach / t.axis_len; !(h < found->need_height))
+            found->need_height = h;
+        found->reach = reach;
+        found->reach_len = t.axis_len;
     }
 }
 

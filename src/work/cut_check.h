@@ -22,6 +22,8 @@ struct CutCheck {
     double need_chip_width = 0.0;
     bool over_length = false;
     bool over_chip = false;
+    double reach = 0.0;         // the length check's last measured reach from the tip plane
+    double reach_len = 0.0;     // and the axis length it was measured at
 };
 
 // The pose's terms the checks read.
