@@ -332,6 +332,28 @@ void disagree(WorkModel* w)
                                       gap, colours, ids, 4));
 }
 
+// In a block of rows low in the work only every fourth Z line keeps its material: the X lines of
+// those rows and the Y lines of the block are emptied. Neighbouring Z lines then differ along
+// whole edges without a boundary value on them.
+void lone_z_lines(WorkModel* w)
+{
+    const int32_t x0 = w->nx / 4, x1 = w->nx / 2, y0 = w->ny / 3, y1 = w->ny / 2, z1 = w->nz / 3;
+    for (int32_t z = 1; z < z1; ++z) {
+        for (int32_t y = y0; y < y1; ++y)
+            ASSERT_TRUE(dexel_put_ray(z * w->ny + y, WORK_STRIDE, w->x_counts, w->x_depths, w->x_colours, w->x_ids,
+                                      nullptr, nullptr, nullptr, 0));
+        for (int32_t x = x0; x < x1; ++x)
+            ASSERT_TRUE(dexel_put_ray(x * w->nz + z, WORK_STRIDE, w->y_counts, w->y_depths, w->y_colours, w->y_ids,
+                                      nullptr, nullptr, nullptr, 0));
+    }
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            if (x % 4 != 0) {
+                ASSERT_TRUE(dexel_put_ray(y * w->nx + x, WORK_STRIDE, w->z_counts, w->z_depths, w->z_colours,
+                                          w->z_ids, nullptr, nullptr, nullptr, 0));
+            }
+}
+
 void hash_polygon(void* ctx, const MeshPolygon& p)
 {
     uint64_t* h = static_cast<uint64_t*>(ctx);
@@ -382,7 +404,7 @@ Printed print(const WorkModel& w)
 
 // The files, the triangle list and the display's polygons keep their bytes and their order (a
 // faster walk of the cells must not change a byte): fingerprints of works bitten by balls at
-// three pitches, of one whose families disagree, and of a walk limited to a region.
+// three pitches, of two whose families disagree, and of a walk limited to a region.
 TEST(MeshBuild, OutputKeepsItsBytesAndOrder)
 {
     const double lo[3] = {0, 0, 0}, hi[3] = {20, 15, 10};
@@ -390,21 +412,22 @@ TEST(MeshBuild, OutputKeepsItsBytesAndOrder)
     struct Case {
         const char* what;
         double pitch;
-        bool disagreeing;
+        void (*spoil)(WorkModel*);
         Printed expected;
     };
     const Case cases[] = {
-        {"balls at 0.5", 0.5, false, {6812, 0xba20b23920d590f1ull, 0x4455809267c0ca61ull, 0xfe0f00d8e5121d21ull, 0x2dd45f54394dd6f8ull, 18225}},
-        {"balls at 0.25", 0.25, false, {25570, 0x8c538167479f6d21ull, 0xa6e654602b737f8dull, 0x6ee7e331e45afaf6ull, 0xf9143f2b6c7e3f2cull, 140316}},
-        {"balls at 0.2", 0.2, false, {39344, 0xd760294baa213287ull, 0xee9d0bec94c6cfa9ull, 0xf740e32d00e67f1aull, 0x01c6c968898cc594ull, 271897}},
-        {"families disagreeing", 0.25, true, {52630, 0xe6c756ed9da74633ull, 0x28e40e6fa585ee70ull, 0xc878459094ca5b1cull, 0x20123f4f533299e1ull, 147599}},
+        {"balls at 0.5", 0.5, nullptr, {6812, 0xba20b23920d590f1ull, 0x4455809267c0ca61ull, 0xfe0f00d8e5121d21ull, 0x2dd45f54394dd6f8ull, 18225}},
+        {"balls at 0.25", 0.25, nullptr, {25570, 0x8c538167479f6d21ull, 0xa6e654602b737f8dull, 0x6ee7e331e45afaf6ull, 0xf9143f2b6c7e3f2cull, 140316}},
+        {"balls at 0.2", 0.2, nullptr, {39344, 0xd760294baa213287ull, 0xee9d0bec94c6cfa9ull, 0xf740e32d00e67f1aull, 0x01c6c968898cc594ull, 271897}},
+        {"families disagreeing", 0.25, disagree, {52630, 0xe6c756ed9da74633ull, 0x28e40e6fa585ee70ull, 0xc878459094ca5b1cull, 0x20123f4f533299e1ull, 147599}},
+        {"lone Z lines", 0.25, lone_z_lines, {30182, 0x47438975930b6cf8ull, 0xfcf91bdeda50149bull, 0x99256eb7f3a2cdd8ull, 0x21ac52a84e87078eull, 139326}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WorkModel w;
         balls_work(&w, c.pitch, balls);
-        if (c.disagreeing)
-            disagree(&w);
+        if (c.spoil)
+            c.spoil(&w);
         const Printed o = print(w);
         EXPECT_EQ(o.triangles, c.expected.triangles);
         EXPECT_EQ(o.binary, c.expected.binary);
