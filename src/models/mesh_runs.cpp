@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -92,39 +91,38 @@ struct FamilyMarks {
     int32_t keep_lo, keep_hi;
 };
 
-// Marks of the sets whose `skip` is false, sorted by bucket with the positions ascending in each.
+// Marks of the sets whose `skip` is false, sorted by bucket with the positions ascending in each:
+// counted in a first pass and stored in a second, so that no more memory than the marks' own is
+// taken.
 template <typename LineIndex, typename Skip>
 void build_family(const FamilyMarks& f, double pitch, int32_t sets, int32_t x_lo, int32_t x_hi, LineIndex line_index,
                   Skip skip, std::vector<int64_t>* start, std::vector<int32_t>* pos)
 {
-    std::vector<std::pair<int64_t, int32_t>> marks;
-    for (int32_t b = 0; b < sets && f.keep_lo <= f.keep_hi; ++b) {
-        if (skip(b))
-            continue;
-        Values prev = line_of(line_index(b, x_lo), f.stride, f.counts, f.depths);
-        for (int32_t x = x_lo + 1; x <= x_hi; ++x) {
-            const Values cur = line_of(line_index(b, x), f.stride, f.counts, f.depths);
-            lines_differ(prev, cur, f.coords[f.n - 1], [&](double a, double e) {
-                int32_t first, last;
-                if (!cells_meeting(f.coords, f.n, pitch, a, e, &first, &last))
-                    return;
-                for (int32_t c = std::max(first, f.keep_lo); c <= std::min(last, f.keep_hi); ++c)
-                    marks.emplace_back((int64_t)b * f.cells + (c - f.base), x);
-            });
-            prev = cur;
+    start->assign((size_t)sets * (size_t)f.cells + 1, 0);
+    auto each_mark = [&](auto take) {
+        for (int32_t b = 0; b < sets && f.keep_lo <= f.keep_hi; ++b) {
+            if (skip(b))
+                continue;
+            Values prev = line_of(line_index(b, x_lo), f.stride, f.counts, f.depths);
+            for (int32_t x = x_lo + 1; x <= x_hi; ++x) {
+                const Values cur = line_of(line_index(b, x), f.stride, f.counts, f.depths);
+                lines_differ(prev, cur, f.coords[f.n - 1], [&](double a, double e) {
+                    int32_t first, last;
+                    if (!cells_meeting(f.coords, f.n, pitch, a, e, &first, &last))
+                        return;
+                    for (int32_t c = std::max(first, f.keep_lo); c <= std::min(last, f.keep_hi); ++c)
+                        take((size_t)b * (size_t)f.cells + (size_t)(c - f.base), x);
+                });
+                prev = cur;
+            }
         }
-    }
-    // A stable counting sort by bucket keeps each bucket's positions ascending.
-    const int64_t buckets = (int64_t)sets * f.cells;
-    start->assign((size_t)buckets + 1, 0);
-    for (const auto& m : marks)
-        ++(*start)[(size_t)m.first + 1];
-    for (int64_t b = 0; b < buckets; ++b)
-        (*start)[(size_t)b + 1] += (*start)[(size_t)b];
-    pos->resize(marks.size());
+    };
+    each_mark([&](size_t bucket, int32_t) { ++(*start)[bucket + 1]; });
+    for (size_t b = 1; b < start->size(); ++b)
+        (*start)[b] += (*start)[b - 1];
+    pos->resize((size_t)start->back());
     std::vector<int64_t> fill(start->begin(), start->end() - 1);
-    for (const auto& m : marks)
-        (*pos)[(size_t)fill[(size_t)m.first]++] = m.second;
+    each_mark([&](size_t bucket, int32_t x) { (*pos)[(size_t)fill[bucket]++] = x; });
 }
 
 bool on_face_row(const WorkModel* w, int32_t j, int32_t k)
