@@ -1,4 +1,5 @@
-// Throughput of the tri-dexel work model: line put/get, interval edits, the undo push of a
+// Throughput of the tri-dexel work model: line put/get, interval edits, the creation of a
+// 100 x 80 x 20 mm box at 0.1 and 0.05 mm with two undo slots (as shipped), the undo push of a
 // 0.1 mm work, and the memory per line (reported as counters; it must equal the model's
 // formula of 4 + 13*8 bytes per line per slot plus 13 bytes per value of a long line).
 #include "work/create.h"
@@ -111,6 +112,25 @@ void BM_TorusQuartic(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TorusQuartic);
+
+// Creation of a 100 x 80 x 20 mm box with the shipped two undo slots; arg: pitch in micrometres.
+// Its release is not timed.
+void BM_CreateBox(benchmark::State& state)
+{
+    const double corners[6] = {0, 0, 0, 100, 80, 20};
+    for (auto _ : state) {
+        WorkModel w{};
+        w.slot_count = 2;
+        if (work_create_box_identity(&w, corners, state.range(0) / 1000.0) != 1) {
+            state.SkipWithError("work allocation failed");
+            return;
+        }
+        state.PauseTiming();
+        work_free(&w);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CreateBox)->Arg(100)->Arg(50)->ArgName("pitch_um")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Undo push of a 100 x 100 x 30 mm box at 0.1 mm (1.6 million lines per slot).
 void BM_UndoPushFineWork(benchmark::State& state)

@@ -1,5 +1,6 @@
 #include "models/mesh.h"
 
+#include "models/mesh_runs.h"
 #include "models/stl_write.h"
 #include "work/dexel.h"
 #include "work/dexel_cut_pool.h"
@@ -491,12 +492,8 @@ void mesh_grid_edge_flags(const Walk* wk, const int32_t c[3], bool flags[6])
 // Where the material of a region's Y lines lies along Y, per Z grid coordinate of the region,
 // and that of its Z lines along Z, per Y grid coordinate: a row of cells beyond both (air above
 // a floor, say) holds nothing and is passed over at once.
-// Alongside, where every Y line of a layer k (every Z line of a row j) is one interval: the
-// largest first end and the smallest last end of those intervals (+inf and -inf when a line of
-// them is empty or holds more).
 struct RowSpans {
     std::vector<double> y_first, y_last, z_first, z_last;
-    std::vector<double> y_in_first, y_in_last, z_in_first, z_in_last;
 };
 
 RowSpans row_spans(const Walk* wk, const MeshRegion& r)
@@ -504,13 +501,7 @@ RowSpans row_spans(const Walk* wk, const MeshRegion& r)
     const WorkModel* w = wk->w;
     const size_t nk = (size_t)(r.hi[2] - r.lo[2] + 1), nj = (size_t)(r.hi[1] - r.lo[1] + 1);
     RowSpans s{std::vector<double>(nk, HUGE_VAL), std::vector<double>(nk, -HUGE_VAL),
-               std::vector<double>(nj, HUGE_VAL), std::vector<double>(nj, -HUGE_VAL),
-               std::vector<double>(nk, -HUGE_VAL), std::vector<double>(nk, HUGE_VAL),
-               std::vector<double>(nj, -HUGE_VAL), std::vector<double>(nj, HUGE_VAL)};
-    auto inner = [](int32_t count, double first, double last, double* in_first, double* in_last) {
-        *in_first = count == 2 ? std::max(*in_first, first) : HUGE_VAL;
-        *in_last = count == 2 ? std::min(*in_last, last) : -HUGE_VAL;
-    };
+               std::vector<double>(nj, HUGE_VAL), std::vector<double>(nj, -HUGE_VAL)};
     for (int32_t i = r.lo[0]; i <= r.hi[0]; ++i) {
         for (size_t d = 0; d < nk; ++d) {
             const int32_t idx[3] = {i, 0, r.lo[2] + (int32_t)d};
@@ -519,8 +510,6 @@ RowSpans row_spans(const Walk* wk, const MeshRegion& r)
                 s.y_first[d] = std::min(s.y_first[d], wk->ext[1].first[line]);
                 s.y_last[d] = std::max(s.y_last[d], wk->ext[1].last[line]);
             }
-            inner(w->y_counts[line], wk->ext[1].first[line], wk->ext[1].last[line], &s.y_in_first[d],
-                  &s.y_in_last[d]);
         }
         for (size_t d = 0; d < nj; ++d) {
             const int32_t idx[3] = {i, r.lo[1] + (int32_t)d, 0};
@@ -529,8 +518,6 @@ RowSpans row_spans(const Walk* wk, const MeshRegion& r)
                 s.z_first[d] = std::min(s.z_first[d], wk->ext[2].first[line]);
                 s.z_last[d] = std::max(s.z_last[d], wk->ext[2].last[line]);
             }
-            inner(w->z_counts[line], wk->ext[2].first[line], wk->ext[2].last[line], &s.z_in_first[d],
-                  &s.z_in_last[d]);
         }
     }
     return s;
@@ -549,32 +536,6 @@ bool row_may_hold_material(const Walk* wk, const RowSpans& s, const MeshRegion& 
     return false;
 }
 
-// Whether every edge of row (j, k) lies in material from end to end, as one interval of its line
-// reaching past both of the edge's ends (the edge record's state 1), given the row's four X
-// lines. Then no cell of the row holds a piece of the surface, but for the cells on an outer face
-// of the grid; rows on the faces of Y and Z are not asked about.
-bool row_inside(const Walk* wk, const RowSpans& s, const MeshRegion& r, int32_t j, int32_t k,
-                const DexelLine xl[2][2])
-{
-    const WorkModel* w = wk->w;
-    if (j == 0 || j == w->ny - 2 || k == 0 || k == w->nz - 2)
-        return false;
-    const double xlo = w->coord_x[r.lo[0]], xhi = w->coord_x[r.hi[0]];
-    for (int p = 0; p < 2; ++p)
-        for (int d = 0; d < 2; ++d) {
-            const DexelLine& l = xl[p][d];
-            if (!(l.count == 2 && l.depths[0] < xlo && l.depths[1] > xhi))
-                return false;
-        }
-    const double ylo = w->coord_y[j], yhi = w->coord_y[j + 1], zlo = w->coord_z[k], zhi = w->coord_z[k + 1];
-    for (int d = 0; d < 2; ++d) {
-        const size_t yk = (size_t)(k + d - r.lo[2]), zj = (size_t)(j + d - r.lo[1]);
-        if (!(s.y_in_first[yk] < ylo && s.y_in_last[yk] > yhi && s.z_in_first[zj] < zlo && s.z_in_last[zj] > zhi))
-            return false;
-    }
-    return true;
-}
-
 // How an edge meets the surface: 0 no material on it (a touch at one end at most), 1 material
 // along its whole length, 2 a crossing inside it or material at one end only.
 int edge_kind(const MeshEdge& e)
@@ -584,15 +545,19 @@ int edge_kind(const MeshEdge& e)
     return e.state <= 4 ? 1 : 2;
 }
 
+// What a cell showed: nothing, no material on any edge; nothing, material along every edge;
+// or maybe a piece of the surface.
+enum CellOutcome { CELL_AIR, CELL_INSIDE, CELL_SURFACE };
+
 // The polygons of cell c from its twelve edge records.
-void walk_cell(Walk* wk, const int32_t c[3], const MeshEdge edges[3][2][2], std::vector<MeshSegment>* segs)
+CellOutcome walk_cell(Walk* wk, const int32_t c[3], const MeshEdge edges[3][2][2], std::vector<MeshSegment>* segs)
 {
     const WorkModel* w = wk->w;
     int kinds = 0;
     for (int e = 0; e < 12; ++e)
         kinds |= 1 << edge_kind(edges[e / 4][e / 2 % 2][e % 2]);
     if (kinds == 1)
-        return;
+        return CELL_AIR;
     ++wk->material_cells;
     bool outer[6], on_grid_face = false;
     for (int f = 0; f < 6; ++f) {
@@ -602,7 +567,7 @@ void walk_cell(Walk* wk, const int32_t c[3], const MeshEdge edges[3][2][2], std:
     }
     // Material along every edge: the surface passes nowhere through the cell.
     if (kinds == 2 && !on_grid_face)
-        return;
+        return CELL_INSIDE;
     double lo[3], hi[3];
     for (int a = 0; a < 3; ++a)
         lo[a] = coords_of(w, a)[c[a]], hi[a] = coords_of(w, a)[c[a] + 1];
@@ -613,24 +578,27 @@ void walk_cell(Walk* wk, const int32_t c[3], const MeshEdge edges[3][2][2], std:
         mesh_cell_face_polygons(f, lo, hi, flags, outer[f], edges, segs);
     if (segs->size() > 2)
         mesh_emit_polygon(wk, flags, *segs);
+    return CELL_SURFACE;
 }
 
 // What the walk of a row of cells reuses from row to row.
 struct RowScratch {
     std::vector<MeshSegment> segs;
+    std::vector<int32_t> cells;   // the cells of the row to walk
     // The Y and Z edges of a row of cells, one set per X grid coordinate of the row:
     // [2 * q + d] with d the offset on the other axis (Y edges: z, Z edges: y).
     std::vector<MeshEdge> ye, ze;
 };
 
 // The cells of row (j, k) of the region, in X order.
-void walk_row(Walk* wk, const RowSpans& spans, const MeshRegion& r, int32_t j, int32_t k, RowScratch* s)
+void walk_row(Walk* wk, const RowSpans& spans, const MeshRuns& runs, const MeshRegion& r, int32_t j, int32_t k,
+              RowScratch* s)
 {
     const WorkModel* w = wk->w;
     const int32_t i0 = r.lo[0], ni = r.hi[0] - r.lo[0];
     s->ye.resize((size_t)(ni + 1) * 2);
     s->ze.resize((size_t)(ni + 1) * 2);
-    // The row's four X lines, and its Y and Z edges at every X grid coordinate.
+    // The row's four X lines, and its Y and Z edges at the X grid coordinates the walk reads.
     DexelLine xl[2][2];
     int32_t from[2][2] = {};
     bool any = false;
@@ -645,16 +613,11 @@ void walk_row(Walk* wk, const RowSpans& spans, const MeshRegion& r, int32_t j, i
     const double ylo = w->coord_y[j], yhi = w->coord_y[j + 1];
     const double zlo = w->coord_z[k], zhi = w->coord_z[k + 1];
     auto edges_at = [&](int32_t q) {
-        bool met = false;
         for (int d = 0; d < 2; ++d) {
             const int32_t yi[3] = {i0 + q, j, k + d}, zi[3] = {i0 + q, j + d, k};
-            MeshEdge& y = s->ye[2 * (size_t)q + d];
-            MeshEdge& z = s->ze[2 * (size_t)q + d];
-            y = edge_record_at(wk, 1, yi, ylo, yhi);
-            z = edge_record_at(wk, 2, zi, zlo, zhi);
-            met = met || edge_kind(y) != 0 || edge_kind(z) != 0;
+            s->ye[2 * (size_t)q + d] = edge_record_at(wk, 1, yi, ylo, yhi);
+            s->ze[2 * (size_t)q + d] = edge_record_at(wk, 2, zi, zlo, zhi);
         }
-        return met;
     };
     auto cell = [&](int32_t q) {
         const int32_t i = i0 + q;
@@ -666,33 +629,34 @@ void walk_row(Walk* wk, const RowSpans& spans, const MeshRegion& r, int32_t j, i
                 edges[2][p][d] = s->ze[2 * (size_t)(q + p) + d];
             }
         const int32_t c[3] = {i, j, k};
-        walk_cell(wk, c, edges, &s->segs);
+        return walk_cell(wk, c, edges, &s->segs);
     };
-    // A row wholly in material, as the lower layers of a stock mostly are: only its cells on the
-    // X faces of the grid show anything; the others are counted as their walk counts them. The
-    // X lines of such a row are one interval, so their cursors stay at the start.
-    if (ni > 0 && row_inside(wk, spans, r, j, k, xl)) {
-        const int32_t ends[2] = {0, ni - 1};
-        int32_t walked = 0;
-        for (int e = 0; e < (ni > 1 ? 2 : 1); ++e) {
-            const int32_t q = ends[e], i = i0 + q;
-            if (i != 0 && i != w->nx - 2)
-                continue;
-            edges_at(q);
-            edges_at(q + 1);
-            cell(q);
-            ++walked;
-        }
-        wk->material_cells += ni - walked;
-        return;
+    // The cells between two of those that mesh_runs_cells names have the records of the cell
+    // before them: after one that showed nothing they are passed over (counted when in
+    // material), after one that may show the surface they are walked.
+    mesh_runs_cells(runs, w, j, k, xl, &s->cells);
+    int32_t computed = -1;  // the last X grid position whose Y and Z edges are read
+    auto walk = [&](int32_t q) {
+        for (int32_t e = std::max(q, computed + 1); e <= q + 1; ++e)
+            edges_at(e);
+        computed = q + 1;
+        return cell(q);
+    };
+    CellOutcome last = CELL_AIR;
+    int32_t next = 0;
+    auto pass_to = [&](int32_t end) {
+        for (; next < end && last == CELL_SURFACE; ++next)
+            last = walk(next);
+        if (last == CELL_INSIDE)
+            wk->material_cells += end - next;
+        next = end;
+    };
+    for (const int32_t q : s->cells) {
+        pass_to(q);
+        last = walk(q);
+        next = q + 1;
     }
-    for (int32_t q = 0; q <= ni; ++q)
-        any = edges_at(q) || any;
-    // No material on any edge of the row: no cell of it holds a piece of the surface.
-    if (!any)
-        return;
-    for (int32_t q = 0; q < ni; ++q)
-        cell(q);
+    pass_to(ni);
 }
 
 // Sinks for a walk of the cells on several threads: the cells are cut into pieces (a stretch of
@@ -727,18 +691,20 @@ struct alignas(64) PieceSlot {
 struct PieceWalk {
     const Walk* walk;                   // what each piece's walk starts from
     const RowSpans* spans;
+    const MeshRuns* runs;
     const MeshRegion* region;
     const PieceSinks* sinks;
     std::vector<Piece> pieces;
     int64_t window;
     std::unique_ptr<PieceSlot[]> slots;
+    std::vector<RowScratch> scratch;    // one per worker, kept from piece to piece
     alignas(64) std::atomic<int64_t> next{0};       // pieces handed out
     alignas(64) std::atomic<int64_t> gathered{0};   // pieces gathered, in order
     std::atomic<bool> stop{false};                  // a piece failed: take no more
     int64_t material_cells = 0, open_loops = 0;     // of the pieces gathered
 };
 
-void walk_piece(PieceWalk& pw, int64_t index)
+void walk_piece(PieceWalk& pw, int32_t worker, int64_t index)
 {
     PieceSlot& slot = pw.slots[(size_t)(index % pw.window)];
     Walk wk = *pw.walk;
@@ -746,9 +712,8 @@ void walk_piece(PieceWalk& pw, int64_t index)
     const Piece& p = pw.pieces[(size_t)index];
     slot.failed = false;
     try {
-        RowScratch scratch;
         for (int32_t j = p.j0; j < p.j1; ++j)
-            walk_row(&wk, *pw.spans, *pw.region, j, p.k, &scratch);
+            walk_row(&wk, *pw.spans, *pw.runs, *pw.region, j, p.k, &pw.scratch[(size_t)worker]);
     } catch (const std::bad_alloc&) {
         slot.failed = true;
     }
@@ -765,7 +730,7 @@ bool slot_free(const PieceWalk& pw, int64_t index)
 }
 
 // Takes the next piece when its slot is free; false when none is left or its slot is busy.
-bool take_piece(PieceWalk& pw, bool wait)
+bool take_piece(PieceWalk& pw, int32_t worker, bool wait)
 {
     int64_t index = pw.next.load(std::memory_order_relaxed);
     for (;;) {
@@ -781,7 +746,7 @@ bool take_piece(PieceWalk& pw, bool wait)
         if (pw.next.compare_exchange_weak(index, index + 1, std::memory_order_relaxed))
             break;
     }
-    walk_piece(pw, index);
+    walk_piece(pw, worker, index);
     return true;
 }
 
@@ -791,7 +756,7 @@ void piece_worker(void* ctx, int32_t w, int32_t)
 {
     PieceWalk& pw = *static_cast<PieceWalk*>(ctx);
     if (w != 0) {
-        while (take_piece(pw, true)) {
+        while (take_piece(pw, w, true)) {
         }
         return;
     }
@@ -800,7 +765,7 @@ void piece_worker(void* ctx, int32_t w, int32_t)
         PieceSlot& slot = pw.slots[(size_t)(g % pw.window)];
         // Walking pieces while there are any; when none can be taken, piece g is being walked.
         while (slot.done.load(std::memory_order_acquire) != g)
-            if (!take_piece(pw, false))
+            if (!take_piece(pw, 0, false))
                 plat_wait_until(slot.done, [g](int64_t d) { return d == g; });
         if (slot.failed) {
             // Every slot is freed, so that the workers waiting for one find the stop.
@@ -828,11 +793,13 @@ void walk_cells(Walk* wk, const MeshRegion& r, const PieceSinks* sinks)
     if (ni <= 0)
         return;
     const RowSpans spans = row_spans(wk, r);
+    MeshRuns runs;
+    mesh_runs_build(wk->w, r, &runs);
     if (!sinks || sinks->threads < 2) {
         RowScratch scratch;
         for (int32_t k = r.lo[2]; k < r.hi[2]; ++k)
             for (int32_t j = r.lo[1]; j < r.hi[1]; ++j)
-                walk_row(wk, spans, r, j, k, &scratch);
+                walk_row(wk, spans, runs, r, j, k, &scratch);
         return;
     }
     const int32_t rows = (int32_t)std::max<int64_t>(1, PIECE_CELLS / ni);
@@ -841,7 +808,8 @@ void walk_cells(Walk* wk, const MeshRegion& r, const PieceSinks* sinks)
     start.open_loops = start.material_cells = 0;
     start.pts.clear();
     start.cols.clear();
-    PieceWalk pw{&start, &spans, &r, sinks, {}, (int64_t)WINDOW * sinks->threads, nullptr};
+    PieceWalk pw{&start, &spans, &runs, &r, sinks, {}, (int64_t)WINDOW * sinks->threads, nullptr,
+                 std::vector<RowScratch>((size_t)sinks->threads)};
     for (int32_t k = r.lo[2]; k < r.hi[2]; ++k)
         for (int32_t j = r.lo[1]; j < r.hi[1]; j += rows)
             pw.pieces.push_back(Piece{k, j, std::min(j + rows, r.hi[1])});

@@ -6,6 +6,7 @@
 #include "work/dexel.h"
 #include "geom/geom.h"
 #include "geom/tri.h"
+#include "plat/pages.h"
 
 #include <algorithm>
 #include <climits>
@@ -83,31 +84,25 @@ struct FamilyAlloc {
     int32_t code;   // code of the counts array; depths code-1, colours code-2, ids code-3
 };
 
-// An array whose start lies on a cache-line boundary: with the stride of 8 every line's depth
-// slots then fill exactly one 64-byte line, and its ids half of one. Released with free().
-void* alloc_lines(size_t bytes)
-{
-    constexpr size_t LINE = 64;
-    return std::aligned_alloc(LINE, (std::max<size_t>(bytes, 1) + LINE - 1) / LINE * LINE);
-}
-
 // Allocates one family whose values fit 32-bit indices (work_alloc has judged the grid);
-// returns 0 or the failure code. Sizes in 64 bits.
+// returns 0 or the failure code. Sizes in 64 bits. Each array starts on a cache-line boundary
+// (with the stride of 8 every line's depth slots then fill exactly one 64-byte line, and its
+// ids half of one), a large one on a huge page where the kernel gives them.
 int32_t alloc_family(const FamilyAlloc& f, int32_t s)
 {
     const size_t lines = (size_t)f.line_count;
     const size_t values = lines * (size_t)f.stride;
-    f.counts[s] = (int32_t*)alloc_lines(lines * sizeof(int32_t));
+    f.counts[s] = (int32_t*)plat_pages_alloc(lines * sizeof(int32_t));
     if (!f.counts[s])
         return f.code;
     std::memset(f.counts[s], 0, lines * sizeof(int32_t));
-    f.depths[s] = (double*)alloc_lines(values * sizeof(double));
+    f.depths[s] = (double*)plat_pages_alloc(values * sizeof(double));
     if (!f.depths[s])
         return f.code - 1;
-    f.colours[s] = (uint8_t*)alloc_lines(values);
+    f.colours[s] = (uint8_t*)plat_pages_alloc(values);
     if (!f.colours[s])
         return f.code - 2;
-    f.ids[s] = (int32_t*)alloc_lines(values * sizeof(int32_t));
+    f.ids[s] = (int32_t*)plat_pages_alloc(values * sizeof(int32_t));
     if (!f.ids[s])
         return f.code - 3;
     return 0;
@@ -137,10 +132,10 @@ void free_slot(WorkModel* work, int32_t s, bool held_state)
         if (held_state && f.counts[s] && f.depths[s] && f.colours[s] && f.ids[s]) {
             work_free_lines(f.stride, f.lines, f.counts[s], f.depths[s], f.colours[s], f.ids[s]);
         } else {
-            std::free(f.counts[s]);
-            std::free(f.depths[s]);
-            std::free(f.colours[s]);
-            std::free(f.ids[s]);
+            plat_pages_free(f.counts[s]);
+            plat_pages_free(f.depths[s]);
+            plat_pages_free(f.colours[s]);
+            plat_pages_free(f.ids[s]);
         }
         f.counts[s] = nullptr;
         f.depths[s] = nullptr;
@@ -369,10 +364,10 @@ void work_free_lines(int32_t stride, int32_t line_count, int32_t* counts, double
     for (int32_t k = 0; k < line_count; k++)
         if (counts[k] > stride)
             dexel_free_blocks(k, stride, depths);
-    std::free(counts);
-    std::free(depths);
-    std::free(colours);
-    std::free(ids);
+    plat_pages_free(counts);
+    plat_pages_free(depths);
+    plat_pages_free(colours);
+    plat_pages_free(ids);
 }
 
 void work_free(WorkModel* work)

@@ -44,6 +44,16 @@ inline std::vector<Tri> tris_of_list(const MeshList& list)
     return out;
 }
 
+// A fingerprint of bytes (FNV-1a, 64 bits), chained through h: holds a file or a list byte for
+// byte where a test cannot keep the bytes themselves.
+inline uint64_t fingerprint(const void* data, size_t size, uint64_t h = 14695981039346656037ull)
+{
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i)
+        h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
 inline std::vector<uint8_t> read_file_bytes(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);

@@ -303,3 +303,149 @@ TEST(MeshBuild, EveryThreadCountGivesTheBytesOfOneThread)
     g_team_cpus = 0;
     fixture_free(&w);
 }
+
+namespace {
+
+// The work of `balls` over a 20 x 15 x 10 mm box at the pitch.
+void balls_work(WorkModel* w, double pitch, const std::vector<FixtureBall>& balls)
+{
+    const double g[3] = {0, 0, 0};
+    const int n[3] = {(int)std::lround(20 / pitch) + 1, (int)std::lround(15 / pitch) + 1,
+                      (int)std::lround(10 / pitch) + 1};
+    ASSERT_TRUE(fixture_make_work(w, n[0], n[1], n[2], pitch, g, balls));
+}
+
+// The families disagree over a block of lines: Z lines emptied, and X lines given a gap that the
+// other families do not have, so that rows hold runs of cells with material on some edges only.
+void disagree(WorkModel* w)
+{
+    for (int32_t y = w->ny / 3; y < w->ny / 2; ++y)
+        for (int32_t x = w->nx / 4; x < w->nx / 2; ++x)
+            ASSERT_TRUE(dexel_put_ray(y * w->nx + x, WORK_STRIDE, w->z_counts, w->z_depths, w->z_colours, w->z_ids,
+                                      nullptr, nullptr, nullptr, 0));
+    const double gap[4] = {w->coord_x[0], 7.3, 12.1, w->coord_x[w->nx - 1]};
+    const uint8_t colours[4] = {0, 0x20, 0x20, 0};
+    const int32_t ids[4] = {0, 5, 5, 0};
+    for (int32_t z = 1; z < w->nz / 3; ++z)
+        for (int32_t y = w->ny / 2; y < w->ny - 4; ++y)
+            ASSERT_TRUE(dexel_put_ray(z * w->ny + y, WORK_STRIDE, w->x_counts, w->x_depths, w->x_colours, w->x_ids,
+                                      gap, colours, ids, 4));
+}
+
+// In a block of rows low in the work only every fourth Z line keeps its material: the X lines of
+// those rows and the Y lines of the block are emptied. Neighbouring Z lines then differ along
+// whole edges without a boundary value on them.
+void lone_z_lines(WorkModel* w)
+{
+    const int32_t x0 = w->nx / 4, x1 = w->nx / 2, y0 = w->ny / 3, y1 = w->ny / 2, z1 = w->nz / 3;
+    for (int32_t z = 1; z < z1; ++z) {
+        for (int32_t y = y0; y < y1; ++y)
+            ASSERT_TRUE(dexel_put_ray(z * w->ny + y, WORK_STRIDE, w->x_counts, w->x_depths, w->x_colours, w->x_ids,
+                                      nullptr, nullptr, nullptr, 0));
+        for (int32_t x = x0; x < x1; ++x)
+            ASSERT_TRUE(dexel_put_ray(x * w->nz + z, WORK_STRIDE, w->y_counts, w->y_depths, w->y_colours, w->y_ids,
+                                      nullptr, nullptr, nullptr, 0));
+    }
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            if (x % 4 != 0) {
+                ASSERT_TRUE(dexel_put_ray(y * w->nx + x, WORK_STRIDE, w->z_counts, w->z_depths, w->z_colours,
+                                          w->z_ids, nullptr, nullptr, nullptr, 0));
+            }
+}
+
+void hash_polygon(void* ctx, const MeshPolygon& p)
+{
+    uint64_t* h = static_cast<uint64_t*>(ctx);
+    *h = fingerprint(p.points, sizeof(double) * 3 * (size_t)p.count, *h);
+    *h = fingerprint(p.colours, (size_t)p.count, *h);
+    *h = fingerprint(p.normal, sizeof p.normal, *h);
+    *h = fingerprint(&p.outer, sizeof p.outer, *h);
+}
+
+struct Printed {
+    int triangles;
+    uint64_t binary, text, list, walk;
+    int64_t cells;
+};
+
+// The binary and text files, the list, and the display's walks by colour over blocks of 5 cells
+// (polygons and the cells with material counted).
+Printed print(const WorkModel& w)
+{
+    Printed o{};
+    const std::string bin = temp_path("print.STL"), txt = temp_path("print_text.STL");
+    EXPECT_EQ(zev_write(&w, bin.c_str(), 1, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
+    EXPECT_EQ(zev_write(&w, txt.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
+    const std::vector<uint8_t> b = read_file_bytes(bin), t = read_file_bytes(txt);
+    o.binary = fingerprint(b.data(), b.size());
+    o.text = fingerprint(t.data(), t.size());
+    MeshList list;
+    EXPECT_EQ(mesh_build(&w, &o.triangles, &list, nullptr, 0, nullptr), 1);
+    o.list = fingerprint(list.triangles.data(), list.triangles.size() * sizeof(float));
+    o.list = fingerprint(list.colours.data(), list.colours.size(), o.list);
+    o.walk = fingerprint(nullptr, 0);
+    MeshExtents extents[3];
+    for (int a = 0; a < 3; ++a)
+        mesh_line_extents(&w, a, &extents[a]);
+    const MeshRegion whole = mesh_whole_region(&w);
+    for (int32_t k = 0; k < whole.hi[2]; k += 5)
+        for (int32_t j = 0; j < whole.hi[1]; j += 5)
+            for (int32_t i = 0; i < whole.hi[0]; i += 5) {
+                const MeshRegion block{{i, j, k},
+                                       {std::min(i + 5, whole.hi[0]), std::min(j + 5, whole.hi[1]),
+                                        std::min(k + 5, whole.hi[2])}};
+                o.cells += mesh_walk(&w, block, block, hash_polygon, &o.walk, nullptr, extents, true);
+            }
+    return o;
+}
+
+} // namespace
+
+// The files, the triangle list and the display's polygons keep their bytes and their order (a
+// faster walk of the cells must not change a byte): fingerprints of works bitten by balls at
+// three pitches, of two whose families disagree, and of a walk limited to a region.
+TEST(MeshBuild, OutputKeepsItsBytesAndOrder)
+{
+    const double lo[3] = {0, 0, 0}, hi[3] = {20, 15, 10};
+    const std::vector<FixtureBall> balls = fixture_random_balls(11, 12, lo, hi);
+    struct Case {
+        const char* what;
+        double pitch;
+        void (*spoil)(WorkModel*);
+        Printed expected;
+    };
+    const Case cases[] = {
+        {"balls at 0.5", 0.5, nullptr, {6812, 0xba20b23920d590f1ull, 0x4455809267c0ca61ull, 0xfe0f00d8e5121d21ull, 0x2dd45f54394dd6f8ull, 18225}},
+        {"balls at 0.25", 0.25, nullptr, {25570, 0x8c538167479f6d21ull, 0xa6e654602b737f8dull, 0x6ee7e331e45afaf6ull, 0xf9143f2b6c7e3f2cull, 140316}},
+        {"balls at 0.2", 0.2, nullptr, {39344, 0xd760294baa213287ull, 0xee9d0bec94c6cfa9ull, 0xf740e32d00e67f1aull, 0x01c6c968898cc594ull, 271897}},
+        {"families disagreeing", 0.25, disagree, {52630, 0xe6c756ed9da74633ull, 0x28e40e6fa585ee70ull, 0xc878459094ca5b1cull, 0x20123f4f533299e1ull, 147599}},
+        {"lone Z lines", 0.25, lone_z_lines, {30182, 0x47438975930b6cf8ull, 0xfcf91bdeda50149bull, 0x99256eb7f3a2cdd8ull, 0x21ac52a84e87078eull, 139326}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkModel w;
+        balls_work(&w, c.pitch, balls);
+        if (c.spoil)
+            c.spoil(&w);
+        const Printed o = print(w);
+        EXPECT_EQ(o.triangles, c.expected.triangles);
+        EXPECT_EQ(o.binary, c.expected.binary);
+        EXPECT_EQ(o.text, c.expected.text);
+        EXPECT_EQ(o.list, c.expected.list);
+        EXPECT_EQ(o.walk, c.expected.walk);
+        EXPECT_EQ(o.cells, c.expected.cells);
+        fixture_free(&w);
+    }
+    // A region of the 0.25 work: its cells only, the outer faces whole.
+    WorkModel w;
+    balls_work(&w, 0.25, balls);
+    const double box[6] = {3.1, 2.0, 1.3, 14.6, 11.0, 9.2};
+    MeshList list;
+    int n = 0;
+    ASSERT_EQ(mesh_build(&w, &n, &list, nullptr, 1, box), 1);
+    const uint64_t region = fingerprint(list.triangles.data(), list.triangles.size() * sizeof(float));
+    EXPECT_EQ(n, 16243);
+    EXPECT_EQ(region, 0x7a7e127e5ca42da0ull);
+    fixture_free(&w);
+}
