@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sys/mman.h>
 
-int g_plat_huge_pages = -1;
+std::atomic<int> g_plat_huge_pages{-1};
 
 namespace {
 
@@ -28,9 +28,12 @@ void* plat_pages_alloc(size_t bytes)
     constexpr size_t CACHE_LINE = 64;
     if (bytes == 0)
         bytes = 1;
-    if (g_plat_huge_pages < 0)
-        g_plat_huge_pages = huge_pages_offered() ? 1 : 0;
-    const bool huge = g_plat_huge_pages == 1 && bytes >= PLAT_HUGE_PAGE;
+    int offered = g_plat_huge_pages.load(std::memory_order_relaxed);
+    if (offered < 0) {
+        offered = huge_pages_offered() ? 1 : 0;
+        g_plat_huge_pages.store(offered, std::memory_order_relaxed);
+    }
+    const bool huge = offered == 1 && bytes >= PLAT_HUGE_PAGE;
     // Not rounded up to whole huge pages: the tail stays in small pages rather than costing up
     // to 2 MB of memory per array.
     void* p = nullptr;

@@ -4,6 +4,7 @@
 // by the work model's allocation; nothing else.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 // The huge page size of x86-64 and of most arm64 kernels: arrays of this size and more are
@@ -11,8 +12,9 @@
 constexpr size_t PLAT_HUGE_PAGE = size_t{2} << 20;
 
 // Whether large arrays go to huge pages: -1 until first asked, then 1 when the kernel offers
-// transparent huge pages (always or on advice), else 0. Tests set it.
-extern int g_plat_huge_pages;
+// transparent huge pages (always or on advice), else 0. Tests set it. Atomic: the window's
+// thread and the run's may make works at once.
+extern std::atomic<int> g_plat_huge_pages;
 
 // Allocates `bytes` (at least 1) aligned to 64 bytes, or null when memory is out. An array of
 // PLAT_HUGE_PAGE or more, when huge pages are offered, starts on a huge page and is advised to
