@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string temp_dir()
+std::string script_dir()
 {
     static const TempDir dir("velmor-mac");
     return dir.path().string() + "/";
@@ -30,7 +30,7 @@ std::string temp_dir()
 
 void run_script_text(const std::string& text)
 {
-    std::string path = temp_dir() + "t.mac";
+    std::string path = script_dir() + "t.mac";
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
@@ -43,7 +43,7 @@ void run_script_text(const std::string& text)
 // A message file of that text in the temporary folder, open as the program keeps it.
 void open_message_file(const std::string& name, const std::string& text)
 {
-    const std::string path = temp_dir() + name;
+    const std::string path = script_dir() + name;
     FILE* f = std::fopen(path.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
@@ -122,7 +122,7 @@ TEST(ScriptArgs, CheckModeLetters)
 
 TEST(ScriptRun, OverlongLinesAreRefusedWhole)
 {
-    std::string marker = temp_dir() + "tail-ran";
+    std::string marker = script_dir() + "tail-ran";
     // The tail after 511 characters would read as an EXEC line if the line were split.
     std::string line = "#" + std::string(510, 'x') + "EXEC touch " + marker + "\n";
     int before = g_job_failed.load();
@@ -140,11 +140,11 @@ TEST(ScriptRun, OverlongLinesAreRefusedWhole)
 
 TEST(ScriptRun, ExecKeepsBlanksInsideQuotedArguments)
 {
-    std::string target = temp_dir() + "with blank;x";
-    run_script_text("exec touch \"" + target + "\"\nEXECUTE touch " + temp_dir() + "second\n");
+    std::string target = script_dir() + "with blank;x";
+    run_script_text("exec touch \"" + target + "\"\nEXECUTE touch " + script_dir() + "second\n");
     EXPECT_EQ(access(target.c_str(), F_OK), 0);
     // EXECUTE matches EXEC, but its argument column holds "UTE": no argument, nothing started.
-    EXPECT_NE(access((temp_dir() + "second").c_str(), F_OK), 0);
+    EXPECT_NE(access((script_dir() + "second").c_str(), F_OK), 0);
     int before = g_job_failed.load();
     run_script_text("EXEC no-such-program-velmor\n");
     EXPECT_EQ(g_job_failed.load(), before + 1);
@@ -152,11 +152,11 @@ TEST(ScriptRun, ExecKeepsBlanksInsideQuotedArguments)
 
 TEST(ScriptRun, ALineWithoutAKeywordIsSaidWithItsNumberAndTheScriptGoesOn)
 {
-    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", temp_dir().c_str());
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", script_dir().c_str());
     const int english = g_english_ui;
     g_english_ui = 1;
-    const std::string log_path = temp_dir() + "velmor.log";
-    const std::string marker = temp_dir() + "went-on";
+    const std::string log_path = script_dir() + "velmor.log";
+    const std::string marker = script_dir() + "went-on";
     const struct {
         const char* line;
         const char* said;  // the tail of the stderr line after "<script> line 2: ", "" for none

@@ -36,8 +36,8 @@ std::string box_stl(const double lo[3], const double hi[3])
 
 // A job in a folder holding the shipped settings and definitions, the shipped tool table with
 // pot 7 an 8 x 8 x 30 box imported from tool.stl.
-struct ShippedJob : Job {
-    ShippedJob()
+struct ImportToolJob : Job {
+    ImportToolJob()
     {
         for (const char* name : {"velmor.ini", "hanuc.ctl", "oguma.mtl", "velmor5000.mes"})
             write(name, read(RES + name));
@@ -59,7 +59,7 @@ struct ShippedJob : Job {
 
 TEST(BatchStlTool, TouchingTheStockCutsNothing)
 {
-    ShippedJob clear;
+    ImportToolJob clear;
     ASSERT_EQ(clear.cut("T7 M6\nG0 X50. Y20. Z10.\nG0 Z10.\nM30\n"), 0) << clear.err;
     const std::string uncut = clear.file("out.zev");
     ASSERT_GT(uncut.size(), 152u);
@@ -77,7 +77,7 @@ TEST(BatchStlTool, TouchingTheStockCutsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ShippedJob job;
+        ImportToolJob job;
         EXPECT_EQ(job.cut(c.nc), 0) << job.err;
         EXPECT_EQ(job.err, "");
         EXPECT_TRUE(job.file("out.zev") == uncut);
@@ -86,7 +86,7 @@ TEST(BatchStlTool, TouchingTheStockCutsNothing)
 
 TEST(BatchStlTool, ARapidIntoTheMaterialStillAlarms)
 {
-    ShippedJob job;
+    ImportToolJob job;
     EXPECT_EQ(job.cut("T7 M6\nG0 X50. Y20. Z10.\nG0 Z-0.01\nG0 Z10.\nM30\n"), 0) << job.err;
     EXPECT_EQ(job.err, "alarm 1: The tool was dameged.\n");
     const std::string log = job.file("velmor.log");
@@ -97,7 +97,7 @@ TEST(BatchStlTool, ARapidIntoTheMaterialStillAlarms)
 // The rapid crosses a wall 0.15 thick between two of its steps: the box it sweeps meets it.
 TEST(BatchStlTool, ARapidThroughAWallBetweenItsStepsIsACrash)
 {
-    ShippedJob job;
+    ImportToolJob job;
     job.write("atc.ttl", Job::read(RES + "atc.ttl") +
                              "MAGAZINE 7 IMPORT \"tool.stl\", 0, 0, 0, 0\nLENGTH 30\n");
     const double lo[3] = {-0.2, -0.2, 0}, hi[3] = {0.2, 0.2, 5};

@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string DATA = std::string(VELMOR_TEST_DATA) + "/batch/";
+const std::string STOP_DATA = std::string(VELMOR_TEST_DATA) + "/batch/";
 const std::string HANUC = std::string(VELMOR_BUILD_DIR) + "/bin/hanuc.ctl";
 
 // About 10^12 blocks: three sub-programs each called 9999 times by the one above.
@@ -36,19 +36,19 @@ std::string read(const std::string& path)
     return s.str();
 }
 
-struct Job {
+struct StopJob {
     std::string dir;
 
-    Job()
+    StopJob()
     {
         char tmpl[] = "/tmp/velmor-stop-XXXXXX";
         dir = std::string(mkdtemp(tmpl)) + "/";
-        write("velmor.ini", read(DATA + "velmor.ini"));
-        write("velmor5000.mes", read(DATA + "velmor5000.mes"));
+        write("velmor.ini", read(STOP_DATA + "velmor.ini"));
+        write("velmor5000.mes", read(STOP_DATA + "velmor5000.mes"));
     }
-    ~Job() { std::system(("rm -rf " + dir).c_str()); }
-    Job(const Job&) = delete;
-    Job& operator=(const Job&) = delete;
+    ~StopJob() { std::system(("rm -rf " + dir).c_str()); }
+    StopJob(const StopJob&) = delete;
+    StopJob& operator=(const StopJob&) = delete;
     void write(const std::string& name, const std::string& text) const
     {
         std::ofstream(dir + name, std::ios::binary) << text;
@@ -59,7 +59,7 @@ struct Job {
 
 // Starts the program in a process group of its own, which a hang's end kills whole (programs it
 // started among them).
-pid_t start(const Job& job, const std::vector<std::string>& args)
+pid_t start(const StopJob& job, const std::vector<std::string>& args)
 {
     const std::string exe = VELMOR_BATCH_EXE;
     pid_t pid = fork();
@@ -201,24 +201,24 @@ std::string long_program()
 
 std::vector<std::string> defs(const std::string& ctl)
 {
-    return {"-T", DATA + "tools.ttl", "-C", ctl, "-M", DATA + "mill.mtl"};
+    return {"-T", STOP_DATA + "tools.ttl", "-C", ctl, "-M", STOP_DATA + "mill.mtl"};
 }
 
 // The definitions the settings name, beside them in the job's folder (for scripts that start
 // the program again).
-void copy_definitions(const Job& job)
+void copy_definitions(const StopJob& job)
 {
     for (const char* name : {"tools.ttl", "mill.ctl", "mill.mtl"})
-        job.write(name, read(DATA + name));
+        job.write(name, read(STOP_DATA + name));
 }
 
 }  // namespace
 
 TEST(BatchStop, StoppedQuietRunExitsWithTheFailureCode)
 {
-    Job job;
+    StopJob job;
     job.write("long.nc", long_program());
-    std::vector<std::string> args = defs(DATA + "mill.ctl");
+    std::vector<std::string> args = defs(STOP_DATA + "mill.ctl");
     args.insert(args.end(), {"long.nc", "-X6", "-D", "(0,0,-10,50,40,0)", "-P", "(0.5,0.05)", "-O", "cut.zev"});
     pid_t pid = start(job, args);
     ASSERT_GT(pid, 0);
@@ -245,7 +245,7 @@ TEST(BatchStop, EveryRoadToTheDataCheckAnswersAStopSignal)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Job job;
+        StopJob job;
         job.write("nest.nc", NESTED);
         job.write("verify_form.def", "TIME $TIME\n");
         if (c.script)
@@ -282,12 +282,12 @@ TEST(BatchStop, NamesThatAreNoRegularFileAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Job job;
+        StopJob job;
         ASSERT_EQ(symlink("/dev/zero", (job.dir + "zero.nc").c_str()), 0);
         ASSERT_EQ(symlink("/dev/zero", (job.dir + "zero").c_str()), 0);
         ASSERT_EQ(mkfifo((job.dir + "fifo.nc").c_str(), 0600), 0);
         job.write("main.nc", "%\nO0001\nG90 G54 T1 M06\nG0 X0 Y0 Z5.\nM98 <zero>\nG1 Z-1. F100\nM30\n%\n");
-        std::vector<std::string> args = defs(DATA + "mill.ctl");
+        std::vector<std::string> args = defs(STOP_DATA + "mill.ctl");
         args.insert(args.end(), c.args.begin(), c.args.end());
         pid_t pid = start(job, args);
         ASSERT_GT(pid, 0);
@@ -314,11 +314,11 @@ TEST(BatchStop, EveryStoppedRunExitsWithTheFailureCode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Job job;
+        StopJob job;
         job.write("long.nc", long_program());
         if (c.script)
             job.write("job.mac", c.script);
-        std::vector<std::string> args = defs(DATA + "mill.ctl");
+        std::vector<std::string> args = defs(STOP_DATA + "mill.ctl");
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.insert(args.end(), {"-D", "(0,0,-10,50,40,0)", "-P", "(0.5,0.05)"});
         if (!c.script)
@@ -337,12 +337,12 @@ TEST(BatchStop, EveryStoppedRunExitsWithTheFailureCode)
 // cut or written.
 TEST(BatchStop, ARequestBeforeTheRunIsKept)
 {
-    Job job;
+    StopJob job;
     job.write("long.nc", long_program());
     // A stock of some 35 MB, read long enough for the request to come during it.
     pid_t maker = start(job, {"-D", "(0,0,-20,100,80,0)", "-P", "(0.1,1)", "-O", "big.zev"});
     ASSERT_EQ(wait_end(maker), 0) << job.file("err.txt");
-    std::vector<std::string> args = defs(DATA + "mill.ctl");
+    std::vector<std::string> args = defs(STOP_DATA + "mill.ctl");
     args.insert(args.end(), {"big.zev", "long.nc", "-X6", "-O", "cut.zev"});
     pid_t pid = start(job, args);
     ASSERT_GT(pid, 0);
@@ -370,7 +370,7 @@ TEST(BatchStop, SleepAndExecAnswerAStopRequest)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Job job;
+        StopJob job;
         copy_definitions(job);
         job.write("job.mac", c.script);
         pid_t pid = start(job, {"job.mac", "-D", "(0,0,-10,50,40,0)"});
@@ -396,7 +396,7 @@ TEST(BatchStop, SleepAndExecAnswerAStopRequest)
 // says why it refuses, and the chain ends.
 TEST(BatchStop, AnExecOfTheBatchProgramNestsOnlyAFewDeep)
 {
-    Job job;
+    StopJob job;
     copy_definitions(job);
     job.write("job.mac", std::string("EXEC ") + VELMOR_BATCH_EXE + " job.mac\nEXIT\n");
     pid_t pid = start(job, {"job.mac"});
@@ -435,7 +435,7 @@ TEST(BatchStop, AnExecOfTheBatchProgramNestsOnlyAFewDeep)
 // second one ends the job at once.
 TEST(BatchStop, ASecondStopRequestEndsTheJobAtOnce)
 {
-    Job job;
+    StopJob job;
     copy_definitions(job);
     job.write("job.mac", "EXEC sh -c \"trap '' TERM; touch deaf; exec sleep 100\"\nEXIT\n");
     pid_t pid = start(job, {"job.mac"});

@@ -12,7 +12,7 @@ namespace {
 
 using Language = DialogTest;
 
-const int k_dialogs[] = {
+const int k_language_dialogs[] = {
     103, 127, 137, 139, 148, 155, 159, 162, 201, 207, 216, 217, 218, 219, 224, 225,
     234, 235, 236, 263, 271, 272, 278, 279, 280, 281, 282, 284, 286, 287, 288,
 };
@@ -34,7 +34,7 @@ TEST_F(Language, EveryDialogSpeaksOnlyTheLanguageInUse)
         }
         for (int english = 0; english <= 1; english++) {
             g_english_ui = english;
-            for (int id : k_dialogs) {
+            for (int id : k_language_dialogs) {
                 std::vector<std::string> texts;
                 const int result = run_dialog(id, [&texts](wxDialog* d) {
                     texts = gui_window_texts(d);

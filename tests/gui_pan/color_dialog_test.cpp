@@ -52,14 +52,14 @@ protected:
 };
 
 // The chooser answers with this colour and remembers what it was opened on.
-uint32_t s_answer;
+uint32_t s_colour_answer;
 uint32_t s_opened_on;
 int s_chooser_calls;
 int answer_chooser(wxWindow*, uint32_t* colour)
 {
     s_chooser_calls++;
     s_opened_on = *colour;
-    *colour = s_answer;
+    *colour = s_colour_answer;
     return 1;
 }
 
@@ -138,7 +138,7 @@ TEST_F(ColorDialogs, ChosenBackgroundReachesTheViewAndCancelKeepsTheColours)
     g_colors.background = color_rgb(0, 0, 0);
     g_colors.pen[0] = color_rgb(127, 127, 255);
     // Cancel after choosing: nothing applied; the next opening starts from the applied colours.
-    s_answer = color_rgb(10, 20, 30);
+    s_colour_answer = color_rgb(10, 20, 30);
     run_dialog(218, [](wxDialog* d) {
         click(d, 1023);
         EXPECT_EQ(d->FindWindow(1027)->GetBackgroundColour(), wxColour(10, 20, 30));
@@ -152,7 +152,7 @@ TEST_F(ColorDialogs, ChosenBackgroundReachesTheViewAndCancelKeepsTheColours)
     });
 
     // The background through its swatch, confirmed: the view clears to it.
-    s_answer = color_rgb(200, 40, 60);
+    s_colour_answer = color_rgb(200, 40, 60);
     EXPECT_EQ(run_dialog(218, [](wxDialog* d) {
                   click_swatch(d, 1033);
                   press_ok(d);

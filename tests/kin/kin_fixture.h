@@ -91,6 +91,23 @@ inline void kin_test_vector(int j, double elev, double turn) {
     tn[1] = std::sin(turn * KIN_TEST_PI / 180.0);
 }
 
+// A layout of the rotary axes: the machine's type, the axes rotaries 1 and 2 turn about, and the
+// form each axis is given in (0 plain, 1 inclined by 45 degrees, 2 a vector).
+struct KinTestLayout {
+    const char* name;
+    int type, a1, a2;
+    int form1, form2;
+};
+
+inline void kin_test_layout(const KinTestLayout& l, double len = 100.0) {
+    kin_test_machine(l.type, l.a1, l.a2, len);
+    if (l.form1 == 1) kin_test_incline(1, 45.0);
+    if (l.form1 == 2) kin_test_vector(1, 30.0, 25.0);
+    if (l.form2 == 1) kin_test_incline(2, 45.0);
+    if (l.form2 == 2) kin_test_vector(2, 30.0, 25.0);
+}
+
+
 // Head and table points that are not zero, so that every term of the chains counts.
 inline void kin_test_offsets() {
     const double hp[3] = {3.0, -7.0, 41.0}, ho[3] = {-2.0, 5.0, 13.0};

@@ -7,13 +7,7 @@
 
 namespace {
 
-struct Layout {
-    const char* name;
-    int type, a1, a2;
-    int form1, form2;  // 0 plain, 1 inclined, 2 vector
-};
-
-const Layout LAYOUTS[] = {
+const KinTestLayout ROTARY_LAYOUTS[] = {
     {"HEAD C/A", 1, 2, 0, 0, 0},        {"HEAD C/B", 1, 2, 1, 0, 0},
     {"HEAD B/A", 1, 1, 0, 0, 0},        {"HEAD C/B incl", 1, 2, 1, 0, 1},
     {"HEAD C/A vec", 1, 2, 0, 0, 2},    {"HEAD B incl/A", 1, 1, 0, 1, 0},
@@ -21,15 +15,6 @@ const Layout LAYOUTS[] = {
     {"TABLE A vec/C", 2, 0, 2, 2, 0},   {"MIX B/C", 3, 1, 2, 0, 0},
     {"MIX A incl/C", 3, 0, 2, 1, 0},    {"type 0 A/C", 0, 0, 2, 0, 0},
 };
-
-void setup(const Layout& l) {
-    kin_test_machine(l.type, l.a1, l.a2, 137.5);
-    kin_test_offsets();
-    if (l.form1 == 1) kin_test_incline(1, 45.0);
-    if (l.form1 == 2) kin_test_vector(1, 30.0, 25.0);
-    if (l.form2 == 1) kin_test_incline(2, 45.0);
-    if (l.form2 == 2) kin_test_vector(2, 30.0, 25.0);
-}
 
 // Rounding tolerance of a chain over coordinates of this size.
 double tol(const double m[5]) {
@@ -40,8 +25,9 @@ double tol(const double m[5]) {
 
 TEST(KinRotatePos, InvertsToolPoseForEveryLayout) {
     KinPoseGen gen;
-    for (const Layout& l : LAYOUTS) {
-        setup(l);
+    for (const KinTestLayout& l : ROTARY_LAYOUTS) {
+        kin_test_layout(l, 137.5);
+        kin_test_offsets();
         for (int n = 0; n < 200; n++) {
             double m[5], tip[3], axis[3], back[3];
             gen.pose(m);
@@ -59,17 +45,18 @@ TEST(KinRotatePos, InvertsToolPoseForEveryLayout) {
 // point of a tip is the inverse of the pose chain whose tool length is the active length
 // offset (HEAD, MIX) or L + H - arbor shift along the tool direction (TABLE).
 TEST(KinRotatePos, InvertsToolPoseWithEitherDirectionOfEachAxis) {
-    const Layout more[] = {
+    const KinTestLayout more[] = {
         {"HEAD A vec/C", 1, 0, 2, 2, 0}, {"HEAD B/B vec", 1, 1, 1, 0, 2},
         {"HEAD C vec/A", 1, 2, 0, 2, 0}, {"MIX B vec/C", 3, 1, 2, 2, 0},
         {"TABLE C incl/A", 2, 2, 0, 1, 0}, {"MIX A incl/B", 3, 0, 1, 1, 0},
     };
-    std::vector<Layout> all(std::begin(LAYOUTS), std::end(LAYOUTS));
+    std::vector<KinTestLayout> all(std::begin(ROTARY_LAYOUTS), std::end(ROTARY_LAYOUTS));
     all.insert(all.end(), std::begin(more), std::end(more));
     KinPoseGen gen;
-    for (const Layout& l : all) {
+    for (const KinTestLayout& l : all) {
         for (int signs = 0; signs < 4; signs++) {
-            setup(l);
+            kin_test_layout(l, 137.5);
+            kin_test_offsets();
             g_rot_sign[0] = signs & 1 ? -1 : 1;
             g_rot_sign[1] = signs & 2 ? -1 : 1;
             g_len_offset = 96.25;

@@ -244,13 +244,7 @@ TEST(KinSolveRotaryNc, SmallestTotalTurn) {
 
 namespace {
 
-struct Layout {
-    const char* name;
-    int type, a1, a2;
-    int form1, form2;  // 0 plain, 1 inclined, 2 vector
-};
-
-const Layout LAYOUTS[] = {
+const KinTestLayout SOLVE_LAYOUTS[] = {
     {"HEAD C/A", 1, 2, 0, 0, 0},         {"HEAD C/B", 1, 2, 1, 0, 0},
     {"HEAD B/A", 1, 1, 0, 0, 0},         {"HEAD A/B", 1, 0, 1, 0, 0},
     {"HEAD A/C", 1, 0, 2, 0, 0},         {"TABLE A/C", 2, 0, 2, 0, 0},
@@ -266,14 +260,6 @@ const Layout LAYOUTS[] = {
     {"MIX A vec/C", 3, 0, 2, 2, 0},
 };
 
-void setup(const Layout& l) {
-    kin_test_machine(l.type, l.a1, l.a2);
-    if (l.form1 == 1) kin_test_incline(1, 45.0);
-    if (l.form1 == 2) kin_test_vector(1, 30.0, 25.0);
-    if (l.form2 == 1) kin_test_incline(2, 45.0);
-    if (l.form2 == 2) kin_test_vector(2, 30.0, 25.0);
-}
-
 double dist(const double a[3], const double b[3]) {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
                      (a[2] - b[2]) * (a[2] - b[2]));
@@ -285,9 +271,9 @@ double dist(const double a[3], const double b[3]) {
 // directions of each axis.
 TEST(KinSolveRotaryProperty, ReproducesToolAxesOfForwardPoses) {
     KinPoseGen gen;
-    for (const Layout& l : LAYOUTS) {
+    for (const KinTestLayout& l : SOLVE_LAYOUTS) {
         for (int signs = 0; signs < 4; signs++) {
-            setup(l);
+            kin_test_layout(l);
             g_rot_sign[0] = signs & 1 ? -1 : 1;
             g_rot_sign[1] = signs & 2 ? -1 : 1;
             for (int n = 0; n < 100; n++) {
@@ -308,9 +294,9 @@ TEST(KinSolveRotaryProperty, ReproducesToolAxesOfForwardPoses) {
 // second axis lies along the tool leaves that angle free and is not asked).
 TEST(KinSolveRotaryProperty, ReferencePoseIsItsOwnSolution) {
     KinPoseGen gen;
-    for (const Layout& l : LAYOUTS) {
+    for (const KinTestLayout& l : SOLVE_LAYOUTS) {
         if ((l.type == 1 && l.a2 == 2) || (l.type == 2 && l.a1 == 2)) continue;
-        setup(l);
+        kin_test_layout(l);
         for (int n = 0; n < 100; n++) {
             const double ref[2] = {gen.uniform(-179, 179), gen.uniform(-179, 179)};
             double u[3], out[2];
@@ -327,8 +313,8 @@ TEST(KinSolveRotaryProperty, RespectsTheRanges) {
     KinPoseGen gen;
     const int on[2] = {1, 1};
     const double r1[2] = {-120.0, 240.0}, r2[2] = {-30.0, 110.0};
-    for (const Layout& l : LAYOUTS) {
-        setup(l);
+    for (const KinTestLayout& l : SOLVE_LAYOUTS) {
+        kin_test_layout(l);
         for (int n = 0; n < 100; n++) {
             const double a1 = gen.uniform(r1[0], r1[1]), a2 = gen.uniform(r2[0], r2[1]);
             double u[3], back[3], out[2];
@@ -348,8 +334,8 @@ TEST(KinSolveRotaryProperty, RespectsTheRanges) {
 
 TEST(KinSolveRotaryProperty, ReaderPluginVariantReproducesToo) {
     KinPoseGen gen;
-    for (const Layout& l : LAYOUTS) {
-        setup(l);
+    for (const KinTestLayout& l : SOLVE_LAYOUTS) {
+        kin_test_layout(l);
         for (int n = 0; n < 100; n++) {
             double m[5], u[3], back[3], out[2];
             gen.pose(m);

@@ -16,14 +16,14 @@ std::string name_of_ctl() { return std::string(g_ctl_name, size_t(g_ctl_name_len
 
 std::string code(const char* text, int len) { return std::string(text, size_t(len)); }
 
-void read_fixture(const char* name) {
+void read_ctl_fixture(const char* name) {
     set_path(g_ctl_path, machine_data(name));
     ctl_read();
     ASSERT_EQ(g_ctl_state, 1);
 }
 
 TEST(CtlFixture, FanucStyle) {
-    read_fixture("fanuc.ctl");
+    read_ctl_fixture("fanuc.ctl");
     EXPECT_EQ(name_of_ctl(), "HANUC 30i");
     EXPECT_EQ(g_ctl_name_rgb[2], 255);
     EXPECT_EQ(g_ctl_name_back_rgb[0], 200);
@@ -84,7 +84,7 @@ TEST(CtlFixture, FanucStyle) {
 }
 
 TEST(CtlFixture, Osp) {
-    read_fixture("osp.ctl");
+    read_ctl_fixture("osp.ctl");
     EXPECT_EQ(g_product, 1);
     EXPECT_EQ(g_is_osp, 1);
     EXPECT_EQ(g_least_increment, 10000);
@@ -109,7 +109,7 @@ TEST(CtlFixture, Osp) {
 }
 
 TEST(CtlFixture, Siemens) {
-    read_fixture("siemens.ctl");
+    read_ctl_fixture("siemens.ctl");
     EXPECT_EQ(g_is_siemens, 1);
     EXPECT_EQ(g_product, 0);
     // The later TCL COORDINATE line wins over the product's setting.
@@ -139,7 +139,7 @@ TEST(CtlFixture, Siemens) {
 }
 
 TEST(CtlFixture, Heidenhain) {
-    read_fixture("heidenhain.ctl");
+    read_ctl_fixture("heidenhain.ctl");
     EXPECT_EQ(g_product, 11);
     EXPECT_EQ(g_is_heidenhain, 1);
     // The dialect forces these after the file, whatever it said.

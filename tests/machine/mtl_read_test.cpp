@@ -26,7 +26,7 @@ const MachineDef& M = g_machine_def;
 // A controller without keys, so that the machine reads against the default letters.
 void plain_controller(const ScratchDir& dir) { read_ctl_text(dir, ""); }
 
-void read_fixture(const char* name) {
+void read_mtl_fixture(const char* name) {
     ScopedCwd cwd(fs::path(machine_data("")));
     set_path(g_mtl_path, machine_data(name));
     mtl_read(1);
@@ -36,7 +36,7 @@ void read_fixture(const char* name) {
 TEST(MtlFixture, ThreeAxisMill) {
     ScratchDir dir;
     plain_controller(dir);
-    read_fixture("mill3.mtl");
+    read_mtl_fixture("mill3.mtl");
     EXPECT_STREQ(g_machine_name, "OGUMA MB-46V");
     EXPECT_EQ(M.atc_type, 1);
     EXPECT_EQ(M.atc_direct_mode, 4);
@@ -73,7 +73,7 @@ TEST(MtlFixture, HeadFiveAxis) {
     plain_controller(dir);
     g_check_switches.pair[PAIR_HEAD_WORK] = 1;
     g_check_switches.pair[PAIR_TOOL_TABLE1] = 1;
-    read_fixture("head5.mtl");
+    read_mtl_fixture("head5.mtl");
     g_check_switches.pair[PAIR_HEAD_WORK] = 0;
     g_check_switches.pair[PAIR_TOOL_TABLE1] = 0;
     // TABLE1 is named, but a HEAD machine has no rotary table to load it for.
@@ -119,7 +119,7 @@ TEST(MtlFixture, TableFiveAxis) {
     plain_controller(dir);
     g_check_switches.pair[PAIR_TOOL_TABLE1] = 1;
     g_check_switches.pair[PAIR_TOOL_BASIC] = 1;
-    read_fixture("table5.mtl");
+    read_mtl_fixture("table5.mtl");
     g_check_switches.pair[PAIR_TOOL_TABLE1] = 0;
     g_check_switches.pair[PAIR_TOOL_BASIC] = 0;
     EXPECT_EQ(g_rot_type, 2);

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string temp_path(const char* name)
+std::string png_path(const char* name)
 {
     static const TempDir dir("velmor_png");
     return dir.file(name);
@@ -32,7 +32,7 @@ TEST(PngSave, FlipsRowsAndWritesPlainRgbHeader)
         uint8_t* blue = &buf[stride + x * 3];
         blue[0] = 0, blue[1] = 0, blue[2] = 255;
     }
-    std::string path = temp_path("flip.png");
+    std::string path = png_path("flip.png");
     ASSERT_NE(png_save_rgb_image(path.c_str(), buf.data(), stride, 2, 2), 0);
     DecodedPng d = png_decode_file(path.c_str());
     ASSERT_TRUE(d.ok);
@@ -60,7 +60,7 @@ TEST(PngSave, RefusesWhatCannotBeWrittenWithoutAbortOrFile)
         {"short_stride.png", 5, 2, 2}, // stride shorter than a row
     };
     for (const Case& c : cases) {
-        std::string path = temp_path(c.name);
+        std::string path = png_path(c.name);
         EXPECT_EQ(png_save_rgb_image(path.c_str(), pixels.data(), c.stride, c.w, c.h), 0) << c.name;
         EXPECT_FALSE(fs::exists(path)) << c.name;
     }
@@ -72,7 +72,7 @@ TEST(PngSave, LibraryErrorBecomesFailure)
     // Wider than the PNG library accepts: its error handler must turn into a failed save.
     const int width = 2000000;
     std::vector<uint8_t> row((size_t)width * 3, 7);
-    std::string path = temp_path("too_wide.png");
+    std::string path = png_path("too_wide.png");
     EXPECT_EQ(png_save_rgb_image(path.c_str(), row.data(), (int64_t)width * 3, width, 1), 0);
     EXPECT_FALSE(fs::exists(path));
 }

@@ -9,6 +9,7 @@
 #include "mesh_check.h"
 #include "work_fixture.h"
 #include "../support/temp_dir.h"
+#include "../support/identity.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string temp_path(const char* name)
+std::string stl_path(const char* name)
 {
     static const TempDir dir("velmor_stl");
     return dir.file(name);
@@ -56,12 +57,10 @@ std::vector<Tri> read_ascii(const std::string& path, int* lines_out)
     return tris;
 }
 
-const double kIdentity9[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-const double kZero3[3] = {0, 0, 0};
 
 std::vector<Tri> save_binary(const WorkModel& w, const char* name, int relocate = 0, const double* origin = kZero3)
 {
-    std::string path = temp_path(name);
+    std::string path = stl_path(name);
     EXPECT_EQ(zev_write(&w, path.c_str(), 1, relocate, 0, kIdentity9, origin), ZEV_WRITE_OK);
     return read_stl_binary(path, false);
 }
@@ -79,7 +78,7 @@ TEST(StlWrite, UntouchedBoxIsTwelveTrianglesInEveryForm)
     EXPECT_NEAR(signed_volume(bin), 4.0 * 2.0 * 3.0, 1e-9);
     expect_normals_follow_vertices(bin);
 
-    std::string sw = temp_path("box_swapped.stl");
+    std::string sw = stl_path("box_swapped.stl");
     ASSERT_EQ(zev_write(&w, sw.c_str(), 2, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
     std::vector<Tri> swapped = read_stl_binary(sw, true);
     ASSERT_EQ(swapped.size(), 12u);
@@ -88,7 +87,7 @@ TEST(StlWrite, UntouchedBoxIsTwelveTrianglesInEveryForm)
         EXPECT_EQ(swapped[k].v, bin[k].v);
     }
 
-    std::string txt = temp_path("box_text.STL");
+    std::string txt = stl_path("box_text.STL");
     ASSERT_EQ(zev_write(&w, txt.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
     std::vector<uint8_t> bytes = read_file_bytes(txt);
     std::string text(bytes.begin(), bytes.end());
@@ -128,7 +127,7 @@ TEST(StlWrite, RandomCutsGiveClosedSurfacesWithTheDexelVolume)
         expect_dexel_volume(w, bin);
 
         // The text form holds the same triangles (to its six decimals).
-        std::string txt = temp_path("cut_text.STL");
+        std::string txt = stl_path("cut_text.STL");
         ASSERT_EQ(zev_write(&w, txt.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
         int lines = 0;
         std::vector<Tri> ascii = read_ascii(txt, &lines);
@@ -189,9 +188,9 @@ TEST(StlWrite, RelocateAndRotatedPlacements)
         }
     }
     // Relocate off: the origin given is ignored.
-    std::string ign = temp_path("ignored.STL");
+    std::string ign = stl_path("ignored.STL");
     ASSERT_EQ(zev_write(&w, ign.c_str(), 1, 0, 1, kIdentity9, shift), ZEV_WRITE_OK);
-    EXPECT_EQ(read_file_bytes(ign), read_file_bytes(temp_path("plain.STL")));
+    EXPECT_EQ(read_file_bytes(ign), read_file_bytes(stl_path("plain.STL")));
 
     // A quarter turn about Z and a shift: every vertex is where the placement puts it, the
     // surface stays closed and outward, and the normals turn with it.
@@ -220,7 +219,7 @@ TEST(StlWrite, RelocateAndRotatedPlacements)
 
 TEST(StlWrite, DegenerateTrianglesAreNeitherWrittenNorCounted)
 {
-    std::string path = temp_path("degenerate.bin");
+    std::string path = stl_path("degenerate.bin");
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     StlExport ex{f, STL_EXPORT_BINARY, {}, false};
@@ -275,8 +274,8 @@ TEST(MeshBuild, EveryThreadCountGivesTheBytesOfOneThread)
         g_settings.thread_count = threads;
         Out o;
         const std::string name = "threads" + std::to_string(threads);
-        const std::string bin = temp_path((name + ".STL").c_str()), sw = temp_path((name + "_sw.STL").c_str()),
-                          txt = temp_path((name + "_text.STL").c_str());
+        const std::string bin = stl_path((name + ".STL").c_str()), sw = stl_path((name + "_sw.STL").c_str()),
+                          txt = stl_path((name + "_text.STL").c_str());
         EXPECT_EQ(zev_write(&w, bin.c_str(), 1, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
         EXPECT_EQ(zev_write(&w, sw.c_str(), 2, 1, 1, turn, origin), ZEV_WRITE_OK);
         EXPECT_EQ(zev_write(&w, txt.c_str(), 0, 1, 0, kIdentity9, origin), ZEV_WRITE_OK);
@@ -374,7 +373,7 @@ struct Printed {
 Printed print(const WorkModel& w)
 {
     Printed o{};
-    const std::string bin = temp_path("print.STL"), txt = temp_path("print_text.STL");
+    const std::string bin = stl_path("print.STL"), txt = stl_path("print_text.STL");
     EXPECT_EQ(zev_write(&w, bin.c_str(), 1, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
     EXPECT_EQ(zev_write(&w, txt.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
     const std::vector<uint8_t> b = read_file_bytes(bin), t = read_file_bytes(txt);

@@ -5,6 +5,7 @@
 #include "work/work.h"
 #include "work_fixture.h"
 #include "../support/temp_dir.h"
+#include "../support/identity.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string temp_path(const char* name)
+std::string zev_path(const char* name)
 {
     static const TempDir dir("velmor_zev");
     return dir.file(name);
@@ -72,8 +73,6 @@ void expect_same_lines(const WorkModel& a, const WorkModel& b)
         }
 }
 
-const double kIdentity9[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-const double kZero3[3] = {0, 0, 0};
 
 } // namespace
 
@@ -93,7 +92,7 @@ TEST(ZevWrite, SmallWorkMatchesLayoutByteForByte)
     ASSERT_TRUE(dexel_put_ray(1, WORK_STRIDE, w.x_counts, w.x_depths, w.x_colours, w.x_ids, none_d, none_c, none_i, 0));
 
     for (char letter : {'M', 'N'}) {
-        std::string path = temp_path(letter == 'M' ? "small_m.ZEV" : "small_n.zev");
+        std::string path = zev_path(letter == 'M' ? "small_m.ZEV" : "small_n.zev");
         ASSERT_EQ(zev_write(&w, path.c_str(), 0, letter == 'N', 0, kIdentity9, kZero3), ZEV_WRITE_OK);
         Bytes e;
         e.raw(letter == 'M' ? "V1.0M       " : "V1.0N       ", 12);
@@ -164,7 +163,7 @@ TEST(ZevRead, CutWorkReloadsToIdenticalLines)
     const double g[3] = {-5.0, 0.0, 10.0};
     const double lo[3] = {-5.0, 0.0, 10.0}, hi[3] = {7.0, 9.0, 18.0};
     ASSERT_TRUE(fixture_make_work(&w, 25, 19, 17, 0.5, g, fixture_random_balls(7, 12, lo, hi)));
-    std::string path = temp_path("cut.ZEV");
+    std::string path = zev_path("cut.ZEV");
     ASSERT_EQ(zev_write(&w, path.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
     WorkModel r{};
     r.slot_count = 1;
@@ -175,7 +174,7 @@ TEST(ZevRead, CutWorkReloadsToIdenticalLines)
     EXPECT_EQ(r.range_last[0], 24);
     EXPECT_EQ(r.range_last[2], 16);
     // Written again, the reloaded work gives the same bytes.
-    std::string again = temp_path("cut_again.ZEV");
+    std::string again = zev_path("cut_again.ZEV");
     ASSERT_EQ(zev_write(&r, again.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
     EXPECT_EQ(file_bytes(path), file_bytes(again));
     fixture_free(&r);
@@ -319,7 +318,7 @@ TEST(ZevRead, DamagedFilesAreRefusedWithNothingKept)
     cases.push_back({"four zero bytes put before the lines", inserted(152, zeros)});
     cases.push_back({"four zero bytes put before the last line", inserted(good.size() - 4, zeros)});
     for (const Case& c : cases) {
-        std::string path = temp_path("damaged.zev");
+        std::string path = zev_path("damaged.zev");
         write_bytes(path, c.bytes);
         WorkModel r{};
         r.slot_count = 1;
@@ -337,7 +336,7 @@ TEST(ZevRead, DamagedFilesAreRefusedWithNothingKept)
     // The older form without a placement ends where its counts say too.
     std::vector<uint8_t> legacy = file_bytes(data_path("legacy.zev"));
     legacy.push_back(0);
-    std::string path = temp_path("legacy_added.zev");
+    std::string path = zev_path("legacy_added.zev");
     write_bytes(path, legacy);
     WorkModel s{};
     s.slot_count = 1;
@@ -350,13 +349,13 @@ TEST(ZevWrite, FailedOrForeignSavesWriteNothing)
     WorkModel w;
     const double g[3] = {0, 0, 0};
     ASSERT_TRUE(fixture_make_work(&w, 3, 3, 3, 1.0, g, {}));
-    std::string dmez = temp_path("x.DMEZ");
+    std::string dmez = zev_path("x.DMEZ");
     EXPECT_EQ(zev_write(&w, dmez.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_NOT_A_STOCK_NAME);
     EXPECT_FALSE(fs::exists(dmez));
     EXPECT_EQ(zev_write(&w, "/nonexistent-dir/x.ZEV", 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_FAILED);
     EXPECT_EQ(zev_write(&w, "/nonexistent-dir/x.STL", 1, 0, 0, kIdentity9, kZero3), ZEV_WRITE_FAILED);
     // A failed save leaves the file that was there.
-    std::string keep = temp_path("keep.ZEV");
+    std::string keep = zev_path("keep.ZEV");
     write_bytes(keep, {1, 2, 3});
     WorkModel empty{};
     EXPECT_EQ(zev_write(&empty, keep.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_FAILED);
@@ -375,7 +374,7 @@ TEST(ZevRead, LoadingIntoTheTableOfWorksReplacesTheCurrentWork)
     // Loading again replaces it; a damaged file leaves no work.
     ASSERT_EQ(zev_load_current_work(data_path("legacy.zev").c_str(), 1.0, 0), 1);
     EXPECT_EQ(g_works[3].placed, 0);
-    std::string bad = temp_path("bad.zev");
+    std::string bad = zev_path("bad.zev");
     write_bytes(bad, {'V', '1', '.', '0', 'M'});
     EXPECT_EQ(zev_load_current_work(bad.c_str(), 1.0, 0), ZEV_DAMAGED);
     EXPECT_EQ(g_work_defined, 0);
@@ -388,7 +387,7 @@ TEST(ZevWrite, SaveReplacesTheFileTheNameResolvesTo)
     WorkModel w;
     const double g[3] = {0, 0, 0};
     ASSERT_TRUE(fixture_make_work(&w, 2, 2, 2, 1.0, g, {}));
-    fs::path dir = fs::path(temp_path("case_dir"));
+    fs::path dir = fs::path(zev_path("case_dir"));
     fs::create_directories(dir);
     write_bytes((dir / "STOCK.ZEV").string(), {9, 9});
     std::string given = (dir / "stock.zev").string();

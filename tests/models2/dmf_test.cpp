@@ -5,6 +5,7 @@
 #include "work/dexel.h"
 #include "work/work.h"
 #include "../support/temp_dir.h"
+#include "../support/identity.h"
 
 #include <gtest/gtest.h>
 
@@ -92,12 +93,11 @@ std::string write_dmf(const char* name, const std::vector<uint8_t>& bytes)
     return p;
 }
 
-const double kIdentity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
 struct Loaded {
     WorkModel w{};
     int rc = 0;
-    explicit Loaded(const std::string& path, const double placement[12] = kIdentity)
+    explicit Loaded(const std::string& path, const double placement[12] = kIdentity12)
     {
         w.slot_count = 1;
         rc = zev_load_file(&w, path.c_str(), placement, 1.0, 0);

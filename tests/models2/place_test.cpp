@@ -5,6 +5,7 @@
 #include "kin/kin_display.h"
 #include "work/work.h"
 #include "../support/temp_dir.h"
+#include "../support/identity.h"
 
 #include <gtest/gtest.h>
 
@@ -49,14 +50,13 @@ protected:
     uint32_t saved_rotated;
 };
 
-const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 // Rows are the images of the unit axes: X turns onto +Y (90 degrees about Z).
 const double kTurnZ90[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
 
 TEST_F(PlaceTest, ShiftedWorkInMachineCoordinates)
 {
     const double origin[3] = {5, 0, 0};
-    WorkModel w = placed(kIdentity, origin);
+    WorkModel w = placed(kIdentity9, origin);
     stl_import_xform_set(&w);
     EXPECT_EQ(g_stl_import_xform.active, 1);
     EXPECT_EQ(g_stl_import_xform.has_offset, 1);
@@ -101,7 +101,7 @@ TEST_F(PlaceTest, WorkCoordinatesOfTheCurrentPlacement)
     EXPECT_EQ(g_stl_import_xform.differs, 0);
     // An unplaced work: the STL's work coordinates are carried into the machine frame.
     const double zero[3] = {0, 0, 0};
-    WorkModel bare = placed(kIdentity, zero);
+    WorkModel bare = placed(kIdentity9, zero);
     stl_import_xform_set(&bare);
     EXPECT_EQ(g_stl_import_xform.differs, 1);
     EXPECT_EQ(g_stl_import_xform.has_rotation, 0);
@@ -219,7 +219,7 @@ TEST_F(PlaceTest, UpdateTurnsWithTheTableOfAMixMachine)
     g_work_offset[3] = 0, g_work_offset[4] = 90;
 
     const double origin[3] = {7, 0, 0};
-    WorkModel w = placed(kIdentity, origin);
+    WorkModel w = placed(kIdentity9, origin);
     work_update_placement(&w);
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(w.orient[i], kTurnZ90[i]) << i;

@@ -6,6 +6,7 @@
 #include "work/dexel.h"
 #include "work/work.h"
 #include "stl_mesh_files.h"
+#include "../support/identity.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,6 @@ std::vector<double> line_values(const WorkModel& w, int family, int k)
     return std::vector<double>(v, v + counts[k]);
 }
 
-const double kIdentity[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
 class StlCastTest : public ::testing::Test {
 protected:
@@ -49,7 +49,7 @@ TEST_F(StlCastTest, ClosedBoxStockAsciiAndBinary)
     const std::vector<Tri> cube = box_mesh(lo, hi);
     for (const std::string& path : {write_ascii_stl("cube.stl", cube), write_binary_stl("cube_b.STL", cube)}) {
         Owned o;
-        ASSERT_EQ(zev_load_file(&o.w, path.c_str(), kIdentity, 1.0, 0), 1) << path;
+        ASSERT_EQ(zev_load_file(&o.w, path.c_str(), kIdentity12, 1.0, 0), 1) << path;
         WorkModel& w = o.w;
         EXPECT_EQ(w.nx, 5);  // grid from floor(0.5) = 0 to ceil(3.5) = 4
         EXPECT_EQ(w.nz, 4);
@@ -83,7 +83,7 @@ TEST_F(StlCastTest, DirectionCastFillsBehindTheSurface)
     const std::string path = write_binary_stl("mushroom.stl", m);
     {
         Owned o;
-        ASSERT_EQ(zev_load_file(&o.w, path.c_str(), kIdentity, 1.0, 3), 1);
+        ASSERT_EQ(zev_load_file(&o.w, path.c_str(), kIdentity12, 1.0, 3), 1);
         WorkModel& w = o.w;
         EXPECT_EQ(w.nz, 3);
         EXPECT_EQ(w.grid_min[2], 1.0);
@@ -96,7 +96,7 @@ TEST_F(StlCastTest, DirectionCastFillsBehindTheSurface)
     }
     {
         Owned o;
-        ASSERT_EQ(zev_load_file(&o.w, path.c_str(), kIdentity, 1.0, -3), 1);
+        ASSERT_EQ(zev_load_file(&o.w, path.c_str(), kIdentity12, 1.0, -3), 1);
         WorkModel& w = o.w;
         EXPECT_EQ(line_values(w, 2, 2 * 5 + 1), (std::vector<double>{1.0, 3.0}));  // under the plate
         EXPECT_EQ(line_values(w, 2, 2 * 5 + 3), (std::vector<double>{3.0, 3.0}));  // cap only
@@ -166,17 +166,17 @@ TEST_F(StlCastTest, RefusedFilesLeaveNoModel)
         EXPECT_EQ(t.w.nx, 0);
         EXPECT_EQ(t.w.z_counts, nullptr);
         Owned s;
-        EXPECT_EQ(zev_load_file(&s.w, p.c_str(), kIdentity, 1.0, 0), ZEV_DAMAGED) << p;
+        EXPECT_EQ(zev_load_file(&s.w, p.c_str(), kIdentity12, 1.0, 0), ZEV_DAMAGED) << p;
         EXPECT_EQ(s.w.nx, 0);
     }
     Owned s;
-    EXPECT_EQ(zev_load_file(&s.w, good.c_str(), kIdentity, 0.0, 0), ZEV_DAMAGED);  // pitch 0
-    EXPECT_EQ(zev_load_file(&s.w, good.c_str(), kIdentity, 1.0, 7), ZEV_DAMAGED);
+    EXPECT_EQ(zev_load_file(&s.w, good.c_str(), kIdentity12, 0.0, 0), ZEV_DAMAGED);  // pitch 0
+    EXPECT_EQ(zev_load_file(&s.w, good.c_str(), kIdentity12, 1.0, 7), ZEV_DAMAGED);
     // A binary file whose count claims more facets than it holds is refused whole.
     std::vector<Tri> cube = box_mesh(lo, hi);
     const std::string cut = write_binary_stl("cut.stl", cube);
     std::filesystem::resize_file(cut, 84 + 50 * 11 + 20);
-    EXPECT_EQ(zev_load_file(&s.w, cut.c_str(), kIdentity, 1.0, 0), ZEV_DAMAGED);
+    EXPECT_EQ(zev_load_file(&s.w, cut.c_str(), kIdentity12, 1.0, 0), ZEV_DAMAGED);
 }
 
 TEST_F(StlCastTest, InvertedLinesEmptiedAttributesWiped)
@@ -222,7 +222,7 @@ TEST_F(StlCastTest, ManyCrossingsOnOneLine)
         add_plate(m, 0.5, 1.5, 0.5, 1.5, 0.5 + i * 0.0001);
     const std::string path = write_binary_stl("stack.stl", m);
     Owned o;
-    ASSERT_EQ(zev_load_file(&o.w, path.c_str(), kIdentity, 1.0, 0), 1);
+    ASSERT_EQ(zev_load_file(&o.w, path.c_str(), kIdentity12, 1.0, 0), 1);
     EXPECT_GE(o.w.nx, 2);
 }
 

@@ -24,7 +24,7 @@ constexpr double k_deg = M_PI / 180.0;
 
 // Fanuc-style, decimal points as written, a head machine, incremental letters U (I), V (J)
 // and W (K), tool-centre control by vector, compensation on.
-void start(bool comp = true)
+void comp_start(bool comp = true)
 {
     nc_test_defaults();
     nc_test_config("DECIMAL", "NORMAL");
@@ -44,7 +44,7 @@ void finish()
 }
 
 // One block as the step driver hands it over: the moved flags are the block's own.
-void exec(const char* block)
+void comp_exec(const char* block)
 {
     for (int& m : g_axis_moved)
         m = 0;
@@ -71,9 +71,9 @@ TEST(NcComp3d, TiltWordsGiveAngleAndSide)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
-        start();
+        comp_start();
         g_tcp_mode = c.tcp_mode;
-        exec(c.block);
+        comp_exec(c.block);
         EXPECT_NEAR(c.angle_deg * k_deg, g_tilt_angle_end, 1e-15);
         EXPECT_EQ(c.side, g_tilt_side);
         EXPECT_EQ(c.cycle_q, g_cycle_q);
@@ -91,14 +91,14 @@ TEST(NcComp3d, TiltHoldsFromBlockToBlockAndG40EndsIt)
     const Case cases[] = {{"G41 D1", 2}, {"G42 D1", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.side_code);
-        start();
-        exec(c.side_code);
-        exec("G1 X1. A10. F100.");
+        comp_start();
+        comp_exec(c.side_code);
+        comp_exec("G1 X1. A10. F100.");
         EXPECT_EQ(0.0, g_tilt_angle_start);
-        exec("G1 X2.");
+        comp_exec("G1 X2.");
         EXPECT_DOUBLE_EQ(10.0 * k_deg, g_tilt_angle_start);
         EXPECT_DOUBLE_EQ(10.0 * k_deg, g_tilt_angle_end);
-        exec("G40 X3.");
+        comp_exec("G40 X3.");
         EXPECT_DOUBLE_EQ(10.0 * k_deg, g_tilt_angle_start);
         EXPECT_EQ(0.0, g_tilt_angle_end);
         EXPECT_EQ(c.side_after, g_tilt_side);
@@ -106,46 +106,46 @@ TEST(NcComp3d, TiltHoldsFromBlockToBlockAndG40EndsIt)
         finish();
     }
     // Without compensation G40 leaves the tilt alone.
-    start(false);
+    comp_start(false);
     g_tcp_mode = 2;
-    exec("G1 X1. QR10. F100.");
-    exec("G40 X2.");
+    comp_exec("G1 X1. QR10. F100.");
+    comp_exec("G40 X2.");
     EXPECT_DOUBLE_EQ(10.0 * k_deg, g_tilt_angle_end);
     finish();
 }
 
 TEST(NcComp3d, IncrementalLettersAddToTheSumOfTheWordsBefore)
 {
-    start();
-    exec("G1 X1. I1. U2. K4. F100.");
+    comp_start();
+    comp_exec("G1 X1. I1. U2. K4. F100.");
     EXPECT_EQ(3.0, g_ijk[0]);   // I1 starts the sum, U2 adds
     EXPECT_EQ(4.0, g_ijk[2]);
     EXPECT_EQ(1, g_3d_vec_state);
-    exec("G1 X2. U-1. W1.");
+    comp_exec("G1 X2. U-1. W1.");
     EXPECT_EQ(2.0, g_ijk[0]);
     EXPECT_EQ(0.0, g_ijk[1]);
     EXPECT_EQ(5.0, g_ijk[2]);   // K feeds the sum under compensation
     // A cancelling block empties the sum.
     g_comp_state = 2;
-    exec("G1 X3. U5.");
+    comp_exec("G1 X3. U5.");
     EXPECT_EQ(0.0, g_ijk[0]);
     EXPECT_EQ(0.0, g_3d_inc_sum[0]);
     g_comp_state = 0;
     finish();
 
     // Negated with the axis, consistently: the sum holds what I holds.
-    start();
+    comp_start();
     g_axis_reverse[0] = 1;
-    exec("G1 X1. U2. F100.");
+    comp_exec("G1 X1. U2. F100.");
     EXPECT_EQ(-2.0, g_ijk[0]);
-    exec("G1 X2. U1.");
+    comp_exec("G1 X2. U1.");
     EXPECT_EQ(-3.0, g_ijk[0]);
     finish();
 
     // Without compensation K does not feed the sum; I does, its letter being configured.
-    start(false);
-    exec("G1 X1. I1. K4. F100.");
-    exec("G1 X2. U1. W1.");
+    comp_start(false);
+    comp_exec("G1 X1. I1. K4. F100.");
+    comp_exec("G1 X2. U1. W1.");
     EXPECT_EQ(2.0, g_ijk[0]);
     EXPECT_EQ(1.0, g_ijk[2]);
     EXPECT_EQ(0, g_3d_vec_state);
@@ -154,9 +154,9 @@ TEST(NcComp3d, IncrementalLettersAddToTheSumOfTheWordsBefore)
 
 TEST(NcComp3d, ABlockWithoutAxisWordsTakesTheWholeSumAsIJK)
 {
-    start();
-    exec("G1 X1. I0.6 K0.8 A5. F100.");
-    exec("U0.1");
+    comp_start();
+    comp_exec("G1 X1. I0.6 K0.8 A5. F100.");
+    comp_exec("U0.1");
     EXPECT_NEAR(0.7, g_ijk[0], 1e-15);
     EXPECT_EQ(0.0, g_ijk[1]);
     EXPECT_EQ(0.8, g_ijk[2]);
@@ -168,13 +168,13 @@ TEST(NcComp3d, ABlockWithoutAxisWordsTakesTheWholeSumAsIJK)
 
 TEST(NcComp3d, ArcCentreOfACompensatedArcIsOnlyTheBlocksOwn)
 {
-    start();
-    exec("G1 X0 Y0 A5. F100.");
-    exec("G2 X10. Y10. I10. J0");
+    comp_start();
+    comp_exec("G1 X0 Y0 A5. F100.");
+    comp_exec("G2 X10. Y10. I10. J0");
     EXPECT_EQ(10.0, g_arc_centre[0]);
     EXPECT_EQ(0.0, g_arc_centre[1]);
     // The next arc writes J alone: its I is 0, not the 10 of the arc before.
-    exec("G2 X20. Y0 J-10.");
+    comp_exec("G2 X20. Y0 J-10.");
     EXPECT_EQ(10.0, g_arc_centre[0]);
     EXPECT_EQ(0.0, g_arc_centre[1]);
     EXPECT_NEAR(M_PI / 2.0, g_arc_angle, 1e-12);  // from 90 to 0 degrees clockwise
@@ -186,7 +186,7 @@ TEST(NcComp3d, SiemensCopiesTheToolAxisIntoIJK)
 {
     for (int copy : {0, 1}) {
         SCOPED_TRACE(copy);
-        start(false);
+        comp_start(false);
         g_is_siemens = 1;
         g_ijk_tool_axis = copy;
         g_tcp_saved_axis[0] = 0.0;
@@ -195,11 +195,11 @@ TEST(NcComp3d, SiemensCopiesTheToolAxisIntoIJK)
         g_tool_axis[0] = g_tool_axis[1] = 0.0;
         g_tool_axis[2] = 1.0;
         // No vector yet: the saved axis, and no rotary solution.
-        exec("G1 X10. F100.");
+        comp_exec("G1 X10. F100.");
         EXPECT_EQ(copy ? 1.0 : 0.0, g_ijk[1]);
         EXPECT_EQ(copy ? 1.0 : 0.0, g_sie_tool_vec[1]);
         EXPECT_EQ(1.0, g_tool_axis[2]);
-        exec("G1 X20. A3=1 B3=0 C3=0");
+        comp_exec("G1 X20. A3=1 B3=0 C3=0");
         EXPECT_EQ(copy ? 1.0 : 0.0, g_ijk[0]);
         EXPECT_EQ(0.0, g_ijk[1]);
         EXPECT_EQ(1.0, g_tool_axis[0]);
@@ -209,11 +209,11 @@ TEST(NcComp3d, SiemensCopiesTheToolAxisIntoIJK)
 
 TEST(NcComp3d, G43Point5SavesTheToolAxis)
 {
-    start(false);
+    comp_start(false);
     g_tool_axis[0] = 0.6;
     g_tool_axis[1] = 0.0;
     g_tool_axis[2] = 0.8;
-    exec("G43.5 H0");
+    comp_exec("G43.5 H0");
     EXPECT_EQ(0.6, g_tcp_saved_axis[0]);
     EXPECT_EQ(0.8, g_tcp_saved_axis[2]);
     g_tool_axis[0] = 0.0;

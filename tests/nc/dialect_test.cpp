@@ -28,7 +28,7 @@
 
 namespace {
 
-void start(const char* product, void (*setup)() = nullptr)
+void dialect_start(const char* product, void (*setup)() = nullptr)
 {
     nc_test_defaults();
     nc_test_config("PRODUCT", product);
@@ -38,7 +38,7 @@ void start(const char* product, void (*setup)() = nullptr)
     nc_reset();
 }
 
-void exec(const char* block)
+void dialect_exec(const char* block)
 {
     std::string b = std::string(block) + "\n";
     std::strcpy(g_block_text, b.c_str());
@@ -49,15 +49,15 @@ double machine_x() { return g_nc_target[0] + g_work_offset[0]; }
 
 TEST(NcHeidenhain, DatumShiftWritesEntryOneAndKeepsTheMachinePoint)
 {
-    start("HEIDENHAIN", [] { g_work_offsets[0][0] = 5.0; });
-    exec("L X+20 FMAX");
+    dialect_start("HEIDENHAIN", [] { g_work_offsets[0][0] = 5.0; });
+    dialect_exec("L X+20 FMAX");
     double before = machine_x();
-    exec("CYCL DEF 7.0 DATUM SHIFT");
-    exec("CYCL DEF 7.1 X+10");
+    dialect_exec("CYCL DEF 7.0 DATUM SHIFT");
+    dialect_exec("CYCL DEF 7.1 X+10");
     EXPECT_DOUBLE_EQ(15.0, g_work_offset[0]);
     EXPECT_DOUBLE_EQ(10.0, g_work_offsets[1][0]);
     EXPECT_DOUBLE_EQ(before, machine_x());
-    exec("CYCL DEF 7.2 Y-4");
+    dialect_exec("CYCL DEF 7.2 Y-4");
     EXPECT_DOUBLE_EQ(-4.0, g_work_offset[1]);
     EXPECT_EQ(0, g_nc_warning_count);
 }
@@ -69,36 +69,36 @@ TEST(NcHeidenhain, DatumSettingByQ339OnTheLineOrTheNextOne)
         g_work_offsets[3][2] = 30.0;
         g_work_offsets[4][2] = 40.0;
     };
-    start("HEIDENHAIN", setup);
-    exec("CYCL DEF 247 DATUM SETTING Q339=+3");
+    dialect_start("HEIDENHAIN", setup);
+    dialect_exec("CYCL DEF 247 DATUM SETTING Q339=+3");
     EXPECT_EQ(3, g_work_offset_index);
     EXPECT_DOUBLE_EQ(31.0, g_work_offset[2]);
 
-    start("HEIDENHAIN", setup);
-    exec("CYCL DEF 247 DATUM SETTING ~");
+    dialect_start("HEIDENHAIN", setup);
+    dialect_exec("CYCL DEF 247 DATUM SETTING ~");
     EXPECT_NE(4, g_work_offset_index);
-    exec("  Q339=+4 ;DATUM NUMBER");
+    dialect_exec("  Q339=+4 ;DATUM NUMBER");
     EXPECT_EQ(4, g_work_offset_index);
     EXPECT_DOUBLE_EQ(41.0, g_work_offset[2]);
     // A later Q339 without a pending datum setting changes nothing.
-    exec("  Q339=+3");
+    dialect_exec("  Q339=+3");
     EXPECT_EQ(4, g_work_offset_index);
 
-    start("HEIDENHAIN", setup);
-    exec("CYCL DEF 247 Q339=+999");
+    dialect_start("HEIDENHAIN", setup);
+    dialect_exec("CYCL DEF 247 Q339=+999");
     EXPECT_EQ(1, g_nc_warning_count);
     EXPECT_NE(999, g_work_offset_index);
-    exec("CYCL DEF 7.1 #3");
+    dialect_exec("CYCL DEF 7.1 #3");
     EXPECT_EQ(3, g_work_offset_index);
 }
 
 TEST(NcHeidenhain, SpatialPlaneAndReset)
 {
-    start("HEIDENHAIN", [] { g_work_offsets[0][0] = 7.0; });
+    dialect_start("HEIDENHAIN", [] { g_work_offsets[0][0] = 7.0; });
     g_rot_pref_dir = 1;
     nc_reset();
     EXPECT_EQ(0, g_rot_pref_dir);
-    exec("PLANE SPATIAL SPA+0 SPB+45 SPC+0 SEQ- TABLE ROT");
+    dialect_exec("PLANE SPATIAL SPA+0 SPB+45 SPC+0 SEQ- TABLE ROT");
     EXPECT_DOUBLE_EQ(45.0, g_tilt_plane.angles[1]);
     EXPECT_DOUBLE_EQ(0.0, g_tilt_plane.angles[0]);
     EXPECT_EQ(-1, g_rot_pref_dir);
@@ -109,10 +109,10 @@ TEST(NcHeidenhain, SpatialPlaneAndReset)
     // The plane is turned about Y by 45 degrees.
     EXPECT_NEAR(std::cos(M_PI / 4), g_tilt_plane.axes[0], 1e-12);
 
-    exec("CYCL DEF 7.1 X+10");
+    dialect_exec("CYCL DEF 7.1 X+10");
     g_nc_target[3] = 30.0;
     g_nc_target[4] = 60.0;
-    exec("PLANE RESET STAY");
+    dialect_exec("PLANE RESET STAY");
     EXPECT_EQ(69, g_gcode_special);
     EXPECT_EQ(0, g_tilt_plane_on);
     EXPECT_EQ(0, g_tilt_plane_angle_mode);
@@ -124,15 +124,15 @@ TEST(NcHeidenhain, SpatialPlaneAndReset)
 
 TEST(NcHeidenhain, MachineCoordinateLines)
 {
-    start("HEIDENHAIN", [] { g_work_offsets[1][0] = 100.0; });
-    exec("L X+10 M91");
+    dialect_start("HEIDENHAIN", [] { g_work_offsets[1][0] = 100.0; });
+    dialect_exec("L X+10 M91");
     EXPECT_EQ(53, g_gcode_special);
     EXPECT_EQ(1, g_block_mach_coord);
     EXPECT_EQ(91, g_mach_coord_code);
     EXPECT_DOUBLE_EQ(-90.0, g_nc_target[0]);
-    exec("L X+10 M92");
+    dialect_exec("L X+10 M92");
     EXPECT_EQ(92, g_mach_coord_code);
-    exec("L X+10 M9");
+    dialect_exec("L X+10 M9");
     EXPECT_EQ(0, g_block_mach_coord);
     EXPECT_DOUBLE_EQ(10.0, g_nc_target[0]);
     EXPECT_EQ(1, g_motion_mode);
@@ -141,28 +141,28 @@ TEST(NcHeidenhain, MachineCoordinateLines)
 
 TEST(NcHeidenhain, ToolCallAndRadiusCompensation)
 {
-    start("HEIDENHAIN");
-    exec("TOOL CALL 5 Z S3000 DL+0.2 DR-0.1 ; roughing");
+    dialect_start("HEIDENHAIN");
+    dialect_exec("TOOL CALL 5 Z S3000 DL+0.2 DR-0.1 ; roughing");
     EXPECT_EQ(5, g_block_tool_no);
     EXPECT_EQ(5, g_next_tool_no);
     EXPECT_EQ(6, g_mcode);
     EXPECT_EQ(3000, g_spindle_speed);
     EXPECT_DOUBLE_EQ(0.2, g_tool_call_dl);
     EXPECT_DOUBLE_EQ(-0.1, g_tool_call_dr);
-    exec("TOOLCALL 6");
+    dialect_exec("TOOLCALL 6");
     EXPECT_EQ(6, g_next_tool_no);
     EXPECT_DOUBLE_EQ(0.0, g_tool_call_dr);
 
-    exec("TOOL CALL 5 Z DR-0.1");
+    dialect_exec("TOOL CALL 5 Z DR-0.1");
     g_cur_tool.diameter = 10.0f;
-    exec("L X+10 Y+0 RL F100");
+    dialect_exec("L X+10 Y+0 RL F100");
     EXPECT_EQ(1, g_comp_side);
     EXPECT_EQ(1, g_comp_state);
     EXPECT_FLOAT_EQ(4.9f, static_cast<float>(g_radius_offset));
-    exec("L X+20 RR");
+    dialect_exec("L X+20 RR");
     EXPECT_EQ(-1, g_comp_side);
     EXPECT_FLOAT_EQ(-4.9f, static_cast<float>(g_radius_offset));
-    exec("L X+30 R0");
+    dialect_exec("L X+30 R0");
     EXPECT_EQ(0, g_comp_side);
     EXPECT_EQ(2, g_comp_state);
     g_cur_tool.diameter = 0.0f;
@@ -175,8 +175,8 @@ TEST(NcHeidenhain, FunctionsNotFollowedAreReportedAndSkipped)
                            "Q1 = Q11 + 7", "CYCL DEF 19.0 WORKING PLANE", "PLANE EULER EULPR+0"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
-        start("HEIDENHAIN");
-        exec(line);
+        dialect_start("HEIDENHAIN");
+        dialect_exec(line);
         EXPECT_EQ(1, g_nc_warning_count) << g_nc_last_warning;
         EXPECT_DOUBLE_EQ(0.0, g_nc_target[0]);
         EXPECT_DOUBLE_EQ(0.0, g_nc_target[1]);
@@ -186,8 +186,8 @@ TEST(NcHeidenhain, FunctionsNotFollowedAreReportedAndSkipped)
                            "CYCL DEF 32.0 TOLERANCE", "L Z+100 FMAX ; retract", ";VELMOR: nothing"};
     for (const char* line : quiet) {
         SCOPED_TRACE(line);
-        start("HEIDENHAIN");
-        exec(line);
+        dialect_start("HEIDENHAIN");
+        dialect_exec(line);
         EXPECT_EQ(0, g_nc_warning_count) << g_nc_last_warning;
     }
 }
@@ -213,8 +213,8 @@ namespace {
 
 TEST(NcSiemens, ToolByNumberAndByName)
 {
-    start("SIEMENS");
-    exec("T=7");
+    dialect_start("SIEMENS");
+    dialect_exec("T=7");
     EXPECT_EQ(7, g_next_tool_no);
     EXPECT_EQ(7, g_block_tool_no);
     EXPECT_EQ(1, g_block_t_seen);
@@ -229,9 +229,9 @@ TEST(NcSiemens, ToolByNumberAndByName)
     int saved_max = g_max_tool;
     g_tools = tools;
     g_max_tool = 2;
-    exec("T=\"DRILL\" ; pilot");
+    dialect_exec("T=\"DRILL\" ; pilot");
     EXPECT_EQ(2, g_next_tool_no);
-    exec("T=\"DRIL\"");
+    dialect_exec("T=\"DRIL\"");
     EXPECT_EQ(0, g_block_tool_no);
     EXPECT_EQ(1, g_nc_warning_count);
     EXPECT_EQ(0, tool_find_by_name("", 0));
@@ -241,29 +241,29 @@ TEST(NcSiemens, ToolByNumberAndByName)
 
 TEST(NcSiemens, ToolCentreControlAndOrientation)
 {
-    start("SIEMENS");
-    exec("G43 H0");
-    exec("TRAORI");
+    dialect_start("SIEMENS");
+    dialect_exec("G43 H0");
+    dialect_exec("TRAORI");
     EXPECT_EQ(1, g_tcp_mode);
     EXPECT_EQ(1, g_len_comp_dir);
-    exec("G1 X10 A3=0 B3=0 C3=1");
+    dialect_exec("G1 X10 A3=0 B3=0 C3=1");
     EXPECT_EQ(2, g_tcp_mode);
     EXPECT_EQ(0, g_sie_angles_on);
     EXPECT_DOUBLE_EQ(0.0, g_sie_tool_vec[0]);
     EXPECT_DOUBLE_EQ(1.0, g_sie_tool_vec[2]);
     EXPECT_DOUBLE_EQ(1.0, g_tool_axis[2]);
-    exec("ORIRPY2");
+    dialect_exec("ORIRPY2");
     EXPECT_EQ(2, g_orient_kind);
-    exec("ORIEULER");
+    dialect_exec("ORIEULER");
     EXPECT_EQ(0, g_orient_kind);
-    exec("G1 A2=0 B2=90 C2=0 A4=5");
+    dialect_exec("G1 A2=0 B2=90 C2=0 A4=5");
     EXPECT_EQ(1, g_sie_angles_on);
     EXPECT_DOUBLE_EQ(90.0, g_sie_angles[1]);
-    exec("TRAFOOF");
+    dialect_exec("TRAFOOF");
     EXPECT_EQ(0, g_tcp_mode);
     EXPECT_EQ(49, g_gcode_special);
     EXPECT_EQ(1, g_len_comp_dir);
-    exec("G0 SUPA Z0");
+    dialect_exec("G0 SUPA Z0");
     EXPECT_EQ(1, g_block_mach_coord);
     EXPECT_EQ(0, g_nc_warning_count) << g_nc_last_warning;
 }
@@ -307,7 +307,7 @@ TEST(NcSiemens, VectorControlSwitchedOnStartsTheSolutionsAfresh)
     for (int reader : {0, 1}) {
         for (int tcp_before : {0, 2}) {
             SCOPED_TRACE(std::to_string(reader) + " " + std::to_string(tcp_before));
-            start("SIEMENS", long_move_machine);
+            dialect_start("SIEMENS", long_move_machine);
             kin_tool_axis_from_angles(angles, u);
             g_tcp_mode = tcp_before;
             g_rot_solution_count = 2;
@@ -324,7 +324,7 @@ TEST(NcSiemens, VectorControlSwitchedOnStartsTheSolutionsAfresh)
             } else {
                 char block[160];
                 std::snprintf(block, sizeof block, "G1 A3=%.17g B3=%.17g C3=%.17g", u[0], u[1], u[2]);
-                exec(block);
+                dialect_exec(block);
             }
             EXPECT_EQ(1, g_rot_solution_count);
             EXPECT_EQ(tcp_before == 2 ? 1 : 0, s_long_moves);
@@ -342,8 +342,8 @@ TEST(NcSiemens, VectorControlSwitchedOnStartsTheSolutionsAfresh)
 
 TEST(NcSiemens, SwivelCycle)
 {
-    start("SIEMENS");
-    exec("CYCLE800(1,\"TABLE\",57,27,0,0,0,0,45,0,0,0,0,1,100,1)");
+    dialect_start("SIEMENS");
+    dialect_exec("CYCLE800(1,\"TABLE\",57,27,0,0,0,0,45,0,0,0,0,1,100,1)");
     const int digits[6] = {0, 0, 0, 0, 5, 7};
     for (int i = 0; i < 6; i++)
         EXPECT_EQ(digits[i], g_cycle800.digits[i]);
@@ -362,7 +362,7 @@ TEST(NcSiemens, SwivelCycle)
 
     for (const char* off : {"CYCLE800()", "CYCLE800(,\"0\")", "CYCLE800(0,\"\",0,0)"}) {
         SCOPED_TRACE(off);
-        exec(off);
+        dialect_exec(off);
         EXPECT_EQ(69, g_gcode_special);
         EXPECT_EQ(-1, g_tilt_plane_on);
         EXPECT_EQ(0, g_len_comp_dir);
@@ -376,9 +376,9 @@ namespace {
 
 TEST(NcSiemens, ExpressionsAndCallsAreReportedNotReadAsWords)
 {
-    start("SIEMENS", [] { g_len_offsets[1] = 10.0f; });
-    exec("G43 H1");
-    exec("G1 X=10.5 Y=-2 F=300");
+    dialect_start("SIEMENS", [] { g_len_offsets[1] = 10.0f; });
+    dialect_exec("G43 H1");
+    dialect_exec("G1 X=10.5 Y=-2 F=300");
     EXPECT_DOUBLE_EQ(10.5, g_nc_target[0]);
     EXPECT_DOUBLE_EQ(-2.0, g_nc_target[1]);
     EXPECT_DOUBLE_EQ(300.0, g_feed);
@@ -389,7 +389,7 @@ TEST(NcSiemens, ExpressionsAndCallsAreReportedNotReadAsWords)
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         int before = g_nc_warning_count;
-        exec(line);
+        dialect_exec(line);
         EXPECT_LE(before + 1, g_nc_warning_count);
         EXPECT_DOUBLE_EQ(10.5, g_nc_target[0]);
         EXPECT_DOUBLE_EQ(-2.0, g_nc_target[1]);
@@ -399,19 +399,19 @@ TEST(NcSiemens, ExpressionsAndCallsAreReportedNotReadAsWords)
         EXPECT_EQ(0, g_spindle_dir);
     }
     int before = g_nc_warning_count;
-    exec("MSG(\"X=5 roughing\")");
+    dialect_exec("MSG(\"X=5 roughing\")");
     EXPECT_EQ(before, g_nc_warning_count);
     EXPECT_DOUBLE_EQ(10.5, g_nc_target[0]);
 }
 
 TEST(NcBlockWords, OffsetWordWithoutNumberKeepsTheOffset)
 {
-    start("FANUC", [] {
+    dialect_start("FANUC", [] {
         g_len_offsets[2] = 25.0f;
         g_rad_offsets[3] = 4.0f;
     });
-    exec("G43 H2 D3");
-    exec("H D");
+    dialect_exec("G43 H2 D3");
+    dialect_exec("H D");
     EXPECT_EQ(2, g_h_code);
     EXPECT_EQ(3, g_d_code);
     EXPECT_DOUBLE_EQ(25.0, g_len_offset);
@@ -448,11 +448,11 @@ TEST(NcOsp, WorkOffsetThroughTheRotaryAxes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
-        start("OSP", osp_table_machine);
-        exec("G0 X3. Y4.");
+        dialect_start("OSP", osp_table_machine);
+        dialect_exec("G0 X3. Y4.");
         double machine[3] = {g_nc_target[0] + g_work_offset[0], g_nc_target[1] + g_work_offset[1],
                              g_nc_target[2] + g_work_offset[2]};
-        exec(c.block);
+        dialect_exec(c.block);
         EXPECT_EQ(2, g_work_offset_index);
         EXPECT_NEAR(c.x, g_work_offsets[2][0], 1e-12);
         EXPECT_NEAR(c.y, g_work_offsets[2][1], 1e-12);
@@ -469,22 +469,22 @@ TEST(NcOsp, WorkOffsetThroughTheRotaryAxes)
                             {"CALL OO88 PH=1 PP=2 PA=90", 10.0, 4.0, 5.0}};
     for (const Case& c : centred) {
         SCOPED_TRACE(c.block);
-        start("OSP", osp_table_machine);
+        dialect_start("OSP", osp_table_machine);
         const double position[3] = {1.0, 2.0, 3.0}, offset[3] = {4.0, 5.0, 6.0};
         std::memcpy(g_machine_def.table_position, position, sizeof position);
         std::memcpy(g_machine_def.table_offset, offset, sizeof offset);
-        exec(c.block);
+        dialect_exec(c.block);
         EXPECT_NEAR(c.x, g_work_offsets[2][0], 1e-12);
         EXPECT_NEAR(c.y, g_work_offsets[2][1], 1e-12);
         EXPECT_NEAR(c.z, g_work_offsets[2][2], 1e-12);
         std::memset(g_machine_def.table_position, 0, sizeof position);
         std::memset(g_machine_def.table_offset, 0, sizeof offset);
     }
-    start("OSP", osp_table_machine);
-    exec("CALL OO88 PP=2 PC=90");
+    dialect_start("OSP", osp_table_machine);
+    dialect_exec("CALL OO88 PP=2 PC=90");
     EXPECT_EQ(1, g_nc_warning_count);
     EXPECT_DOUBLE_EQ(0.0, g_work_offsets[2][0]);
-    exec("CALL OO88 PH=500 PP=2");
+    dialect_exec("CALL OO88 PH=500 PP=2");
     EXPECT_EQ(2, g_nc_warning_count);
 }
 
@@ -494,8 +494,8 @@ namespace {
 
 TEST(NcHeidenhain, NumberedCycleParameters)
 {
-    start("HEIDENHAIN");
-    exec("G83 P01 2. P02 -20. P03 5. P05 300");
+    dialect_start("HEIDENHAIN");
+    dialect_exec("G83 P01 2. P02 -20. P03 5. P05 300");
     EXPECT_EQ(83, g_heid_cycle);
     EXPECT_EQ(80, g_cycle_code);
     EXPECT_DOUBLE_EQ(2.0, g_cycle_r);
@@ -504,8 +504,8 @@ TEST(NcHeidenhain, NumberedCycleParameters)
     EXPECT_DOUBLE_EQ(5.0, g_cycle_q);
     EXPECT_DOUBLE_EQ(300.0, g_dwell);
 
-    start("HEIDENHAIN");
-    exec("G81 P01 2000 P03 1500 P04 250");
+    dialect_start("HEIDENHAIN");
+    dialect_exec("G81 P01 2000 P03 1500 P04 250");
     EXPECT_EQ(81, g_heid_cycle);
     EXPECT_DOUBLE_EQ(2.0, g_cycle_r);     // thousandths without a point
     EXPECT_DOUBLE_EQ(1.5, g_cycle_q);
@@ -519,20 +519,20 @@ namespace {
 
 TEST(NcHeidenhain, IncrementalPolarWordsAndPole)
 {
-    start("HEIDENHAIN");
-    exec("L X+10 Y+0 F100");
-    exec("CC X+0 Y+0");
+    dialect_start("HEIDENHAIN");
+    dialect_exec("L X+10 Y+0 F100");
+    dialect_exec("CC X+0 Y+0");
     EXPECT_DOUBLE_EQ(10.0, g_nc_target[0]);   // the pole line moves nothing
-    exec("LP IPA+90");
+    dialect_exec("LP IPA+90");
     EXPECT_NEAR(0.0, g_nc_target[0], 1e-12);
     EXPECT_NEAR(10.0, g_nc_target[1], 1e-12);
-    exec("LP IPR+5");
+    dialect_exec("LP IPR+5");
     EXPECT_NEAR(0.0, g_nc_target[0], 1e-12);
     EXPECT_NEAR(15.0, g_nc_target[1], 1e-12);
-    exec("CC IX+5");
+    dialect_exec("CC IX+5");
     EXPECT_DOUBLE_EQ(5.0, g_heid_pole[0]);
     EXPECT_DOUBLE_EQ(15.0, g_heid_pole[1]);
-    exec("LP PR+2 PA+180");
+    dialect_exec("LP PR+2 PA+180");
     EXPECT_NEAR(3.0, g_nc_target[0], 1e-12);
     EXPECT_NEAR(15.0, g_nc_target[1], 1e-12);
     EXPECT_EQ(0, g_nc_warning_count);
@@ -544,11 +544,11 @@ namespace {
 
 TEST(NcOsp, DwellGivenWithF)
 {
-    start("OSP");
-    exec("G1 X1. F100");
-    exec("G4 F2.");
+    dialect_start("OSP");
+    dialect_exec("G1 X1. F100");
+    dialect_exec("G4 F2.");
     EXPECT_DOUBLE_EQ(2.0, g_dwell);
-    exec("G4 F500");
+    dialect_exec("G4 F500");
     EXPECT_DOUBLE_EQ(0.5, g_dwell);
     EXPECT_DOUBLE_EQ(100.0, g_modal_feed);
     EXPECT_DOUBLE_EQ(1.0, g_nc_target[0]);
@@ -566,10 +566,10 @@ TEST(NcOsp, JumpsNotFollowedAreOneFindingEach)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        start("OSP");
-        exec("G1 X1. F100");
+        dialect_start("OSP");
+        dialect_exec("G1 X1. F100");
         int before = g_nc_warning_count;
-        exec(c.line);
+        dialect_exec(c.line);
         EXPECT_EQ(before + 1, g_nc_warning_count);
         EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, c.finding)) << g_nc_last_warning;
         EXPECT_EQ(1, g_motion_mode);
@@ -586,18 +586,18 @@ namespace {
 // three-dimensional level replaces the first; G68 cancels.
 TEST(NcOsp, RotationLevelsByLetter)
 {
-    start("OSP");
-    exec("G69 R30.");
+    dialect_start("OSP");
+    dialect_exec("G69 R30.");
     EXPECT_EQ(68, g_gcode_special);
     EXPECT_EQ(1, g_rot_levels[0].kind);
     EXPECT_DOUBLE_EQ(30.0, g_rot_levels[0].angle);
     EXPECT_EQ(1, g_rot_levels[0].axes[0]);
-    exec("G69 Q45.");
+    dialect_exec("G69 Q45.");
     EXPECT_EQ(1, g_rot_stack_count);
     EXPECT_DOUBLE_EQ(45.0, g_rot_levels[0].angle);
     EXPECT_EQ(2, g_rot_levels[0].axes[0]);
     EXPECT_EQ(2, g_rot_state);
-    exec("G68");
+    dialect_exec("G68");
     EXPECT_EQ(69, g_gcode_special);
     EXPECT_EQ(3, g_rot_state);
     EXPECT_EQ(0, g_nc_warning_count);
@@ -611,7 +611,7 @@ namespace {
 // and Z otherwise (X, Y and Z in the OSP tool-length mode); a reference move always takes it.
 TEST(NcOsp, ToolLengthVectorUnderPolarInterpolation)
 {
-    start("OSP");
+    dialect_start("OSP");
     const double v[3] = {1.0, 2.0, 3.0};
     std::memcpy(g_tool_len_vector, v, sizeof v);
     double p[3] = {10.0, 10.0, 10.0};
@@ -619,7 +619,7 @@ TEST(NcOsp, ToolLengthVectorUnderPolarInterpolation)
     EXPECT_EQ(11.0, p[0]);
     EXPECT_EQ(10.0, p[1]);
     EXPECT_EQ(13.0, p[2]);
-    exec("G137");
+    dialect_exec("G137");
     double q[3] = {10.0, 10.0, 10.0};
     nc_add_tool_len_vector(q);
     EXPECT_EQ(10.0, q[0]);
@@ -629,7 +629,7 @@ TEST(NcOsp, ToolLengthVectorUnderPolarInterpolation)
     EXPECT_EQ(11.0, q[0]);
     g_ref_move_kind = 0;
     // The OSP tool-length mode (outside G137) puts the vector on X, Y and Z.
-    exec("G136");
+    dialect_exec("G136");
     g_osp_tool_len_mode = 1;
     double r[3] = {10.0, 10.0, 10.0};
     nc_add_tool_len_vector(r);
@@ -647,15 +647,15 @@ namespace {
 // OSP DA and G56 HA name the offsets of the tool in the spindle.
 TEST(NcOsp, OffsetsOfTheToolInTheSpindle)
 {
-    start("OSP", [] {
+    dialect_start("OSP", [] {
         nc_test_config("D3", "4");
         nc_test_config("H3", "50");
     });
     g_cur_tool_no = 3;
-    exec("G41 DA");
+    dialect_exec("G41 DA");
     EXPECT_EQ(3, g_d_code);
     EXPECT_DOUBLE_EQ(4.0, std::fabs(g_radius_offset));
-    exec("G56 HA");
+    dialect_exec("G56 HA");
     EXPECT_EQ(3, g_h_code);
     EXPECT_DOUBLE_EQ(50.0, g_len_offset);
     EXPECT_EQ(1, g_len_comp_dir);
@@ -669,7 +669,7 @@ namespace {
 
 void exec_post(const char* block)
 {
-    exec(block);
+    dialect_exec(block);
     nc_post_block();
 }
 
@@ -677,21 +677,21 @@ void exec_post(const char* block)
 // length off. Only the OSP product knows them.
 TEST(NcOsp, ToolCentreControlOnAndOff)
 {
-    start("OSP", [] { nc_test_config("H2", "50"); });
-    exec("H2");
-    exec("G169");
+    dialect_start("OSP", [] { nc_test_config("H2", "50"); });
+    dialect_exec("H2");
+    dialect_exec("G169");
     EXPECT_EQ(1, g_tcp_mode);
     EXPECT_EQ(1, g_tcp_event);
     EXPECT_EQ(1, g_len_comp_dir);
     EXPECT_DOUBLE_EQ(50.0, g_len_offset);
-    exec("G170");
+    dialect_exec("G170");
     EXPECT_EQ(0, g_tcp_mode);
     EXPECT_EQ(2, g_tcp_event);
     EXPECT_EQ(0, g_len_comp_dir);
     EXPECT_DOUBLE_EQ(0.0, g_len_offset);
 
-    start("FANUC", [] { nc_test_config("H2", "50"); });
-    exec("H2 G169");
+    dialect_start("FANUC", [] { nc_test_config("H2", "50"); });
+    dialect_exec("H2 G169");
     EXPECT_EQ(0, g_tcp_mode);
     EXPECT_EQ(0, g_len_comp_dir);
     EXPECT_EQ(0, g_nc_warning_count);
@@ -702,7 +702,7 @@ TEST(NcOsp, ToolCentreControlOnAndOff)
 // G354 puts it back on the target and ends the mode.
 TEST(NcOsp, HeadToolTipControl)
 {
-    start("OSP", [] { g_rot_type = 1; });
+    dialect_start("OSP", [] { g_rot_type = 1; });
     g_tool_gauge_length = 100.0;
     exec_post("G0 X10. Y0 Z20.");
     g_mach_pos[3] = 0.0;
@@ -744,22 +744,22 @@ TEST(NcOsp, HeadAnglesAndTheSpindleTool)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
-        start("OSP");
-        exec(c.block);
+        dialect_start("OSP");
+        dialect_exec(c.block);
         EXPECT_DOUBLE_EQ(c.r1, g_nc_target[3]);
         EXPECT_DOUBLE_EQ(c.r2, g_nc_target[4]);
         EXPECT_EQ(1, g_axis_moved[3]);
         EXPECT_EQ(0, g_osp_g353_state);
         EXPECT_EQ(0, g_nc_warning_count);
     }
-    start("OSP", [] { nc_test_config("H3", "50"); });
+    dialect_start("OSP", [] { nc_test_config("H3", "50"); });
     g_cur_tool_no = 3;
-    exec("G353 HA");
+    dialect_exec("G353 HA");
     EXPECT_EQ(3, g_h_code);
     EXPECT_EQ(1, g_osp_g353_state);
-    exec("G56 H3");
+    dialect_exec("G56 H3");
     EXPECT_DOUBLE_EQ(50.0, g_len_offset);
-    exec("G353 H0");
+    dialect_exec("G353 H0");
     EXPECT_EQ(0, g_len_comp_dir);
     EXPECT_DOUBLE_EQ(0.0, g_len_offset);
     g_cur_tool_no = 0;
@@ -781,7 +781,7 @@ TEST(NcOsp, HeadToolTipWordsTakeTheAutomaticGeometry)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
-        start("OSP");
+        dialect_start("OSP");
         g_len_offsets[3] = 1.0f;
         g_len_offsets[5] = 50.0f;
         g_cur_tool_no = 3;
@@ -789,7 +789,7 @@ TEST(NcOsp, HeadToolTipWordsTakeTheAutomaticGeometry)
         g_cur_tool_length.value[0] = 80;
         g_tool_base_point = BASE_LENGTH_TOP;
         g_h_code_auto = 1;
-        exec(c.block);
+        dialect_exec(c.block);
         EXPECT_EQ(1, g_osp_g353_state);
         EXPECT_EQ(c.h3, g_len_offsets[3]);
         EXPECT_EQ(c.h5, g_len_offsets[5]);
@@ -818,26 +818,26 @@ TEST(NcOsp, TiltedPlaneCodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
-        start("OSP");
-        exec(c.block);
+        dialect_start("OSP");
+        dialect_exec(c.block);
         EXPECT_EQ(682, g_gcode_special);
         EXPECT_EQ(1, g_tilt_plane_on);
         EXPECT_EQ(c.code, g_osp_tilt_code);
         for (int i = 0; i < 9; i++)
             EXPECT_NEAR(c.rows[i], g_tilt_plane.axes[i], 1e-12) << i;
-        exec("G468");
+        dialect_exec("G468");
         EXPECT_EQ(69, g_gcode_special);
         EXPECT_EQ(-1, g_tilt_plane_on);
         EXPECT_EQ(0, g_tilt_plane_tool_axis);
         EXPECT_EQ(313, g_osp_tilt_code);
     }
-    start("OSP");
-    exec("G469");
+    dialect_start("OSP");
+    dialect_exec("G469");
     EXPECT_EQ(531, g_gcode_special);
     EXPECT_EQ(1, g_tilt_plane_on);
     EXPECT_EQ(1, g_tilt_plane_tool_axis);
-    start("FANUC");
-    exec("G469 P1");
+    dialect_start("FANUC");
+    dialect_exec("G469 P1");
     EXPECT_EQ(469, g_gcode_special);
     EXPECT_EQ(0, g_tilt_plane_on);
 }
@@ -846,17 +846,17 @@ TEST(NcOsp, TiltedPlaneCodes)
 // the second level and clears the flag, so that the next one replaces it again.
 TEST(NcOsp, KeepFlagStacksTheSecondRotation)
 {
-    start("OSP");
+    dialect_start("OSP");
     g_osp_rot_keep = 1;
-    exec("G69 R30.");
-    exec("G69 Q45.");
+    dialect_exec("G69 R30.");
+    dialect_exec("G69 Q45.");
     EXPECT_EQ(2, g_rot_stack_count);
     EXPECT_DOUBLE_EQ(30.0, g_rot_levels[0].angle);
     EXPECT_DOUBLE_EQ(45.0, g_rot_levels[1].angle);
-    exec("G68");
+    dialect_exec("G68");
     EXPECT_EQ(1, g_rot_stack_count);
     EXPECT_EQ(0, g_osp_rot_keep);
-    exec("G69 Q60.");
+    dialect_exec("G69 Q60.");
     EXPECT_EQ(1, g_rot_stack_count);
     EXPECT_DOUBLE_EQ(60.0, g_rot_levels[0].angle);
 }
@@ -876,17 +876,17 @@ TEST(NcDialectNumbers, HugeWorkOffsetNumbersAreReported)
     };
     for (const Case& c : osp) {
         SCOPED_TRACE(c.block);
-        start("OSP");
+        dialect_start("OSP");
         g_work_offset_index = 1;
-        exec(c.block);
+        dialect_exec(c.block);
         EXPECT_EQ(1, g_nc_warning_count);
         EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, c.message)) << g_nc_last_warning;
         EXPECT_EQ(1, g_work_offset_index);
     }
-    start("HEIDENHAIN");
+    dialect_start("HEIDENHAIN");
     int before = g_work_offset_index;
-    exec("CYCL DEF 247 DATUM SETTING ~");
-    exec("  Q339=+99999999999999999999");
+    dialect_exec("CYCL DEF 247 DATUM SETTING ~");
+    dialect_exec("  Q339=+99999999999999999999");
     EXPECT_EQ(1, g_nc_warning_count);
     EXPECT_NE(nullptr, std::strstr(g_nc_last_warning, "datum 1e+20: no such work offset")) << g_nc_last_warning;
     EXPECT_EQ(before, g_work_offset_index);
@@ -896,7 +896,7 @@ TEST(NcDialectNumbers, HugeWorkOffsetNumbersAreReported)
 // taken off X and Z of the target, so that the commanded position stays where the tool is.
 TEST(NcMazak, RunStartTakesTheLengthVectorOff)
 {
-    start("MAZAK", [] {
+    dialect_start("MAZAK", [] {
         nc_test_config("ROTARY", "BC");
         nc_test_config("AUTOTOOL", "YES");
         g_tool_base_point = BASE_LENGTH_TOP;

@@ -341,8 +341,8 @@ TEST_F(SimRunTest, IncrementalMovesAfterAMachineCoordinateMoveGoOnFromTheTool)
     }
 }
 
-static std::vector<std::string> s_opened;
-static void record_open(const char* path) { s_opened.push_back(path); }
+static std::vector<std::string> s_run_opened;
+static void record_open(const char* path) { s_run_opened.push_back(path); }
 
 TEST_F(SimRunTest, ResultFilesOpenedInOrderUnlessQuiet)
 {
@@ -356,13 +356,13 @@ TEST_F(SimRunTest, ResultFilesOpenedInOrderUnlessQuiet)
         load(d);
         box(0, 0, -50, 100, 100, 0);
         g_batch_quiet = quiet;
-        s_opened.clear();
+        s_run_opened.clear();
         RunOutcome r = run(program, 0);
         EXPECT_EQ(r.kind, RUN_END_FINISHED);
         if (quiet)
-            EXPECT_TRUE(s_opened.empty());
+            EXPECT_TRUE(s_run_opened.empty());
         else
-            EXPECT_EQ(s_opened, (std::vector<std::string>{"height.txt", "limitp.txt", "interference.txt"}));
+            EXPECT_EQ(s_run_opened, (std::vector<std::string>{"height.txt", "limitp.txt", "interference.txt"}));
         TearDown();
     }
     g_run_open_result = nullptr;

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int W = 64, H = 32;  // 16 pixels per display unit both ways
+constexpr int PATH_W = 64, PATH_H = 32;  // 16 pixels per display unit both ways
 // Centre of pixel row 16 (rows counted from the bottom).
 constexpr double ROW16 = 0.03125;
 
@@ -93,7 +93,7 @@ protected:
         std::vector<uint8_t> rgb((size_t)g_readback_size.image_size);
         EXPECT_TRUE(gl_read_pixels(GL_RGB, rgb.data()));
         return std::vector<uint8_t>(rgb.begin() + 16 * g_readback_size.stride,
-                                    rgb.begin() + 16 * g_readback_size.stride + 3 * W);
+                                    rgb.begin() + 16 * g_readback_size.stride + 3 * PATH_W);
     }
     static int lit(const std::vector<uint8_t>& row, int x0, int x1, int r, int g, int b)
     {
@@ -109,7 +109,7 @@ protected:
 
 TEST_F(PathView, RequestedListIsBuiltThroughTheRunAndDrawnSolidOrStippled)
 {
-    ASSERT_TRUE(gl_create_offscreen_context(W, H)) << gl_offscreen_error();
+    ASSERT_TRUE(gl_create_offscreen_context(PATH_W, PATH_H)) << gl_offscreen_error();
     g_view_path_run = fake_run;
     // Solid: every pixel from x = 24 to 40 on the row.
     s_fake = red_line(false);
@@ -140,7 +140,7 @@ TEST_F(PathView, RequestedListIsBuiltThroughTheRunAndDrawnSolidOrStippled)
     // The display switched off: the list is not called.
     g_path_display = 0;
     row = frame_row16();
-    EXPECT_EQ(lit(row, 0, W - 1, 255, 0, 0), 0);
+    EXPECT_EQ(lit(row, 0, PATH_W - 1, 255, 0, 0), 0);
     gl_offscreen_release();
 }
 
@@ -154,12 +154,12 @@ TEST_F(PathView, PathOfAProgramAppearsInTheOffscreenImage)
     g_colors.top_path = color_rgb(0, 255, 0);
     g_view_scale = 200.0;  // Y 6.25 is row 16; X 0 .. 100 are pixels 32 .. 40
     sim_attach_path_to_view();
-    ASSERT_TRUE(gl_create_offscreen_context(W, H)) << gl_offscreen_error();
+    ASSERT_TRUE(gl_create_offscreen_context(PATH_W, PATH_H)) << gl_offscreen_error();
     g_path_list_rebuild[0] = 1;
     std::vector<uint8_t> row = frame_row16();
     EXPECT_EQ(g_path_list_rebuild[0], 0);
     EXPECT_GE(lit(row, 33, 39, 0, 255, 0), 7);
-    EXPECT_EQ(lit(row, 42, W - 1, 0, 255, 0), 0);
+    EXPECT_EQ(lit(row, 42, PATH_W - 1, 0, 255, 0), 0);
     EXPECT_EQ(lit(row, 0, 30, 0, 255, 0), 0);
     gl_offscreen_release();
 }
