@@ -84,7 +84,7 @@ void dlg_view_changed(bool sound)
 
 DlgBase::DlgBase(wxWindow* parent, const char* title_english, const char* title_japanese,
                  bool topmost)
-    : wxDialog(parent ? parent : gui_main_window(), wxID_ANY,
+    : wxDialog(parent ? parent : gui_dialog_owner(), wxID_ANY,
                dlg_tr(title_english, title_japanese), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | (topmost ? wxSTAY_ON_TOP : 0))
 {

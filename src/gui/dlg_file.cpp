@@ -132,7 +132,7 @@ struct Answer {
 // Shows the dialog: 1 with the answer when a file was chosen.
 int run(wxWindow* owner, const Request& r, Answer* out)
 {
-    wxFileDialog dialog(owner ? owner : gui_main_window(), wxString::FromUTF8(r.title),
+    wxFileDialog dialog(owner ? owner : gui_dialog_owner(), wxString::FromUTF8(r.title),
                         wxString::FromUTF8(enc_to_utf8(r.folder)),
                         wxString::FromUTF8(enc_to_utf8(r.name.c_str())),
                         wxString::FromUTF8(dlg_wildcard(r.filters)), r.style);
