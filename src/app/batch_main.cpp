@@ -112,14 +112,8 @@ bool start_up(const std::vector<std::string>& args)
     // A file the user named and the job cannot read would leave it to the defaults: it ends the
     // job before anything is cut or written. A conversion reads no definition, so a missing one
     // is only said there.
-    const bool conversion = !g_auto_select_nc && !g_script_pending;
-    for (const UnreadFile& f : ini_unread_files()) {
-        const std::string text = job_unread_text(f);
-        if (conversion && f.kind >= UNREAD_TOOLS)
-            ui_message_box(text.c_str(), job_unread_caption(f));
-        else
-            job_fail(text.c_str(), job_unread_caption(f));
-    }
+    const bool conversion = job_is_conversion();
+    job_say_unread_files(conversion);
     return conversion;
 }
 

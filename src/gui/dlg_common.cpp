@@ -84,7 +84,7 @@ void dlg_view_changed(bool sound)
 
 DlgBase::DlgBase(wxWindow* parent, const char* title_english, const char* title_japanese,
                  bool topmost)
-    : wxDialog(parent ? parent : gui_main_window(), wxID_ANY,
+    : wxDialog(parent ? parent : gui_dialog_owner(), wxID_ANY,
                dlg_tr(title_english, title_japanese), wxDefaultPosition, wxDefaultSize,
                wxDEFAULT_DIALOG_STYLE | (topmost ? wxSTAY_ON_TOP : 0))
 {
@@ -270,6 +270,16 @@ void DlgBase::finish(wxSizer* body, const char* ok_english, const char* ok_japan
     top->Add(body, 1, wxEXPAND | wxALL, 8);
     top->Add(buttons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
     SetSizerAndFit(top);
+    // The window manager draws the caption in a bold face beside the frame's icon and buttons:
+    // a dialog narrower than that shows it cut short.
+    const wxFont bold = GetFont().Bold();
+    int caption = 0, height = 0;
+    GetTextExtent(GetTitle(), &caption, &height, nullptr, nullptr, &bold);
+    const int wide = caption + 120;
+    if (GetSize().x < wide) {
+        SetMinSize(wxSize(wide, GetSize().y));
+        SetSize(wxSize(wide, GetSize().y));
+    }
     CentreOnParent();
 }
 

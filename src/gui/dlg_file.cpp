@@ -132,12 +132,17 @@ struct Answer {
 // Shows the dialog: 1 with the answer when a file was chosen.
 int run(wxWindow* owner, const Request& r, Answer* out)
 {
-    wxFileDialog dialog(owner ? owner : gui_main_window(), wxString::FromUTF8(r.title),
-                        wxString::FromUTF8(enc_to_utf8(r.folder)),
-                        wxString::FromUTF8(enc_to_utf8(r.name.c_str())),
+    // The toolkit would append the first filter's pattern to a proposed name without an
+    // extension ("stockA.[zZ][eE][vV]"): the save dialog takes its name once it is made.
+    const bool save = (r.style & wxFD_SAVE) != 0;
+    const wxString name = wxString::FromUTF8(enc_to_utf8(r.name.c_str()));
+    wxFileDialog dialog(owner ? owner : gui_dialog_owner(), wxString::FromUTF8(r.title),
+                        wxString::FromUTF8(enc_to_utf8(r.folder)), save ? wxString() : name,
                         wxString::FromUTF8(dlg_wildcard(r.filters)), r.style);
     if (r.index >= 0 && r.index < int(r.filters.size()))
         dialog.SetFilterIndex(r.index);
+    if (save && !name.empty())
+        dialog.SetFilename(name);
     Extras extras(&dialog, r.check_state, r.check_label, r.basic_ok);
     if (r.check_state || r.basic_ok)
         dialog.SetCustomizeHook(extras);

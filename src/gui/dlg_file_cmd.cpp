@@ -7,6 +7,7 @@
 
 #include "defs/settings.h"
 #include "defs/cmdline_state.h"
+#include "ext/cmdline.h"
 #include "ext/plugin_state.h"
 #include "ext/script_state.h"
 #include "gui/gui_cmd.h"
@@ -107,6 +108,9 @@ int basic_model(int, intptr_t)
         return GUI_CMD_NOT_DONE;
     std::snprintf(g_basic_model_path, sizeof g_basic_model_path, "%s", name);
     const int rc = dispatch_chosen(ID_BASIC_MODEL);
+    // The status bar names the model read, as after a script's choice.
+    if (rc == GUI_CMD_DONE)
+        script_keep_basic_model_title();
     gui_frame_update_status();
     return rc;
 }

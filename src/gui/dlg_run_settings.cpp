@@ -93,7 +93,7 @@ public:
         auto cell = [body](wxWindow* w) { body->Add(w, 0, wxALIGN_CENTER_VERTICAL); };
         cell(label(this, 1236, "Work Pitch(&D) :", "被切削材の精度(&D) :"));
         cell(edit(this, ID_WORK_PITCH, 7));
-        cell(new wxStaticText(this, ID_WORK_NOTE, wxString::FromUTF8("(仮)")));
+        cell(note(ID_WORK_NOTE));
         cell(check(this, ID_AUTO_WORK, "Auto Setting(&W)", "自動設定(&W)"));
         cell(label(this, 1238, "( Maximum(&N) :", "( 格子点の上限(&N) :"));
         cell(edit(this, ID_POINT_LIMIT, 10));
@@ -102,7 +102,7 @@ public:
         cell(edit(this, ID_MIN_PITCH, 7));
         cell(label(this, 1237, "Moving Pitch(&T) :", "移動ピッチ(&T) :"));
         cell(edit(this, ID_MOVE_PITCH, 7));
-        cell(new wxStaticText(this, ID_MOVE_NOTE, wxString::FromUTF8("(仮)")));
+        cell(note(ID_MOVE_NOTE));
         cell(check(this, ID_AUTO_MOVE, "Auto Setting(&M)", "自動設定(&M)"));
         cell(label(this, 1239, "( Rate per Work Pitch(&R) :", "( 精度に対する倍率(&R) :"));
         cell(edit(this, ID_RATE, 7));
@@ -130,6 +130,16 @@ public:
     }
 
 private:
+    // A provisional mark keeps the room of its text whether it shows it or not: the check box
+    // beside it must not come over it when it appears.
+    wxStaticText* note(int id)
+    {
+        auto* text = new wxStaticText(this, id, wxString::FromUTF8("(仮)"), wxDefaultPosition,
+                                      wxDefaultSize, wxST_NO_AUTORESIZE);
+        text->SetMinSize(text->GetBestSize());
+        return text;
+    }
+
     // The automatic choices grey what they replace.
     void apply_rule()
     {

@@ -16,6 +16,7 @@
 #include "gui/gui_cmd.h"
 #include "gui/gui_frame.h"
 #include "kin/kin_display.h"
+#include "plat/ui.h"
 #include "shell/cmd.h"
 #include "shell/cmd_handlers.h"
 #include "shell/cmd_state.h"
@@ -381,13 +382,14 @@ int enable_dialog(int, wxWindow* parent)
 int define_command(int id, intptr_t)
 {
     const int dialog = id == ID_WORK_CYLINDER ? 278 : id == ID_WORK_BY_ORIGIN ? 286 : 148;
-    if (gui_dialog_open(dialog, gui_main_window()) != 1)
-        return GUI_CMD_NOT_DONE;
-    const bool made = cmd_work_define(id) == CMD_DONE;
+    const bool made = gui_dialog_open(dialog, gui_main_window()) == 1 && cmd_work_define(id) == CMD_DONE;
     if (made) {
         view_set_rotation_centre();
         dlg_work_changed(false);
+        ui_panel_draw_group(PANE_WORK_EXTENTS);
     }
+    // The work's cell, also after a cancelled dialog: its pitch may have been edited.
+    ui_panel_draw_group(PANE_WORK_HEADING);
     gui_frame_update_caption();
     gui_frame_update_status();
     return made ? GUI_CMD_DONE : GUI_CMD_NOT_DONE;

@@ -160,8 +160,10 @@ bool frame_drop_script_running();
 void frame_drop_script_join();
 
 // ---- Automation (frame_auto.cpp) ------------------------------------------------------------
-// Creates the automation thread, held until frame_automation_resume.
-void frame_automation_create();
+// Creates the automation thread, held until frame_automation_resume. A refused job (a file it
+// names cannot be read, already said) runs nothing: once let go, it only ends the program where
+// the job would have ended it when done.
+void frame_automation_create(bool refused = false);
 void frame_automation_resume();
 bool frame_automation_running();
 // Waits for the automation thread to end (one still held ends at once without its sequence):

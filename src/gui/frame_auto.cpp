@@ -87,6 +87,12 @@ void window(int what)
     });
 }
 
+// What ends the program when the job is done: a quiet job, -X5 and -X6, -V5 and -V6.
+bool job_ends_program()
+{
+    return g_batch_quiet || g_auto_batch_end || g_auto_verify >= 5;
+}
+
 }  // namespace
 
 void frame_script_road_install()
@@ -94,12 +100,12 @@ void frame_script_road_install()
     g_script_road = ScriptRoad{send, key, wait_run, call, window};
 }
 
-void frame_automation_create()
+void frame_automation_create(bool refused)
 {
     s_released = false;
     s_cancelled = false;
     s_running = 1;
-    s_thread = std::thread([] {
+    s_thread = std::thread([refused] {
         {
             std::unique_lock<std::mutex> guard(s_gate_lock);
             s_gate.wait(guard, [] { return s_released; });
@@ -108,7 +114,10 @@ void frame_automation_create()
                 return;
             }
         }
-        script_thread();
+        if (!refused)
+            script_thread();
+        else if (job_ends_program())
+            g_exit_requested = 1;
         s_running = 0;
         // The program ends through the main window, which waits for this thread first.
         gui_post(g_exit_requested.load() ? frame_automation_end : frame_follow_state);

@@ -1,6 +1,7 @@
 // The main window: its creation, layout, painting, activation, keys, wheel, timers, close and
 // destruction. Menu commands go to frame_command; the run's timers to frame_run.cpp.
 #include "gui/frame.h"
+#include "gui/gui_app.h"
 #include "gui/gui_cmd.h"
 #include "gui/plugin_menu.h"
 #include "gui/gui_frame.h"
@@ -264,7 +265,7 @@ int wx_key_of(int abort_key)
 
 void destroy_steps()
 {
-    if (!g_batch_quiet) {
+    if (!g_batch_quiet && !gui_app_job_refused()) {
         WindowPlacement p = {};
         p.minimised = g_main_frame->IsIconized() ? 1 : 0;
         p.show = g_main_frame->IsMaximized() ? 3 : 1;

@@ -336,6 +336,11 @@ void ui_run_resume()
         return;
     status_go();
     run_resume();
+    // A line picked while the run was held gives the NC-line cell back to the run's line.
+    if (g_panel_nc_state.load() != 2) {
+        g_panel_nc_state = 2;
+        gui_panel_draw_group(PANE_NC_LINE);
+    }
     start_run_timer(g_run_mode.load() == 3 ? 100 : 5);
 }
 

@@ -21,6 +21,7 @@
 #include "plat/locale.h"
 #include "shell/attach.h"
 #include "shell/cmd_state.h"
+#include "shell/job.h"
 #include "shell/menu_msg.h"
 #include "shell/run_window.h"
 #include "shell/sys_env.h"
@@ -33,6 +34,8 @@
 #include <cstring>
 
 namespace {
+
+bool s_job_refused = false;
 
 // Reports and images of the run, and the help page that F1 opens on the same road; none once
 // the window is closing (a run the close stopped ends after it).
@@ -78,11 +81,14 @@ void gui_app_start_up(const std::vector<std::string>& args)
     // The settings may have named the basic model.
     script_keep_basic_model_title();
     refusal_say();
+    // A job whose named files cannot be read would run on defaults: refused, as the batch program
+    // refuses it, before anything is cut or written.
+    s_job_refused = g_auto_requested && job_say_unread_files(job_is_conversion()) > 0;
     g_sound_on = g_settings.sound;
     ui_sounds_load();
     view_set_rotation_centre();
     if (g_auto_requested)
-        frame_automation_create();
+        frame_automation_create(s_job_refused);
 }
 
 bool gui_app_create_window(int show_command)
@@ -102,5 +108,10 @@ int gui_app_shut_down()
     nc_nurbs_free();
     plugin_unload_all();
     menu_close_message_file();
-    return frame_exit_code();
+    return s_job_refused ? 2 : frame_exit_code();
+}
+
+bool gui_app_job_refused()
+{
+    return s_job_refused;
 }

@@ -5,8 +5,21 @@
 #include "gui/view_window.h"
 #include "plat/ui.h"
 
+#include <wx/dialog.h>
+
 wxWindow* gui_main_window()
 {
+    return g_main_frame;
+}
+
+wxWindow* gui_dialog_owner()
+{
+    // Dialogs opened from a dialog are made after it: the last modal one shown is the innermost.
+    for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it) {
+        auto* d = dynamic_cast<wxDialog*>(*it);
+        if (d && d->IsModal() && d->IsShown() && !d->IsBeingDeleted())
+            return d;
+    }
     return g_main_frame;
 }
 

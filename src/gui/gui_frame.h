@@ -11,6 +11,9 @@ class wxMenu;
 
 // The main window: owner of every dialog and message box (null before it is created).
 wxWindow* gui_main_window();
+// What a message box or dialog that names no owner belongs to, so that it stands above it: the
+// innermost modal dialog open (a box beneath it could not be reached), else the main window.
+wxWindow* gui_dialog_owner();
 // Caption and the status bar's parts recomputed from the current state.
 void gui_frame_update_caption();
 void gui_frame_update_status();

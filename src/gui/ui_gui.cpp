@@ -9,6 +9,7 @@
 #include "defs/log.h"
 #include "gui/frame.h"
 #include "gui/frame_post.h"
+#include "gui/gui_frame.h"
 #include "gui/gui_panel.h"
 #include "gui/view_window.h"
 #include "plat/enc.h"
@@ -45,7 +46,7 @@ int show_box(const char* text, const char* caption, long buttons)
 {
     int answer = wxID_CANCEL;
     gui_run_wait([&] {
-        wxGenericMessageDialog box(g_main_frame, wx_text(text), wx_text(caption),
+        wxGenericMessageDialog box(gui_dialog_owner(), wx_text(text), wx_text(caption),
                                    buttons | wxSTAY_ON_TOP | wxCENTRE);
         answer = box.ShowModal();
     });

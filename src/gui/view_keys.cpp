@@ -400,6 +400,7 @@ int view_key_action(int key, bool ctrl, bool shift)
     case '@':
         g_view_perspective = !g_view_perspective;
         gui_frame_update_status();
+        ui_refresh(UI_MENU);
         gui_view_clear();
         return 1;
     case 'P':

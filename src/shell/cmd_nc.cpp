@@ -164,10 +164,15 @@ bool fit_corners(double start_z, double corners[6], bool* top_fixed)
 // Yes.
 bool define_best_fit_work()
 {
-    if (g_work_defined && g_works[g_cur_work].nx > 0 &&
-        !ui_ask_yes_no(g_nc_path, g_english_ui ? "Do you update the work?"
-                                               : enc_sjis("被切削材を更新してよいですね？")))
-        return true;
+    if (g_work_defined && g_works[g_cur_work].nx > 0) {
+        // The question stands below the path in the box as well: a window manager shortens a
+        // long caption.
+        const char* question = g_english_ui ? "Do you update the work?"
+                                            : enc_sjis("被切削材を更新してよいですね？");
+        const std::string text = std::string(g_nc_path) + "\n\n" + question;
+        if (!ui_ask_yes_no(text.c_str(), question))
+            return true;
+    }
     double position[5];
     std::memcpy(position, g_prog_pos, sizeof position);
     set_run_start();

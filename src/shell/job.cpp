@@ -3,6 +3,7 @@
 #include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/util.h"
+#include "ext/script_state.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
 
@@ -62,4 +63,24 @@ const char* job_unread_caption(const UnreadFile& file)
 std::string job_unread_text(const UnreadFile& file)
 {
     return util_looked_for(file.given, file.places);
+}
+
+bool job_is_conversion()
+{
+    return !g_auto_select_nc && !g_script_pending;
+}
+
+int job_say_unread_files(bool conversion)
+{
+    int failures = 0;
+    for (const UnreadFile& f : ini_unread_files()) {
+        const std::string text = job_unread_text(f);
+        if (conversion && f.kind >= UNREAD_TOOLS) {
+            ui_message_box(text.c_str(), job_unread_caption(f));
+        } else {
+            job_fail(text.c_str(), job_unread_caption(f));
+            failures++;
+        }
+    }
+    return failures;
 }

@@ -33,3 +33,12 @@ void job_log_failure(const char* name, const char* tail);
 // ("absent.ctl (looked for: /a/absent.ctl, /b/absent.ctl)").
 const char* job_unread_caption(const UnreadFile& file);
 std::string job_unread_text(const UnreadFile& file);
+
+// The job of the command line only converts stock files: no NC program and no script, so it
+// reads no definition.
+bool job_is_conversion();
+// Before a command-line job runs (in either program): says every settings, colour or definition
+// file that was named and cannot be read, with the caption of its kind and the name with the places
+// looked for. Each is a failure of the job, which then cuts and writes nothing; for a conversion a
+// tool table, controller or machine file is only said. Returns the failures counted.
+int job_say_unread_files(bool conversion);

@@ -63,6 +63,20 @@ TEST_F(CheckSettings, TheDialogShowsTheSettings)
     });
 }
 
+TEST_F(CheckSettings, TheChipGroupSpeaksTheTextsOfTheSettings)
+{
+    for (int english : {0, 1}) {
+        g_english_ui = english;
+        run_dialog(272, [english](wxDialog* d) {
+            EXPECT_EQ(text_of(d, 1350), english ? "Check Chip/VERTICAL or RADIUS Mill"
+                                                : "チップチェック/VERTICAL or RADIUS用");
+            EXPECT_EQ(text_of(d, 1352), english ? "No/Output necessary width or height"
+                                                : "しない/必要チップ幅or中心高さ算出");
+            press_cancel(d);
+        });
+    }
+}
+
 TEST_F(CheckSettings, PairsTheMachineCannotHaveAreGreyed)
 {
     struct Case {

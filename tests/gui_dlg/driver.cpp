@@ -23,6 +23,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/toplevel.h>
 
 #include <deque>
 #include <filesystem>
@@ -266,6 +267,14 @@ void check_fits(wxWindow* w, const wxSize& client, std::vector<std::string>& out
         const wxRect inside(wxPoint(0, 0), client);
         if (what.empty() && dynamic_cast<wxDialog*>(w) && !inside.Contains(child->GetRect()))
             what = "outside the dialog";
+        // A control drawn over another hides part of it (a group's frame holds its controls).
+        if (what.empty() && !dynamic_cast<wxStaticBox*>(child) && size.x > 0 && size.y > 0)
+            for (wxWindow* other : w->GetChildren())
+                if (other != child && other->IsShown() && !dynamic_cast<wxStaticBox*>(other) &&
+                    other->GetSize().x > 0 && other->GetSize().y > 0 &&
+                    other->GetRect().Intersects(child->GetRect()))
+                    what = "overlaps " + std::to_string(other->GetId()) + " \"" +
+                           other->GetLabel().utf8_string() + "\"";
         if (!what.empty())
             out.push_back(std::to_string(child->GetId()) + " \"" +
                           child->GetLabel().utf8_string() + "\": " + what);
@@ -280,6 +289,18 @@ std::vector<std::string> clipped_controls(wxWindow* dialog)
 {
     std::vector<std::string> out;
     check_fits(dialog, dialog->GetClientSize(), out);
+    // The caption, in the bold face window managers draw it in, beside the frame's icon and
+    // buttons (about 100 pixels).
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(dialog)) {
+        const wxString caption = top->GetTitle();
+        wxClientDC dc(dialog);
+        dc.SetFont(dialog->GetFont().Bold());
+        const int needed = dc.GetTextExtent(caption).x + 100;
+        if (dialog->GetSize().x < needed)
+            out.push_back("caption \"" + caption.utf8_string() + "\" needs " +
+                          std::to_string(needed) + " pixels, the dialog is " +
+                          std::to_string(dialog->GetSize().x));
+    }
     const wxSize screen = wxGetDisplaySize();
     if (dialog->GetSize().x > screen.x || dialog->GetSize().y > screen.y)
         out.push_back("the dialog is larger than the screen");

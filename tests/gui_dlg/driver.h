@@ -56,6 +56,6 @@ bool is_enabled(wxWindow* dialog, int id);
 // Saves what the screen shows of window as a PNG (build folder, tests' screenshots), after
 // letting it paint; returns the path.
 std::string screenshot(wxWindow* window, const std::string& name);
-// Controls whose text does not fit them (each "id: text"), and controls lying outside the
-// dialog's client area.
+// Controls whose text does not fit them (each "id: text"), controls lying outside the dialog's
+// client area or over another control, and a caption the dialog is too narrow to show whole.
 std::vector<std::string> clipped_controls(wxWindow* dialog);

@@ -127,6 +127,26 @@ TEST_F(RunSettings, ProvisionalMarksAreJapaneseOnly)
     });
 }
 
+// The notes keep their place beside the pitches whichever boxes are ticked: the check boxes after
+// them never cover them.
+TEST_F(RunSettings, ProvisionalMarksStayUncoveredAsTheBoxesAreTicked)
+{
+    for (int start : {0, 1}) {
+        g_settings.work_pitch_auto = start;
+        g_settings.move_pitch_auto = start;
+        run_dialog(139, [start](wxDialog* d) {
+            for (int box : {0, 1171, 1173, 1171, 1173}) {
+                if (box)
+                    click(d, box);
+                for (const std::string& c : clipped_controls(d))
+                    ADD_FAILURE() << "auto " << start << ", after " << box << ": " << c;
+            }
+            screenshot(d, "pitch_notes_" + std::to_string(start));
+            press_cancel(d);
+        });
+    }
+}
+
 TEST_F(RunSettings, ToolParameters)
 {
     g_toolkind_params.grinder_width = 3.0f;

@@ -4,6 +4,7 @@
 #include "frame_fixture.h"
 
 #include "defs/tool.h"
+#include "work/work.h"
 #include "script/script.h"
 #include "gui/frame_post.h"
 #include "gui/gui_cmd.h"
@@ -11,6 +12,8 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,6 +83,54 @@ TEST_F(FrameTest, ScriptRequestsFrameTheirCommands)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "The NC data does not exist.");
     EXPECT_EQ(boxes[0].message, "missing.nc");
+}
+
+// A command-line job that names a settings, colour or definition file the program cannot read is
+// refused as velmor-batch refuses it: the file is named with the places it was looked for, nothing
+// is cut or written, and the program ends with status 2. Quiet (-X6), the window closes by itself.
+TEST_F(FrameTest, ACommandLineJobRefusesTheFilesItCannotRead)
+{
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.ini").c_str(), 0600), 0);
+    const struct {
+        std::vector<std::string> named;
+        const char* file;
+    } cases[] = {
+        {{"-I", "missing.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl"}, "missing.ini"},
+        {{"-I", "fifo.ini", "atc.ttl", "hanuc.ctl", "oguma.mtl"}, "fifo.ini"},
+        {{"-IC", "missing.ctc", "atc.ttl", "hanuc.ctl", "oguma.mtl"}, "missing.ctc"},
+        {{"missing.ttl", "hanuc.ctl", "oguma.mtl"}, "missing.ttl"},
+        {{"atc.ttl", "missing.ctl", "oguma.mtl"}, "missing.ctl"},
+        {{"atc.ttl", "hanuc.ctl", "missing.mtl"}, "missing.mtl"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"part.nc", "-X6", "-D", "(0,0,-20,100,80,0)"};
+        args.insert(args.end(), c.named.begin(), c.named.end());
+        args.insert(args.end(), {"-O", "o2.zev"});
+        StderrCapture err(dir_ / "stderr.txt");
+        start(args);
+        EXPECT_TRUE(gui_wait_for([] { return g_main_frame == nullptr; }, 30000)) << c.file;
+        EXPECT_EQ(close_window(), 2) << c.file;
+        // The name as given, then the places looked in, the first of them the job's folder.
+        const std::string said = err.text();
+        EXPECT_NE(said.find(std::string(c.file) + " (" + (g_english_ui ? "looked for: " : "探した場所: ") +
+                            (dir_ / c.file).string()),
+                  std::string::npos)
+            << said;
+        EXPECT_FALSE(fs::exists(dir_ / "o2.zev")) << c.file;
+        EXPECT_FALSE(fs::exists(dir_ / "missing.ini")) << c.file;
+        EXPECT_EQ(g_work_defined, 0) << c.file;
+    }
+    // Shown in the window, the job is refused the same way; the window stays, nothing done.
+    start({"part.nc", "-X2", "-D", "(0,0,-20,100,80,0)", "missing.ttl", "hanuc.ctl", "oguma.mtl"}, true);
+    gui_pump(500);
+    const auto boxes = take_boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].title, "The definition file cannot be opened.");
+    EXPECT_EQ(boxes[0].message.rfind("missing.ttl (looked for: ", 0), 0u) << boxes[0].message;
+    EXPECT_NE(g_main_frame, nullptr);
+    EXPECT_EQ(g_work_defined, 0);
+    EXPECT_EQ(g_nc_selected, 0);
+    EXPECT_EQ(close_window(), 2);
 }
 
 }  // namespace

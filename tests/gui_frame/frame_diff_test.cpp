@@ -1,11 +1,13 @@
 // The difference painting in the window: its item is usable only while a basic model is named,
 // and what the status bar tells while it works, from the menu and from a script.
 #include "frame_fixture.h"
+#include "dialogs.h"
 
 #include "script/script.h"
 #include "work/loop_hooks.h"
 #include "work/work.h"
 
+#include <wx/filedlg.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>
@@ -88,6 +90,33 @@ TEST_F(DiffTest, TheItemFollowsTheBasicModelAndTheStatusBarTellsTheSteps)
         EXPECT_EQ(status(7), english ? "Basic:NONE" : "基準:NONE");
         EXPECT_FALSE(enabled(ID_DIFFERENCE));
         EXPECT_TRUE(enabled(ID_BASIC_MODEL));
+        end_round();
+    }
+}
+
+// Work > Basic Model names the chosen model in the status bar, as a script's choice does.
+TEST_F(DiffTest, TheBasicModelChosenFromTheMenuIsNamedInTheStatusBar)
+{
+    for (bool english : {false, true}) {
+        start({}, english);
+        define_box();
+        EXPECT_EQ(status(7), english ? "Basic:NONE" : "基準:NONE");
+        const std::string path = (dir_ / "box.stl").string();
+        Dialogs dialogs;
+        dialogs.action = [&path](wxDialog* d) {
+            auto* f = dynamic_cast<wxFileDialog*>(d);
+            ASSERT_NE(f, nullptr);
+            f->SetPath(wxString::FromUTF8(path));
+            gui_wait_for([&] { return f->GetPath().utf8_string() == path; }, 3000);
+            d->EndModal(wxID_OK);
+        };
+        EXPECT_EQ(frame_command(ID_BASIC_MODEL, 0), CMD_DONE);
+        EXPECT_EQ(dialogs.seen, 1);
+        EXPECT_GT(g_target_work.nx, 0);
+        EXPECT_EQ(status(7), english ? "Basic:box.stl" : "基準:box.stl");
+        EXPECT_TRUE(enabled(ID_DIFFERENCE));
+        shoot(english ? "basic_model_named_en.png" : "basic_model_named_ja.png",
+              g_main_frame->GetScreenRect());
         end_round();
     }
 }

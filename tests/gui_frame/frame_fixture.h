@@ -1,6 +1,7 @@
 // The windowed program started as a person starts it, in a folder of its own with the default
 // definitions that come with it, and closed again after each test; helpers to read what a person
-// sees (caption, status bar, menus, message boxes) and to wait for runs.
+// sees (caption, status bar, menus, message boxes) and what the program writes to stderr, and to
+// wait for runs.
 #pragma once
 
 #include "gui/frame.h"
@@ -36,6 +37,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,6 +61,39 @@ inline std::string zigzag(int lines, const std::string& head = "")
     }
     return nc + "G00 Z10.\nM30\n%\n";
 }
+
+// Keeps what the program writes to its standard error while it lives.
+class StderrCapture {
+public:
+    explicit StderrCapture(const fs::path& file) : file_(file)
+    {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~StderrCapture() { restore(); }
+    std::string text()
+    {
+        restore();
+        std::ifstream in(file_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+    fs::path file_;
+    int saved_ = -1;
+};
 
 // Closes every message box that opens while it lives (a person clicking its first button) and
 // keeps what the boxes said.

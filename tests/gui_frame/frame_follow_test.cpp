@@ -11,6 +11,7 @@
 #include "defs/shell_state.h"
 #include "defs/tool.h"
 #include "ext/script_state.h"
+#include "gui/pane_cmd_menu.h"
 #include "gui/view_window.h"
 #include "script/script.h"
 #include "view/view_input.h"
@@ -23,6 +24,7 @@
 #include <sched.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -358,3 +360,37 @@ TEST_F(FrameTest, CommandLineProcessorKeepsTheWindowThread)
 }
 
 }  // namespace
+
+// Perspective switched by the view's @ key and by the command menu's button moves the tick of
+// Display > Perspective(@) with the status bar's mark, as the menu item itself does.
+TEST_F(FrameTest, PerspectiveKeyAndButtonMoveTheMenuTick)
+{
+    start({}, true);
+    frame_command(ID_COMMAND_MENU, 0);
+    gui_pump(100);
+    wxWindow* pad = cmd_menu_window();
+    ASSERT_NE(pad, nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } roads[] = {
+        {"the @ key", [] { frame_send_key_to_view('@'); }},
+        {"the Pers(@) button",
+         [pad] {
+             wxCommandEvent press(wxEVT_BUTTON, 186);
+             press.SetEventObject(pad->FindWindow(186));
+             pad->FindWindow(186)->GetEventHandler()->ProcessEvent(press);
+         }},
+        {"the menu item", [] { frame_command(ID_PERSPECTIVE, 0); }},
+    };
+    for (const auto& road : roads) {
+        const int before = g_view_perspective;
+        road.act();
+        gui_pump(100);
+        EXPECT_NE(g_view_perspective, before) << road.what;
+        EXPECT_EQ(checked(ID_PERSPECTIVE), g_view_perspective != 0) << road.what;
+        EXPECT_NE(status(8).find(g_view_perspective ? "\xe2\x97\x8e" : "\xe2\x97\x8b"), std::string::npos)
+            << road.what << ": " << status(8);
+    }
+    shoot("perspective_tick_en.png", g_main_frame->GetScreenRect());
+}

@@ -3,6 +3,9 @@
 #include "frame_fixture.h"
 
 #include "gui/view_window.h"
+#include "nc/nc_state.h"
+#include "shell/pane_hooks.h"
+#include "shell/run_window.h"
 #include "view/pick.h"
 #include "view/view_nav.h"
 
@@ -107,3 +110,70 @@ TEST_F(PickTest, MeasuredResultsEndWithTheirList)
 }
 
 }  // namespace
+
+namespace {
+
+// The line the run shows.
+int shown_line()
+{
+    int line = 0;
+    char text[RUN_SHOWN_TEXT_SIZE];
+    run_copy_shown_line(&line, text);
+    return line;
+}
+
+// Pure red pixels in a picture: the picked line's number is drawn in red.
+int red_pixels(const wxImage& image)
+{
+    int n = 0;
+    const unsigned char* p = image.GetData();
+    for (int i = 0; i < image.GetWidth() * image.GetHeight(); i++, p += 3)
+        n += p[0] == 255 && p[1] == 0 && p[2] == 0;
+    return n;
+}
+
+}  // namespace
+
+// A point picked while a real or skip run is held shows its line in red; once G lets the run go
+// on, the NC-line cell shows the run's line again, to the run's end.
+TEST_F(PickTest, TheRunsLineReturnsWhenTheHeldRunGoesOn)
+{
+    put("grooves.nc", kGrooves);
+    const struct {
+        int run;
+        const char* name;
+    } modes[] = {{ID_RUN_REAL, "real"}, {ID_RUN_SKIP, "skip"}};
+    start({}, true);
+    define_stock();
+    select_nc("grooves.nc");
+    // The grooves cut first, so that a pick finds the lines that cut them.
+    frame_command(ID_RUN_RESULT, 0);
+    ASSERT_TRUE(wait_run_end());
+    for (const auto& mode : modes) {
+        frame_command(ID_STOP_NONE + 3, 0);
+        frame_command(mode.run, 0);
+        ASSERT_TRUE(gui_wait_for([] { return g_run_halted && g_run_paused.load(); }, 10000)) << mode.name;
+        gui_view_redraw();
+        frame_command(254, 0);
+        g_pick_point[0] = g_pick_point[1] = g_pick_point[2] = -1000.0;
+        click_view(on_view(50, 20, -2));
+        ASSERT_EQ(g_picked_line_no, 8) << mode.name;
+        gui_pump(100);
+        EXPECT_GT(red_pixels(cells(0, 0)), 0) << mode.name << ": the picked line in red";
+        const int held = shown_line();
+        frame_command(ID_STOP_NONE, 0);
+        key('G');
+        EXPECT_EQ(g_panel_nc_state.load(), 2) << mode.name;
+        // The cell follows the run as it goes on.
+        EXPECT_TRUE(gui_wait_for([held] { return g_run_mode.load() == 0 || shown_line() > held + 1; }, 20000))
+            << mode.name;
+        gui_pump(200);
+        EXPECT_EQ(g_panel_nc_state.load(), 2) << mode.name;
+        EXPECT_EQ(red_pixels(cells(0, 1)), 0) << mode.name << ": the picked line stayed";
+        shoot(std::string("run_line_after_pick_") + mode.name + ".png", g_main_frame->GetScreenRect());
+        frame_run_stop_request();
+        ASSERT_TRUE(wait_run_end(60000)) << mode.name;
+        frame_command(257, 0);
+    }
+    EXPECT_EQ(close_window(), 0);
+}

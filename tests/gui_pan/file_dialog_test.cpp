@@ -286,6 +286,55 @@ TEST_F(FileDialogs, WorkLoadAndSaveTakeTheChosenFilesAndRememberTheFilter)
     EXPECT_NE(current_work(), nullptr);
 }
 
+namespace {
+
+// The name in the Save dialog's name box as the toolkit's chooser holds it.
+std::string typed_name(wxDialog* d)
+{
+    using NameFn = char* (*)(void*);
+    using FreeFn = void (*)(void*);
+    auto current_name = reinterpret_cast<NameFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_name"));
+    auto free_text = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "g_free"));
+    char* name = current_name && d->GetHandle() ? current_name(d->GetHandle()) : nullptr;
+    const std::string out = name ? name : "";
+    if (name && free_text)
+        free_text(name);
+    return out;
+}
+
+}  // namespace
+
+// After a stock file was loaded the Save dialog proposes its title without the extension, and
+// saving under that name as proposed writes the stock file of the chosen type.
+TEST_F(FileDialogs, SaveProposesTheLoadedTitleWithoutItsExtension)
+{
+    const double box[6] = {0, 0, -10, 20, 10, 0};
+    ASSERT_TRUE(cmd_work_define_box(box));
+    ASSERT_EQ(cmd_work_save_as(m_dir->file("stockA.zev").c_str(), 1), CMD_DONE);
+    std::snprintf(g_dir_zev, sizeof g_dir_zev, "%s", m_dir->path().string().c_str());
+    for (int english = 0; english <= 1; english++) {
+        g_english_ui = english;
+        drop_work();
+        expect_dialogs(file_dialog(choose(m_dir->file("stockA.zev"), 0)));
+        ASSERT_EQ(gui_cmd_run(ID_WORK_LOAD, 0), 1);
+        // The disk's names are matched without regard to case: the loaded file goes, so that the
+        // save makes a file of its own.
+        std::filesystem::remove(m_dir->file("stockA.zev"));
+        std::string proposed = "(no dialog)";
+        expect_dialogs(file_dialog(when_modal([&proposed](wxDialog* d) {
+            // The chooser takes the proposed name once it has read the folder.
+            gui_wait_for([d] { return !typed_name(d).empty(); }, 3000);
+            proposed = typed_name(d);
+            d->EndModal(wxID_OK);
+        })));
+        EXPECT_EQ(gui_cmd_run(ID_WORK_SAVE, 0), 1) << english;
+        EXPECT_EQ(proposed, "stockA") << english;
+        EXPECT_TRUE(take_messages().empty()) << english;
+        EXPECT_TRUE(std::filesystem::exists(m_dir->file("stockA.ZEV"))) << english;
+        std::filesystem::rename(m_dir->file("stockA.ZEV"), m_dir->file("stockA.zev"));
+    }
+}
+
 TEST_F(FileDialogs, BasicModelShowsTheCoordinateBoxOnlyWhereCoordinatesDiffer)
 {
     const double box[6] = {0, 0, -10, 20, 10, 0};

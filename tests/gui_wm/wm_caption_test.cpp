@@ -9,8 +9,8 @@
 
 namespace {
 
-// The name the Save dialog proposes, without the suffix the toolkit gives it from the chosen
-// file type; the dialog then cancelled.
+// The name the Save dialog proposes (the stock file's title, no suffix added); the dialog then
+// cancelled.
 std::string proposed_save_name()
 {
     std::string name = "(no dialog)";
@@ -21,7 +21,7 @@ std::string proposed_save_name()
         d->EndModal(wxID_CANCEL);
     };
     frame_command(ID_WORK_SAVE, 0);
-    return name.substr(0, name.find('.'));
+    return name;
 }
 
 TEST_F(WmTest, TheCaptionNamesAStockFileOnlyWhileItsStockIsCurrent)

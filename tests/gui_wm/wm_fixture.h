@@ -1,51 +1,19 @@
 // The window-manager tests' fixture: the main window started as in tests/gui_frame/, on the
-// display of wm_display.cpp with openbox managing it; what the program writes to stderr; the
-// screen as a picture under the build folder.
+// display of wm_display.cpp with openbox managing it; the screen as a picture under the build
+// folder.
 #pragma once
 
 #include "../gui_frame/frame_fixture.h"
 #include "wm_display.h"
 
+#include "gui/pane_cmd_menu.h"
+#include "gui/pane_tool.h"
+
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-
-// Keeps what the program writes to its standard error while it lives.
-class StderrCapture {
-public:
-    explicit StderrCapture(const fs::path& file) : file_(file)
-    {
-        std::fflush(stderr);
-        saved_ = dup(2);
-        const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(fd, 2);
-        close(fd);
-    }
-    ~StderrCapture() { restore(); }
-    std::string text()
-    {
-        restore();
-        std::ifstream in(file_, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-private:
-    void restore()
-    {
-        if (saved_ < 0)
-            return;
-        std::fflush(stderr);
-        dup2(saved_, 2);
-        close(saved_);
-        saved_ = -1;
-    }
-    fs::path file_;
-    int saved_ = -1;
-};
+#include <functional>
 
 // The whole screen as a picture for a person to look at, under the build folder.
 inline void wm_shoot(const std::string& name)
@@ -56,6 +24,55 @@ inline void wm_shoot(const std::string& name)
     EXPECT_TRUE(gui_read_screen(wxRect(0, 0, 1600, 1200))
                     .SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG));
 }
+
+// A window's title as the window manager lists it.
+inline std::string title(wxWindow* w)
+{
+    return w ? std::string(w->GetLabel().utf8_str().data()) : "";
+}
+
+// Both docked panes are up and mapped, the window manager done with them.
+inline bool panes_up()
+{
+    wxWindow* menu = cmd_menu_window();
+    wxWindow* tool = pane_tool_window();
+    return menu && tool && menu->IsShownOnScreen() && tool->IsShownOnScreen();
+}
+
+// Takes a picture of the screen once a message box has been up for a moment, keeps its text
+// and caption (and whatever seen notes of it while it is up), then closes it.
+class BoxShooter : public wxTimer {
+public:
+    explicit BoxShooter(std::string name, std::function<void(wxDialog*)> seen = {})
+        : name_(std::move(name)), seen_(std::move(seen))
+    {
+        Start(20);
+    }
+    std::string message;
+    std::string title;
+    void Notify() override
+    {
+        for (wxWindow* w : wxTopLevelWindows) {
+            auto* box = dynamic_cast<wxGenericMessageDialog*>(w);
+            if (!box || !box->IsModal() || !box->IsShownOnScreen())
+                continue;
+            if (++ticks_ < 25)
+                return;
+            if (seen_)
+                seen_(box);
+            wm_shoot(name_);
+            message = box->GetMessage().utf8_str().data();
+            title = box->GetTitle().utf8_str().data();
+            box->EndModal(wxID_OK);
+            ticks_ = 0;
+        }
+    }
+
+private:
+    std::string name_;
+    std::function<void(wxDialog*)> seen_;
+    int ticks_ = 0;
+};
 
 class WmTest : public FrameTest {
 protected:

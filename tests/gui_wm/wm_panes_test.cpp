@@ -16,19 +16,6 @@
 
 namespace {
 
-std::string title(wxWindow* w)
-{
-    return w ? std::string(w->GetLabel().utf8_str().data()) : "";
-}
-
-// Both panes of the settings are up and mapped, the window manager done with them.
-bool panes_up()
-{
-    wxWindow* menu = cmd_menu_window();
-    wxWindow* tool = pane_tool_window();
-    return menu && tool && menu->IsShownOnScreen() && tool->IsShownOnScreen();
-}
-
 TEST_F(WmTest, BothPanesComeUpAboveTheWindowInTheirDockedPlaces)
 {
     with_both_panes();
