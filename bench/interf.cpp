@@ -214,6 +214,33 @@ void BM_StepInContact(benchmark::State& state)
 }
 BENCHMARK(BM_StepInContact)->Unit(benchmark::kMicrosecond);
 
+// A vice of two jaws in one model (9,600 facets), 120 apart, and the tool fed between them
+// with its holder 5 mm clear of either: the tool's box lies inside the vice's at every step, so
+// every line between the rings scans the jaws' records, and the tool's solid meets their faces'
+// records beside it.
+void BM_StepBetweenJaws(benchmark::State& state)
+{
+    set_up_machine(TOOL_PAIRS);
+    const double left_lo[3] = {-80, -100, 0}, left_hi[3] = {-60, 100, 60};
+    const double right_lo[3] = {60, -100, 0}, right_hi[3] = {80, 100, 60};
+    std::vector<StlFacet> jaws = grid_box(left_lo, left_hi, 20);
+    const std::vector<StlFacet> right = grid_box(right_lo, right_hi, 20);
+    jaws.insert(jaws.end(), right.begin(), right.end());
+    MachineModel& vice = g_machine_models.vices[0];
+    std::free(vice.facets);
+    std::free(vice.records);
+    set_model(&vice, jaws, false);
+    double x = -35;
+    for (auto _ : state) {
+        step(x, 1.0);
+        x = x > 35 ? -35 : x + 0.5;
+        benchmark::DoNotOptimize(alarm_any_flag());
+    }
+    state.SetItemsProcessed(state.iterations());
+    tear_down();
+}
+BENCHMARK(BM_StepBetweenJaws)->Unit(benchmark::kMicrosecond);
+
 // Far above everything: the box rejections alone.
 void BM_StepFarAbove(benchmark::State& state)
 {
