@@ -179,6 +179,20 @@ void step(double x, double tip_z)
     chk_run_structure_checks();
 }
 
+// Steps 0.5 apart along a pass from x = -half to half, over again from -half at its end, each
+// at x + shift; then the machine goes.
+void run_pass(benchmark::State& state, double half, double shift, double tip_z)
+{
+    double x = -half;
+    for (auto _ : state) {
+        step(x + shift, tip_z);
+        x = x > half ? -half : x + 0.5;
+        benchmark::DoNotOptimize(alarm_any_flag());
+    }
+    state.SetItemsProcessed(state.iterations());
+    tear_down();
+}
+
 // The tool in the stock, the housing 51 mm above the work's top and the arm 10 mm beside it:
 // nothing is hit, and every head triangle is posed and tested against the material box. Near
 // x = -40 the tool's box also meets the vice's, so every line between the rings scans the
@@ -186,14 +200,7 @@ void step(double x, double tip_z)
 void BM_StepClearPass(benchmark::State& state)
 {
     set_up_machine((int)state.range(0));
-    double x = -40;
-    for (auto _ : state) {
-        step(x, 1.0);
-        x = x > 40 ? -40 : x + 0.5;
-        benchmark::DoNotOptimize(alarm_any_flag());
-    }
-    state.SetItemsProcessed(state.iterations());
-    tear_down();
+    run_pass(state, 40.0, 0.0, 1.0);
 }
 // Argument: 3 every pair, 1 the cutter and arbor pairs alone, 2 the head pairs alone.
 BENCHMARK(BM_StepClearPass)->Arg(TOOL_PAIRS | HEAD_PAIRS)->Arg(TOOL_PAIRS)->Arg(HEAD_PAIRS)
@@ -203,14 +210,7 @@ BENCHMARK(BM_StepClearPass)->Arg(TOOL_PAIRS | HEAD_PAIRS)->Arg(TOOL_PAIRS)->Arg(
 void BM_StepInContact(benchmark::State& state)
 {
     set_up_machine();
-    double x = -40;
-    for (auto _ : state) {
-        step(x - 11.0, 1.0);
-        x = x > 40 ? -40 : x + 0.5;
-        benchmark::DoNotOptimize(alarm_any_flag());
-    }
-    state.SetItemsProcessed(state.iterations());
-    tear_down();
+    run_pass(state, 40.0, -11.0, 1.0);
 }
 BENCHMARK(BM_StepInContact)->Unit(benchmark::kMicrosecond);
 
@@ -230,14 +230,7 @@ void BM_StepBetweenJaws(benchmark::State& state)
     std::free(vice.facets);
     std::free(vice.records);
     set_model(&vice, jaws, false);
-    double x = -35;
-    for (auto _ : state) {
-        step(x, 1.0);
-        x = x > 35 ? -35 : x + 0.5;
-        benchmark::DoNotOptimize(alarm_any_flag());
-    }
-    state.SetItemsProcessed(state.iterations());
-    tear_down();
+    run_pass(state, 35.0, 0.0, 1.0);
 }
 BENCHMARK(BM_StepBetweenJaws)->Unit(benchmark::kMicrosecond);
 
@@ -245,14 +238,7 @@ BENCHMARK(BM_StepBetweenJaws)->Unit(benchmark::kMicrosecond);
 void BM_StepFarAbove(benchmark::State& state)
 {
     set_up_machine();
-    double x = -40;
-    for (auto _ : state) {
-        step(x, 500.0);
-        x = x > 40 ? -40 : x + 0.5;
-        benchmark::DoNotOptimize(alarm_any_flag());
-    }
-    state.SetItemsProcessed(state.iterations());
-    tear_down();
+    run_pass(state, 40.0, 0.0, 500.0);
 }
 BENCHMARK(BM_StepFarAbove)->Unit(benchmark::kMicrosecond);
 

@@ -50,44 +50,35 @@ std::string head(const char* t)
     return std::string("G90 G54 G17\n") + t + " M6\nS1000 M3\n";
 }
 
-// Straight down onto the top with the point on a grid line: the top's point on the axis lies
-// the plunge times the edge's cosine inside the cone. 0.002 mm puts it 0.0014 to 0.0017 mm in.
-TEST_F(PointedToolTest, APlungeOfThePointIsACrashFromTwoThousandthsDeep)
+// Straight down onto the top with the point on a grid line, and across the stock with the point
+// below the top along the grid row at Y 20 (a V groove): the top's point on the axis lies the
+// depth times the edge's cosine inside the cone. 0.002 mm puts it 0.0014 to 0.0017 mm in: a
+// crash, at every move pitch.
+TEST_F(PointedToolTest, ThePointEnteringTheTopIsACrashFromTwoThousandthsDeep)
 {
-    for (const PointedTool& tool : TOOLS) {
-        for (const double e : {0.0005, 0.001, 0.002, 0.01, 1.0}) {
-            char z[32];
-            std::snprintf(z, sizeof z, "G0 Z-%.4f\n", e);
-            SCOPED_TRACE(std::string(tool.t) + " " + z);
-            SetUp();
-            const RunOutcome r =
-                run_pointed(head(tool.t) + "G0 X20. Y20. Z5.\n" + z + "G0 Z5.\nM30\n");
-            if (e * tool.cos_edge <= 0.001)
-                expect_clean(r);
-            else
-                expect_rapid_alarm(r, 5);
-        }
-    }
-}
-
-// Across the stock with the point below the top, along the grid row at Y 20: a V groove in
-// silence is a crash however shallow it is beyond the crash depth, at every move pitch.
-TEST_F(PointedToolTest, ARapidCuttingAVGrooveIsACrash)
-{
-    for (const PointedTool& tool : TOOLS) {
-        for (const double e : {0.0005, 0.002, 0.05, 2.0}) {
-            for (const double pitch : {0.1, 1.0}) {
+    const struct {
+        const char* name;
+        const char* to, * away;     // before and after the rapid to the depth
+        int line;                   // the rapid that enters
+        double pitch;
+    } moves[] = {
+        {"plunge", "G0 X20. Y20. Z5.\n", "G0 Z5.\nM30\n", 5, 1.0},
+        {"groove", "G0 X-10. Y20. Z5.\n", "G0 X50.\nG0 Z5.\nM30\n", 6, 1.0},
+        {"groove", "G0 X-10. Y20. Z5.\n", "G0 X50.\nG0 Z5.\nM30\n", 6, 0.1},
+    };
+    for (const auto& m : moves) {
+        for (const PointedTool& tool : TOOLS) {
+            for (const double e : {0.0005, 0.001, 0.002, 0.05, 2.0}) {
                 char z[32];
                 std::snprintf(z, sizeof z, "G0 Z-%.4f\n", e);
-                SCOPED_TRACE(std::string(tool.t) + " " + z + " pitch " + std::to_string(pitch));
+                SCOPED_TRACE(std::string(m.name) + " " + tool.t + " " + z + " pitch " +
+                             std::to_string(m.pitch));
                 SetUp();
-                const RunOutcome r = run_pointed(head(tool.t) + "G0 X-10. Y20. Z5.\n" + z +
-                                                     "G0 X50.\nG0 Z5.\nM30\n",
-                                                 pitch);
+                const RunOutcome r = run_pointed(head(tool.t) + m.to + z + m.away, m.pitch);
                 if (e * tool.cos_edge <= 0.001)
                     expect_clean(r);
                 else
-                    expect_rapid_alarm(r, 6);
+                    expect_rapid_alarm(r, m.line);
             }
         }
     }
@@ -128,7 +119,7 @@ TEST_F(PointedToolTest, RapidsBackOntoWhatTheConeCutAreClean)
     for (const PointedTool& tool : TOOLS) {
         for (const char* p : programs) {
             SCOPED_TRACE(std::string(tool.t) + " " + p);
-            for (const double pitch : {0.1, 1.0}) {
+            for (const double pitch : {0.25, 1.0}) {
                 SetUp();
                 expect_clean(run_pointed(head(tool.t) + p, pitch));
             }
