@@ -179,6 +179,20 @@ void step(double x, double tip_z)
     chk_run_structure_checks();
 }
 
+// Steps 0.5 apart along a pass from x = -half to half, over again from -half at its end, each
+// at x + shift; then the machine goes.
+void run_pass(benchmark::State& state, double half, double shift, double tip_z)
+{
+    double x = -half;
+    for (auto _ : state) {
+        step(x + shift, tip_z);
+        x = x > half ? -half : x + 0.5;
+        benchmark::DoNotOptimize(alarm_any_flag());
+    }
+    state.SetItemsProcessed(state.iterations());
+    tear_down();
+}
+
 // The tool in the stock, the housing 51 mm above the work's top and the arm 10 mm beside it:
 // nothing is hit, and every head triangle is posed and tested against the material box. Near
 // x = -40 the tool's box also meets the vice's, so every line between the rings scans the
@@ -186,14 +200,7 @@ void step(double x, double tip_z)
 void BM_StepClearPass(benchmark::State& state)
 {
     set_up_machine((int)state.range(0));
-    double x = -40;
-    for (auto _ : state) {
-        step(x, 1.0);
-        x = x > 40 ? -40 : x + 0.5;
-        benchmark::DoNotOptimize(alarm_any_flag());
-    }
-    state.SetItemsProcessed(state.iterations());
-    tear_down();
+    run_pass(state, 40.0, 0.0, 1.0);
 }
 // Argument: 3 every pair, 1 the cutter and arbor pairs alone, 2 the head pairs alone.
 BENCHMARK(BM_StepClearPass)->Arg(TOOL_PAIRS | HEAD_PAIRS)->Arg(TOOL_PAIRS)->Arg(HEAD_PAIRS)
@@ -203,29 +210,35 @@ BENCHMARK(BM_StepClearPass)->Arg(TOOL_PAIRS | HEAD_PAIRS)->Arg(TOOL_PAIRS)->Arg(
 void BM_StepInContact(benchmark::State& state)
 {
     set_up_machine();
-    double x = -40;
-    for (auto _ : state) {
-        step(x - 11.0, 1.0);
-        x = x > 40 ? -40 : x + 0.5;
-        benchmark::DoNotOptimize(alarm_any_flag());
-    }
-    state.SetItemsProcessed(state.iterations());
-    tear_down();
+    run_pass(state, 40.0, -11.0, 1.0);
 }
 BENCHMARK(BM_StepInContact)->Unit(benchmark::kMicrosecond);
+
+// A vice of two jaws in one model (9,600 facets), 120 apart, and the tool fed between them
+// with its holder 5 mm clear of either: the tool's box lies inside the vice's at every step, so
+// every line between the rings scans the jaws' records, and the tool's solid meets their faces'
+// records beside it.
+void BM_StepBetweenJaws(benchmark::State& state)
+{
+    set_up_machine(TOOL_PAIRS);
+    const double left_lo[3] = {-80, -100, 0}, left_hi[3] = {-60, 100, 60};
+    const double right_lo[3] = {60, -100, 0}, right_hi[3] = {80, 100, 60};
+    std::vector<StlFacet> jaws = grid_box(left_lo, left_hi, 20);
+    const std::vector<StlFacet> right = grid_box(right_lo, right_hi, 20);
+    jaws.insert(jaws.end(), right.begin(), right.end());
+    MachineModel& vice = g_machine_models.vices[0];
+    std::free(vice.facets);
+    std::free(vice.records);
+    set_model(&vice, jaws, false);
+    run_pass(state, 35.0, 0.0, 1.0);
+}
+BENCHMARK(BM_StepBetweenJaws)->Unit(benchmark::kMicrosecond);
 
 // Far above everything: the box rejections alone.
 void BM_StepFarAbove(benchmark::State& state)
 {
     set_up_machine();
-    double x = -40;
-    for (auto _ : state) {
-        step(x, 500.0);
-        x = x > 40 ? -40 : x + 0.5;
-        benchmark::DoNotOptimize(alarm_any_flag());
-    }
-    state.SetItemsProcessed(state.iterations());
-    tear_down();
+    run_pass(state, 40.0, 0.0, 500.0);
 }
 BENCHMARK(BM_StepFarAbove)->Unit(benchmark::kMicrosecond);
 

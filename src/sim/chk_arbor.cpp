@@ -5,11 +5,14 @@
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "defs/tool_profile.h"
+#include "geom/frustum.h"
 #include "kin/kin_pose.h"
 #include "kin/kin_rotary.h"
 #include "nc/nc_state.h"
 #include "sim/chk_scan.h"
 #include "work/alarm_flags.h"
+
+#include <cmath>
 
 namespace {
 
@@ -31,6 +34,20 @@ struct ToolFrame {
     double max[3];
 };
 
+// A model that comes no nearer into the tool's solid than this only touches it.
+constexpr double CONTACT_TOLERANCE = 1e-9;
+
+// The rings from first to end - 1 as a solid of revolution: a stack of frustums, each less the
+// contact tolerance. The lines between the rings meet the models' facets only where a facet
+// crosses them; an edge of a model, or a face, that enters the solid between two columns of
+// the rings is met by the solid.
+struct ToolSolid {
+    int frame;          // the frame it is posed in, -1 none
+    int n;
+    GeomFrustum parts[TOOL_PROFILE_MAX];
+    double min[3], max[3];
+};
+
 struct ArborCall {
     int first, end, columns;
     const double* box_lo;
@@ -39,6 +56,7 @@ struct ArborCall {
     const double* pos;
     const double* origin;
     int posed_frame;  // frame whose points g_profile_mesh_work holds, -1 none
+    ToolSolid* solid;
 };
 
 void copy3(const double in[3], double out[3])
@@ -138,6 +156,109 @@ void pose_points(ArborCall& c, const ToolFrame& f)
     c.posed_frame = f.id;
 }
 
+// The rings' centres (the middle of each ring's first point and the one opposite) and radii,
+// in the tool's own coordinates, stacked as frustums along the line of the centres and posed
+// in frame f. An outline that turns back down its axis is no stack of frustums: it gets none.
+void pose_solid(ArborCall& c, const ToolFrame& f)
+{
+    ToolSolid& s = *c.solid;
+    if (s.frame == f.id)
+        return;
+    s.frame = f.id;
+    s.n = 0;
+    if (c.columns % 2 != 0)
+        return;
+    const int count = c.end - c.first;
+    double centre[TOOL_PROFILE_MAX][3], radius[TOOL_PROFILE_MAX], height[TOOL_PROFILE_MAX];
+    for (int i = 0; i < count; i++) {
+        const double* p = g_profile_mesh[(c.first + i) * c.columns];
+        const double* q = g_profile_mesh[(c.first + i) * c.columns + c.columns / 2];
+        double r2 = 0.0;
+        for (int k = 0; k < 3; k++) {
+            centre[i][k] = 0.5 * (p[k] + q[k]);
+            r2 += (p[k] - centre[i][k]) * (p[k] - centre[i][k]);
+        }
+        radius[i] = std::sqrt(r2);
+    }
+    double axis[3], len2 = 0.0;
+    for (int k = 0; k < 3; k++) {
+        axis[k] = centre[count - 1][k] - centre[0][k];
+        len2 += axis[k] * axis[k];
+    }
+    if (!(len2 > 0.0))
+        return;
+    for (double& a : axis)
+        a /= std::sqrt(len2);
+    for (int i = 0; i < count; i++) {
+        height[i] = 0.0;
+        for (int k = 0; k < 3; k++)
+            height[i] += (centre[i][k] - centre[0][k]) * axis[k];
+        if (i > 0 && height[i] < height[i - 1] - CONTACT_TOLERANCE)
+            return;
+    }
+    GeomFrustum g{};
+    turn(f.points_turn, centre[0], g.c);
+    for (int k = 0; k < 3; k++)
+        g.c[k] += f.origin[k];
+    turn(f.points_turn, axis, g.a);
+    // Runs of one slope make one frustum (a cutter and its shank of one radius, say).
+    int n = 0;
+    double top_h = 0.0, top_r = 0.0;
+    for (int i = 0; i + 1 < count; i++) {
+        const double dh = height[i + 1] - height[i];
+        if (!(dh > CONTACT_TOLERANCE))
+            continue;
+        const double k = (radius[i + 1] - radius[i]) / dh;
+        if (n > 0 && top_h == height[i] && top_r == radius[i] && s.parts[n - 1].k == k) {
+            s.parts[n - 1].h1 = height[i + 1];
+        } else {
+            s.parts[n] = g;
+            s.parts[n].h0 = height[i];
+            s.parts[n].h1 = height[i + 1];
+            s.parts[n].r0 = radius[i];
+            s.parts[n].k = k;
+            n++;
+        }
+        top_h = height[i + 1];
+        top_r = radius[i + 1];
+    }
+    for (int k = 0; k < 3; k++) {
+        s.min[k] = INFINITY;
+        s.max[k] = -INFINITY;
+    }
+    for (int i = 0; i < n; i++) {
+        GeomFrustum& p = s.parts[i];
+        if (!geom_frustum_shrink(&p, CONTACT_TOLERANCE))
+            continue;
+        for (int k = 0; k < 3; k++) {
+            s.min[k] = std::fmin(s.min[k], p.box_min[k]);
+            s.max[k] = std::fmax(s.max[k], p.box_max[k]);
+        }
+        s.parts[s.n++] = p;
+    }
+}
+
+// Whether a facet of the piece, its face or an edge, enters the tool's solid.
+bool solid_hit(ArborCall& c, const ToolFrame& f, const MachineModel& piece)
+{
+    pose_solid(c, f);
+    const ToolSolid& s = *c.solid;
+    if (s.n == 0 || chk_boxes_disjoint(piece.box_min, piece.box_max, s.min, s.max))
+        return false;
+    for (int r = 0; r < piece.count; r++) {
+        const StlFacetRec& rec = piece.records[r];
+        if (rec.max[2] < s.min[2])
+            break;
+        if (chk_boxes_disjoint(rec.min, rec.max, s.min, s.max))
+            continue;
+        for (int i = 0; i < s.n; i++)
+            if (!chk_boxes_disjoint(rec.min, rec.max, s.parts[i].box_min, s.parts[i].box_max) &&
+                geom_frustum_meets_triangle(s.parts[i], piece.facets[r].tri))
+                return true;
+    }
+    return false;
+}
+
 enum LinesResult { LINES_CLEAR = 0, LINES_HIT = 1, LINES_IN_FREE_BOX = 2 };
 
 // The lines between neighbouring rings against one piece. With a free box, a line whose two
@@ -168,7 +289,7 @@ bool pieces_hit(ArborCall& c, const ToolFrame& f, const MachineModel* pieces, in
         const MachineModel& piece = pieces[p];
         if (piece.count <= 0 || chk_boxes_disjoint(piece.box_min, piece.box_max, f.min, f.max))
             continue;
-        if (lines_hit(c, f, piece, nullptr, nullptr) == LINES_HIT)
+        if (lines_hit(c, f, piece, nullptr, nullptr) == LINES_HIT || solid_hit(c, f, piece))
             return true;
     }
     return false;
@@ -190,7 +311,7 @@ bool basic_hit(ArborCall& c, const ToolFrame& f)
         LinesResult r = lines_hit(c, f, model, mm.basic_free_min[m], mm.basic_free_max[m]);
         if (r == LINES_IN_FREE_BOX)
             return false;
-        if (r == LINES_HIT)
+        if (r == LINES_HIT || solid_hit(c, f, model))
             return true;
     }
     return false;
@@ -247,8 +368,10 @@ void run_check(int first_ring, int ring_end, const double box_lo[3], const doubl
     const CheckSwitches& cs = g_check_switches;
     const bool measuring = in_move && arbor && g_run_mode.load() > 0 && cs.len_check_all == 1 &&
                            cs.arbor_check_mode == 1;
+    ToolSolid solid;
+    solid.frame = -1;
     ArborCall c{first_ring, ring_end, g_profile_ring_points, box_lo, box_hi, corners, pos, origin,
-                -1};
+                -1, &solid};
     double saved[4];
     const bool replaced = chk_angles_of_position(pos, saved);
     const int base = arbor ? PAIR_ARBOR_VICE : PAIR_TOOL_VICE;

@@ -4,7 +4,10 @@
 // rings numbered from the tip up); the rings from first_ring to ring_end - 1 are posed at the
 // machine position and every line between neighbouring rings (the same column of ring i and
 // ring i + 1) is tested against the facets of each part. The posed points are written into
-// g_profile_mesh_work.
+// g_profile_mesh_work. Those lines pass a part's edge or face that comes in between two
+// columns; so the rings are also taken as the solid they outline about the tool's axis, and a
+// facet whose face or edge enters that solid by more than 1e-9 mm is a hit too (a touch is
+// none). An outline that turns back down the axis has no such solid: its lines alone are tested.
 //
 // first_ring 0 checks the cutter and raises the TOOL pair flags ("TOOL-VICE CHECK" ...);
 // a first ring above 0 checks the arbor and raises the ARBOR pair flags. A part is tested when

@@ -18,10 +18,10 @@ struct Planner {
     std::function<void(int32_t kind, const double base[3], double r, double k, double len)> take;
 
     // A part at the view's point P, its base lifted `lift` up the axis; parts left with no
-    // size are left out.
+    // size are left out (a cone widening from a point has a size).
     void add(int32_t kind, const double P[3], double lift, double r, double k, double len)
     {
-        if (!(r > 0.0))
+        if (!(r > 0.0) && !(kind == SWEEP_CONE && r == 0.0 && k > 0.0))
             return;
         if ((kind == SWEEP_CYLINDER || kind == SWEEP_CONE) && !(len > 0.0))
             return;
@@ -31,14 +31,15 @@ struct Planner {
     }
     // A cone of radius r0 + k t over len whose side comes in by e (square to it) and whose
     // base, where it is the tool's end, rises by `lift`: where the smaller side would have no
-    // radius it starts higher.
+    // radius it starts higher, at its own point (a drill's point moves up the axis by e over
+    // the sine of its half angle, and the smaller cone is as pointed).
     void cone(const double P[3], double r0, double k, double len, double e, double lift)
     {
         const double r = r0 - e * std::sqrt(1.0 + k * k);
         double h0 = lift;
         if (k > 0.0 && r + k * h0 < 0.0)
             h0 = -r / k;
-        add(SWEEP_CONE, P, h0, r + k * h0, k, len - h0);
+        add(SWEEP_CONE, P, h0, std::fmax(0.0, r + k * h0), k, len - h0);
     }
     void upper(const double P[3], double r, bool have, double len, double lift)
     {

@@ -262,4 +262,80 @@ TEST_F(ArborCheck, ViceSeesTheToolTurnedByBothAngles)
     EXPECT_EQ(g_chk_tool_vice, 1);
 }
 
+// A face or an edge of a part that enters the cutter or the holder between the lines of its
+// outline: a wall along the cutter's side, 0.01 mm in, at a column of the rings and between two;
+// the holder's side the same. Flush against the side (a touch) is no finding.
+TEST_F(ArborCheck, AWallAlongTheSideIsMetBetweenTheOutlinesLines)
+{
+    on(PAIR_TOOL_VICE);
+    on(PAIR_ARBOR_VICE);
+    g_machine_models.vice_count = 1;
+    const double origin[3] = {0, 0, 0};
+    struct Case {
+        double deg, d;      // the wall's normal (degrees from +x) and its distance from the axis
+        bool holder;
+        int flag;
+    } cases[] = {
+        {0, 4.99, false, 1}, {5, 4.99, false, 1}, {45, 4.99, false, 1}, {5, 5.0, false, 0},
+        {5, 5.01, false, 0}, {0, 19.99, true, 1}, {5, 19.99, true, 1}, {5, 20.0, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.deg) + " degrees, " + std::to_string(c.d));
+        // One large triangle standing on the line square to the normal, d from the axis.
+        const double a = c.deg * 3.14159265358979323846 / 180.0;
+        const double n[2] = {std::cos(a), std::sin(a)}, t[2] = {-n[1], n[0]};
+        const double p0[3] = {c.d * n[0] - 300 * t[0], c.d * n[1] - 300 * t[1], -100};
+        const double p1[3] = {c.d * n[0] + 300 * t[0], c.d * n[1] + 300 * t[1], -100};
+        const double p2[3] = {c.d * n[0], c.d * n[1], 500};
+        interf_set_model(&g_machine_models.vices[0], {interf_facet(p0, p1, p2)}, false);
+        alarm_clear_flags();
+        if (c.holder)
+            arbor(origin);
+        else
+            cutter(origin);
+        EXPECT_EQ(c.holder ? g_chk_arbor_vice : g_chk_tool_vice, c.flag);
+    }
+}
+
+// A drill's point (90 degrees): a box's vertical edge 0.99 from the axis between two columns,
+// the box's top at 1.0 where the point is 1.0 wide: the edge is 0.01 inside. With the top at
+// 0.98 the edge stays outside.
+TEST_F(ArborCheck, AnEdgeInsideAPointIsMet)
+{
+    make_profile({{0, 0}, {5, 5}, {5, 30}}, 3);
+    on(PAIR_TOOL_VICE);
+    g_machine_models.vice_count = 1;
+    const double origin[3] = {0, 0, 0};
+    const double x = 0.99 * std::sqrt(0.5);
+    for (const double top : {1.0, 0.98}) {
+        interf_set_box(&g_machine_models.vices[0], x, x, -10, 100, 100, top);
+        alarm_clear_flags();
+        chk_arbor_interference(0, 3, g_profile_tool_box.min, g_profile_tool_box.max,
+                               g_profile_tool_box.corners, origin);
+        EXPECT_EQ(g_chk_tool_vice, top == 1.0 ? 1 : 0) << "top " << top;
+    }
+}
+
+// The cutter turned by B -90 lies along -x: a wall beside its turned side, along it from 10 to
+// 200 behind the tip, its face 0.01 into the side midway between two columns of the rings, is
+// met; the upright cutter passes it by.
+TEST_F(ArborCheck, TheSolidIsTurnedWithTheTool)
+{
+    kin_test_machine(1, 2, 1);
+    const double s = std::sqrt(0.5), d = 4.99;
+    const double p0[3] = {-10, d * s + 100 * s, d * s - 100 * s};
+    const double p1[3] = {-10, d * s - 100 * s, d * s + 100 * s};
+    const double p2[3] = {-200, d * s, d * s};
+    interf_set_model(&g_machine_models.vices[0], {interf_facet(p0, p1, p2)}, false);
+    g_machine_models.vice_count = 1;
+    on(PAIR_TOOL_VICE);
+    const double origin[3] = {0, 0, 0};
+    set_pos(0, 0, 0, 0, 0);
+    cutter(origin);
+    EXPECT_EQ(g_chk_tool_vice, 0);
+    set_pos(0, 0, 0, 0, -90);
+    cutter(origin);
+    EXPECT_EQ(g_chk_tool_vice, 1);
+}
+
 }  // namespace
