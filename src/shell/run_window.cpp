@@ -84,10 +84,13 @@ void close_run_files()
         tool_profile_build();
     run_open_result(rep_close_limit_log().c_str());
     run_open_result(rep_close_warning_file().c_str());
-    nc_show_alarm_file();
+    const bool offset_list_written = nc_show_alarm_file();
     bool interf2 = g_interf2_wanted != 0;
     if (nc_show_interference_file())
         run_open_result(interf2 ? "interference2.txt" : "interference.txt");
+    // The run went on without them, but the job did not give all it was asked for.
+    if (!offset_list_written || rep_unwritten_reports() > 0)
+        g_job_failed++;
 }
 
 void run_finish()
