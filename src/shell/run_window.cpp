@@ -12,6 +12,7 @@
 
 #include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/nc_modal.h"
 #include "defs/run_state.h"
@@ -114,6 +115,12 @@ void run_finish()
                 sim_record_forget_marks();
             alarm_show(g_alarm_log_only, g_nc_path, out.alarm_code);
             restore_start_positions();
+        } else if (g_sim_moves == 0) {
+            // A run that ends at once without a word would pass for a program that cut cleanly.
+            const std::string said = std::string(g_nc_path) +
+                                     lang_text(" - The NC data has no moves: nothing was cut.",
+                                               " - NCデータに移動がないので何も削っていません");
+            log_data_message(said.c_str());
         }
     }
     // Whoever waits for the run takes its end for the outcome once the mode is idle.
