@@ -121,6 +121,7 @@ TEST(BatchUnwritten, NamesBeyondThePathLimitAreSaidWithTheirNames)
         {"a stock file", "slot.nc -X6 -D " + k240 + ".zev", "", why + ": {dir}" + k240 + ".zev"},
         {"a definition file", "slot.nc -X6" + box + " -C " + k240 + ".ctl", "",
          why + ": " + k240 + ".ctl (looked for: {dir}" + k240 + ".ctl, "},
+        {"a basic model", "-D b.zev -K " + k240 + ".stl -XD +0.5HP -O d.zev", "", why + ": {dir}" + k240 + ".stl"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,6 +140,8 @@ TEST(BatchUnwritten, NamesBeyondThePathLimitAreSaidWithTheirNames)
         job.write("job.mac", "SELECT_NCDATA slot.nc\nCUT(REAL)\nSAVE_WORK " + k240 + "\nEXIT\n");
         ASSERT_EQ(job.run(std::string(BOX) + " -O " + k240.substr(0, 200) + ".zev"), 0) << job.err;
         std::rename((job.dir + k240.substr(0, 200) + ".zev").c_str(), (job.dir + k240 + ".zev").c_str());
+        job.write("b.zev", job.file(k240 + ".zev"));
+        job.write(k240 + ".stl", Job::read(DATA + "box_golden.stl"));
         job.write("velmor.ini", job.file("velmor.ini") + c.settings);
         EXPECT_EQ(job.run(named(c.args)), 2) << job.err;
         EXPECT_NE(job.err.find(named(c.said)), std::string::npos) << named(c.said) << "\n" << job.err;
