@@ -25,6 +25,6 @@ void rep_verify_write(FILE* tpl, FILE* out);
 // Writes the whole report: opens the report file (appending in create mode APPEND; a missing
 // verify folder is created), finds the template and writes the body, which reaches the file
 // whole or not at all. False when the file could not be opened ("Write protect" or the path's
-// length has been said with its name) or not be written ("The report could not be written." has been shown); *path receives its
-// name.
+// length has been said with its name) or not be written ("The report could not be written."
+// has been shown); *path receives its name.
 bool rep_write_verify_report(std::string* path);
