@@ -66,9 +66,20 @@ std::vector<OutputFile> s_outputs;
 
 }  // namespace
 
+const char* util_path_too_long_text()
+{
+    return lang_text("The path is longer than 255 bytes.", "パスが255バイトを超えています");
+}
+
 FILE* util_open_output_file(int append, const char* path, const char* folder, int show_error)
 {
     OutputFile out{{}, path ? path : ""};
+    if (out.path.size() >= UTIL_PATH_SIZE) {
+        if (show_error)
+            ui_message_box(util_path_too_long_text(), out.path.c_str());
+        errno = ENAMETOOLONG;
+        return nullptr;
+    }
     bool opened = plat_stage_open(path, append != 0, &out.staged);
     if (!opened && errno == ENOENT && folder && folder[0]) {
         plat_mkdir(folder);
@@ -122,33 +133,33 @@ void util_say_not_regular_output(const char* path)
                    name.c_str());
 }
 
-bool util_path_join_fits(const char* folder, const char* name, char* out)
+std::string util_path_join_text(const char* folder, const char* name)
 {
     if (!folder)
         folder = "";
     if (!name)
         name = "";
-    size_t fl = std::strlen(folder);
-    size_t nl = std::strlen(name);
-    bool sep = fl > 0 && !ends_in_separator(folder);
-    size_t total = fl + (sep ? 1 : 0) + nl;
-    if (total >= UTIL_PATH_SIZE) {
+    const bool sep = folder[0] && !ends_in_separator(folder);
+    return std::string(folder) + (sep ? "/" : "") + name;
+}
+
+bool util_path_join_fits(const char* folder, const char* name, char* out)
+{
+    // Built whole before out is written: the parts may overlap out (a caller joining onto its
+    // own buffer).
+    const std::string joined = util_path_join_text(folder, name);
+    if (joined.size() >= UTIL_PATH_SIZE) {
         out[0] = '\0';
         return false;
     }
-    // The parts may overlap out (a caller joining onto its own buffer).
-    std::string joined = std::string(folder, fl) + (sep ? "/" : "") + std::string(name, nl);
     std::memcpy(out, joined.c_str(), joined.size() + 1);
     return true;
 }
 
 char* util_path_join(const char* folder, const char* name, char* out)
 {
-    if (!util_path_join_fits(folder, name, out)) {
-        std::string note = std::string("path too long: ") + (folder ? folder : "") + "/" +
-                           (name ? name : "");
-        plat_note(note.c_str());
-    }
+    if (!util_path_join_fits(folder, name, out))
+        plat_note(("path too long: " + util_path_join_text(folder, name)).c_str());
     return out;
 }
 
@@ -184,15 +195,21 @@ std::vector<std::string> util_locate_places(const char* folder, const char* name
 {
     if (plat_first_separator(name) || plat_has_drive_prefix(name))
         return {plat_full_path(name)};
-    char joined[UTIL_PATH_SIZE];
     std::vector<std::string> places;
     for (const char* dir : {folder, "", static_cast<const char*>(g_prog_dir)}) {
-        util_path_join(dir, name, joined);
-        std::string place = plat_full_path(joined);
+        std::string place = plat_full_path(util_path_join_text(dir, name).c_str());
         if (std::find(places.begin(), places.end(), place) == places.end())
             places.push_back(place);
     }
     return places;
+}
+
+std::string util_too_long_place(const std::vector<std::string>& places)
+{
+    for (const std::string& place : places)
+        if (place.size() >= UTIL_PATH_SIZE && plat_file_exists(place.c_str()))
+            return place;
+    return "";
 }
 
 std::string util_looked_for(const std::string& given, const std::vector<std::string>& places)

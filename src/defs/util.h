@@ -21,8 +21,9 @@ extern char g_prog_dir[UTIL_PATH_SIZE];
 FILE* util_fopen(const char* name, const char* mode);
 // Opens path for appending (append != 0) or writing. When a folder is missing and folder is not
 // empty, creates folder (one level) and tries once more. On failure with show_error set, shows
-// "Write protect" (with the path as caption), or for a name that is no regular file what
-// util_say_not_regular_output says. Returns the stream or null. The file is staged
+// "Write protect" (with the path as caption), for a name that is no regular file what
+// util_say_not_regular_output says, and for a path of more than 255 bytes, which is never
+// opened, util_path_too_long_text. Returns the stream or null. The file is staged
 // (plat/file.h): what is written reaches path only with util_close_output_file, whole, after
 // the old content when appending; a link is followed.
 FILE* util_open_output_file(int append, const char* path, const char* folder, int show_error);
@@ -38,6 +39,12 @@ void util_say_not_regular_output(const char* path);
 
 // Building paths (out holds UTIL_PATH_SIZE bytes).
 
+// What is said of a path that does not fit, beside its name: "The path is longer than 255 bytes."
+const char* util_path_too_long_text();
+// The join of util_path_join whatever its length: the name to say, or to hand to
+// util_open_output_file, which refuses one that does not fit.
+std::string util_path_join_text(const char* folder, const char* name);
+
 // out = name when folder is empty, else folder, a separator unless folder ends in one, name.
 char* util_path_join(const char* folder, const char* name, char* out);
 // The same join for callers that handle a path too long themselves: false (out empty, nothing
@@ -50,8 +57,11 @@ char* util_path_folder(const char* path, char* out);
 // opens; else g_prog_dir/name, untested.
 char* util_locate_file(const char* folder, const char* name, char* out);
 // The places util_locate_file tries for name, in its order, each made absolute against the
-// current folder, a place that comes twice named once.
+// current folder (whatever its length), a place that comes twice named once.
 std::vector<std::string> util_locate_places(const char* folder, const char* name);
+// The first of places that is there but does not fit in a path, which no reader can then open;
+// "" when none is.
+std::string util_too_long_place(const std::vector<std::string>& places);
 // A named file with where it was looked for, in the language of the texts in use:
 // "absent.ctl (looked for: /a/absent.ctl, /b/absent.ctl)".
 std::string util_looked_for(const std::string& given, const std::vector<std::string>& places);

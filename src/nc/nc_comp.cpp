@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "defs/ctl.h"
@@ -224,9 +225,8 @@ void record_interference()
     if (!g_alarm_file) {
         if (s_alarm_open_failed)
             return;
-        char path[UTIL_PATH_SIZE];
-        util_path_join(g_alarm_dir, "alarm.txt", path);
-        g_alarm_file = path[0] ? util_open_output_file(0, path, g_alarm_dir, 1) : nullptr;
+        const std::string path = util_path_join_text(g_alarm_dir, "alarm.txt");
+        g_alarm_file = util_open_output_file(0, path.c_str(), g_alarm_dir, 1);
         if (!g_alarm_file) {
             s_alarm_open_failed = 1;
             return;
@@ -632,16 +632,14 @@ void nc_comp_reset()
     g_comp_element = NcOffsetElement{};
 }
 
-void nc_show_alarm_file()
+bool nc_show_alarm_file()
 {
     g_offset_alarm = 0;
     if (!g_alarm_file)
-        return;
+        return !s_alarm_open_failed;
     const bool written = util_close_output_file(g_alarm_file, 1);
     g_alarm_file = nullptr;
-    if (!written || g_radius_check_list != 2 || !g_nc_open_alarm_file)
-        return;
-    char path[UTIL_PATH_SIZE];
-    util_path_join(g_alarm_dir, "alarm.txt", path);
-    g_nc_open_alarm_file(path);
+    if (written && g_radius_check_list == 2 && g_nc_open_alarm_file)
+        g_nc_open_alarm_file(util_path_join_text(g_alarm_dir, "alarm.txt").c_str());
+    return written;
 }

@@ -137,5 +137,6 @@ void nc_comp_reset();
 // (null: never shown).
 extern void (*g_nc_open_alarm_file)(const char* path);
 // At the end of a run: clears the alarm flag and closes "alarm.txt" when it was written; with
-// "CHECK RADIUS OFFSET" = "OPEN" the closed list is then shown.
-void nc_show_alarm_file();
+// "CHECK RADIUS OFFSET" = "OPEN" the closed list is then shown. False when the run had a list to
+// write and it could not be opened or written (said with its name).
+bool nc_show_alarm_file();

@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 std::atomic<int> g_check_was_stopped{0};
 
@@ -63,6 +64,8 @@ void end_stopped_check()
 bool s_special_seen = false;
 // Set when the name was not found readable but a file of that name is there (no rights to it).
 bool s_unreadable_seen = false;
+// Such a file whose path does not fit, said with that path.
+std::string s_too_long_seen;
 
 bool opens(const char* path)
 {
@@ -83,6 +86,7 @@ int locate_nc(const char* name, char* out)
 {
     s_special_seen = false;
     s_unreadable_seen = false;
+    s_too_long_seen.clear();
     util_locate_file(g_dir_nc, name, out);
     if (out[0] && opens(out))
         return 1;
@@ -105,8 +109,11 @@ int locate_nc(const char* name, char* out)
         return 1;
     }
     for (const char* t : tries) {
-        for (const std::string& place : util_locate_places(g_dir_nc, t))
+        const std::vector<std::string> places = util_locate_places(g_dir_nc, t);
+        for (const std::string& place : places)
             s_unreadable_seen = s_unreadable_seen || plat_file_exists(place.c_str());
+        if (s_too_long_seen.empty())
+            s_too_long_seen = util_too_long_place(places);
     }
     return 0;
 }
@@ -271,13 +278,15 @@ int cmd_nc_select(int id)
             const char* missing = s_special_seen
                                       ? lang_text("The NC data is not a regular file.",
                                                   "NCデータが通常のファイルではありません")
+                                  : !s_too_long_seen.empty() ? util_path_too_long_text()
                                   : s_unreadable_seen
                                       ? lang_text("The NC data cannot be read.", "NCデータが読めません")
                                       : lang_text("The NC data does not exist.", "NCデータが存在しません");
+            const char* named = s_too_long_seen.empty() ? g_nc_path : s_too_long_seen.c_str();
             if (!unattended) {
-                job_fail(g_nc_path, missing);
+                job_fail(named, missing);
             } else {
-                job_log_failure(g_nc_path, (" - " + std::string(missing) + "\n").c_str());
+                job_log_failure(named, (" - " + std::string(missing) + "\n").c_str());
                 g_exit_requested = 1;
             }
             g_auto_cut_mode = 0;

@@ -161,10 +161,12 @@ bool finish_created(WorkModel* w, int32_t rc, bool follow_table)
 
 // Finds a stock name in the stock folder, then in the program folder (asked). 1 found, 0 not
 // found, -1 declined; *unreadable: not found, but a file of that name is there that cannot be
-// read (no rights to it), which is said so rather than missing.
-int locate_stock(const char* name, char* out, bool* unreadable)
+// read (no rights to it), which is said so rather than missing; *too_long: such a file whose
+// path does not fit, which is said with that path.
+int locate_stock(const char* name, char* out, bool* unreadable, std::string* too_long)
 {
     *unreadable = false;
+    too_long->clear();
     util_locate_file(g_dir_zev, name, out);
     if (out[0] && plat_file_exists(out))
         return 1;
@@ -176,8 +178,10 @@ int locate_stock(const char* name, char* out, bool* unreadable)
         std::strcpy(out, in_prog);
         return 1;
     }
-    for (const std::string& place : util_locate_places(g_dir_zev, name))
+    const std::vector<std::string> places = util_locate_places(g_dir_zev, name);
+    for (const std::string& place : places)
         *unreadable = *unreadable || plat_file_exists(place.c_str());
+    *too_long = util_too_long_place(places);
     return 0;
 }
 
@@ -341,23 +345,26 @@ int cmd_work_load()
     char path[UTIL_PATH_SIZE] = "";
     int r = 1;
     bool unreadable = false;
+    std::string too_long;
     if (g_auto_path_given)
         std::snprintf(path, sizeof path, "%s", g_stock_path);
     else
-        r = locate_stock(g_stock_path, path, &unreadable);
+        r = locate_stock(g_stock_path, path, &unreadable, &too_long);
     g_auto_path_given = 0;
     // A FIFO or a device is found as a file is, and refused before it is opened.
     const bool not_regular = r > 0 && plat_is_special_file(path);
     if (r <= 0 || not_regular) {
-        const char* why = not_regular   ? text("The Work data is not a regular file.", "被切削材データが通常のファイルではありません")
-                          : unreadable  ? text("The Work data cannot be read.", "被切削材データが読めません")
-                                        : text("The Work data does not exist.", "被切削材データが存在しません");
+        const char* why = not_regular         ? text("The Work data is not a regular file.", "被切削材データが通常のファイルではありません")
+                          : !too_long.empty() ? util_path_too_long_text()
+                          : unreadable        ? text("The Work data cannot be read.", "被切削材データが読めません")
+                                              : text("The Work data does not exist.", "被切削材データが存在しません");
+        const char* named = too_long.empty() ? g_stock_path : too_long.c_str();
         if (r < 0)
             g_job_failed++;
         else if (batch_operation_pending())
-            job_log_failure(g_stock_path, (" - " + std::string(why) + "\n").c_str());
+            job_log_failure(named, (" - " + std::string(why) + "\n").c_str());
         else
-            job_fail(g_stock_path, why);
+            job_fail(named, why);
         return CMD_FAILED;
     }
     // ".DMFZ" counts as a height field too: its content is a compressed ".DMF".
@@ -447,15 +454,13 @@ int cmd_work_save(intptr_t lparam)
         return CMD_REFUSED;
     }
     const int relocate = save_relocation();
-    char path[UTIL_PATH_SIZE];
-    if (plat_first_separator(g_save_path) == nullptr)
-        util_path_join(g_dir_zev, g_save_path, path);
-    else
-        std::snprintf(path, sizeof path, "%s", g_save_path);
-    if (path[0] == 0) {
-        g_job_failed++;
+    const std::string name = plat_first_separator(g_save_path) ? std::string(g_save_path)
+                                                                : util_path_join_text(g_dir_zev, g_save_path);
+    if (name.size() >= UTIL_PATH_SIZE) {
+        job_fail(name.c_str(), util_path_too_long_text());
         return CMD_FAILED;
     }
+    const char* path = name.c_str();
     if (lparam > 4 && !ends_with_ci(path, ".STL"))
         return save_through_plugin(int32_t(lparam));
     if (!work_to_save(path))

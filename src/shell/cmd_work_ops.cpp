@@ -262,8 +262,12 @@ int load_basic_model()
     char path[UTIL_PATH_SIZE];
     util_locate_file(g_dir_zev, g_basic_model_path, path);
     if (!plat_file_exists(path)) {
-        job_fail(g_basic_model_path, text("The basic model file does not exist.",
-                                          "基準形状のファイルが存在しません"));
+        const std::string too_long = util_too_long_place(util_locate_places(g_dir_zev, g_basic_model_path));
+        if (!too_long.empty())
+            job_fail(too_long.c_str(), util_path_too_long_text());
+        else
+            job_fail(g_basic_model_path, text("The basic model file does not exist.",
+                                              "基準形状のファイルが存在しません"));
         return CMD_FAILED;
     }
     if (g_basic_coord_letter)

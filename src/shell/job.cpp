@@ -47,6 +47,9 @@ void job_log_failure(const char* name, const char* tail)
 const char* job_unread_caption(const UnreadFile& file)
 {
     const bool nr = file.not_regular;
+    // A file that is there but whose path does not fit was never opened.
+    if (!nr && !util_too_long_place(file.places).empty())
+        return util_path_too_long_text();
     switch (file.kind) {
     case UNREAD_SETTINGS:
         return nr ? lang_text("The settings file is not a regular file.", "設定ファイルが通常のファイルではありません")

@@ -29,8 +29,8 @@ void job_needs_window(int id);
 void job_log_failure(const char* name, const char* tail);
 
 // A named file that could not be read: the caption of its kind (and of a name that is no regular
-// file), and the text naming it as given with the places it was looked for
-// ("absent.ctl (looked for: /a/absent.ctl, /b/absent.ctl)").
+// file, or of one whose path is longer than 255 bytes), and the text naming it as given with the
+// places it was looked for ("absent.ctl (looked for: /a/absent.ctl, /b/absent.ctl)").
 const char* job_unread_caption(const UnreadFile& file);
 std::string job_unread_text(const UnreadFile& file);
 

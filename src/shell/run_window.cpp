@@ -12,6 +12,7 @@
 
 #include "defs/cmdline_state.h"
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/nc_modal.h"
 #include "defs/run_state.h"
@@ -84,10 +85,13 @@ void close_run_files()
         tool_profile_build();
     run_open_result(rep_close_limit_log().c_str());
     run_open_result(rep_close_warning_file().c_str());
-    nc_show_alarm_file();
+    const bool offset_list_written = nc_show_alarm_file();
     bool interf2 = g_interf2_wanted != 0;
     if (nc_show_interference_file())
         run_open_result(interf2 ? "interference2.txt" : "interference.txt");
+    // The run went on without them, but the job did not give all it was asked for.
+    if (!offset_list_written || rep_unwritten_reports() > 0)
+        g_job_failed++;
 }
 
 void run_finish()
@@ -111,6 +115,12 @@ void run_finish()
                 sim_record_forget_marks();
             alarm_show(g_alarm_log_only, g_nc_path, out.alarm_code);
             restore_start_positions();
+        } else if (g_sim_moves == 0) {
+            // A run that ends at once without a word would pass for a program that cut cleanly.
+            const std::string said = std::string(g_nc_path) +
+                                     lang_text(" - The NC data has no moves: nothing was cut.",
+                                               " - NCデータに移動がないので何も削っていません");
+            log_data_message(said.c_str());
         }
     }
     // Whoever waits for the run takes its end for the outcome once the mode is idle.

@@ -2,9 +2,9 @@
 
 #include "plat/ui.h"
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <set>
 
 #include "defs/ctl.h"
 #include "defs/lang.h"
@@ -81,12 +81,35 @@ void append_group(std::string* list, const char* sep, const int* members, int co
         join(list, sep, group);
 }
 
+// Reports of this run that could not be opened (each said once: a run tries again at every
+// finding while its stream is none) or not be completed.
+std::set<std::string> s_unopened;
+int s_unwritten = 0;
+
+// A report is staged as every report and save is: its findings reach the file whole at the run's
+// end, or the file stays as it was and the failure is said with its name.
 FILE* open_emptied(const char* name)
 {
-    FILE* f = util_fopen(name, "wb");
-    if (!f && errno == ENODEV)
-        util_say_not_regular_output(name);
+    if (s_unopened.count(name))
+        return nullptr;
+    FILE* f = util_open_output_file(0, name, "", 1);
+    if (!f) {
+        s_unopened.insert(name);
+        s_unwritten++;
+    }
     return f;
+}
+
+// Completes the report of *f (when open); false when it could not be written, which is said.
+bool close_report(FILE** f)
+{
+    if (!*f)
+        return true;
+    const bool written = util_close_output_file(*f, 1);
+    *f = nullptr;
+    if (!written)
+        s_unwritten++;
+    return written;
 }
 
 }  // namespace
@@ -263,13 +286,10 @@ bool nc_show_interference_file()
         g_alarm_block_count = 0;
         std::memset(g_alarm_block_flags, 0, sizeof g_alarm_block_flags);
     }
-    bool was_open = g_interf2_file != nullptr;
-    if (g_interf2_file) {
-        std::fclose(g_interf2_file);
-        g_interf2_file = nullptr;
-    }
+    const bool was_open = g_interf2_file != nullptr;
+    const bool written = close_report(&g_interf2_file);
     g_interf2_wanted = 0;
-    return was_open;
+    return was_open && written;
 }
 
 void rep_open_limit_log(int tool_no)
@@ -302,11 +322,7 @@ void rep_write_limit_line(const double tip[3], const double mach[5], double valu
 
 std::string rep_close_limit_log()
 {
-    if (!g_limit_log)
-        return "";
-    std::fclose(g_limit_log);
-    g_limit_log = nullptr;
-    if (g_limit_log_lines <= 0)
+    if (!g_limit_log || !close_report(&g_limit_log) || g_limit_log_lines <= 0)
         return "";
     return g_limit_log_kind == 1 ? "limitp.txt" : "limitsp.txt";
 }
@@ -327,8 +343,6 @@ void rep_open_warning_file()
 {
     g_warning_count = 0;
     g_warning_path = rep_warning_name(g_nc_path);
-    if (g_warning_path.size() >= UTIL_PATH_SIZE)
-        return;
     g_warning_file = open_emptied(g_warning_path.c_str());
     if (g_warning_file)
         std::fputs("<<< WARNING INFORMATION >>>\n-----------\n", g_warning_file);
@@ -350,10 +364,8 @@ void rep_warn_rotary_long_move(double r1_before, double r2_before, double r1_aft
 
 std::string rep_close_warning_file()
 {
-    if (!g_warning_file)
+    if (!g_warning_file || !close_report(&g_warning_file))
         return "";
-    std::fclose(g_warning_file);
-    g_warning_file = nullptr;
     return g_warning_count > 0 ? g_warning_path : "";
 }
 
@@ -381,11 +393,18 @@ void rep_put_taper_pair()
     put_partner(g_chk_taper_code % 10);
 }
 
+int rep_unwritten_reports()
+{
+    return s_unwritten;
+}
+
 void rep_reset_run()
 {
     nc_show_interference_file();
     rep_close_limit_log();
     rep_close_warning_file();
+    s_unopened.clear();
+    s_unwritten = 0;
     g_interf2_last_line = 0;
     g_limit_log_kind = 0;
     g_limit_log_lines = 0;

@@ -17,7 +17,6 @@
 #include "nc/nc_state.h"
 #include "nc/nc_time.h"
 #include "plat/enc.h"
-#include "plat/note.h"
 #include "plat/path.h"
 #include "plat/textio.h"
 #include "work/bounds.h"
@@ -323,17 +322,10 @@ std::string rep_verify_report_path()
         name.assign(g_nc_path, dot ? static_cast<size_t>(dot - g_nc_path) : std::strlen(g_nc_path));
         name += "_verify.";
     } else {
-        char joined[UTIL_PATH_SIZE];
-        name = util_path_join(g_dir_verify, "verify.", joined);
-        if (name.empty())
-            return name;
+        name = util_path_join_text(g_dir_verify, "verify.");
     }
-    name += g_settings.verify_suffix;
-    if (name.size() >= UTIL_PATH_SIZE) {
-        plat_note(("path too long: " + name).c_str());
-        return "";
-    }
-    return name;
+    // A name that does not fit is refused and said when the report is opened.
+    return name + g_settings.verify_suffix;
 }
 
 void rep_verify_write(FILE* tpl, FILE* out)

@@ -13,8 +13,8 @@
 #include <string>
 
 // The report file's name from the settings of section OUTPUTdata: "verify." in the verify folder,
-// or (naming mode AUTO) the NC path with its extension replaced by "_verify.", then the suffix.
-// "" when the name would not fit in a path (the run log says so).
+// or (naming mode AUTO) the NC path with its extension replaced by "_verify.", then the suffix;
+// whole, also when it would not fit in a path (the report's opening refuses it and says so).
 std::string rep_verify_report_path();
 
 // Writes the report body into out: the template's lines with their keywords replaced, or the
@@ -24,7 +24,7 @@ void rep_verify_write(FILE* tpl, FILE* out);
 
 // Writes the whole report: opens the report file (appending in create mode APPEND; a missing
 // verify folder is created), finds the template and writes the body, which reaches the file
-// whole or not at all. False when the file could not be opened ("Write protect" has been shown)
-// or not be written ("The report could not be written." has been shown); *path receives its
-// name.
+// whole or not at all. False when the file could not be opened ("Write protect" or the path's
+// length has been said with its name) or not be written ("The report could not be written."
+// has been shown); *path receives its name.
 bool rep_write_verify_report(std::string* path);

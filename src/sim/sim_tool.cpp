@@ -68,8 +68,7 @@ bool sim_open_measure_report()
     std::string path;
     const char* name = sim_measure_report_name();
     if (name) {
-        char joined[UTIL_PATH_SIZE];
-        path = util_path_join(g_dir_length, name, joined);
+        path = util_path_join_text(g_dir_length, name);
     } else {
         // Named after the NC program: its extension (the last "." of the file name) replaced.
         path = g_nc_path;
@@ -84,8 +83,7 @@ bool sim_open_measure_report()
         }
         path = path.substr(0, cut) + "_length.txt";
     }
-    if (path.empty() || path.size() >= UTIL_PATH_SIZE)
-        return true;
+    // A path that does not fit is refused and said by the opening.
     g_report_path = path;
     g_report_file = util_open_output_file(g_settings.create_mode_length, path.c_str(), g_dir_length, 1);
     if (g_report_file)

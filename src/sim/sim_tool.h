@@ -35,7 +35,8 @@ int sim_measure_mode_on();
 // The measurement report's file name for the current settings (before the folder is joined).
 const char* sim_measure_report_name();
 // Opens the report at run start (folder g_dir_length) and writes the NC path line; false when
-// the run asks for a report and it cannot be opened ("Write protect" has been shown).
+// the run asks for a report and it cannot be opened (said with its name: "Write protect", or a
+// path longer than 255 bytes).
 bool sim_open_measure_report();
 // The report line of the current tool (only after a step was made with it).
 void rep_put_tool_length_info();

@@ -31,6 +31,7 @@
 #include "work/row_extents.h"
 
 int g_sim_worker_end = SIM_WORKER_FINISHED;
+int g_sim_moves = 0;
 double g_run_start_mach[5] = {};
 
 namespace {
@@ -137,6 +138,7 @@ NextMove next_move()
 int sim_thread()
 {
     g_sim_worker_end = SIM_WORKER_FINISHED;
+    g_sim_moves = 0;
     // The input's opener stores the path into g_nc_path itself: hand it a copy.
     const std::string path = g_nc_path;
     const bool reader = nc_reader_active();
@@ -178,6 +180,9 @@ int sim_thread()
             sim_tool_change();
         }
         sim_tool_shift_move();
+        // An arc may name no axis (a full circle), and a reader's moves come without the flag.
+        if (g_nc_moved || g_motion_mode >= 2 || reader)
+            g_sim_moves++;
         int r = sim_move();
         if (sim_prep_axis_cells_changed() && !g_exit_when_done) {
             ui_panel_draw_group(PANE_AXIS_VALUES);

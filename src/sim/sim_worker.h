@@ -18,5 +18,7 @@ enum SimWorkerEnd {
     SIM_WORKER_NO_INPUT = 3,   // the NC file did not open
 };
 extern int g_sim_worker_end;
+// Moves of an axis the run handed to the stepper (0: the program held none, so nothing was cut).
+extern int g_sim_moves;
 // Machine position at the run's start.
 extern double g_run_start_mach[5];

@@ -5,7 +5,6 @@
 #include "batch_job.h"
 #include "plat/enc.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,17 +171,6 @@ TEST(BatchFiles, DefinitionFilesOfNoKnownLineAreNamed)
         EXPECT_EQ(job.err.substr(0, want.size()), want);
         EXPECT_EQ(job.file("velmor.log").find("holds nothing") != std::string::npos, !empty);
     }
-}
-
-// A part ("o.zev.part-...") left in a folder: what a write cut short leaves.
-bool part_left(const std::string& folder)
-{
-    DIR* d = opendir(folder.c_str());
-    bool found = false;
-    while (dirent* e = readdir(d))
-        found = found || std::string(e->d_name).find(".part-") != std::string::npos;
-    closedir(d);
-    return found;
 }
 
 // Under a file-size limit a save and a report fail as on a full disk: the file that was there

@@ -81,6 +81,17 @@ struct Job {
     }
 };
 
+// A part ("o.zev.part-...") left in a folder: what a write cut short leaves.
+inline bool part_left(const std::string& folder)
+{
+    DIR* d = opendir(folder.c_str());
+    bool found = false;
+    while (dirent* e = readdir(d))
+        found = found || std::string(e->d_name).find(".part-") != std::string::npos;
+    closedir(d);
+    return found;
+}
+
 // The definitions and a program of the fixture folder, as script lines.
 inline std::string defs_lines()
 {

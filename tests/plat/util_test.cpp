@@ -29,6 +29,7 @@ TEST_F(Files, PathJoinTable)
         {hyo + "\\", "a", hyo + "\\a"},
         {std::string(250, 'd'), "abcd", std::string(250, 'd') + "/abcd"},  // 255 bytes fit
         {std::string(250, 'd'), "abcde", ""},  // 256 do not: nothing rather than another name
+        {std::string(250, 'd') + "/", "abcdef", ""},
         {"", std::string(256, 'n'), ""},
     };
     for (const auto& c : cases) {
@@ -43,6 +44,41 @@ TEST_F(Files, PathJoinTable)
     // A path too long is no silent other name: the run log says which.
     std::string log = get("velmor.log");
     EXPECT_NE(log.find("path too long: " + std::string(250, 'd') + "/abcde\n"), std::string::npos);
+    // It names the path as the join would have made it: one separator between folder and name.
+    EXPECT_NE(log.find("path too long: " + std::string(250, 'd') + "/abcdef\n"), std::string::npos);
+    EXPECT_EQ(log.find("//"), std::string::npos) << log;
+    g_dir_log[0] = '\0';
+}
+
+// A name its folder makes longer than a path can be: a report is refused with the whole name
+// and why, never opened under another name; a file that is there is found too long, not
+// missing, and its place is named whole.
+TEST_F(Files, NamesBeyondThePathLimit)
+{
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", dir_.c_str());
+    const int saved_lang = g_english_ui;
+    g_english_ui = 1;
+    const std::string fits = at(std::string(255 - at("").size(), 'f'));
+    const std::string too_long = at(std::string(256 - at("").size(), 'l'));
+    ASSERT_EQ(fits.size(), 255u);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(util_open_output_file(0, too_long.c_str(), "", 1), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), too_long + ": The path is longer than 255 bytes.\n");
+    EXPECT_FALSE(fs::exists(too_long));
+    FILE* f = util_open_output_file(0, fits.c_str(), "", 1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(util_close_output_file(f, 1));
+    EXPECT_TRUE(fs::exists(fits));
+
+    const std::string name(240, 'n');
+    put(name, "x");
+    const std::vector<std::string> places = util_locate_places(dir_.c_str(), name.c_str());
+    ASSERT_FALSE(places.empty());
+    EXPECT_EQ(places[0], at(name));
+    EXPECT_EQ(util_too_long_place(places), at(name));
+    EXPECT_EQ(util_too_long_place(util_locate_places(dir_.c_str(), "absent")), "");
+    EXPECT_EQ(util_too_long_place({fits}), "");  // there, and it fits
+    g_english_ui = saved_lang;
     g_dir_log[0] = '\0';
 }
 

@@ -4,8 +4,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
+
+#include "../plat/size_limit.h"
 
 #include "defs/ctl.h"
 #include "defs/define.h"
@@ -182,6 +185,116 @@ TEST_F(RepFilesTest, LimitLogLinesBySubProgram)
     EXPECT_EQ(text.substr(text.find('\n') + 1, 5), "O100:");
     tool_table_free();
     g_max_tool = -1;
+}
+
+// Each report of a run made unwritable: a folder of its name (it cannot be opened) and a
+// file-size limit below its size (it cannot be completed, as on a full disk). Its failure is said
+// once with its name, though the run writes to it at every finding, and counted for the job; the
+// file that was there stays as it was.
+TEST_F(RepFilesTest, AReportThatCannotBeWrittenIsSaidOnceWithItsName)
+{
+    std::snprintf(g_nc_path, RUN_PATH_SIZE, "%s", (dir_ / "job.nc").c_str());
+    g_max_tool = 5;
+    ASSERT_TRUE(tool_table_alloc());
+    g_tool_limits[1].mode = 11;
+    g_tool_limits[2].mode = 12;
+    g_check_switches.pair[PAIR_TOOL_VICE] = 2;
+    cfg_update_check_flag();
+    g_chk_tool_vice = 1;
+    g_warning_level = 1;
+    // A finding as the run records it in each report: the run opens the report while it has none.
+    auto interference = [] {
+        g_alarm_block_flags[ALARM_SLOT_RAPID] = 1;
+        g_alarm_block_count = 1;
+        rep_write_interference();
+    };
+    auto per_step = [] {
+        if (!g_interf2_file)
+            rep_open_interference2();
+        rep_write_interference2_line();
+    };
+    auto limit = [] {
+        const double tip[3] = {1.0, 2.0, 3.0};
+        const double mach[5] = {0, 0, 0, 0, 0};
+        if (!g_limit_log)
+            rep_open_limit_log(g_cur_tool_no);
+        rep_write_limit_line(tip, mach, 1.0);
+    };
+    auto warning = [] { rep_warn_rotary_long_move(0.0, 10.0, 90.0, 200.0); };
+    const struct {
+        const char* name;             // in the folder of the run
+        std::string said;             // the name as said
+        int tool;                     // the current tool (its limit mode picks the log)
+        std::function<void()> write;  // one finding
+        std::function<bool()> close;  // true when the report reached its file
+    } reports[] = {
+        {"interference.txt", "interference.txt", 1, interference, [] { return nc_show_interference_file(); }},
+        {"interference2.txt", "interference2.txt", 1, per_step, [] { return nc_show_interference_file(); }},
+        {"limitp.txt", "limitp.txt", 1, limit, [] { return rep_close_limit_log() != ""; }},
+        {"limitsp.txt", "limitsp.txt", 2, limit, [] { return rep_close_limit_log() != ""; }},
+        {"job_warning.txt", (dir_ / "job_warning.txt").string(), 1, warning,
+         [] { return rep_close_warning_file() != ""; }},
+    };
+    for (const auto& r : reports) {
+        for (const bool folder : {true, false}) {
+            SCOPED_TRACE(std::string(r.name) + (folder ? " as a folder" : " beyond the file-size limit"));
+            rep_reset_run();
+            g_cur_tool_no = r.tool;
+            if (folder)
+                fs::create_directory(dir_ / r.name);
+            else
+                std::ofstream(dir_ / r.name) << "what was there\n";
+            bool written = true;
+            std::string err;
+            under_file_size_limit(1000, [&] {
+                testing::internal::CaptureStderr();
+                for (int line = 1; line <= 100; line++) {
+                    block(line, "G00 Z-5.\n");
+                    r.write();
+                }
+                written = r.close();
+                err = testing::internal::GetCapturedStderr();
+            });
+            EXPECT_FALSE(written);
+            const std::string said = r.said + (folder ? ": Write protect\n" : ": The report could not be written.\n");
+            EXPECT_NE(err.find(said), std::string::npos) << err;
+            EXPECT_EQ(err.find(said), err.rfind(said)) << err;
+            EXPECT_EQ(rep_unwritten_reports(), 1);
+            if (!folder) {
+                EXPECT_EQ(get(r.name), "what was there\n");
+            }
+            fs::remove_all(dir_ / r.name);
+        }
+    }
+    rep_reset_run();
+    EXPECT_EQ(rep_unwritten_reports(), 0);
+    g_chk_tool_vice = 0;
+    g_warning_level = 0;
+    g_cur_tool_no = 0;
+    tool_table_free();
+    g_max_tool = -1;
+}
+
+// The warning file of a program whose path fits but whose warning file's would not: said with
+// the whole name, never written under some other name.
+TEST_F(RepFilesTest, AWarningFileBeyondThePathLimitIsSaid)
+{
+    const std::string nc = (dir_ / std::string(250 - dir_.string().size(), 'n')).string() + ".nc";
+    std::snprintf(g_nc_path, RUN_PATH_SIZE, "%s", nc.c_str());
+    g_warning_level = 1;
+    block(4, "G01 A90. C200.\n");
+    testing::internal::CaptureStderr();
+    rep_warn_rotary_long_move(0.0, 10.0, 90.0, 200.0);
+    rep_warn_rotary_long_move(0.0, 10.0, 90.0, 200.0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string said = rep_warning_name(g_nc_path) + ": The path is longer than 255 bytes.\n";
+    EXPECT_NE(err.find(said), std::string::npos) << err;
+    EXPECT_EQ(err.find(said), err.rfind(said)) << err;
+    EXPECT_EQ(rep_close_warning_file(), "");
+    EXPECT_EQ(rep_unwritten_reports(), 1);
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_EQ(entry.path().filename().string().find("warning"), std::string::npos) << entry.path();
+    g_warning_level = 0;
 }
 
 }  // namespace

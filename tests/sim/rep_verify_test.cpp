@@ -282,11 +282,14 @@ TEST_F(RepVerifyTest, ReportNameFolderAndAppendMode)
     g_settings.create_mode_verify = 0;
     ASSERT_TRUE(rep_write_verify_report(&name));
     EXPECT_EQ(get("reports/verify.txt"), "    100\n");
-    // A name that would not fit in a path is no report, never a cut name.
+    // A name that would not fit in a path is no report, never a cut name: said whole.
     g_settings.naming_mode_verify = 2;
     std::snprintf(g_nc_path, sizeof g_nc_path, "%s.nc", std::string(250, 'n').c_str());
-    EXPECT_EQ(rep_verify_report_path(), "");
+    const std::string whole = std::string(250, 'n') + "_verify.txt";
+    EXPECT_EQ(rep_verify_report_path(), whole);
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(rep_write_verify_report(&name));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), whole + ": The path is longer than 255 bytes.\n");
     // A report that cannot be opened: no report, and false.
     g_settings.naming_mode_verify = 1;
     put("blocked", "a file, not a folder");
