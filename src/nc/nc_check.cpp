@@ -72,11 +72,12 @@ void enter_point(const double prog[3], const double mach[3], bool feed)
 
 double threshold() { return g_check_switches.rapid_feed_threshold; }
 
+// As the run changes tools: a number the table lacks, within it or beyond it, is "no tool", whose
+// shape the check must not take from the tool before it.
 void select_tool(int n)
 {
     g_cur_tool_no = n;
-    if (n >= 0 && n <= g_max_tool)
-        tool_select(n, g_work_pitch);
+    tool_select(n, g_work_pitch);
 }
 
 // The pending T tool becomes current (or is only pre-selected) by the ATC mode.
