@@ -6,6 +6,7 @@
 #include <string>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
@@ -402,7 +403,7 @@ void nc_data_check()
     if (reader)
         nc_reader_open();
     if (!opened)
-        nc_warn("NC file %s cannot be opened", path.c_str());
+        nc_warn(lang_text("NC file %s cannot be opened", "NC ファイル %s が開けません"), path.c_str());
     else
         check_loop();
     if (g_nc_end == 0 && !g_in_data && !g_check_stopped)
