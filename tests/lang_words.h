@@ -34,3 +34,16 @@ inline std::vector<std::string> foreign_words(std::string text, bool english,
             out.push_back(it->str());
     return out;
 }
+
+// What keeps a message (UTF-8) from being Japanese: "no Japanese" when it holds no character
+// outside ASCII, then its English words (foreign_words). Empty when it is Japanese.
+inline std::vector<std::string> not_japanese(const std::string& text, const std::vector<std::string>& names = {})
+{
+    bool japanese = false;
+    for (unsigned char c : text)
+        japanese = japanese || c >= 0x80;
+    std::vector<std::string> out = foreign_words(text, false, names);
+    if (!japanese)
+        out.insert(out.begin(), "no Japanese");
+    return out;
+}

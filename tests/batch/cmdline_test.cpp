@@ -425,16 +425,11 @@ TEST(CommandLine, EveryMessageIsJapaneseWithoutTheMessageFile)
     all.push_back(name + ".nc");
     all.push_back("-T " + name);
     auto check = [](const std::string& text, const std::string& where) {
-        bool japanese = false;
-        for (unsigned char c : text)
-            japanese = japanese || c >= 0x80;
-        EXPECT_TRUE(japanese) << where << ": " << text;
         // The names given and the options' own notation.
         for (const std::string& w :
-             foreign_words(text, false, {"x.lnk", "s.stl", "o.zev", "(x1,y1,z1,x2,y2,z2)", "(x,y,z,a,b)", "(x,y,z)",
-                                         "(w,m)", "S(cx,cy,cz)", "(sx,sy,sz)", "x,y,w,h)", "nC",
-                                         "[+|-]margin H|N [P|pen][K][,offset]"}))
-            ADD_FAILURE() << where << ": \"" << text.substr(0, 120) << "\" holds \"" << w << "\"";
+             not_japanese(text, {"x.lnk", "s.stl", "o.zev", "(x1,y1,z1,x2,y2,z2)", "(x,y,z,a,b)", "(x,y,z)", "(w,m)",
+                                 "S(cx,cy,cz)", "(sx,sy,sz)", "x,y,w,h)", "nC", "[+|-]margin H|N [P|pen][K][,offset]"}))
+            ADD_FAILURE() << where << ": \"" << text.substr(0, 120) << "\": " << w;
     };
     for (const std::string& line : all) {
         testing::internal::CaptureStderr();

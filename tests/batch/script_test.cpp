@@ -154,15 +154,19 @@ TEST(ScriptRun, ExecKeepsBlanksInsideQuotedArguments)
     EXPECT_EQ(g_job_failed.load(), before + 1);
 }
 
-TEST(ScriptRun, ALineWithoutAKeywordIsSaidWithItsNumberAndTheScriptGoesOn)
+// A line that names no keyword, and a keyword that takes an argument and has none, is said with
+// its line number, and the script goes on. A longer word that begins with a keyword acts as that
+// keyword, but the argument must follow the keyword after a blank: its text is no argument.
+TEST(ScriptRun, ALineWithoutAKeywordOrItsArgumentIsSaidWithItsNumberAndTheScriptGoesOn)
 {
     std::snprintf(g_dir_log, sizeof g_dir_log, "%s", temp_dir().c_str());
     const int english = g_english_ui;
     g_english_ui = 1;
     const std::string log_path = temp_dir() + "velmor.log";
     const std::string marker = temp_dir() + "went-on";
+    const std::string started = temp_dir() + "started";
     const struct {
-        const char* line;
+        std::string line;
         const char* said;  // the tail of the stderr line after "<script> line 2: ", "" for none
     } cases[] = {
         {"SAVE_WROK out/part.zev", "SAVE_WROK: no such keyword; the line is ignored"},
@@ -173,47 +177,6 @@ TEST(ScriptRun, ALineWithoutAKeywordIsSaidWithItsNumberAndTheScriptGoesOn)
         {"# SAVE_WROK", ""},
         {"CONTINUE", ""},
         {"set_machine_check", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.line);
-        std::remove(log_path.c_str());
-        std::remove(marker.c_str());
-        const int before = g_job_failed.load();
-        testing::internal::CaptureStderr();
-        run_script_text(std::string("SLEEP 0\n") + c.line + "\nEXEC touch " + marker + "\n");
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(access(marker.c_str(), F_OK), 0);
-        EXPECT_EQ(g_script_end, SCRIPT_END_EOF);
-        if (!*c.said) {
-            EXPECT_EQ(err, "");
-            EXPECT_EQ(g_job_failed.load(), before);
-            continue;
-        }
-        const std::string said = std::string(g_script_path) + " line 2: " + c.said;
-        EXPECT_EQ(err, "MAC: " + said + "\n");
-        EXPECT_EQ(g_job_failed.load(), before + 1);
-        std::ifstream in(log_path, std::ios::binary);
-        const std::string logged((std::istreambuf_iterator<char>(in)), {});
-        EXPECT_NE(logged.find(said), std::string::npos) << logged;
-    }
-    g_english_ui = english;
-    g_dir_log[0] = 0;
-}
-
-// A keyword that takes an argument and has none is said with its line number, as a line that
-// names no keyword is, and the script goes on. A longer word that begins with a keyword acts as
-// that keyword, but the argument must follow the keyword after a blank: its text is no argument.
-TEST(ScriptRun, AKeywordWithoutItsArgumentIsSaidAndTheScriptGoesOn)
-{
-    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", temp_dir().c_str());
-    const int english = g_english_ui;
-    g_english_ui = 1;
-    const std::string marker = temp_dir() + "went-on";
-    const std::string started = temp_dir() + "started";
-    const struct {
-        std::string line;
-        const char* said;  // the tail of the stderr line after "<script> line 2: "
-    } cases[] = {
         {"EXECUTE touch " + started, "EXEC needs a program"},
         {"EXEC", "EXEC needs a program"},
         {"exec \t", "EXEC needs a program"},
@@ -230,8 +193,8 @@ TEST(ScriptRun, AKeywordWithoutItsArgumentIsSaidAndTheScriptGoesOn)
     g_check_switches.arbor_check_mode = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
+        std::remove(log_path.c_str());
         std::remove(marker.c_str());
-        std::remove(started.c_str());
         const int before = g_job_failed.load();
         testing::internal::CaptureStderr();
         run_script_text("SLEEP 0\n" + c.line + "\nEXEC touch " + marker + "\n");
@@ -239,8 +202,17 @@ TEST(ScriptRun, AKeywordWithoutItsArgumentIsSaidAndTheScriptGoesOn)
         EXPECT_EQ(access(marker.c_str(), F_OK), 0);
         EXPECT_NE(access(started.c_str(), F_OK), 0);
         EXPECT_EQ(g_script_end, SCRIPT_END_EOF);
-        EXPECT_EQ(err, "MAC: " + std::string(g_script_path) + " line 2: " + c.said + "\n");
+        if (!*c.said) {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(g_job_failed.load(), before);
+            continue;
+        }
+        const std::string said = std::string(g_script_path) + " line 2: " + c.said;
+        EXPECT_EQ(err, "MAC: " + said + "\n");
         EXPECT_EQ(g_job_failed.load(), before + 1);
+        std::ifstream in(log_path, std::ios::binary);
+        const std::string logged((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(logged.find(said), std::string::npos) << logged;
     }
     // The check settings stay as they were without their letters.
     EXPECT_EQ(g_check_switches.interference, 1);
@@ -369,14 +341,10 @@ TEST(ScriptRun, EveryMessageOfAScriptLineIsJapaneseWithoutTheMessageFile)
         {"#" + std::string(520, 'x'), 1},
     };
     auto check = [](const std::string& text, const std::string& where) {
-        bool japanese = false;
-        for (unsigned char c : text)
-            japanese = japanese || c >= 0x80;
-        EXPECT_TRUE(japanese) << where << ": " << text;
         for (const std::string& w :
-             foreign_words(text, false, {g_script_path, "SAVE_WROK", "no-such-program-velmor", "model.stl",
-                                         "velmor-batch", "[+|-]margin H|N [P|pen][K][,offset]"}))
-            ADD_FAILURE() << where << ": \"" << text << "\" holds \"" << w << "\"";
+             not_japanese(text, {g_script_path, "SAVE_WROK", "no-such-program-velmor", "model.stl", "velmor-batch",
+                                 "[+|-]margin H|N [P|pen][K][,offset]"}))
+            ADD_FAILURE() << where << ": \"" << text << "\": " << w;
     };
     std::snprintf(g_dir_nc, sizeof g_dir_nc, "%s/", std::string(200, 'd').c_str());
     for (const auto& c : cases) {

@@ -31,20 +31,15 @@ struct JapaneseJob : Job {
     }
 };
 
-// Every line of text that is not Japanese, or that holds an English word.
-std::vector<std::string> not_japanese(const std::string& text, const std::vector<std::string>& names)
+// Every line of text that is not Japanese, with the first reason.
+std::vector<std::string> lines_not_japanese(const std::string& text, const std::vector<std::string>& names)
 {
     std::vector<std::string> out;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
-        if (line.empty())
-            continue;
-        bool japanese = false;
-        for (unsigned char c : line)
-            japanese = japanese || c >= 0x80;
-        const std::vector<std::string> words = foreign_words(line, false, names);
-        if (!japanese || !words.empty())
-            out.push_back(line + (words.empty() ? "" : "  [" + words[0] + "]"));
+        const std::vector<std::string> why = not_japanese(line, names);
+        if (!line.empty() && !why.empty())
+            out.push_back(line + "  [" + why[0] + "]");
     }
     return out;
 }
@@ -92,7 +87,7 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
                                                 "SAVE_WROK", "s1.zev", "tools.ttl", DATA,
                                                 // The alarm's Japanese text as it stands.
                                                 "G02/G03 IJK Error"};
-        for (const std::string& line : not_japanese(job.err, names))
+        for (const std::string& line : lines_not_japanese(job.err, names))
             ADD_FAILURE() << c.what << ": " << line;
     }
     // The usage.
@@ -100,6 +95,6 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
     EXPECT_EQ(job.run_here("--help"), 0);
     const std::string usage = job.file("out.txt");
     EXPECT_NE(usage.find("velmor-batch"), std::string::npos);
-    for (const std::string& line : not_japanese(usage, {"velmor-batch", "(x1,y1,z1,x2,y2,z2)", "nC", "b2"}))
+    for (const std::string& line : lines_not_japanese(usage, {"velmor-batch", "(x1,y1,z1,x2,y2,z2)", "nC", "b2"}))
         ADD_FAILURE() << "usage: " << line;
 }

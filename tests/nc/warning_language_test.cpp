@@ -61,12 +61,8 @@ TEST(NcWarningLanguage, EveryFindingIsJapaneseWithoutTheMessageFile)
             ADD_FAILURE() << "no finding: " << r.last_warning;
             continue;
         }
-        bool japanese = false;
-        for (unsigned char ch : said)
-            japanese = japanese || ch >= 0x80;
-        EXPECT_TRUE(japanese) << said;
-        for (const std::string& w : foreign_words(said, false, {"NOPE.NC", "SUB.NC", "mm"}))
-            ADD_FAILURE() << "\"" << said << "\" holds \"" << w << "\"";
+        for (const std::string& w : not_japanese(said, {"NOPE.NC", "SUB.NC"}))
+            ADD_FAILURE() << "\"" << said << "\": " << w;
     }
     g_english_ui = english;
     nc_test_defaults();
