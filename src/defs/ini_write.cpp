@@ -226,5 +226,6 @@ void ini_write_settings(const WindowPlacement* window) {
     w.text("DMEdata", "INITIAL SIZE2", buf);
     ini_format_cylinder(buf, sizeof buf);
     w.text("DMEdata", "CYLINDER", buf);
-    if (w.failed) log_entry((std::string(g_ini_path) + lang_text(": settings not saved", ": 設定を保存できませんでした")).c_str());
+    if (w.failed)
+        log_entry((std::string(g_ini_path) + lang_text(": settings not saved", ": 設定を保存できませんでした")).c_str());
 }

@@ -663,18 +663,23 @@ void check_consistency()
                 g_no_window_updates = 1;
                 g_batch_quiet = 1;
             } else if (g_auto_save_work) {
-                withdraw(save_option(),
-                         nc ? lang_text("not written: without a cut (-X2 to -X6) a save takes an NC file or a stock, not both",
-                                        "保存しません: 切削 (-X2 から -X6) なしの保存は NC ファイルか被切削材のどちらか一方だけから行います")
-                         : g_script_pending ? lang_text("not written: a command script saves with SAVE_WORK",
-                                                        "保存しません: コマンドスクリプトは SAVE_WORK で保存します")
-                                            : lang_text("not written: neither an NC file nor a stock was given",
-                                                        "保存しません: NC ファイルも被切削材も指定されていません"));
+                const char* why =
+                    nc ? lang_text("not written: without a cut (-X2 to -X6) a save takes an NC file or a stock, "
+                                   "not both",
+                                   "保存しません: 切削 (-X2 から -X6) なしの保存は NC ファイルか被切削材の"
+                                   "どちらか一方だけから行います")
+                    : g_script_pending
+                        ? lang_text("not written: a command script saves with SAVE_WORK",
+                                    "保存しません: コマンドスクリプトは SAVE_WORK で保存します")
+                        : lang_text("not written: neither an NC file nor a stock was given",
+                                    "保存しません: NC ファイルも被切削材も指定されていません");
+                withdraw(save_option(), why);
                 g_auto_save_work = 0;
             }
         } else if (g_auto_cut_mode == 1 && g_auto_save_work) {
-            withdraw(save_option(), lang_text("not written: -X1 selects the program and sizes the stock; it does not cut",
-                                              "保存しません: -X1 はプログラムを選び被切削材の大きさを決めるだけで、切削しません"));
+            withdraw(save_option(),
+                     lang_text("not written: -X1 selects the program and sizes the stock; it does not cut",
+                               "保存しません: -X1 はプログラムを選び被切削材の大きさを決めるだけで、切削しません"));
             g_auto_save_work = 0;
         }
     }

@@ -46,7 +46,8 @@ bool nc_nurbs_valid()
     }
     if (c.knot_count != c.point_count + c.order || c.knot_count > NC_NURBS_KNOTS_MAX) {
         nc_warn(lang_text("B-spline with %d knots for %d control points of order %d",
-                          "ノット %d 個の B スプラインに制御点 %d 個、階数 %d"), c.knot_count, c.point_count, c.order);
+                          "ノット %d 個の B スプラインに制御点 %d 個、階数 %d"),
+                c.knot_count, c.point_count, c.order);
         return false;
     }
     for (int i = 1; i < c.knot_count; i++)

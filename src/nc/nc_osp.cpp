@@ -286,7 +286,8 @@ bool nc_osp_p_word(NcBlockCursor* b, int* cur)
 void nc_osp_tilt_code_refused()
 {
     nc_warn(lang_text("G469 P1 Q%d: the tilted-plane code is 313 or 323; the block sets no plane",
-                      "G469 P1 Q%d: 傾斜面コードが 313 か 323 なので、このブロックは平面を設定しません"), g_osp_tilt_code);
+                      "G469 P1 Q%d: 傾斜面コードが 313 か 323 なので、このブロックは平面を設定しません"),
+            g_osp_tilt_code);
     g_gcode_special = 0;
     g_tilt_plane_on = s_plane_before.on;
     g_tilt_plane_tool_axis = s_plane_before.tool_axis;

@@ -101,7 +101,8 @@ void nc_plugin_block()
     }
     if (m.motion < 0 || m.motion > 3) {
         nc_warn(lang_text("reader plug-in motion code %d is no move; the block moves nothing",
-                          "読み込みプラグインの動作コード %d は移動ではないので、このブロックは移動しません"), m.motion);
+                          "読み込みプラグインの動作コード %d は移動ではないので、このブロックは移動しません"),
+                m.motion);
         return;
     }
     for (int i = 0; i < 3; i++)
@@ -119,7 +120,8 @@ void nc_plugin_block()
         nc_set_plane();
     } else {
         nc_warn(lang_text("reader plug-in plane code %d is not 17, 18 or 19; the plane stays",
-                          "読み込みプラグインの平面コード %d は 17、18、19 のどれでもないので平面はそのままです"), m.plane);
+                          "読み込みプラグインの平面コード %d は 17、18、19 のどれでもないので平面はそのままです"),
+                m.plane);
     }
     g_feed = g_modal_feed = m.feed;
     if (m.gives_arcs && (m.motion == 2 || m.motion == 3))

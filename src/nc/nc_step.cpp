@@ -28,8 +28,8 @@ int nc_step_count(double length, double pitch)
         return 1;
     if (steps > NC_STEPS_MAX) {
         nc_warn(lang_text("a move of %.10g mm needs %.10g steps of %.10g mm: stepped in %d steps",
-                          "%.10g mm の移動には %.10g 個の %.10g mm のステップが要るので、%d ステップで動かします"), length, steps, pitch,
-                NC_STEPS_MAX);
+                          "%.10g mm の移動には %.10g 個の %.10g mm のステップが要るので、%d ステップで動かします"),
+                length, steps, pitch, NC_STEPS_MAX);
         return NC_STEPS_MAX;
     }
     return static_cast<int>(steps);

@@ -133,7 +133,8 @@ int nc_call_repeat_count(const char* text)
         nc_read_word_int(&cur, text, &count);
         if (count > NC_CALL_REPEAT_MAX) {
             nc_warn(lang_text("L%d: a sub-program runs at most %d times; it runs once",
-                              "L%d: サブプログラムの繰り返しは最大 %d 回なので1回だけ実行します"), count, NC_CALL_REPEAT_MAX);
+                              "L%d: サブプログラムの繰り返しは最大 %d 回なので1回だけ実行します"),
+                    count, NC_CALL_REPEAT_MAX);
             return 1;
         }
         return count > 1 ? count : 1;

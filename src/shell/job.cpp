@@ -28,7 +28,9 @@ void job_needs_window(int id)
 {
     char text[128];
     std::snprintf(text, sizeof text,
-                  lang_text("command %d needs the window: nothing done", "コマンド %d はウィンドウが必要なので何もしません"), id);
+                  lang_text("command %d needs the window: nothing done",
+                            "コマンド %d はウィンドウが必要なので何もしません"),
+                  id);
     ui_message_box(text, g_ui_app_title);
 }
 

@@ -70,7 +70,8 @@ bool wait_at_halt()
     publish_current_line(true);
     if (g_exit_when_done) {
         char msg[96];
-        std::snprintf(msg, sizeof msg, lang_text("(%d) - paused; continued unattended", "(%d) - 一時停止: 無人のため続行しました"),
+        std::snprintf(msg, sizeof msg,
+                      lang_text("(%d) - paused; continued unattended", "(%d) - 一時停止: 無人のため続行しました"),
                       nc_current_line_no());
         log_entry(msg);
         return !g_run_stop_req;

@@ -149,7 +149,8 @@ int avi_open()
     // three pixels. A view the codec refuses is recorded raw.
     if (!plat_avi_open(&s_rec.file, path, width / 4 * 4, height / 4 * 4, rate, PLAT_AVI_MSVC16) &&
         !plat_avi_open(&s_rec.file, path, width, height, rate)) {
-        std::string msg = std::string(lang_text("The video file could not be created: ", "動画ファイルを作れませんでした: ")) + path;
+        std::string msg =
+            std::string(lang_text("The video file could not be created: ", "動画ファイルを作れませんでした: ")) + path;
         log_entry(msg.c_str());
         return -1;
     }
