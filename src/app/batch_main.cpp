@@ -69,7 +69,7 @@ void show_progress(const char* text)
 
 void usage()
 {
-    std::printf(
+    std::fputs(g_english_ui ?
         "usage: velmor-batch [options] [files...]\n"
         "  files by suffix: .INI settings, .CTC colours, .TTL tools, .CTL controller,\n"
         "  .MTL machine, .MAC command script, .ZEV/.DMEZ/.DMF/.DMFZ/.STL stock; anything else is NC\n"
@@ -79,7 +79,18 @@ void usage()
         "  -X1[0]   select the program and size the stock (no cut, no save)\n"
         "  -X2..-X6[0][n]   cut (-X6: quiet batch; -X5/-X6: a stopped run exits with 255)\n"
         "  -XM (x,y,z)  -XR [XYZ]angle  -XP P|C|nC|AC  -XD diff   batch operations\n"
-        "  -S [M](x,y,z[,a,b])  -P (w,m)  -V -V5 -V6 -VA  -K file  -G n  -F n  -N\n");
+        "  -S [M](x,y,z[,a,b])  -P (w,m)  -V -V5 -V6 -VA  -K file  -G n  -F n  -N\n" :
+        "使い方: velmor-batch [オプション] [ファイル...]\n"
+        "  ファイルは拡張子で分けます: .INI 設定, .CTC 色, .TTL 工具, .CTL 制御装置,\n"
+        "  .MTL 機械, .MAC コマンドスクリプト, .ZEV/.DMEZ/.DMF/.DMFZ/.STL 被切削材; その他は NC\n"
+        "  -I ファイル  -IC ファイル  -T ファイル[,n]  -C ファイル  -M ファイル   定義ファイル\n"
+        "  -D ファイル | -D (x1,y1,z1,x2,y2,z2) | -DX/-DY/-DZ (x,y,z,長さ,外半径,内半径)   被切削材\n"
+        "  -O ファイル[,W|,M][,b|,b2]   作業の後で被切削材を保存 (.ZEV, .DMEZ, .STL)\n"
+        "  -X1[0]   プログラムを選び被切削材の大きさを決める (切削も保存もしない)\n"
+        "  -X2..-X6[0][n]   切削 (-X6: 無人の一括処理; -X5/-X6: 中止した実行は 255 で終了)\n"
+        "  -XM (x,y,z)  -XR [XYZ]角度  -XP P|C|nC|AC  -XD 差分   一括処理\n"
+        "  -S [M](x,y,z[,a,b])  -P (w,m)  -V -V5 -V6 -VA  -K ファイル  -G n  -F n  -N\n",
+        stdout);
 }
 
 // Start-up in the order of the window program, without the window: language, command line,
@@ -93,8 +104,6 @@ bool start_up(const std::vector<std::string>& args)
     // A signal ends the reading of a large model or stock as it ends a run.
     g_plat_read_stop = []() -> int { return g_run_stop_req.load(); };
     sim_attach_path_to_view();
-    menu_open_message_file();
-    menu_close_message_file();
     sys_build_os_name(&g_os_version, &g_os_build, g_os_name, g_os_sp_text);
     script_state_reset();
     // The plug-ins are there before the command line is read: an NC file of a reader's suffix
@@ -117,6 +126,12 @@ bool start_up(const std::vector<std::string>& args)
     return conversion;
 }
 
+// A line of the program's own on stderr (text in cp932).
+void say(const char* text)
+{
+    std::fprintf(stderr, "%s\n", enc_to_utf8(text).c_str());
+}
+
 int exit_status()
 {
     if (g_check_was_stopped.load())
@@ -137,6 +152,9 @@ int exit_status()
 
 int main(int argc, char** argv)
 {
+    // The language first, as the window decides it: every text from here on is in it.
+    menu_open_message_file();
+    menu_close_message_file();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && (args[0] == "--version" || args[0] == "-version")) {
         std::printf("velmor-batch 0.1\n");
@@ -146,12 +164,17 @@ int main(int argc, char** argv)
         usage();
         return args.empty() ? EXIT_FAILED : EXIT_DONE;
     }
-    proc_catch_stop_signals(request_stop, "velmor-batch: a second stop request: ended at once");
+    // Written as it stands by the signal handler: the terminal's UTF-8.
+    proc_catch_stop_signals(request_stop, g_english_ui ? "velmor-batch: a second stop request: ended at once"
+                                                       : "velmor-batch: 二度目の中止要求: 直ちに終了しました");
     proc_writes_fail_at_file_size_limit();
     if (proc_exec_depth() > EXEC_DEPTH_MAX) {
         std::fprintf(stderr,
-                     "velmor-batch: started by command scripts' EXEC %d deep (%d at most): the job "
-                     "is refused\n",
+                     enc_to_utf8(lang_text("velmor-batch: started by command scripts' EXEC %d deep (%d at most): the job "
+                                           "is refused\n",
+                                           "velmor-batch: コマンドスクリプトの EXEC で %d 段目 (最大 %d 段) に起動されたので"
+                                           "実行しません\n"))
+                         .c_str(),
                      proc_exec_depth(), EXEC_DEPTH_MAX);
         return EXIT_FAILED;
     }
@@ -162,13 +185,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "velmor-batch: %s\n", enc_to_utf8(request.c_str()).c_str());
     int status = EXIT_FAILED;
     if (g_cmdline_errors > 0) {
-        std::fprintf(stderr, "velmor-batch: the command line has errors; nothing was done\n");
+        say(lang_text("velmor-batch: the command line has errors; nothing was done",
+                      "velmor-batch: コマンドラインに誤りがあるので何もしませんでした"));
     } else if (g_job_failed.load() > 0) {
-        std::fprintf(stderr, "velmor-batch: a file the job needs cannot be read; nothing was done\n");
+        say(lang_text("velmor-batch: a file the job needs cannot be read; nothing was done",
+                      "velmor-batch: 必要なファイルが読めないので何もしませんでした"));
     } else if (g_refusal_count.load() > 0 && !conversion) {
         // The refusal of a tool or machine model is out: the job would cut without it.
     } else if (!g_auto_requested) {
-        std::fprintf(stderr, "velmor-batch: nothing to do (give an NC file, a stock or a script)\n");
+        say(lang_text("velmor-batch: nothing to do (give an NC file, a stock or a script)",
+                      "velmor-batch: することがありません (NC ファイル、被切削材またはスクリプトを指定してください)"));
     } else {
         if (proc_stderr_is_terminal())
             g_prog_caption_sink = show_progress;

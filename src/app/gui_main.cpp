@@ -1,7 +1,10 @@
 // velmor: the windowed program. The same core as velmor-batch, with the main window, its menus,
 // panel, status bar and 3D view; command-line jobs and command scripts run through the window.
+#include "defs/lang.h"
 #include "gui/gui_app.h"
+#include "plat/enc.h"
 #include "plat/proc.h"
+#include "shell/menu_msg.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -41,7 +44,13 @@ int main(int argc, char** argv)
     wxApp::SetInstance(new VelmorApp);
     int wx_argc = argc;
     if (!wxEntryStart(wx_argc, argv)) {
-        std::fprintf(stderr, "velmor: the display cannot be opened (velmor-batch runs without one)\n");
+        // The window's start-up has not chosen the language yet.
+        menu_open_message_file();
+        menu_close_message_file();
+        std::fprintf(stderr, "%s\n",
+                     enc_to_utf8(lang_text("velmor: the display cannot be opened (velmor-batch runs without one)",
+                                           "velmor: ディスプレイを開けません (velmor-batch はディスプレイなしで動きます)"))
+                         .c_str());
         return 1;
     }
     wxTheApp->CallOnInit();

@@ -11,6 +11,7 @@
 #include "defs/colors.h"
 #include "defs/fld.h"
 #include "defs/ini_values.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/nc_modal.h"
 #include "defs/settings.h"
@@ -423,7 +424,7 @@ void read_max_magazine() {
         n = 200;
     }
     g_max_tool = n;
-    if (!tool_table_alloc()) log_replaced("MAX MAGAZINE", v, "no tool table");
+    if (!tool_table_alloc()) log_replaced("MAX MAGAZINE", v, lang_text("no tool table", "工具テーブルなし"));
 }
 
 void read_work_keys() {

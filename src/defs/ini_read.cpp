@@ -9,6 +9,7 @@
 #include "defs/ctl.h"
 #include "defs/define.h"
 #include "defs/ini_values.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/mtl.h"
@@ -31,7 +32,7 @@ namespace {
 // opens nothing) and the run log says so, so that it never names some other file.
 void set_path(char* dst, const std::string& path) {
     if (path.size() >= SETTINGS_PATH_SIZE) {
-        log_entry((std::string(g_ini_path) + ": path too long: " + path).c_str());
+        log_entry((std::string(g_ini_path) + lang_text(": path too long: ", ": パスが長すぎます: ") + path).c_str());
         dst[0] = '\0';
         return;
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "defs/colors.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/settings.h"
 #include "defs/shell_state.h"
@@ -199,7 +200,8 @@ const char* ini_path_for_write() {
                 plat_create_file_once(g_ini_user_path, data.data(), data.size());
     }
     if (!ready) {
-        log_entry((std::string(g_ini_user_path) + ": the settings file cannot be made").c_str());
+        log_entry((std::string(g_ini_user_path) +
+                   lang_text(": the settings file cannot be made", ": 設定ファイルを作れません")).c_str());
         return nullptr;
     }
     std::memcpy(g_ini_path, g_ini_user_path, sizeof g_ini_path);
@@ -224,5 +226,6 @@ void ini_write_settings(const WindowPlacement* window) {
     w.text("DMEdata", "INITIAL SIZE2", buf);
     ini_format_cylinder(buf, sizeof buf);
     w.text("DMEdata", "CYLINDER", buf);
-    if (w.failed) log_entry((std::string(g_ini_path) + ": settings not saved").c_str());
+    if (w.failed)
+        log_entry((std::string(g_ini_path) + lang_text(": settings not saved", ": 設定を保存できませんでした")).c_str());
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "defs/log.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
 #include "defs/refusal.h"
@@ -46,7 +47,7 @@ bool read_model(const char* path, const double offset[3], StlFacet** facets, int
     }
     StlFacet* f = (StlFacet*)std::malloc(sizeof(StlFacet) * size_t(n));
     if (!f) {
-        log_entry((std::string(path) + " - Memory over!").c_str());
+        log_entry((std::string(path) + lang_text(" - Memory over!", " - メモリオーバー！")).c_str());
         return false;
     }
     if (stl_read_facets(type, n, path, offset, min, max, f) != n || !stl_facets_in_range(f, n)) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/refusal.h"
 #include "defs/util.h"
@@ -76,14 +77,14 @@ void mach_take_model_name(MachPart part, const char* value) {
         return;
     }
     if (n >= size_t(MACH_MODEL_NAME_SIZE)) {
-        refuse(value, " - The model file name is too long.");
+        refuse(value, lang_text(" - The model file name is too long.", " - モデルのファイル名が長すぎます。"));
         return;
     }
     if (part == MACH_PART_BASIC || part == MACH_PART_VICE) {
         char (*names)[MACH_MODEL_NAME_SIZE] = part == MACH_PART_BASIC ? G.basic_names : G.vice_names;
         int* count = part == MACH_PART_BASIC ? &G.basic_count : &G.vice_count;
         if (*count >= MACH_MAX_BASIC) {
-            refuse(value, " - No room for a further model.");
+            refuse(value, lang_text(" - No room for a further model.", " - これ以上モデルを置けません。"));
             return;
         }
         std::memcpy(names[*count], value, n + 1);

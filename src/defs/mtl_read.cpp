@@ -10,6 +10,7 @@
 #include "defs/ctl.h"
 #include "defs/ctl_lines.h"
 #include "defs/fld.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
@@ -83,7 +84,8 @@ void set_rotary_axis(int r, int axis) {
 void key_name(const char* line, int32_t pos) {
     std::string name = text_value(line, pos);
     if (name.size() >= size_t(MACH_NAME_SIZE)) {
-        log_entry((name.substr(0, 64) + "... - The machine name is too long.").c_str());
+        log_entry((name.substr(0, 64) +
+                   lang_text("... - The machine name is too long.", "... - 機械名が長すぎます。")).c_str());
         return;
     }
     std::memcpy(g_machine_name, name.c_str(), name.size() + 1);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "defs/dxf.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/mach_model.h"
@@ -308,7 +309,8 @@ void finish() {
     static bool logged = false;
     if (s_overflow && !logged) {
         logged = true;
-        log_entry("tool profile: more than 49 points, the profile was cut at 49");
+        log_entry(lang_text("tool profile: more than 49 points, the profile was cut at 49",
+                            "工具形状: 点が49を超えたので49点で打ち切りました"));
     }
 }
 

@@ -35,7 +35,7 @@ bool s_file_seen[6];
 void cmdline_problem(const std::string& text)
 {
     g_cmdline_errors++;
-    ui_message_box(text.c_str(), "Command line");
+    ui_message_box(text.c_str(), lang_text("Command line", "コマンドライン"));
 }
 
 bool is_blank(char c)
@@ -92,7 +92,8 @@ int orientation_at(const char* p)
 bool store_path(const std::string& name, char* target, const char* what)
 {
     if (name.size() > PATH_LIMIT) {
-        cmdline_problem(std::string(what) + " name longer than 255 characters: skipped");
+        cmdline_problem(std::string(what) + lang_text(" name longer than 255 characters: skipped",
+                                                      " の名前が255文字を超えるので読み飛ばします"));
         return false;
     }
     std::strcpy(target, name.c_str());
@@ -106,7 +107,7 @@ bool option_file(const char** p, const char* suffix, char* target, const char* w
     bool quoted;
     std::string name = read_name(p, "", &quoted);
     if (name.empty()) {
-        cmdline_problem(std::string(what) + ": file name missing");
+        cmdline_problem(std::string(what) + lang_text(": file name missing", ": ファイル名がありません"));
         return false;
     }
     if (!ends_with_ci(name, suffix))
@@ -160,7 +161,8 @@ void parse_box(const char** p)
 {
     double v[6];
     if (read_numbers(p, v, 6) != 6) {
-        cmdline_problem("-D: a box needs six numbers (x1,y1,z1,x2,y2,z2)");
+        cmdline_problem(lang_text("-D: a box needs six numbers (x1,y1,z1,x2,y2,z2)",
+                                  "-D: 直方体には数値が6つ必要です (x1,y1,z1,x2,y2,z2)"));
         return;
     }
     static const char* const reversed[3] = {
@@ -189,14 +191,16 @@ void parse_cylinder(const char** p, int axis)
 {
     double v[6];
     if (read_numbers(p, v, 6) != 6) {
-        cmdline_problem("-D" + std::string(1, "XYZ"[axis]) + ": a cylinder needs six numbers");
+        cmdline_problem("-D" + std::string(1, "XYZ"[axis]) +
+                        lang_text(": a cylinder needs six numbers", ": 円柱には数値が6つ必要です"));
         return;
     }
     // A negative length runs from the base the other way.
     if (!(v[3] != 0.0) || !(v[4] > 0.0) || !(v[5] >= 0.0) || !(v[5] < v[4])) {
         cmdline_problem("-D" + std::string(1, "XYZ"[axis]) +
-                        ": the cylinder's length must not be 0, its outer radius must be positive and "
-                        "its inner radius below the outer");
+                        lang_text(": the cylinder's length must not be 0, its outer radius must be positive and "
+                                  "its inner radius below the outer",
+                                  ": 円柱の長さは0以外、外半径は正、内半径は外半径未満にしてください"));
         return;
     }
     std::memcpy(g_cmd_cylinder, v, sizeof v);
@@ -217,7 +221,8 @@ void parse_start(const char** p)
     double v[5] = {};
     int n = read_numbers(p, v, 5);
     if (n != 3 && n != 5) {
-        cmdline_problem("-S: a start point needs three or five numbers (x,y,z) or (x,y,z,a,b)");
+        cmdline_problem(lang_text("-S: a start point needs three or five numbers (x,y,z) or (x,y,z,a,b)",
+                                  "-S: 開始点には数値が3つか5つ必要です (x,y,z) または (x,y,z,a,b)"));
         return;
     }
     std::memcpy(g_cmd_start_pos, v, sizeof v);
@@ -230,12 +235,14 @@ void parse_pitch(const char** p)
 {
     double v[2];
     if (read_numbers(p, v, 2) != 2) {
-        cmdline_problem("-P: pitches need two numbers (w,m)");
+        cmdline_problem(lang_text("-P: pitches need two numbers (w,m)",
+                                  "-P: ピッチには数値が2つ必要です (w,m)"));
         return;
     }
     // A zero pitch would make the grid and the step counts infinite.
     if (!(v[0] > 0.0) || !(v[1] >= 0.0)) {
-        cmdline_problem("-P: the work pitch must be above 0 and the move pitch not below 0");
+        cmdline_problem(lang_text("-P: the work pitch must be above 0 and the move pitch not below 0",
+                                  "-P: 被切削材の精度は0より大きく、移動ピッチは0以上にしてください"));
         return;
     }
     g_cmd_work_pitch = v[0];
@@ -263,13 +270,15 @@ void parse_paint(const char** p)
             pen = pen * 10 + (*(*p)++ - '0');
         // Pen 16 stands for every pen, as AC does.
         if (std::toupper((unsigned char)**p) != 'C' || pen < 1 || pen > 16) {
-            cmdline_problem("-XP: a pen to strip is 1 to 16 followed by C (16C or AC strips every pen)");
+            cmdline_problem(lang_text("-XP: a pen to strip is 1 to 16 followed by C (16C or AC strips every pen)",
+                                      "-XP: はがすペンは1から16の後に C (16C か AC で全てのペン)"));
             return;
         }
         (*p)++;
         g_auto_paint_pen = pen;
     } else {
-        cmdline_problem("-XP: P, C, nC or AC expected");
+        cmdline_problem(lang_text("-XP: P, C, nC or AC expected",
+                                  "-XP: P、C、nC、AC のどれかを指定してください"));
         return;
     }
     g_no_window_updates = 1;
@@ -304,7 +313,7 @@ void parse_x(const char** p)
     }
     // "-X" that ends the line: the end of the text stays where it is.
     if (!c) {
-        cmdline_problem("unknown option -X");
+        cmdline_problem(lang_text("unknown option -X", "不明なオプション -X"));
         return;
     }
     (*p)++;
@@ -313,7 +322,8 @@ void parse_x(const char** p)
         double v[3];
         int n = read_numbers(p, v, 3, **p == '(');
         if (n != 3) {
-            cmdline_problem("-XM: a move needs three numbers (x,y,z)");
+            cmdline_problem(lang_text("-XM: a move needs three numbers (x,y,z)",
+                                      "-XM: 移動には数値が3つ必要です (x,y,z)"));
             return;
         }
         std::memcpy(g_auto_move_vector, v, sizeof v);
@@ -329,7 +339,7 @@ void parse_x(const char** p)
         char* end;
         double angle = std::strtod(*p, &end);
         if (end == *p || !std::isfinite(angle)) {
-            cmdline_problem("-XR: an angle is expected");
+            cmdline_problem(lang_text("-XR: an angle is expected", "-XR: 角度を指定してください"));
             return;
         }
         *p = end;
@@ -345,16 +355,18 @@ void parse_x(const char** p)
             arg += *(*p)++;
         const int rc = script_parse_diff_arg(arg.c_str());
         if (rc != 0) {
-            cmdline_problem(rc < 0 ? "-XD: the margin must be followed by H or N"
-                                   : "-XD: text after [+|-]margin H|N [P|pen][K][,offset] is not "
-                                     "understood");
+            cmdline_problem(rc < 0 ? lang_text("-XD: the margin must be followed by H or N",
+                                               "-XD: 余裕量の後には H か N が必要です")
+                                   : lang_text("-XD: text after [+|-]margin H|N [P|pen][K][,offset] is not "
+                                               "understood",
+                                               "-XD: [+|-]margin H|N [P|pen][K][,offset] の後の文字が読めません"));
             return;
         }
         g_auto_diff = 1;
         g_no_window_updates = 1;
         g_batch_quiet = 1;
     } else {
-        cmdline_problem(std::string("unknown option -X") + c);
+        cmdline_problem(lang_text("unknown option -X", "不明なオプション -X") + std::string(1, c));
     }
 }
 
@@ -367,12 +379,13 @@ void parse_font_height(const char** p)
         g_panel_font_height = height;
         return;
     }
-    char text[160];
+    char text[200];
     std::snprintf(text, sizeof text,
-                  "-F %d: a panel font height above %d pixels cannot be drawn; the default height "
-                  "13 is used",
+                  lang_text("-F %d: a panel font height above %d pixels cannot be drawn; the default height "
+                            "13 is used",
+                            "-F %d: %d ピクセルを超えるパネルの文字の高さは描けないので、既定の高さ13を使います"),
                   height, FONT_HEIGHT_LIMIT);
-    std::fprintf(stderr, "%s\n", text);
+    std::fprintf(stderr, "%s\n", enc_to_utf8(text).c_str());
     std::fflush(stderr);
     log_entry(text);
 }
@@ -398,7 +411,7 @@ void parse_option(const char** p)
         bool quoted;
         std::string name = read_name(p, ",", &quoted);
         if (name.empty()) {
-            cmdline_problem("-T: file name missing");
+            cmdline_problem(lang_text("-T: file name missing", "-T: ファイル名がありません"));
             break;
         }
         if (!ends_with_ci(name, ".TTL"))
@@ -456,7 +469,8 @@ void parse_option(const char** p)
     case '(': {
         double v[4];
         if (read_numbers(p, v, 4, false) != 4) {
-            cmdline_problem("-(: a window needs four numbers x,y,w,h)");
+            cmdline_problem(lang_text("-(: a window needs four numbers x,y,w,h)",
+                                      "-(: ウィンドウには数値が4つ必要です x,y,w,h)"));
             break;
         }
         for (int i = 0; i < 4; i++)
@@ -481,7 +495,7 @@ void parse_option(const char** p)
         parse_x(p);
         break;
     default:
-        cmdline_problem(std::string("unknown option -") + c);
+        cmdline_problem(lang_text("unknown option -", "不明なオプション -") + std::string(1, c));
         break;
     }
 }
@@ -492,7 +506,8 @@ void parse_file(const char** p)
     bool quoted;
     std::string name = read_name(p, "", &quoted);
     if (name.size() > TOKEN_LIMIT) {
-        cmdline_problem("a command-line token longer than 1023 characters: skipped");
+        cmdline_problem(lang_text("a command-line token longer than 1023 characters: skipped",
+                                  "1023文字を超えるコマンドラインの語を読み飛ばします"));
         return;
     }
     int orientation = 0;
@@ -509,11 +524,13 @@ void parse_file(const char** p)
     if (!quoted && name.size() >= 2 && name[0] == '/' && std::isalpha((unsigned char)name[1]) &&
         name.find('/', 1) == std::string::npos && name.find('.') == std::string::npos &&
         !plat_file_exists(name.c_str())) {
-        cmdline_problem(name + ": options start with '-' (a '/' starts an absolute file name)");
+        cmdline_problem(name + lang_text(": options start with '-' (a '/' starts an absolute file name)",
+                                         ": オプションは '-' で始めます ('/' は絶対パスのファイル名を始めます)"));
         return;
     }
     if (ends_with_ci(name, ".lnk")) {
-        cmdline_problem(name + ": shortcut files are not supported here; give the file itself");
+        cmdline_problem(name + lang_text(": shortcut files are not supported here; give the file itself",
+                                         ": ショートカットファイルは使えません。ファイルそのものを指定してください"));
         return;
     }
     struct Kind {
@@ -541,7 +558,7 @@ void parse_file(const char** p)
         return;
     }
     if (has_stock_suffix(name)) {
-        if (g_stock_path[0] == 0 && store_path(name, g_stock_path, "stock")) {
+        if (g_stock_path[0] == 0 && store_path(name, g_stock_path, lang_text("stock", "被切削材"))) {
             g_auto_load_work = 1;
             g_work_def_kind = 0;
             if (orientation)
@@ -573,7 +590,8 @@ void parse_file(const char** p)
         }
     }
     if (found.size() > PATH_LIMIT) {
-        cmdline_problem("NC file name longer than 255 characters: skipped");
+        cmdline_problem(lang_text("NC file name longer than 255 characters: skipped",
+                                  "NC ファイルの名前が255文字を超えるので読み飛ばします"));
         return;
     }
     std::strcpy(g_nc_path, found.c_str());
@@ -603,7 +621,9 @@ std::string batch_options()
                                                 {g_auto_rotate != 0, "-XR"},
                                                 {g_auto_paint || g_auto_paint_pen, "-XP"},
                                                 {g_auto_diff != 0, "-XD"},
-                                                {g_auto_settings_batch != 0, "the settings' batch request"}};
+                                                {g_auto_settings_batch != 0,
+                                                 lang_text("the settings' batch request",
+                                                           "設定ファイルの一括処理")}};
     for (const auto& [on, name] : ops) {
         if (on)
             given += (given.empty() ? "" : ", ") + std::string(name);
@@ -614,20 +634,23 @@ std::string batch_options()
 void check_consistency()
 {
     if (g_nc_path[0] == 0 && g_auto_cut_mode > 0) {
-        withdraw(cut_option(), "not run: no NC file was given");
+        withdraw(cut_option(), lang_text("not run: no NC file was given",
+                                         "実行しません: NC ファイルの指定がありません"));
         g_auto_cut_mode = 0;
     }
     bool batch = g_auto_settings_batch || g_auto_move || g_auto_rotate || g_auto_paint ||
                  g_auto_paint_pen || g_auto_diff;
     if (batch) {
         if (!g_auto_load_work || !g_auto_save_work) {
-            withdraw(batch_options(), "not done: a batch operation needs a stock and -O");
+            withdraw(batch_options(), lang_text("not done: a batch operation needs a stock and -O",
+                                                "実行しません: 一括処理には被切削材と -O が必要です"));
             g_auto_settings_batch = g_auto_move = g_auto_rotate = g_auto_paint = 0;
             g_auto_paint_pen = g_auto_diff = 0;
             batch = false;
         } else {
             if (g_auto_cut_mode > 0)
-                withdraw(cut_option(), "not run: a batch operation (-XM, -XR, -XP, -XD) takes the place of the cut");
+                withdraw(cut_option(), lang_text("not run: a batch operation (-XM, -XR, -XP, -XD) takes the place of the cut",
+                                                 "実行しません: 一括処理 (-XM, -XR, -XP, -XD) を切削の代わりに行います"));
             g_auto_cut_mode = 0;
             g_auto_select_nc = 0;
         }
@@ -640,13 +663,23 @@ void check_consistency()
                 g_no_window_updates = 1;
                 g_batch_quiet = 1;
             } else if (g_auto_save_work) {
-                withdraw(save_option(), nc ? "not written: without a cut (-X2 to -X6) a save takes an NC file or a stock, not both"
-                                        : g_script_pending ? "not written: a command script saves with SAVE_WORK"
-                                                           : "not written: neither an NC file nor a stock was given");
+                const char* why =
+                    nc ? lang_text("not written: without a cut (-X2 to -X6) a save takes an NC file or a stock, "
+                                   "not both",
+                                   "保存しません: 切削 (-X2 から -X6) なしの保存は NC ファイルか被切削材の"
+                                   "どちらか一方だけから行います")
+                    : g_script_pending
+                        ? lang_text("not written: a command script saves with SAVE_WORK",
+                                    "保存しません: コマンドスクリプトは SAVE_WORK で保存します")
+                        : lang_text("not written: neither an NC file nor a stock was given",
+                                    "保存しません: NC ファイルも被切削材も指定されていません");
+                withdraw(save_option(), why);
                 g_auto_save_work = 0;
             }
         } else if (g_auto_cut_mode == 1 && g_auto_save_work) {
-            withdraw(save_option(), "not written: -X1 selects the program and sizes the stock; it does not cut");
+            withdraw(save_option(),
+                     lang_text("not written: -X1 selects the program and sizes the stock; it does not cut",
+                               "保存しません: -X1 はプログラムを選び被切削材の大きさを決めるだけで、切削しません"));
             g_auto_save_work = 0;
         }
     }
@@ -694,7 +727,8 @@ bool script_parse_work_arg(const char** cur, char* target, int kind)
     std::string name = read_name(p, ",", &quoted);
     // An empty name would become the hidden file ".ZEV".
     if (name.empty()) {
-        cmdline_problem(std::string(kind == 1 ? "-D" : "-K") + ": file name missing");
+        cmdline_problem(std::string(kind == 1 ? "-D" : "-K") + lang_text(": file name missing",
+                                                                         ": ファイル名がありません"));
         return false;
     }
     int orientation = 0;
@@ -739,12 +773,14 @@ bool script_parse_work_arg(const char** cur, char* target, int kind)
             int mode = 2;
             if (**p == '(') {
                 if (read_numbers(p, centre, 3) != 3) {
-                    cmdline_problem("scale S(cx,cy,cz): three numbers expected");
+                    cmdline_problem(lang_text("scale S(cx,cy,cz): three numbers expected",
+                                              "拡大縮小 S(cx,cy,cz): 数値が3つ必要です"));
                     break;
                 }
                 if (**p == '(') {
                     if (read_numbers(p, factors, 3) != 3) {
-                        cmdline_problem("scale (sx,sy,sz): three numbers expected");
+                        cmdline_problem(lang_text("scale (sx,sy,sz): three numbers expected",
+                                                  "拡大縮小 (sx,sy,sz): 数値が3つ必要です"));
                         break;
                     }
                     mode = 1;
@@ -817,7 +853,7 @@ bool script_parse_save_arg(const char** cur, char* target)
     bool quoted;
     std::string name = read_name(p, ",\"", &quoted);
     if (name.empty()) {
-        cmdline_problem("-O: file name missing");
+        cmdline_problem(lang_text("-O: file name missing", "-O: ファイル名がありません"));
         return false;
     }
     if (!has_stock_suffix(name))

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "defs/ini_values.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/settings.h"
 #include "ext/nccom.h"
@@ -161,7 +162,7 @@ int load_kind(const KindSpec& k, Loaded out[PLUGIN_SLOTS])
         if (!handle) {
             // A module that is there but cannot be loaded is worth a line: the user put it there.
             const char* why = dlerror();
-            log_entry(why ? why : (path + " - cannot be loaded").c_str());
+            log_entry(why ? why : (path + lang_text(" - cannot be loaded", " - 読み込めません")).c_str());
             continue;
         }
         Loaded l{handle, {}};

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "defs/cfg_hooks.h"
+#include "defs/lang.h"
 #include "defs/nc_modal.h"
 #include "defs/settings.h"
 #include "kin/kin_axes.h"
@@ -349,8 +350,10 @@ void kin_axis_order2() {
     bool known = base == 27 || base == 39 || base == 57 || base == 45 || base == 30 || base == 54;
     if (!known) {
         if (g_kin_warn) {
-            char text[80];
-            std::snprintf(text, sizeof text, "tilted plane with the axis order code %d is not built",
+            char text[120];
+            std::snprintf(text, sizeof text,
+                          lang_text("tilted plane with the axis order code %d is not built",
+                                    "軸順序コード %d の傾斜面は作れません"),
                           code);
             g_kin_warn(text);
         }

@@ -1,10 +1,12 @@
 #include "models/mesh.h"
 
+#include "defs/lang.h"
 #include "models/mesh_runs.h"
 #include "models/stl_write.h"
 #include "work/dexel.h"
 #include "work/dexel_cut_pool.h"
 #include "plat/cpu.h"
+#include "plat/enc.h"
 #include "geom/geom.h"
 #include "work/work.h"
 
@@ -1110,8 +1112,14 @@ int mesh_build(const WorkModel* w, int* mode_word, MeshList* list, StlExport* st
         BuildPieces pieces{&b, std::vector<BuildPiece>((size_t)WINDOW * dexel_pool_cores())};
         const PieceSinks sinks{dexel_pool_cores(), build_sink, open_piece, close_piece, &pieces};
         walk_all(w, whole, cells, build_sink, &b, &open, nullptr, false, &sinks);
-        if (open > 0)
-            std::fprintf(stderr, "mesh: %lld boundary loops did not close and were skipped\n", (long long)open);
+        if (open > 0) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          lang_text("mesh: %lld boundary loops did not close and were skipped",
+                                    "メッシュ: 閉じない境界ループ %lld 個を飛ばしました"),
+                          (long long)open);
+            std::fprintf(stderr, "%s\n", enc_to_utf8(text).c_str());
+        }
     }
     if (b.failed)
         return 0;

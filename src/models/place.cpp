@@ -1,6 +1,7 @@
 #include "models/place.h"
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/settings.h"
@@ -83,7 +84,10 @@ int work_read_place_matrix(double placement[12])
         geom_mat3_invert(v, inv);
     if (n < 12 || !std::isfinite(inv[0] + inv[1] + inv[2] + inv[3] + inv[4] + inv[5] + inv[6] + inv[7] + inv[8])) {
         char text[320];
-        std::snprintf(text, sizeof text, "STL MATRIX %s: twelve numbers of an invertible placement expected", name);
+        std::snprintf(text, sizeof text,
+                      lang_text("STL MATRIX %s: twelve numbers of an invertible placement expected",
+                                "STL MATRIX %s: 逆行列のある配置の数値12個が必要です"),
+                      name);
         log_entry(text);
         return -1;
     }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/tool_select.h"
 #include <cmath>
@@ -54,7 +55,8 @@ static int s_g10_p_written = 0;
 static bool g10_entry_ok()
 {
     if (g_g10_p < 0 || g_g10_p >= NC_WORK_OFFSET_ENTRIES) {
-        nc_warn("G10 P%d: no such work offset", s_g10_p_written);
+        nc_warn(lang_text("G10 P%d: no such work offset",
+                          "G10 P%d: そのワーク座標系はありません"), s_g10_p_written);
         return false;
     }
     return true;
@@ -116,7 +118,7 @@ static void axis_word(NcBlockCursor* b, int* cur, int axis)
     double v;
     nc_read_value(cur, t, &v);
     if (nc_value_was_empty()) {
-        nc_warn("%c word without a number is ignored", letter);
+        nc_warn(lang_text("%c word without a number is ignored", "数値のない %c は無視します"), letter);
         return;
     }
     bool inc = g_incremental != 0;
@@ -261,7 +263,8 @@ static void extra_axis_word(NcBlockCursor* b, int* cur)
 {
     double v;
     if (!letter_value(b, cur, &v)) {
-        nc_warn("%c word without a number is ignored", g_extra_axis_letter);
+        nc_warn(lang_text("%c word without a number is ignored",
+                          "数値のない %c は無視します"), g_extra_axis_letter);
         return;
     }
     if (g_incremental && g_gcode_special != 92)
@@ -383,7 +386,7 @@ static bool heid_i_word(NcBlockCursor* b, int* cur)
         double v;
         nc_read_value(cur, t, &v);
         if (nc_value_was_empty()) {
-            nc_warn("I%c word without a number is ignored", n);
+            nc_warn(lang_text("I%c word without a number is ignored", "数値のない I%c は無視します"), n);
             return true;
         }
         v = g_nc_last_abs[axis] + nc_negate_axis(axis, v);
@@ -414,7 +417,7 @@ static bool heid_i_word(NcBlockCursor* b, int* cur)
 static bool g10_offset_no_ok(int p)
 {
     if (p < 0 || p >= CTL_OFFSET_ENTRIES) {
-        nc_warn("G10 P%d: no such tool offset", p);
+        nc_warn(lang_text("G10 P%d: no such tool offset", "G10 P%d: その工具補正番号はありません"), p);
         return false;
     }
     return true;
@@ -541,7 +544,7 @@ static void p_word(NcBlockCursor* b, int* cur)
         int p = 0;
         nc_read_word_int(cur, t, &p);
         if (p < 1 || p > 4)
-            nc_warn("G30 P%d: no such reference point", p);
+            nc_warn(lang_text("G30 P%d: no such reference point", "G30 P%d: その参照点はありません"), p);
         else
             g_ref_point_index = p - 1;
         return;
@@ -568,7 +571,7 @@ static void osp_work_offset(int* cur, const char* t)
     int n = 0;
     nc_read_word_int(cur, t, &n);
     if (n < 0 || n >= NC_WORK_OFFSET_ENTRIES) {
-        nc_warn("H%d: no such work offset", n);
+        nc_warn(lang_text("H%d: no such work offset", "H%d: そのワーク座標系はありません"), n);
         return;
     }
     g_work_offset_index = n;
@@ -583,12 +586,12 @@ static int offset_number(int* cur, const char* t, char letter)
     nc_read_word_int(cur, t, &n);
     if (nc_value_was_empty()) {
         // A word without a number is no offset 0: it must not cancel the offset in force.
-        nc_warn("%c word without a number is ignored", letter);
+        nc_warn(lang_text("%c word without a number is ignored", "数値のない %c は無視します"), letter);
         return letter == 'D' ? g_d_code : g_h_code;
     }
     if (n > 999 || n < 0) {
         if (n < 0)
-            nc_warn("%c%d: no such offset", letter, n);
+            nc_warn(lang_text("%c%d: no such offset", "%c%d: その補正番号はありません"), letter, n);
         n = 0;
     }
     return n;
@@ -609,12 +612,13 @@ void nc_feed_word(NcBlockCursor* b, int* cur)
     double v;
     nc_read_word_int2(cur, t, &v);
     if (nc_value_was_empty()) {
-        nc_warn("F word without a number is ignored");
+        nc_warn(lang_text("F word without a number is ignored", "数値のない F は無視します"));
         return;
     }
     // A feed below 0 is a data error: the previous feed stays, so that no time is negative.
     if (v < 0.0) {
-        nc_warn("F%.10g: a feed below 0 is ignored; the feed stays %.10g", v, g_modal_feed);
+        nc_warn(lang_text("F%.10g: a feed below 0 is ignored; the feed stays %.10g",
+                          "F%.10g: 0未満の送り速度は無視し、送り速度は %.10g のままです"), v, g_modal_feed);
         return;
     }
     if (g_rigid_tap && (g_cycle_code == 74 || g_cycle_code == 84)) {
@@ -627,7 +631,7 @@ void nc_feed_word(NcBlockCursor* b, int* cur)
     bool code = g_feed_mode == 1 || (g_feed_mode == 2 && len <= 1) || (g_feed_mode == 3 && len <= 2);
     if (code) {
         if (!(v >= 0.0 && v < CTL_FEED_ENTRIES)) {
-            nc_warn("F%.0f: no such F code", v);
+            nc_warn(lang_text("F%.0f: no such F code", "F%.0f: その F コードはありません"), v);
             return;
         }
         v = g_feed_table[static_cast<int>(v)];
@@ -726,8 +730,9 @@ static bool siemens_assignment(NcBlockCursor* b, int* cur)
     int stop = k;
     while (stop < b->end && t[stop] != ' ' && t[stop] != '\t')
         stop++;
-    nc_warn("%.*s: %s not supported", stop - *cur > 40 ? 40 : stop - *cur, t + *cur,
-            parameter ? "parameters are" : "expressions are");
+    nc_warn(lang_text("%.*s: %s not supported",
+                      "%.*s: %s使えません"), stop - *cur > 40 ? 40 : stop - *cur, t + *cur,
+            parameter ? lang_text("parameters are", "パラメータは") : lang_text("expressions are", "式は"));
     *cur = stop;
     return true;
 }
@@ -794,7 +799,7 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
         if (k == 0)
             k = g_cycle_k0_ignore ? 1 : 0;
         if (k < 0) {
-            nc_warn("K%d: negative repeat count", k);
+            nc_warn(lang_text("K%d: negative repeat count", "K%d: 繰り返し回数が負です"), k);
             k = 0;
         }
         g_cycle_repeat = g_product == 11 ? 1 : k;
@@ -855,7 +860,8 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
     case 'L':
         if (g_is_siemens) {
             // L<n> calls a sub-program there, which this interpreter does not follow.
-            nc_warn("sub-program call %.*s is not supported; the line is ignored", 12, t + *cur);
+            nc_warn(lang_text("sub-program call %.*s is not supported; the line is ignored",
+                              "サブプログラム呼び出し %.*s は使えないので、この行は無視します"), 12, t + *cur);
             b->done = 1;
             return true;
         }
@@ -873,7 +879,7 @@ bool nc_address_word(NcBlockCursor* b, int* cur)
             if (v == 0 && cycle_active())
                 v = g_cycle_l0_ignore ? 1 : 0;
             if (v < 0) {
-                nc_warn("L%d: negative repeat count", v);
+                nc_warn(lang_text("L%d: negative repeat count", "L%d: 繰り返し回数が負です"), v);
                 v = 0;
             }
             g_cycle_repeat = g_product == 11 ? 1 : v;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/util.h"
 #include "defs/mach.h"
 #include "defs/tool_select.h"
@@ -249,7 +250,8 @@ static void point_list_block(NcBlockCursor* b, int* cur, char knot_letter)
     g_point_list_letter = knot_letter;
     bool ok = nc_read_point_list(b->text, cur);
     if (ok && g_comp_state != 0) {
-        nc_warn("B-spline under cutter-radius compensation is not supported; the B-spline is ignored");
+        nc_warn(lang_text("B-spline under cutter-radius compensation is not supported; the B-spline is ignored",
+                          "径補正中の B スプラインは使えないので、B スプラインは無視します"));
         ok = false;
     }
     if (ok) {
@@ -278,7 +280,8 @@ static void select_work_offset(NcBlockCursor* b, int* cur, int code)
         (*cur)++;
         nc_read_word_int(cur, t, &p);
         if (p < 1 || p >= NC_WORK_OFFSET_ENTRIES - 6) {
-            nc_warn("G54.1 P%d: no such work offset", p);
+            nc_warn(lang_text("G54.1 P%d: no such work offset",
+                              "G54.1 P%d: そのワーク座標系はありません"), p);
             return;
         }
         entry = p + 6;
@@ -366,7 +369,8 @@ static void g_word(NcBlockCursor* b, int* cur)
         *cur += 3;
         const char* i_f = std::strstr(t, "IF");
         if (i_f && (t + *cur) - i_f > 4) {
-            nc_warn("IF ... GOTO is not supported; the block is ignored");
+            nc_warn(lang_text("IF ... GOTO is not supported; the block is ignored",
+                              "IF ... GOTO は使えないので、このブロックは無視します"));
             b->done = 1;
             return;
         }
@@ -395,7 +399,8 @@ static void g_word(NcBlockCursor* b, int* cur)
     }
     if (!g_no60_bit2 && std::strncmp(t + *cur, "OTO", 3) == 0) {
         // Jumps need the program index: the program runs on as written.
-        nc_warn("GOTO without the program index is not followed; the block is ignored");
+        nc_warn(lang_text("GOTO without the program index is not followed; the block is ignored",
+                          "プログラム索引なしでは GOTO に従わないので、このブロックは無視します"));
         b->done = 1;
         return;
     }
@@ -403,7 +408,8 @@ static void g_word(NcBlockCursor* b, int* cur)
     nc_read_word_int(cur, t, &code);
     if (nc_value_was_empty()) {
         // "G" and a blank: no code at all.
-        nc_warn("G word without a number; the rest of the block is ignored");
+        nc_warn(lang_text("G word without a number; the rest of the block is ignored",
+                          "数値のない G があるので、ブロックの残りは無視します"));
         b->done = 1;
         return;
     }
@@ -647,7 +653,8 @@ static void g_word(NcBlockCursor* b, int* cur)
         }
         break;
     case 65: case 66: case 67:
-        nc_warn("G%d macro calls are not supported; the rest of the block is ignored", code);
+        nc_warn(lang_text("G%d macro calls are not supported; the rest of the block is ignored",
+                          "G%d のマクロ呼び出しは使えないので、ブロックの残りは無視します"), code);
         b->done = 1;
         break;
     case 68:
@@ -730,7 +737,8 @@ static void m_word(NcBlockCursor* b, int* cur)
     int code = 0;
     nc_read_word_int(cur, t, &code);
     if (nc_value_was_empty()) {
-        nc_warn("M word without a number; the rest of the block is ignored");
+        nc_warn(lang_text("M word without a number; the rest of the block is ignored",
+                          "数値のない M があるので、ブロックの残りは無視します"));
         b->done = 1;
         return;
     }
@@ -745,7 +753,8 @@ static void m_word(NcBlockCursor* b, int* cur)
     case 2: case 30:
         if (g_no60_bit2 || g_run_type_memory) {
             if (g_subprog_depth > 0) {
-                nc_warn("M%02d inside a sub-program ends the data", code);
+                nc_warn(lang_text("M%02d inside a sub-program ends the data",
+                                  "サブプログラムの中の M%02d でデータを終えます"), code);
                 nc_close_levels();
             }
             g_nc_eof = 1;
@@ -775,12 +784,13 @@ static void m_word(NcBlockCursor* b, int* cur)
         const char* close = std::strchr(open + 1, '>');
         b->done = 1;
         if (!close) {
-            nc_warn("M%d <name without '>'", code);
+            nc_warn(lang_text("M%d <name without '>'", "M%d <名前 に '>' がありません"), code);
             break;
         }
         int len = static_cast<int>(close - (open + 1));
         if (len >= NC_SUBPROG_NAME) {
-            nc_warn("sub-program name longer than %d characters is ignored", NC_SUBPROG_NAME - 1);
+            nc_warn(lang_text("sub-program name longer than %d characters is ignored",
+                              "%d文字を超えるサブプログラム名は無視します"), NC_SUBPROG_NAME - 1);
             break;
         }
         char name[NC_SUBPROG_NAME];
@@ -837,7 +847,8 @@ static void t_word(NcBlockCursor* b, int* cur)
     int n = 0;
     nc_read_word_int(cur, t, &n);
     if (nc_value_was_empty()) {
-        nc_warn("T word without a number; the rest of the block is ignored");
+        nc_warn(lang_text("T word without a number; the rest of the block is ignored",
+                          "数値のない T があるので、ブロックの残りは無視します"));
         b->done = 1;
         return;
     }
@@ -869,7 +880,7 @@ static void t_word(NcBlockCursor* b, int* cur)
         // A number beyond the table is a tool the table does not hold, as an empty slot is: the
         // change takes the tool out of the spindle and the run names the number.
         if (n < 0) {
-            nc_warn("T%d: no such tool", n);
+            nc_warn(lang_text("T%d: no such tool", "T%d: その工具はありません"), n);
         } else {
             g_next_tool_no = n;
             if (g_machine_def.tool_change_position_given) {
@@ -907,7 +918,8 @@ bool nc_in_position_range(double v) { return std::fabs(v) < NC_POSITION_RANGE; }
 
 void nc_stop_out_of_range(const char* what)
 {
-    nc_warn("%s is beyond the range of 99999.9999: the data ends here", what);
+    nc_warn(lang_text("%s is beyond the range of 99999.9999: the data ends here",
+                      "%s が範囲 99999.9999 を超えているので、データをここで終えます"), what);
     g_nc_end = 7;
 }
 
@@ -921,7 +933,8 @@ static void check_target_range()
         if (i < 3)
             std::snprintf(what, sizeof what, "%c%.10g", g_axis_letters[i], v);
         else
-            std::snprintf(what, sizeof what, "%c turning by %.10g", g_rot_letters[i - 3], v);
+            std::snprintf(what, sizeof what, lang_text("%c turning by %.10g",
+                                                       "%c の回転量 %.10g"), g_rot_letters[i - 3], v);
         nc_stop_out_of_range(what);
         return;
     }
@@ -998,11 +1011,13 @@ void nc_exec_block(const char* text)
         else if (fanuc() && macro_statement(text + cur)) {
             // Macro variables and control flow are not interpreted: the block's words would
             // be guesses, and a loop body would silently run once.
-            nc_warn("macro statement is not supported; the rest of the block is ignored");
+            nc_warn(lang_text("macro statement is not supported; the rest of the block is ignored",
+                              "マクロ文は使えないので、ブロックの残りは無視します"));
             b.done = 1;
         } else if (osp() && osp_if_statement(text + cur)) {
             // An OSP conditional jump ("IF [...] Nlabel"): its I and F are no address words.
-            nc_warn("IF ... is not supported; the block is ignored");
+            nc_warn(lang_text("IF ... is not supported; the block is ignored",
+                              "IF ... は使えないので、このブロックは無視します"));
             b.done = 1;
         } else if (!nc_address_word(&b, &cur))
             cur++;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
@@ -141,7 +142,8 @@ static void arc_geometry()
         double d = d2 > 0.0 ? std::sqrt(d2) : 0.0;
         // A radius short of half the chord by the tolerance or more cannot reach the end.
         if (std::sqrt(h2) - std::fabs(R) >= g_r_tolerance) {
-            nc_warn("arc radius %.4f is shorter than half the chord %.4f", std::fabs(R), std::sqrt(h2));
+            nc_warn(lang_text("arc radius %.4f is shorter than half the chord %.4f",
+                              "円弧の半径 %.4f が弦の半分 %.4f より短いです"), std::fabs(R), std::sqrt(h2));
             g_nc_end = 1;
         }
         double pa = hb, pb = -ha;
@@ -172,7 +174,7 @@ void nc_arc_sweep(double sv[3])
     g_arc_radius = std::sqrt(sv[a] * sv[a] + sv[b] * sv[b]);
     g_arc_end_radius = std::sqrt(ev[a] * ev[a] + ev[b] * ev[b]);
     if (g_arc_radius == 0.0) {
-        nc_warn("arc with its centre on its start point");
+        nc_warn(lang_text("arc with its centre on its start point", "中心が始点にある円弧です"));
         g_nc_end = 1;
         g_arc_angle = 0.0;
         g_arc_length = 0.0;
@@ -364,7 +366,7 @@ void nc_block_end()
                  g_nc_target[g_plane_axis2] != g_nc_prev[g_plane_axis2]) {
             // No circle is defined: the control alarms rather than guess one, and so do we
             // (drawn as a line or dropped, the tool would leave the programmed path).
-            nc_warn("arc without I, J, K or R");
+            nc_warn(lang_text("arc without I, J, K or R", "I、J、K、R のない円弧です"));
             g_nc_end = 1;
         }
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
@@ -72,11 +73,12 @@ void enter_point(const double prog[3], const double mach[3], bool feed)
 
 double threshold() { return g_check_switches.rapid_feed_threshold; }
 
+// As the run changes tools: a number the table lacks, within it or beyond it, is "no tool", whose
+// shape the check must not take from the tool before it.
 void select_tool(int n)
 {
     g_cur_tool_no = n;
-    if (n >= 0 && n <= g_max_tool)
-        tool_select(n, g_work_pitch);
+    tool_select(n, g_work_pitch);
 }
 
 // The pending T tool becomes current (or is only pre-selected) by the ATC mode.
@@ -401,7 +403,7 @@ void nc_data_check()
     if (reader)
         nc_reader_open();
     if (!opened)
-        nc_warn("NC file %s cannot be opened", path.c_str());
+        nc_warn(lang_text("NC file %s cannot be opened", "NC ファイル %s が開けません"), path.c_str());
     else
         check_loop();
     if (g_nc_end == 0 && !g_in_data && !g_check_stopped)

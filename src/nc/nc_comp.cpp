@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/util.h"
 #include "nc/nc_block.h"
 #include "nc/nc_check.h"
@@ -154,7 +155,8 @@ bool queue_depth()
     if (g_nc_target[n] == g_nc_prev[n])
         return true;
     if (static_cast<int>(s_depth.size()) >= NC_COMP_DEPTH_MAX) {
-        nc_warn("more than %d moves along the tool axis in a row under radius compensation; compensation ends",
+        nc_warn(lang_text("more than %d moves along the tool axis in a row under radius compensation; compensation ends",
+                          "径補正中に工具軸方向の移動が %d 回を超えて続いたので径補正を終えます"),
                 NC_COMP_DEPTH_MAX);
         return false;
     }
@@ -170,7 +172,8 @@ bool queue_aux()
     if (g_aux_pair[0] == s_pair_before[0] && g_aux_pair[1] == s_pair_before[1])
         return true;
     if (static_cast<int>(s_aux.size()) >= NC_COMP_DEPTH_MAX) {
-        nc_warn("more than %d changes of the auxiliary pair in a row under radius compensation; compensation ends",
+        nc_warn(lang_text("more than %d changes of the auxiliary pair in a row under radius compensation; compensation ends",
+                          "径補正中に補助軸の組の変更が %d 回を超えて続いたので径補正を終えます"),
                 NC_COMP_DEPTH_MAX);
         return false;
     }
@@ -183,7 +186,8 @@ bool queue_aux()
 void queue_point(int code, const double p[3], int line_no)
 {
     if (!nc_point_list_reserve(g_cycle_points + 1)) {
-        nc_warn("out of memory for the corner of the radius compensation");
+        nc_warn(lang_text("out of memory for the corner of the radius compensation",
+                          "径補正のコーナーを作るメモリが足りません"));
         return;
     }
     int k = g_cycle_points++;

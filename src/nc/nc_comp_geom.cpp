@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "nc/nc_comp.h"
 #include "nc/nc_words.h"
 
@@ -77,7 +78,8 @@ void nc_offset_block_ends(int mode)
         if (g_check_reverse_arc)
             g_nc_end = 6;
         else
-            nc_warn("arc radius %.4f is smaller than the radius offset %.4f", g_arc_radius, std::fabs(r));
+            nc_warn(lang_text("arc radius %.4f is smaller than the radius offset %.4f",
+                              "円弧の半径 %.4f が径補正量 %.4f より小さいです"), g_arc_radius, std::fabs(r));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "kin/kin_chain.h"
 #include "kin/kin_display.h"
 #include "kin/kin_stroke.h"
@@ -54,7 +55,7 @@ void nc_heid_datum_number(double number)
     s_datum_pending = 0;
     // Checked before the conversion: a number beyond the int range has no int value.
     if (!(number > -1.0 && number < NC_WORK_OFFSET_ENTRIES)) {
-        nc_warn("datum %g: no such work offset", number);
+        nc_warn(lang_text("datum %g: no such work offset", "原点 %g: そのワーク座標系はありません"), number);
         return;
     }
     const int n = static_cast<int>(number);
@@ -87,19 +88,22 @@ static void datum_shift(int* cur, const char* t, int axis)
         if (read_int_at(t, cur, &n))
             nc_heid_datum_number(n);
         else
-            nc_warn("datum shift without a table number is ignored");
+            nc_warn(lang_text("datum shift without a table number is ignored",
+                              "テーブル番号のない原点シフトは無視します"));
         return;
     }
     char letter = g_char_xyz[axis] != 0 && g_char_xyz[axis] != ' ' ? g_char_xyz[axis] : "XYZ"[axis];
     if (t[*cur] != letter) {
-        nc_warn("datum shift of %c without its value is ignored", letter);
+        nc_warn(lang_text("datum shift of %c without its value is ignored",
+                          "値のない %c の原点シフトは無視します"), letter);
         return;
     }
     (*cur)++;
     double v;
     nc_read_value(cur, t, &v);
     if (nc_value_was_empty()) {
-        nc_warn("datum shift of %c without its value is ignored", letter);
+        nc_warn(lang_text("datum shift of %c without its value is ignored",
+                          "値のない %c の原点シフトは無視します"), letter);
         return;
     }
     g_work_offsets[1][axis] = v;
@@ -129,7 +133,7 @@ void nc_exec_cycl_def(int* cur, const char* text)
     if (!read_int_at(t, &k, &code) || t[k] == '.') {
         // Other cycles (tolerance, tilting, probing ...) are not followed.
         if (std::strncmp(t + *cur, "32.", 3) != 0)
-            nc_warn("CYCL DEF %.8s is not supported", t + *cur);
+            nc_warn(lang_text("CYCL DEF %.8s is not supported", "CYCL DEF %.8s は使えません"), t + *cur);
         return;
     }
     *cur = k;
@@ -154,14 +158,15 @@ void nc_exec_cycl_def(int* cur, const char* text)
                 return;
             }
         }
-        nc_warn("CYCL DEF 247 without a datum number is ignored");
+        nc_warn(lang_text("CYCL DEF 247 without a datum number is ignored",
+                          "原点番号のない CYCL DEF 247 は無視します"));
         return;
     }
     if (code >= 200 && code <= 209) {
         g_heid_cycle = code;
         return;
     }
-    nc_warn("CYCL DEF %d is not supported", code);
+    nc_warn(lang_text("CYCL DEF %d is not supported", "CYCL DEF %d は使えません"), code);
 }
 
 int nc_heid_datum_pending() { return s_datum_pending; }
@@ -183,7 +188,7 @@ void nc_exec_plane(int* cur, const char* text)
     skip_blanks(t, cur);
     if (!nc_phrase_at(t, *cur, "SPATIAL")) {
         if (!nc_phrase_at(t, *cur, "RESET")) {
-            nc_warn("PLANE %.10s is not supported", t + *cur);
+            nc_warn(lang_text("PLANE %.10s is not supported", "PLANE %.10s は使えません"), t + *cur);
             return;
         }
         *cur += 5;

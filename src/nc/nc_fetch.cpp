@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/run_state.h"
 #include "nc/nc_block.h"
 #include "nc/nc_index.h"
@@ -100,7 +101,7 @@ static void end_of_input()
 {
     g_incremental = 0;
     if (g_seq_search != -1) {
-        nc_warn("GOTO target N%d not found", g_seq_search);
+        nc_warn(lang_text("GOTO target N%d not found", "GOTO の飛び先 N%d が見つかりません"), g_seq_search);
         g_seq_search = -1;
     }
     g_nc_eof = 1;
@@ -149,7 +150,8 @@ static int read_level_line(bool* too_long, bool* from_memory)
         uint32_t length = g_prog_index.lengths[idx];
         if (g_subprog_read_pos[lv] >= length) {
             // An in-memory program has no end of file: its length bounds it.
-            nc_warn("program %s ends without M99", g_subprog_names[lv]);
+            nc_warn(lang_text("program %s ends without M99",
+                              "プログラム %s が M99 なしで終わっています"), g_subprog_names[lv]);
             nc_return_from_sub();
             return 0;
         }
@@ -219,7 +221,8 @@ static bool replace_in_block()
     if (body > 0 && line[body - 1] == '\n')
         body--;
     if (body > static_cast<size_t>(NC_MAX_LINE)) {
-        nc_warn("line longer than %d characters after REPLACE is ignored", NC_MAX_LINE);
+        nc_warn(lang_text("line longer than %d characters after REPLACE is ignored",
+                          "REPLACE の後で %d 文字を超える行は無視します"), NC_MAX_LINE);
         return false;
     }
     std::memcpy(g_block_text, line.data(), line.size());
@@ -291,7 +294,8 @@ int nc_fetch_block()
         if (r == 0)
             return 0;
         if (too_long) {
-            nc_warn("line longer than %d characters is ignored", NC_MAX_LINE);
+            nc_warn(lang_text("line longer than %d characters is ignored",
+                              "%d 文字を超える行は無視します"), NC_MAX_LINE);
             continue;
         }
         if (g_replace_count > 0 && !from_memory && !replace_in_block())
@@ -323,7 +327,8 @@ bool nc_open_input(const char* path)
     else
         g_nc_folder[0] = 0;
     if (plat_is_special_file(path)) {
-        nc_warn("NC file %s is not a regular file: it is not read", path);
+        nc_warn(lang_text("NC file %s is not a regular file: it is not read",
+                          "NC ファイル %s は通常のファイルではないので読みません"), path);
         return false;
     }
     g_nc_file = plat_sandbox_allows(path) ? std::fopen(path, "rb") : nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/tool_select.h"
 #include "nc/nc_auto_length.h"
@@ -51,7 +52,7 @@ void nc_dialect_tool_change(int tool)
     g_block_tool_no = tool;
     g_block_t_seen = 1;
     if (tool < 0 || (g_max_tool >= 0 && tool > g_max_tool)) {
-        nc_warn("tool %d is not in the tool table", tool);
+        nc_warn(lang_text("tool %d is not in the tool table", "工具 %d は工具テーブルにありません"), tool);
         return;
     }
     g_next_tool_no = tool;
@@ -79,7 +80,8 @@ static bool tool_call(NcBlockCursor* b, int* cur)
     int n = 0;
     nc_read_word_int(cur, t, &n);
     if (nc_value_was_empty()) {
-        nc_warn("TOOL CALL without a tool number is ignored");
+        nc_warn(lang_text("TOOL CALL without a tool number is ignored",
+                          "工具番号のない TOOL CALL は無視します"));
         return true;
     }
     // The tail ends at the block end (the ";" comment is not part of it).
@@ -110,7 +112,8 @@ void nc_dialect_start_block()
 void nc_heid_cycle_call()
 {
     if (g_heid_cycle == 0) {
-        nc_warn("cycle call without a defined cycle is ignored");
+        nc_warn(lang_text("cycle call without a defined cycle is ignored",
+                          "サイクルが定義されていないサイクル呼び出しは無視します"));
         return;
     }
     g_cycle_code = g_heid_cycle;
@@ -196,14 +199,16 @@ static void call_pgm(NcBlockCursor* b, int* cur)
         end--;
     int len = end > *cur ? end - *cur : 0;
     if (len >= NC_SUBPROG_NAME) {
-        nc_warn("sub-program name longer than %d characters is ignored", NC_SUBPROG_NAME - 1);
+        nc_warn(lang_text("sub-program name longer than %d characters is ignored",
+                          "%d文字を超えるサブプログラム名は無視します"), NC_SUBPROG_NAME - 1);
         return;
     }
     char name[NC_SUBPROG_NAME];
     std::memcpy(name, t + *cur, static_cast<size_t>(len));
     name[len] = 0;
     if (name[0] == 0) {
-        nc_warn("CALL PGM without a program name is ignored");
+        nc_warn(lang_text("CALL PGM without a program name is ignored",
+                          "プログラム名のない CALL PGM は無視します"));
         return;
     }
     nc_call_by_name(name, 1);
@@ -219,7 +224,8 @@ static bool unsupported(NcBlockCursor* b, int cur)
     for (const char* p : phrases) {
         if (!nc_phrase_at(t, cur, p))
             continue;
-        nc_warn("%s is not supported; the line is ignored", p);
+        nc_warn(lang_text("%s is not supported; the line is ignored",
+                          "%s は使えないので、この行は無視します"), p);
         b->done = 1;
         return true;
     }
@@ -386,12 +392,13 @@ bool nc_heid_q_word(NcBlockCursor* b, int* cur)
     double v;
     nc_read_value(cur, t, &v);
     if (nc_value_was_empty()) {
-        nc_warn("Q%d: only plain numbers are taken, not expressions", n);
+        nc_warn(lang_text("Q%d: only plain numbers are taken, not expressions",
+                          "Q%d: 数値だけを使い、式は使えません"), n);
         b->done = 1;
         return true;
     }
     if (n >= NC_HEID_Q_PARAMS) {
-        nc_warn("Q%d: no such parameter", n);
+        nc_warn(lang_text("Q%d: no such parameter", "Q%d: そのパラメータはありません"), n);
         return true;
     }
     g_heid_q_params[n] = v;

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/run_state.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_state.h"
@@ -90,7 +91,8 @@ void nc_index_programs()
     // The index holds the whole file in memory; a file beyond this is run without it.
     constexpr int64_t max_size = int64_t{1} << 30;
     if (ec || size > max_size) {
-        nc_warn("NC file too large for the program index; sub-program calls by number are skipped");
+        nc_warn(lang_text("NC file too large for the program index; sub-program calls by number are skipped",
+                          "NC ファイルがプログラム索引には大きすぎるので、番号によるサブプログラム呼び出しを飛ばします"));
         return;
     }
     FILE* f = plat_sandbox_allows(g_nc_path) ? std::fopen(g_nc_path, "rb") : nullptr;

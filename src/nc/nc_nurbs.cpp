@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "defs/lang.h"
 #include "nc/nc_state.h"
 #include "nc/nc_step.h"
 
@@ -34,20 +35,25 @@ bool nc_nurbs_valid()
     if (!c.allocated)
         return false;
     if (c.order < 2 || c.order > NC_NURBS_ORDER_MAX) {
-        nc_warn("B-spline of order %d (2 to %d)", c.order, NC_NURBS_ORDER_MAX);
+        nc_warn(lang_text("B-spline of order %d (2 to %d)",
+                          "B スプラインの階数 %d (2 から %d)"), c.order, NC_NURBS_ORDER_MAX);
         return false;
     }
     if (c.point_count < c.order || c.point_count > NC_NURBS_POINTS_MAX) {
-        nc_warn("B-spline of order %d with %d control points", c.order, c.point_count);
+        nc_warn(lang_text("B-spline of order %d with %d control points",
+                          "階数 %d の B スプラインに制御点 %d 個"), c.order, c.point_count);
         return false;
     }
     if (c.knot_count != c.point_count + c.order || c.knot_count > NC_NURBS_KNOTS_MAX) {
-        nc_warn("B-spline with %d knots for %d control points of order %d", c.knot_count, c.point_count, c.order);
+        nc_warn(lang_text("B-spline with %d knots for %d control points of order %d",
+                          "ノット %d 個の B スプラインに制御点 %d 個、階数 %d"),
+                c.knot_count, c.point_count, c.order);
         return false;
     }
     for (int i = 1; i < c.knot_count; i++)
         if (!(c.knots[static_cast<size_t>(i)] >= c.knots[static_cast<size_t>(i - 1)])) {
-            nc_warn("B-spline knots decrease at knot %d", i + 1);
+            nc_warn(lang_text("B-spline knots decrease at knot %d",
+                              "B スプラインのノットが %d 番目で減少しています"), i + 1);
             return false;
         }
     return true;

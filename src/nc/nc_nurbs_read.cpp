@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "nc/nc_block.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_nurbs.h"
@@ -63,7 +64,7 @@ PointLine read_line(const char* t, int cur, bool first)
                 nc_read_word_int2(&cur, t, &v);
             w.words = true;
             if (nc_value_was_empty()) {
-                nc_warn("%c word without a number is ignored", c);
+                nc_warn(lang_text("%c word without a number is ignored", "数値のない %c は無視します"), c);
                 continue;
             }
             if (axis >= 0) {
@@ -124,7 +125,7 @@ void CurveReader::fail(const char* fmt, ...)
     va_start(ap, fmt);
     std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    nc_warn("%s; the B-spline is ignored", text);
+    nc_warn(lang_text("%s; the B-spline is ignored", "%s: B スプラインは無視します"), text);
 }
 
 void CurveReader::add_point(const PointLine& w)
@@ -140,11 +141,11 @@ void CurveReader::add_point(const PointLine& w)
         point_[i] = v;
     }
     if (points_ >= NC_NURBS_POINTS_MAX)
-        fail("more than %d control points", NC_NURBS_POINTS_MAX);
+        fail(lang_text("more than %d control points", "制御点が %d を超えています"), NC_NURBS_POINTS_MAX);
     else if (!w.knot_given)
-        fail("control point without a knot %c", g_point_list_letter);
+        fail(lang_text("control point without a knot %c", "ノット %c のない制御点です"), g_point_list_letter);
     else if (!(w.weight > 0.0))
-        fail("weight R%g is not above 0", w.weight);
+        fail(lang_text("weight R%g is not above 0", "重み R%g が0より大きくありません"), w.weight);
     if (!failed_) {
         size_t k = static_cast<size_t>(points_);
         c_.x[k] = point_[0];
@@ -160,7 +161,8 @@ void CurveReader::add_point(const PointLine& w)
 void CurveReader::add_knot(double u)
 {
     if (knots_ > 0 && u < last_knot_)
-        fail("knot %c%g is below the knot before it (%g)", g_point_list_letter, u, last_knot_);
+        fail(lang_text("knot %c%g is below the knot before it (%g)",
+                       "ノット %c%g が前のノット (%g) より小さいです"), g_point_list_letter, u, last_knot_);
     if (knots_ < NC_NURBS_KNOTS_MAX)
         c_.knots[static_cast<size_t>(knots_)] = u;
     last_knot_ = u;
@@ -170,16 +172,20 @@ void CurveReader::add_knot(double u)
 // The next line of the curve into g_block_text; false when the data ends first.
 bool CurveReader::next_line()
 {
-    const char* what = needed_ < 0 ? "its knots" : "all its knots";
+    const char* what = needed_ < 0 ? lang_text("its knots", "ノット") : lang_text("all its knots", "全てのノット");
+    const int needed = needed_ < 0 ? points_ + c_.order : needed_;
     if (!nc_fetch_block()) {
         if (g_nc_end == 0)
-            fail("the %s ends before %s (%d of %d read)", g_subprog_depth > 0 || g_nc_eof == 0 ? "sub-program" : "program",
-                 what, knots_, needed_ < 0 ? points_ + c_.order : needed_);
+            fail(lang_text("the %s ends before %s (%d of %d read)", "%s が %s の前に終わっています (%d / %d 読み込み)"),
+                 g_subprog_depth > 0 || g_nc_eof == 0 ? lang_text("sub-program", "サブプログラム")
+                                                      : lang_text("program", "プログラム"),
+                 what, knots_, needed);
         failed_ = true;
         return false;
     }
     if (nc_is_eor_line()) {
-        fail("the data ends before %s (%d of %d read)", what, knots_, needed_ < 0 ? points_ + c_.order : needed_);
+        fail(lang_text("the data ends before %s (%d of %d read)", "%s の前にデータが終わっています (%d / %d 読み込み)"),
+             what, knots_, needed);
         g_run_halted = 1;
         return false;
     }
@@ -204,7 +210,7 @@ bool CurveReader::run(const char* text, int cur)
         }
         if (first && w.order_given) {
             if (w.order < 2 || w.order > NC_NURBS_ORDER_MAX)
-                fail("order P%d (2 to %d)", w.order, NC_NURBS_ORDER_MAX);
+                fail(lang_text("order P%d (2 to %d)", "階数 P%d (2 から %d)"), w.order, NC_NURBS_ORDER_MAX);
             else
                 c_.order = w.order;
         }
@@ -216,15 +222,17 @@ bool CurveReader::run(const char* text, int cur)
                 // The first line without a coordinate and without a weight ends the points.
                 needed_ = points_ + c_.order;
                 if (points_ < c_.order)
-                    fail("order %d with %d control points", c_.order, points_);
+                    fail(lang_text("order %d with %d control points",
+                                   "階数 %d に制御点 %d 個"), c_.order, points_);
                 else if (needed_ > NC_NURBS_KNOTS_MAX)
-                    fail("%d knots (at most %d)", needed_, NC_NURBS_KNOTS_MAX);
+                    fail(lang_text("%d knots (at most %d)",
+                                   "ノット %d 個 (最大 %d)"), needed_, NC_NURBS_KNOTS_MAX);
                 knot_line = true;
             }
         }
         if (knot_line) {
             if (!w.knot_given || w.coordinate() || w.weight_given) {
-                fail("knot %d of %d missing", knots_ + 1, needed_);
+                fail(lang_text("knot %d of %d missing", "ノット %d / %d がありません"), knots_ + 1, needed_);
                 // The line is the program's next block.
                 g_run_halted = 1;
                 break;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
 #include "defs/settings.h"
 #include "kin/kin_chain.h"
@@ -112,13 +113,14 @@ void nc_exec_osp_call(int* cur, const char* text)
     }
     *cur = static_cast<int>(std::strlen(t));
     if (!a.ph_given) {
-        nc_warn("CALL OO88 without PH is ignored");
+        nc_warn(lang_text("CALL OO88 without PH is ignored", "PH のない CALL OO88 は無視します"));
         return;
     }
     // Checked as written, before any conversion: a number beyond the int range has no
     // defined int value.
     if (!entry_number(a.ph) || !entry_number(a.pp)) {
-        nc_warn("CALL OO88: PH%g or PP%g is no work offset", a.ph, a.pp);
+        nc_warn(lang_text("CALL OO88: PH%g or PP%g is no work offset",
+                          "CALL OO88: PH%g か PP%g がワーク座標系ではありません"), a.ph, a.pp);
         return;
     }
     const int ph = static_cast<int>(a.ph), pp = static_cast<int>(a.pp);
@@ -164,7 +166,7 @@ static bool g353_angle_phrase(NcBlockCursor* b, int* cur)
     double v = 0.0;
     nc_read_value_div(cur, t, 1, &v);
     if (nc_value_was_empty()) {
-        nc_warn("A%c= without a value is ignored", which);
+        nc_warn(lang_text("A%c= without a value is ignored", "値のない A%c= は無視します"), which);
     } else if (which != 'T') {
         const int axis = which == 'B' ? 4 : 3;
         if (which == 'C' && v > 0.0)
@@ -283,7 +285,9 @@ bool nc_osp_p_word(NcBlockCursor* b, int* cur)
 
 void nc_osp_tilt_code_refused()
 {
-    nc_warn("G469 P1 Q%d: the tilted-plane code is 313 or 323; the block sets no plane", g_osp_tilt_code);
+    nc_warn(lang_text("G469 P1 Q%d: the tilted-plane code is 313 or 323; the block sets no plane",
+                      "G469 P1 Q%d: 傾斜面コードが 313 か 323 なので、このブロックは平面を設定しません"),
+            g_osp_tilt_code);
     g_gcode_special = 0;
     g_tilt_plane_on = s_plane_before.on;
     g_tilt_plane_tool_axis = s_plane_before.tool_axis;
@@ -330,7 +334,7 @@ bool nc_osp_phrase(NcBlockCursor* b, int* cur)
     std::memcpy(name, t + *cur, static_cast<size_t>(n));
     name[n] = 0;
     if (n == 0) {
-        nc_warn("CALL without a program name is ignored");
+        nc_warn(lang_text("CALL without a program name is ignored", "プログラム名のない CALL は無視します"));
         return true;
     }
     if (name[0] == 'O')

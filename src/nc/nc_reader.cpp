@@ -1,6 +1,7 @@
 #include "nc/nc_reader.h"
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/tool_select.h"
 #include "kin/kin_axes.h"
 #include "kin/kin_chain.h"
@@ -99,7 +100,9 @@ void nc_plugin_block()
         return;
     }
     if (m.motion < 0 || m.motion > 3) {
-        nc_warn("reader plug-in motion code %d is no move; the block moves nothing", m.motion);
+        nc_warn(lang_text("reader plug-in motion code %d is no move; the block moves nothing",
+                          "読み込みプラグインの動作コード %d は移動ではないので、このブロックは移動しません"),
+                m.motion);
         return;
     }
     for (int i = 0; i < 3; i++)
@@ -116,7 +119,9 @@ void nc_plugin_block()
         g_plane = m.plane;
         nc_set_plane();
     } else {
-        nc_warn("reader plug-in plane code %d is not 17, 18 or 19; the plane stays", m.plane);
+        nc_warn(lang_text("reader plug-in plane code %d is not 17, 18 or 19; the plane stays",
+                          "読み込みプラグインの平面コード %d は 17、18、19 のどれでもないので平面はそのままです"),
+                m.plane);
     }
     g_feed = g_modal_feed = m.feed;
     if (m.gives_arcs && (m.motion == 2 || m.motion == 3))

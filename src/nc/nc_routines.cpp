@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/mach.h"
 #include "kin/kin_display.h"
 #include "kin/kin_pose.h"
@@ -222,7 +223,7 @@ void nc_set_work_offset(const double pos[5], int n)
     int e = entry_of_code(n);
     int sel = g_work_offset_index;
     if (e < 0 || sel < 0 || sel >= NC_WORK_OFFSET_ENTRIES) {
-        nc_warn("G8110 W%d: no such work offset", n);
+        nc_warn(lang_text("G8110 W%d: no such work offset", "G8110 W%d: そのワーク座標系はありません"), n);
         return;
     }
     double p[3];
@@ -242,7 +243,8 @@ void nc_copy_work_offset_rotated(int source, double x, double y, double z, doubl
 {
     int from = source - 53, to = target - 53;
     if (from < 1 || from >= NC_WORK_OFFSET_ENTRIES || to < 1 || to >= NC_WORK_OFFSET_ENTRIES) {
-        nc_warn("G68.2 M%d Q%d: no such work offset", source, target);
+        nc_warn(lang_text("G68.2 M%d Q%d: no such work offset",
+                          "G68.2 M%d Q%d: そのワーク座標系はありません"), source, target);
         return;
     }
     const double* s = g_work_offsets[from];

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "kin/kin_chain.h"
 #include "kin/kin_display.h"
 #include "kin/kin_solve.h"
@@ -47,12 +48,13 @@ bool nc_siemens_t_phrase(NcBlockCursor* b, int* cur)
         int len = close ? static_cast<int>(close - (t + k + 1)) : 0;
         tool = close ? tool_find_by_name(t + k + 1, len) : 0;
         if (tool == 0)
-            nc_warn("T=\"%.*s\": no tool of that name", len > 40 ? 40 : len, t + k + 1);
+            nc_warn(lang_text("T=\"%.*s\": no tool of that name",
+                              "T=\"%.*s\": その名前の工具はありません"), len > 40 ? 40 : len, t + k + 1);
     } else {
         *cur = k;
         nc_read_word_int(cur, t, &tool);
         if (nc_value_was_empty()) {
-            nc_warn("T= without a tool is ignored");
+            nc_warn(lang_text("T= without a tool is ignored", "工具のない T= は無視します"));
             return true;
         }
     }
@@ -73,7 +75,7 @@ static bool orientation_word(NcBlockCursor* b, int* cur)
     double v;
     nc_read_value(cur, t, &v);
     if (nc_value_was_empty()) {
-        nc_warn("%c%c= without a number is ignored", c, d);
+        nc_warn(lang_text("%c%c= without a number is ignored", "数値のない %c%c= は無視します"), c, d);
         return true;
     }
     // Switching tool-axis-vector control on starts the rotary solutions afresh, as G43.5 does.
@@ -165,7 +167,8 @@ bool nc_siemens_unsupported(NcBlockCursor* b, int cur)
     bool call = len >= 3 && t[k] == '(' && !nc_phrase_at(t, cur, "CYCLE800");
     if (!known && !call)
         return false;
-    nc_warn("%.*s is not supported; the line is ignored", len > 40 ? 40 : len, t + cur);
+    nc_warn(lang_text("%.*s is not supported; the line is ignored",
+                      "%.*s は使えないので、この行は無視します"), len > 40 ? 40 : len, t + cur);
     b->done = 1;
     return true;
 }

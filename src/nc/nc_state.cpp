@@ -245,13 +245,15 @@ void nc_warn(const char* fmt, ...)
     vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
     if (g_subprog_depth > 0)
-        snprintf(g_nc_last_warning, sizeof g_nc_last_warning, "line %d (%s line %d): %s", g_line_no,
+        snprintf(g_nc_last_warning, sizeof g_nc_last_warning,
+                 lang_text("line %d (%s line %d): %s", "%d行目 (%s %d行目): %s"), g_line_no,
                  g_subprog_names[g_subprog_depth - 1], g_subprog_line_no[g_subprog_depth - 1], text);
     else
-        snprintf(g_nc_last_warning, sizeof g_nc_last_warning, "line %d: %s", g_line_no, text);
+        snprintf(g_nc_last_warning, sizeof g_nc_last_warning, lang_text("line %d: %s", "%d行目: %s"), g_line_no,
+                 text);
     g_nc_warning_count++;
     char entry[300];
-    snprintf(entry, sizeof entry, "NC data: %s", g_nc_last_warning);
+    snprintf(entry, sizeof entry, lang_text("NC data: %s", "NCデータ: %s"), g_nc_last_warning);
     log_data_message(entry);
 }
 

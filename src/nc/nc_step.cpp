@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/run_state.h"
 #include "nc/nc_block.h"
 #include "nc/nc_check.h"
@@ -26,8 +27,9 @@ int nc_step_count(double length, double pitch)
     if (!(steps >= 1.0))
         return 1;
     if (steps > NC_STEPS_MAX) {
-        nc_warn("a move of %.10g mm needs %.10g steps of %.10g mm: stepped in %d steps", length, steps, pitch,
-                NC_STEPS_MAX);
+        nc_warn(lang_text("a move of %.10g mm needs %.10g steps of %.10g mm: stepped in %d steps",
+                          "%.10g mm の移動には %.10g 個の %.10g mm のステップが要るので、%d ステップで動かします"),
+                length, steps, pitch, NC_STEPS_MAX);
         return NC_STEPS_MAX;
     }
     return static_cast<int>(steps);
@@ -48,7 +50,8 @@ int nc_move_step_count(double length, double pitch)
     int n = nc_step_count(length, pitch);
     if (n > s_budget_left) {
         if (!s_budget_told)
-            nc_warn("the moves of the block need more than %d steps: its further moves are stepped in one step each",
+            nc_warn(lang_text("the moves of the block need more than %d steps: its further moves are stepped in one step each",
+                              "このブロックの移動は %d ステップを超えるので、残りの移動はそれぞれ1ステップで動かします"),
                     NC_STEPS_MAX);
         s_budget_told = true;
         n = std::max(s_budget_left, 1);
@@ -201,17 +204,19 @@ static bool expand_cycle()
     if (g_product == 11)
         heidenhain_levels(&a);
     if (!cyc_levels_within(&a, NC_POSITION_RANGE)) {
-        nc_stop_out_of_range("a level of the canned cycle");
+        nc_stop_out_of_range(lang_text("a level of the canned cycle", "固定サイクルの高さ"));
         return false;
     }
     if ((a.code == 73 || a.code == 83) && a.peck <= 0.0)
-        nc_warn("G%d with a peck Q of 0 or less drills in one feed", a.code);
+        nc_warn(lang_text("G%d with a peck Q of 0 or less drills in one feed",
+                          "G%d の切込み量 Q が0以下なので1回の送りで穴をあけます"), a.code);
     int count = 0;
     if (!cyc_expand(0, &a, NC_CYCLE_POINT_MAX, &count, nullptr, nullptr, nullptr))
-        nc_warn("canned cycle cut short at %d moves", count);
+        nc_warn(lang_text("canned cycle cut short at %d moves",
+                          "固定サイクルを %d 回の移動で打ち切りました"), count);
     int need = std::min(count + 10, NC_CYCLE_POINT_MAX);
     if (count > g_cycle_point_cap && !nc_point_list_reserve(need)) {
-        nc_warn("out of memory for the canned cycle");
+        nc_warn(lang_text("out of memory for the canned cycle", "固定サイクルのメモリが足りません"));
         return false;
     }
     int cap = std::min(g_cycle_point_cap, NC_CYCLE_POINT_MAX);
@@ -221,7 +226,8 @@ static bool expand_cycle()
         for (int i = 0; i < 3; i++)
             if (!nc_in_position_range(g_cycle_xyz[k][i])) {
                 char what[48];
-                std::snprintf(what, sizeof what, "move %d of the canned cycle", k + 1);
+                std::snprintf(what, sizeof what, lang_text("move %d of the canned cycle",
+                                                           "固定サイクルの %d 番目の移動"), k + 1);
                 nc_stop_out_of_range(what);
                 return false;
             }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "nc/nc_block.h"
+#include "defs/lang.h"
 #include "nc/nc_fetch.h"
 #include "nc/nc_index.h"
 #include "nc/nc_state.h"
@@ -24,7 +25,8 @@ static bool depth_ok()
 {
     if (g_subprog_depth < NC_SUBPROG_LEVELS)
         return true;
-    nc_warn("sub-program call nested deeper than %d levels is ignored", NC_SUBPROG_LEVELS);
+    nc_warn(lang_text("sub-program call nested deeper than %d levels is ignored",
+                      "%d段を超えるサブプログラム呼び出しは無視します"), NC_SUBPROG_LEVELS);
     return false;
 }
 
@@ -82,22 +84,26 @@ static bool open_sub_file(const char* name, bool report, int repeat)
     while (!n.empty() && (n.back() == ' ' || n.back() == '\t' || n.back() == '\r' || n.back() == '\n'))
         n.pop_back();
     if (n.size() >= static_cast<size_t>(NC_SUBPROG_NAME)) {
-        nc_warn("sub-program name longer than %d characters is ignored", NC_SUBPROG_NAME - 1);
+        nc_warn(lang_text("sub-program name longer than %d characters is ignored",
+                          "%d文字を超えるサブプログラム名は無視します"), NC_SUBPROG_NAME - 1);
         return false;
     }
     if (!name_is_confined(n)) {
-        nc_warn("sub-program %s lies outside the NC folder and is ignored", n.c_str());
+        nc_warn(lang_text("sub-program %s lies outside the NC folder and is ignored",
+                          "サブプログラム %s は NC フォルダの外にあるので無視します"), n.c_str());
         return false;
     }
     std::string path = std::string(g_nc_folder) + n;
     if (plat_is_special_file(path.c_str())) {
-        nc_warn("sub-program %s is not a regular file; the call is skipped", n.c_str());
+        nc_warn(lang_text("sub-program %s is not a regular file; the call is skipped",
+                          "サブプログラム %s は通常のファイルではないので呼び出しを飛ばします"), n.c_str());
         return false;
     }
     FILE* f = plat_sandbox_allows(path.c_str()) ? std::fopen(path.c_str(), "rb") : nullptr;
     if (!f) {
         if (report)
-            nc_warn("sub-program %s not found; the call is skipped", n.c_str());
+            nc_warn(lang_text("sub-program %s not found; the call is skipped",
+                              "サブプログラム %s が見つからないので呼び出しを飛ばします"), n.c_str());
         return false;
     }
     g_nc_file_called = 1;
@@ -126,7 +132,9 @@ int nc_call_repeat_count(const char* text)
         int count = 1;
         nc_read_word_int(&cur, text, &count);
         if (count > NC_CALL_REPEAT_MAX) {
-            nc_warn("L%d: a sub-program runs at most %d times; it runs once", count, NC_CALL_REPEAT_MAX);
+            nc_warn(lang_text("L%d: a sub-program runs at most %d times; it runs once",
+                              "L%d: サブプログラムの繰り返しは最大 %d 回なので1回だけ実行します"),
+                    count, NC_CALL_REPEAT_MAX);
             return 1;
         }
         return count > 1 ? count : 1;
@@ -145,12 +153,14 @@ void nc_call_by_number(int p, int repeat)
     if (!depth_ok())
         return;
     if (!g_no60_bit2) {
-        nc_warn("M98 P%d needs the program index (NO60_BIT2 = 1); the call is skipped", p);
+        nc_warn(lang_text("M98 P%d needs the program index (NO60_BIT2 = 1); the call is skipped",
+                          "M98 P%d にはプログラム索引 (NO60_BIT2 = 1) が必要なので呼び出しを飛ばします"), p);
         return;
     }
     int idx = nc_find_int(p);
     if (idx < 0) {
-        nc_warn("program O%04d not found; the call is skipped", p);
+        nc_warn(lang_text("program O%04d not found; the call is skipped",
+                          "プログラム O%04d が見つからないので呼び出しを飛ばします"), p);
         return;
     }
     char name[NC_SUBPROG_NAME];
@@ -170,7 +180,8 @@ void nc_call_by_program_name(const char* text)
     }
     int idx = nc_find_program(text);
     if (idx < 0) {
-        nc_warn("program O%.8s not found; the call is skipped", text);
+        nc_warn(lang_text("program O%.8s not found; the call is skipped",
+                          "プログラム O%.8s が見つからないので呼び出しを飛ばします"), text);
         return;
     }
     char name[NC_SUBPROG_NAME];

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "nc/nc_state.h"
 
 static bool s_value_empty = false;
@@ -31,7 +32,7 @@ static void copy_value(const char* text, int from, int to, char* buf)
 {
     int len = to - from;
     if (len > NC_VALUE_MAX) {
-        nc_warn("value longer than %d characters", NC_VALUE_MAX);
+        nc_warn(lang_text("value longer than %d characters", "%d 文字を超える値です"), NC_VALUE_MAX);
         len = NC_VALUE_MAX;
     }
     std::memcpy(buf, text + from, static_cast<size_t>(len));
@@ -55,7 +56,7 @@ static double convert(const char* buf)
         return 0.0;
     }
     if (!std::isfinite(v)) {
-        nc_warn("value out of range");
+        nc_warn(lang_text("value out of range", "値が範囲外です"));
         v = 0.0;
     }
     return v;

@@ -1,6 +1,7 @@
 #include "plat/path.h"
 
 #include "plat/enc.h"
+#include "plat/lang.h"
 #include "plat/note.h"
 #include "plat/sandbox.h"
 
@@ -131,7 +132,8 @@ bool lookup_component(const std::string& dir, const std::string& comp, std::stri
         return false;
     std::sort(matches.begin(), matches.end());
     if (matches.size() > 1) {
-        std::string note = "several files match " + join(dir, comp) + ", taking " + matches[0];
+        std::string note = lang_text("several files match ", "複数のファイルが一致します: ") + join(dir, comp) +
+                           lang_text(", taking ", "、使うのは ") + matches[0];
         plat_note(note.c_str());
     }
     *found = matches[0];

@@ -3,6 +3,7 @@
 #include "plat/ui.h"
 
 #include "plat/enc.h"
+#include "plat/lang.h"
 #include "plat/note.h"
 
 #include <cstdio>
@@ -54,7 +55,7 @@ void ui_alarm_box(const char* body, const char* alarm)
 
 int ui_ask_yes_no(const char* text, const char* caption)
 {
-    emit(one_line(text, caption) + " -> No");
+    emit(one_line(text, caption) + lang_text(" -> No", " -> いいえ"));
     return 0;
 }
 

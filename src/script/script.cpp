@@ -1,5 +1,6 @@
 #include "script/script.h"
 
+#include "defs/cmdline_state.h"
 #include "defs/define.h"
 #include "defs/lang.h"
 #include "defs/log.h"
@@ -50,8 +51,10 @@ void direct_key(int vk, int to_view)
                 cmd_dispatch(vk == 0x75 ? ID_PATH : ID_PATH_NOROT, 0);
             return;
         }
-        char msg[64];
-        std::snprintf(msg, sizeof msg, "KEY F%d: keys of the view are not available here",
+        char msg[96];
+        std::snprintf(msg, sizeof msg,
+                      lang_text("KEY F%d: keys of the view are not available here",
+                                "KEY F%d: ビューのキーはここでは使えません"),
                       vk - 0x6F);
         job_fail(msg, "KEY");
         return;
@@ -118,17 +121,25 @@ const Keyword KEYWORDS[K_COUNT] = {
 
 int s_line_no;
 
-const char* text(const char* english, const char* japanese_utf8)
+// "<script> line <n>: what" in the language in use.
+std::string at_line(const char* what)
 {
-    return g_english_ui ? english : enc_sjis(japanese_utf8);
+    char msg[640];
+    std::snprintf(msg, sizeof msg, lang_text("%s line %d: %s", "%s %d行目: %s"), g_script_path,
+                  s_line_no, what);
+    return msg;
 }
 
 // A problem with the script line itself: stderr and the run log, with the line number.
 void line_problem(const char* what)
 {
-    char msg[600];
-    std::snprintf(msg, sizeof msg, "%s line %d: %s", g_script_path, s_line_no, what);
-    job_fail(msg, "MAC");
+    job_fail(at_line(what).c_str(), "MAC");
+}
+
+// A keyword that takes an argument and has none: said as a problem of the line.
+void needs(const char* english, const char* japanese_utf8)
+{
+    line_problem(lang_text(english, japanese_utf8));
 }
 
 bool starts_with_ci(const char* line, const char* word, int length)
@@ -226,7 +237,8 @@ void set_pitches(int keyword, const char* line)
     double w = 0.0, m = 0.0;
     if (keyword == K_SET_MOVE_PITCH) {
         if (!number_at(line, 14, &m) || m < 0.0) {
-            line_problem("SET_MOVE_PITCH needs a move pitch of 0 or more");
+            line_problem(lang_text("SET_MOVE_PITCH needs a move pitch of 0 or more",
+                                   "SET_MOVE_PITCH には0以上の移動ピッチが必要です"));
             return;
         }
         g_move_pitch = m;
@@ -235,7 +247,8 @@ void set_pitches(int keyword, const char* line)
     }
     int from = keyword == K_SET_WORK_PITCH ? 14 : 9;
     if (!number_at(line, from, &w) || !(w > 0.0)) {
-        line_problem("the work pitch must be above 0");
+        line_problem(lang_text("the work pitch must be above 0",
+                               "被切削材の精度は0より大きくなければなりません"));
         return;
     }
     bool with_move = false;
@@ -243,7 +256,8 @@ void set_pitches(int keyword, const char* line)
         const char* comma = std::strchr(line + from, ',');
         if (comma && number_at(comma, 1, &m)) {
             if (m < 0.0) {
-                line_problem("the move pitch must not be below 0");
+                line_problem(lang_text("the move pitch must not be below 0",
+                                       "移動ピッチは0未満にできません"));
                 return;
             }
             with_move = true;
@@ -265,27 +279,35 @@ void set_pitches(int keyword, const char* line)
 void run_exec(const char* line)
 {
     const char* p = line + 4;
-    if (*p != ' ' && *p != '\t')
-        return;
-    std::string raw(p);
-    if (!raw.empty() && raw.back() == '\n')
-        raw.pop_back();
-    char expanded[1024];
-    if (!script_expand_dir_macro(raw.c_str(), expanded, sizeof expanded)) {
-        line_problem("EXEC: the command is too long after its macros");
+    std::vector<std::string> argv;
+    // A longer word (EXECUTE) acts as EXEC, but its text is no argument: nothing is started.
+    if (*p == ' ' || *p == '\t') {
+        std::string raw(p);
+        if (raw.back() == '\n')
+            raw.pop_back();
+        char expanded[1024];
+        if (!script_expand_dir_macro(raw.c_str(), expanded, sizeof expanded)) {
+            line_problem(lang_text("EXEC: the command is too long after its macros",
+                                   "EXEC: マクロを展開したコマンドが長すぎます"));
+            return;
+        }
+        argv = proc_split_args(expanded);
+    }
+    if (argv.empty() || argv[0].empty()) {
+        needs("EXEC needs a program", "EXEC には起動するプログラムが必要です");
         return;
     }
-    std::vector<std::string> argv = proc_split_args(expanded);
-    if (argv.empty())
-        return;
     int status = proc_run_exec(argv, [] { return g_run_stop_req.load() != 0; });
     char msg[512];
     if (status < 0) {
-        std::snprintf(msg, sizeof msg, "EXEC %s: the program could not be started",
+        std::snprintf(msg, sizeof msg,
+                      lang_text("EXEC %s: the program could not be started",
+                                "EXEC %s: プログラムを起動できませんでした"),
                       argv[0].c_str());
         job_fail(msg, "MAC");
     } else {
-        std::snprintf(msg, sizeof msg, "EXEC %s: exit status %d", argv[0].c_str(), status);
+        std::snprintf(msg, sizeof msg, lang_text("EXEC %s: exit status %d", "EXEC %s: 終了ステータス %d"),
+                      argv[0].c_str(), status);
         log_entry(msg);
     }
 }
@@ -313,7 +335,11 @@ void key(const char* line)
         return;
     }
     char c = line[4];
-    if (c == '\n' || c == 0 || c == 'M' || c == 'Z' || c == 'm' || c == 'z')
+    if (c == '\n' || c == 0) {
+        needs("KEY needs a key", "KEY にはキーが必要です");
+        return;
+    }
+    if (c == 'M' || c == 'Z' || c == 'm' || c == 'z')
         return;
     g_script_road.key(std::toupper((unsigned char)c), 0);
 }
@@ -325,12 +351,12 @@ void select_basic_model(const char* argp)
 {
     char arg[ARG_SIZE];
     if (!script_next_arg(argp, arg)) {
-        line_problem("SELECT_BASIC_MODEL needs a file");
+        needs("SELECT_BASIC_MODEL needs a file", "SELECT_BASIC_MODEL にはファイル名が必要です");
         return;
     }
     if (!g_work_defined || g_works[g_cur_work].nx <= 0) {
-        line_problem(text("SELECT_BASIC_MODEL: no work exists, the basic model is not chosen",
-                          "SELECT_BASIC_MODEL: 被切削材がないので基準形状を指定しません"));
+        line_problem(lang_text("SELECT_BASIC_MODEL: no work exists, the basic model is not chosen",
+                               "SELECT_BASIC_MODEL: 被切削材がないので基準形状を指定しません"));
         return;
     }
     if (std::strcmp(arg, g_basic_model_path) != 0)
@@ -344,8 +370,8 @@ void select_basic_model(const char* argp)
 void difference(const char* line)
 {
     if (g_basic_model_path[0] == 0) {
-        line_problem(text("DIFF: no basic model was chosen (SELECT_BASIC_MODEL)",
-                          "DIFF: 基準形状が指定されていません (SELECT_BASIC_MODEL)"));
+        line_problem(lang_text("DIFF: no basic model was chosen (SELECT_BASIC_MODEL)",
+                               "DIFF: 基準形状が指定されていません (SELECT_BASIC_MODEL)"));
         return;
     }
     const char* p = std::strpbrk(line + 4, "+-");
@@ -361,9 +387,12 @@ void difference(const char* line)
             arg.pop_back();
         const int rc = script_parse_diff_arg(arg.c_str());
         if (rc != 0) {
-            line_problem(rc < 0 ? "DIFF: the margin must be followed by H or N"
-                                : "DIFF: text after [+|-]margin H|N [P|pen][K][,offset] is not "
-                                  "understood (no blanks inside): refused");
+            line_problem(rc < 0 ? lang_text("DIFF: the margin must be followed by H or N",
+                                            "DIFF: 余裕量の後には H か N が必要です")
+                                : lang_text("DIFF: text after [+|-]margin H|N [P|pen][K][,offset] is not "
+                                            "understood (no blanks inside): refused",
+                                            "DIFF: [+|-]margin H|N [P|pen][K][,offset] の後の文字が"
+                                            "読めません (間に空白は入れられません): 実行しません"));
             return;
         }
     }
@@ -377,15 +406,30 @@ void difference(const char* line)
 void unknown_keyword(const char* line)
 {
     if (line[0] == ' ' || line[0] == '\t') {
-        line_problem(text("the line does not begin with a keyword; it is ignored",
-                          "行がキーワードで始まっていません。この行は無視します"));
+        line_problem(lang_text("the line does not begin with a keyword; it is ignored",
+                               "行がキーワードで始まっていません。この行は無視します"));
         return;
     }
     const std::string word(line, std::strcspn(line, " \t\n"));
     const std::string what =
-        word.substr(0, 64) + text(": no such keyword; the line is ignored",
-                                  ": そのようなキーワードはありません。この行は無視します");
+        word.substr(0, 64) + lang_text(": no such keyword; the line is ignored",
+                                       ": そのようなキーワードはありません。この行は無視します");
     line_problem(what.c_str());
+}
+
+// Nothing after the keyword but blanks, or an empty quoted name.
+bool empty_name(const char* p)
+{
+    if (*p != ' ' && *p != '\t' && *p != '\n' && *p != 0)
+        return false;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    if (p[0] == '"' && p[1] == '"') {
+        p += 2;
+        while (*p == ' ' || *p == '\t')
+            p++;
+    }
+    return *p == '\n' || *p == 0;
 }
 
 // Carries out one line; false when the script ends here (EXIT).
@@ -403,8 +447,11 @@ bool run_line(const char* line)
     char arg[ARG_SIZE];
     switch (k) {
     case K_LOAD_WORK:
-        if (!script_next_arg(argp, arg)) {
-            line_problem("LOAD_WORK needs a file");
+        // An empty name makes the command line's box or cylinder anew. A longer word has no
+        // name either, but its text would be lost unsaid.
+        if (!script_next_arg(argp, arg) &&
+            (!empty_name(argp) || (g_work_def_kind != 1 && g_work_def_kind != 3))) {
+            needs("LOAD_WORK needs a file", "LOAD_WORK にはファイル名が必要です");
             break;
         }
         g_auto_load_work = 1;
@@ -419,7 +466,7 @@ bool run_line(const char* line)
             q++;
         const char* after = script_next_arg(argp, arg);
         if (!after) {
-            line_problem("SAVE_WORK needs a file");
+            needs("SAVE_WORK needs a file", "SAVE_WORK にはファイル名が必要です");
             break;
         }
         std::string name = arg;
@@ -450,7 +497,8 @@ bool run_line(const char* line)
             format == 0)
             name += ".ZEV";
         if (name.size() >= SCRIPT_PATH_SIZE) {
-            line_problem("SAVE_WORK: the file name is too long");
+            line_problem(lang_text("SAVE_WORK: the file name is too long",
+                                   "SAVE_WORK: ファイル名が長すぎます"));
             break;
         }
         bool stl = name.size() >= 4 && enc_stricmp(name.c_str() + name.size() - 4, ".STL") == 0;
@@ -464,7 +512,7 @@ bool run_line(const char* line)
     }
     case K_SELECT_NCDATA:
         if (!script_next_arg(argp, arg)) {
-            line_problem("SELECT_NCDATA needs a file");
+            needs("SELECT_NCDATA needs a file", "SELECT_NCDATA にはファイル名が必要です");
             break;
         }
         g_auto_select_nc = 1;
@@ -479,7 +527,7 @@ bool run_line(const char* line)
     case K_LOAD_CTL:
     case K_LOAD_MTL: {
         if (!script_next_arg(argp, arg)) {
-            line_problem("a definition file is needed");
+            needs("a definition file is needed", "定義ファイル名が必要です");
             break;
         }
         char* target = k == K_LOAD_TTL ? g_ttl_path : k == K_LOAD_CTL ? g_ctl_path : g_mtl_path;
@@ -498,6 +546,12 @@ bool run_line(const char* line)
         g_auto_verify = 0;
         break;
     case K_SET_INTERFERENCE_CHECK:
+        // Without its letters the line would turn every check off.
+        if (empty_name(argp)) {
+            needs("SET_INTERFERENCE_CHECK needs four check letters",
+                  "SET_INTERFERENCE_CHECK には4文字のチェック指定が必要です");
+            break;
+        }
         on_program([&] { script_parse_check_mode(argp); });
         break;
     case K_SET_MACHINE_CHECK:
@@ -527,7 +581,12 @@ bool run_line(const char* line)
         g_script_road.window(k == K_MINIMIZE ? 1 : k == K_MAXIMIZE ? 2 : 3);
         break;
     case K_SLEEP: {
-        long ms = std::strtol(line + 5, nullptr, 10);
+        char* end;
+        long ms = std::strtol(line + 5, &end, 10);
+        if (end == line + 5) {
+            needs("SLEEP needs a number of milliseconds", "SLEEP にはミリ秒数が必要です");
+            break;
+        }
         // A negative count would be an endless wait.
         if (ms < 0)
             ms = 0;
@@ -536,7 +595,7 @@ bool run_line(const char* line)
     }
     case K_SAVE_IMAGE:
         if (!script_next_arg(argp, arg)) {
-            line_problem("SAVE_IMAGE needs a file");
+            needs("SAVE_IMAGE needs a file", "SAVE_IMAGE にはファイル名が必要です");
             break;
         }
         std::strcpy(g_image_path, arg);
@@ -558,9 +617,7 @@ bool run_line(const char* line)
 // Where and why a script ended early: stderr and the run log.
 void report_end(const char* why)
 {
-    char msg[640];
-    std::snprintf(msg, sizeof msg, "%s line %d: %s", g_script_path, s_line_no, why);
-    ui_message_box(msg, "MAC");
+    ui_message_box(at_line(why).c_str(), "MAC");
 }
 
 // A stop request that no run has answered ends the script (SLEEP and EXEC answer it, then the
@@ -570,7 +627,7 @@ bool ended_by_stop_request()
     if (!g_run_stop_req.load() || g_run_mode.load() != 0)
         return false;
     g_script_end = SCRIPT_END_STOPPED;
-    report_end("stopped by a stop request");
+    report_end(lang_text("stopped by a stop request", "中止要求により中止しました"));
     return true;
 }
 
@@ -626,7 +683,8 @@ const char* script_next_arg(const char* cur, char* out)
     if (raw.empty())
         return nullptr;
     if (raw.size() > 255 || !script_expand_dir_macro(raw.c_str(), out, ARG_SIZE)) {
-        line_problem("the argument is longer than 255 characters (after its macros): refused");
+        line_problem(lang_text("the argument is longer than 255 characters (after its macros): refused",
+                               "引数が (マクロ展開後) 255文字を超えるので実行しません"));
         out[0] = 0;
         return nullptr;
     }
@@ -667,7 +725,8 @@ void script_run_file(FILE* f)
             char rest[LINE_SIZE];
             while (split && plat_read_line(f, rest, sizeof rest, &split)) {
             }
-            line_problem("the line is longer than 510 characters: refused");
+            line_problem(lang_text("the line is longer than 510 characters: refused",
+                                   "行が510文字を超えるので実行しません"));
             continue;
         }
         if (ended_by_stop_request())
@@ -679,10 +738,10 @@ void script_run_file(FILE* f)
                 continue;
             }
             g_script_end = SCRIPT_END_HOLD;
-            report_end(text("the script ended: the run before ended on an alarm or a stop and "
-                            "this line is not CONTINUE",
-                            "スクリプト終了: 直前の実行がアラームまたは停止で終わり、"
-                            "この行は CONTINUE ではありません"));
+            report_end(lang_text("the script ended: the run before ended on an alarm or a stop and "
+                                 "this line is not CONTINUE",
+                                 "スクリプト終了: 直前の実行がアラームまたは停止で終わり、"
+                                 "この行は CONTINUE ではありません"));
             break;
         }
         script_store_line(line);
@@ -717,8 +776,9 @@ int script_run()
         g_script_running = 0;
         g_script_end = SCRIPT_END_NOT_OPENED;
         job_fail(g_script_path, plat_is_special_file(g_script_path)
-                                    ? text("The script is not a regular file.", "スクリプトが通常のファイルではありません")
-                                    : text("The script cannot be opened.", "スクリプトが開けません"));
+                                    ? lang_text("The script is not a regular file.",
+                                                "スクリプトが通常のファイルではありません")
+                                    : lang_text("The script cannot be opened.", "スクリプトが開けません"));
         return 0;
     }
     script_run_file(f);
@@ -749,8 +809,8 @@ bool stopped_between_steps()
         return false;
     static std::once_flag told;
     std::call_once(told, [] {
-        ui_message_box(text("stopped by a stop request: nothing further is cut or written",
-                            "中止要求により中止しました。これ以上の切削や書き込みはしません"),
+        ui_message_box(lang_text("stopped by a stop request: nothing further is cut or written",
+                                 "中止要求により中止しました。これ以上の切削や書き込みはしません"),
                        g_ui_app_title);
     });
     return true;

@@ -77,6 +77,8 @@ int cmd_run_toggle(int id);
 RunOutcome cmd_run_wait_end();
 // 1 once a run of this program ended by a stop request.
 extern std::atomic<int> g_run_was_stopped;
+// The unattended word on stderr for a run or a check that a stop request ended.
+void cmd_say_run_stopped();
 // 1 once a data check of this program (the cutting report's, the smallest stock's) ended by a
 // stop request.
 extern std::atomic<int> g_check_was_stopped;

@@ -54,7 +54,7 @@ void end_stopped_check()
     g_run_was_stopped = 1;
     g_run_stop_req = 0;
     if (g_exit_when_done.load())
-        std::fprintf(stderr, "the run was stopped\n");
+        cmd_say_run_stopped();
     else
         ui_status_text(lang_text("The run was stopped.", "実行を中止しました"));
 }
@@ -350,8 +350,8 @@ int cmd_nc_check(intptr_t lparam)
                 "(" + std::to_string(g_check_line_count) + ") - " + text + "\n";
             log_append(tail.c_str());
             log_close();
-            std::fprintf(stderr, "%s(%d) - alarm %d: %s\n", enc_to_utf8(g_nc_path).c_str(),
-                         g_check_line_count, code, enc_to_utf8(text.c_str()).c_str());
+            std::fprintf(stderr, "%s(%d) - %s %d: %s\n", enc_to_utf8(g_nc_path).c_str(), g_check_line_count,
+                         enc_to_utf8(lang_text("alarm", "アラーム")).c_str(), code, enc_to_utf8(text.c_str()).c_str());
         } else {
             alarm_show(0, g_nc_path, code);
         }

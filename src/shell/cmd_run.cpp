@@ -53,6 +53,11 @@ int cmd_run_toggle(int id)
     return CMD_DONE;
 }
 
+void cmd_say_run_stopped()
+{
+    std::fprintf(stderr, "%s\n", enc_to_utf8(lang_text("the run was stopped", "実行を中止しました")).c_str());
+}
+
 RunOutcome cmd_run_wait_end()
 {
     // An unattended run never pauses: it goes on by itself and logs where it would have waited.
@@ -61,9 +66,10 @@ RunOutcome cmd_run_wait_end()
         g_run_was_stopped = 1;
     if (outcome.kind == RUN_END_ALARM && outcome.alarm_code > 0) {
         std::string shown = enc_to_utf8(alarm_text(outcome.alarm_code, false).c_str());
-        std::fprintf(stderr, "alarm %d: %s\n", outcome.alarm_code, shown.c_str());
+        std::fprintf(stderr, "%s %d: %s\n", enc_to_utf8(lang_text("alarm", "アラーム")).c_str(),
+                     outcome.alarm_code, shown.c_str());
     } else if (outcome.kind == RUN_END_STOPPED) {
-        std::fprintf(stderr, "the run was stopped\n");
+        cmd_say_run_stopped();
     }
     return outcome;
 }

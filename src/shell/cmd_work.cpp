@@ -245,7 +245,7 @@ int load_stock_file(const char* path)
         }
         read_from = temp.c_str();
     } else if (ends_with_ci(path, ".DMEZ")) {
-        job_fail_file(path, "Broken Data?", "Warning");
+        job_fail_file(path, "Broken Data?", text("Warning", "警告"));
         return CMD_FAILED;
     }
     int kind = g_load_kind == 101 ? zev_get_file_kind(read_from) : 0;

@@ -27,8 +27,11 @@ void job_fail_file(const char* file, const char* text, const char* caption)
 
 void job_needs_window(int id)
 {
-    char text[96];
-    std::snprintf(text, sizeof text, "command %d needs the window: nothing done", id);
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  lang_text("command %d needs the window: nothing done",
+                            "コマンド %d はウィンドウが必要なので何もしません"),
+                  id);
     ui_message_box(text, g_ui_app_title);
 }
 

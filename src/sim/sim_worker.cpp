@@ -1,5 +1,6 @@
 #include "sim/sim_worker.h"
 
+#include "defs/lang.h"
 #include "plat/ui.h"
 
 #include <chrono>
@@ -69,8 +70,10 @@ bool wait_at_halt()
     sim_move_flush();
     publish_current_line(true);
     if (g_exit_when_done) {
-        char msg[64];
-        std::snprintf(msg, sizeof msg, "(%d) - paused; continued unattended", nc_current_line_no());
+        char msg[96];
+        std::snprintf(msg, sizeof msg,
+                      lang_text("(%d) - paused; continued unattended", "(%d) - 一時停止: 無人のため続行しました"),
+                      nc_current_line_no());
         log_entry(msg);
         return !g_run_stop_req;
     }

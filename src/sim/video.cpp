@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
@@ -45,6 +46,11 @@ void forget_last()
     s_rec.last_line = FORGOTTEN;
     for (double& a : s_rec.last_axis)
         a = FORGOTTEN;
+}
+
+std::string video_not_written()
+{
+    return lang_text("The video could not be written: ", "動画を書き込めませんでした: ") + s_rec.file.current_path;
 }
 
 void stop_recording()
@@ -143,7 +149,8 @@ int avi_open()
     // three pixels. A view the codec refuses is recorded raw.
     if (!plat_avi_open(&s_rec.file, path, width / 4 * 4, height / 4 * 4, rate, PLAT_AVI_MSVC16) &&
         !plat_avi_open(&s_rec.file, path, width, height, rate)) {
-        std::string msg = std::string("The video file could not be created: ") + path;
+        std::string msg =
+            std::string(lang_text("The video file could not be created: ", "動画ファイルを作れませんでした: ")) + path;
         log_entry(msg.c_str());
         return -1;
     }
@@ -167,7 +174,7 @@ void avi_add_frame()
         return;
     if (!plat_avi_write_picture(&s_rec.file, s_rec.frame.data(),
                                 int(s_rec.frame.size()) / s_rec.height, s_rec.height)) {
-        std::string msg = "The video could not be written: " + s_rec.file.current_path;
+        std::string msg = video_not_written();
         log_entry(msg.c_str());
         plat_avi_close(&s_rec.file);
         stop_recording();
@@ -179,7 +186,7 @@ void avi_close()
     if (s_rec.frame.empty())
         return;
     if (!plat_avi_close(&s_rec.file)) {
-        std::string msg = "The video could not be written: " + s_rec.file.current_path;
+        std::string msg = video_not_written();
         log_entry(msg.c_str());
     }
     stop_recording();

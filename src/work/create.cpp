@@ -2,7 +2,6 @@
 
 #include "defs/lang.h"
 #include "defs/settings.h"
-#include "plat/enc.h"
 #include "plat/ui.h"
 #include "work/dexel.h"
 #include "geom/geom.h"
@@ -20,13 +19,9 @@ const double k_pitch_list[23] = {0.001, 0.002, 0.005, 0.01, 0.02, 0.025, 0.05, 0
 
 int32_t refuse()
 {
-    if (g_english_ui)
-        ui_message_box("The work cannot be created: every size must be above 0 and the pitch "
-                       "above 0.",
-                       "Data size error");
-    else
-        ui_message_box(enc_sjis("ワークを作成できません。大きさとピッチは 0 より大きくしてください。"),
-                       "Data size error");
+    ui_message_box(lang_text("The work cannot be created: every size must be above 0 and the pitch above 0.",
+                             "ワークを作成できません。大きさとピッチは 0 より大きくしてください。"),
+                   lang_text("Data size error", "データサイズエラー"));
     return WORK_CREATE_REFUSED;
 }
 

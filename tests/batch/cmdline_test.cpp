@@ -1,10 +1,13 @@
 // The command line: files sorted by suffix, every option, the refusals and the consistency rules.
 #include "defs/cmdline_state.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/run_state.h"
 #include "defs/settings.h"
 #include "ext/cmdline.h"
 #include "ext/script_state.h"
+
+#include "lang_words.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +31,13 @@ void parse(const std::string& line)
     g_work_pitch = g_move_pitch = 0.0;
     script_parse_command_line(line.c_str());
 }
+
+// The texts of the message file for the life of the object.
+struct English {
+    const int saved = g_english_ui;
+    English() { g_english_ui = 1; }
+    ~English() { g_english_ui = saved; }
+};
 
 std::string data(const char* name)
 {
@@ -222,6 +234,7 @@ TEST(CommandLine, PitchesStartPointAndWindow)
 // default height stays and the rest of the line is taken.
 TEST(CommandLine, FontHeightsAboveTheBoundAreRefused)
 {
+    const English english;
     const std::string dir = testing::TempDir() + "velmor_font_" + std::to_string(::getpid());
     std::filesystem::create_directories(dir);
     std::snprintf(g_dir_log, sizeof g_dir_log, "%s", dir.c_str());
@@ -355,6 +368,7 @@ TEST(CommandLine, RotationAndDifferenceRequestsAreRefusedWhenMalformed)
 // taken (a pitch of inf) nor said as something else (a NaN corner as reversed corners).
 TEST(CommandLine, NumbersThatAreNoFiniteNumberAreRefused)
 {
+    const English english;
     const struct {
         const char* line;
         const char* said;
@@ -390,4 +404,51 @@ TEST(CommandLine, TheRestOfARefusedOptionIsNoFile)
         EXPECT_STREQ(g_nc_path, "") << line;
         EXPECT_TRUE(g_cmdline_withdrawn.empty()) << line << ": " << g_cmdline_withdrawn[0];
     }
+}
+
+// Without the message file every text is Japanese: each refusal of the command line and each
+// withdrawn request holds Japanese and no English word (options, codes and the names given
+// aside).
+TEST(CommandLine, EveryMessageIsJapaneseWithoutTheMessageFile)
+{
+    const int english = g_english_ui;
+    g_english_ui = 0;
+    const std::string token(1100, 't'), name(300, 'n');
+    const char* const lines[] = {
+        "-Q", "-X", "-XQ", "-XM (1)", "-XR Q", "-XD 1", "-XD 1HX", "-XP Q", "-XP 17C",
+        "-D (1,2)", "-D (5,0,0,0,1,1)", "-DX (1,2)", "-DX (0,0,0,0,1,0)", "-S (1)", "-P (1)",
+        "-P (0,1)", "-F 100", "-I", "-T", "-O", "-D", "-K", "-(1,2)", "/X7", "x.lnk",
+        "-D s.stl,S(1)", "-D s.stl,S(1,2,3)(1)",
+    };
+    std::vector<std::string> all(std::begin(lines), std::end(lines));
+    all.push_back(token);
+    all.push_back(name + ".nc");
+    all.push_back("-T " + name);
+    auto check = [](const std::string& text, const std::string& where) {
+        // The names given and the options' own notation.
+        for (const std::string& w :
+             not_japanese(text, {"x.lnk", "s.stl", "o.zev", "(x1,y1,z1,x2,y2,z2)", "(x,y,z,a,b)", "(x,y,z)", "(w,m)",
+                                 "S(cx,cy,cz)", "(sx,sy,sz)", "x,y,w,h)", "nC", "[+|-]margin H|N [P|pen][K][,offset]"}))
+            ADD_FAILURE() << where << ": \"" << text.substr(0, 120) << "\": " << w;
+    };
+    for (const std::string& line : all) {
+        testing::internal::CaptureStderr();
+        parse(line);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err, "") << line.substr(0, 40);
+        std::istringstream said(err);
+        for (std::string l; std::getline(said, l);)
+            check(l, line.substr(0, 40));
+    }
+    // The requests withdrawn, with their reasons.
+    const std::string nc = data("slot.nc"), stock = "box.zev";
+    for (const std::string& line :
+         std::vector<std::string>{"-X6", "-XM (1,2,3)", nc + " " + stock + " -XP P -O o.zev -X6", nc + " " + stock + " -O o.zev",
+          "s.mac -O o.zev", "-O o.zev", nc + " -X1 -O o.zev"}) {
+        parse(line);
+        EXPECT_FALSE(g_cmdline_withdrawn.empty()) << line;
+        for (const std::string& w : g_cmdline_withdrawn)
+            check(w, line);
+    }
+    g_english_ui = english;
 }

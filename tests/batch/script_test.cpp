@@ -1,13 +1,16 @@
 // Script lines: arguments, directory macros, check-mode codes, over-long lines, EXEC and SLEEP.
 #include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/cmdline_state.h"
 #include "defs/settings.h"
 #include "script/script.h"
 #include "ext/script_state.h"
 #include "plat/enc.h"
 #include "shell/job.h"
 #include "shell/menu_msg.h"
+#include "work/work.h"
 #include "../support/temp_dir.h"
+#include "lang_words.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 #include <string>
 #include <unistd.h>
@@ -150,15 +154,19 @@ TEST(ScriptRun, ExecKeepsBlanksInsideQuotedArguments)
     EXPECT_EQ(g_job_failed.load(), before + 1);
 }
 
-TEST(ScriptRun, ALineWithoutAKeywordIsSaidWithItsNumberAndTheScriptGoesOn)
+// A line that names no keyword, and a keyword that takes an argument and has none, is said with
+// its line number, and the script goes on. A longer word that begins with a keyword acts as that
+// keyword, but the argument must follow the keyword after a blank: its text is no argument.
+TEST(ScriptRun, ALineWithoutAKeywordOrItsArgumentIsSaidWithItsNumberAndTheScriptGoesOn)
 {
     std::snprintf(g_dir_log, sizeof g_dir_log, "%s", script_dir().c_str());
     const int english = g_english_ui;
     g_english_ui = 1;
     const std::string log_path = script_dir() + "velmor.log";
     const std::string marker = script_dir() + "went-on";
+    const std::string started = script_dir() + "started";
     const struct {
-        const char* line;
+        std::string line;
         const char* said;  // the tail of the stderr line after "<script> line 2: ", "" for none
     } cases[] = {
         {"SAVE_WROK out/part.zev", "SAVE_WROK: no such keyword; the line is ignored"},
@@ -169,16 +177,30 @@ TEST(ScriptRun, ALineWithoutAKeywordIsSaidWithItsNumberAndTheScriptGoesOn)
         {"# SAVE_WROK", ""},
         {"CONTINUE", ""},
         {"set_machine_check", ""},
+        {"EXECUTE touch " + started, "EXEC needs a program"},
+        {"EXEC", "EXEC needs a program"},
+        {"exec \t", "EXEC needs a program"},
+        {"EXEC \"\"", "EXEC needs a program"},
+        {"LOAD_WORKS s1.zev", "LOAD_WORK needs a file"},
+        {"LOAD_WORK", "LOAD_WORK needs a file"},
+        {"SAVE_IMAGES pic.png", "SAVE_IMAGE needs a file"},
+        {"KEY", "KEY needs a key"},
+        {"SLEEP", "SLEEP needs a number of milliseconds"},
+        {"SLEEPY 100", "SLEEP needs a number of milliseconds"},
+        {"SET_INTERFERENCE_CHECK", "SET_INTERFERENCE_CHECK needs four check letters"},
     };
+    g_check_switches.interference = 1;
+    g_check_switches.arbor_check_mode = 3;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         std::remove(log_path.c_str());
         std::remove(marker.c_str());
         const int before = g_job_failed.load();
         testing::internal::CaptureStderr();
-        run_script_text(std::string("SLEEP 0\n") + c.line + "\nEXEC touch " + marker + "\n");
+        run_script_text("SLEEP 0\n" + c.line + "\nEXEC touch " + marker + "\n");
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+        EXPECT_NE(access(started.c_str(), F_OK), 0);
         EXPECT_EQ(g_script_end, SCRIPT_END_EOF);
         if (!*c.said) {
             EXPECT_EQ(err, "");
@@ -192,6 +214,180 @@ TEST(ScriptRun, ALineWithoutAKeywordIsSaidWithItsNumberAndTheScriptGoesOn)
         const std::string logged((std::istreambuf_iterator<char>(in)), {});
         EXPECT_NE(logged.find(said), std::string::npos) << logged;
     }
+    // The check settings stay as they were without their letters.
+    EXPECT_EQ(g_check_switches.interference, 1);
+    EXPECT_EQ(g_check_switches.arbor_check_mode, 3);
+    g_english_ui = english;
+    g_dir_log[0] = 0;
+}
+
+// LOAD_WORK without a name makes the command line's box or cylinder anew, with the automatic
+// pitch where the settings ask for it; without one on the command line it is said. A longer
+// word still is said: its file name would be lost.
+TEST(ScriptRun, LoadWorkWithoutANameMakesTheCommandLineWorkAnew)
+{
+    const int english = g_english_ui;
+    g_english_ui = 1;
+    WorkModel& w = g_works[g_cur_work];
+    auto clear = [&w] {
+        if (w.nx > 0)
+            work_free(&w);
+        w.nx = 0;
+        g_work_defined = 0;
+    };
+    const double box[6] = {0, 0, -20, 100, 80, 0};
+    const double cylinder[6] = {10, 20, -30, 30, 25, 0};
+    struct Case {
+        const char* what;
+        int kind;  // g_work_def_kind
+        const char* script;
+        int failures;
+        int nx, ny, nz;  // 0: no work
+        double pitch;
+    } const cases[] = {
+        {"box", 1, "LOAD_WORK\n", 0, 101, 81, 21, 1.0},
+        {"box, empty quotes", 1, "LOAD_WORK \"\"\n", 0, 101, 81, 21, 1.0},
+        {"box made anew at the pitch set", 1, "LOAD_WORK\nSET_WORK_PITCH 2\nLOAD_WORK\n", 0, 51, 41, 11, 2.0},
+        {"box, automatic pitch", 1, "SET_PITCH 0.5\nLOAD_WORK\n", 0, 0, 0, 0, 0.0},
+        {"cylinder along Z", 3, "LOAD_WORK\n", 0, 51, 51, 31, 1.0},
+        {"no command-line work", 0, "LOAD_WORK\n", 1, 0, 0, 0, 0.0},
+        {"a longer word", 1, "LOAD_WORKS s1.zev\n", 1, 0, 0, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clear();
+        ini_set_defaults();
+        g_work_pitch = g_settings.work_pitch_start = 1.0;
+        std::memcpy(g_cmd_box, box, sizeof g_cmd_box);
+        std::memcpy(g_cmd_cylinder, cylinder, sizeof g_cmd_cylinder);
+        g_cmd_cylinder_axis = 2;
+        g_work_def_kind = c.kind;
+        g_stock_path[0] = 0;
+        bool automatic = std::strstr(c.what, "automatic") != nullptr;
+        if (automatic) {
+            // The budget of lines chooses 2 for this box: 51 x 41 x 11 at 2 (1.0 would take
+            // 101 x 81 x 21).
+            g_settings.work_pitch_auto = 1;
+            g_settings.work_pitch_auto_count = 2 * ((51 + 41) * 11 + 51 * 41);
+        }
+        const int before = g_job_failed.load();
+        testing::internal::CaptureStderr();
+        run_script_text(c.script);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_job_failed.load(), before + c.failures) << err;
+        if (c.failures)
+            EXPECT_NE(err.find("LOAD_WORK needs a file"), std::string::npos) << err;
+        if (automatic) {
+            // SET_PITCH turned the automatic pitch off: the work is made at 0.5.
+            EXPECT_EQ(w.pitch, 0.5);
+            g_settings.work_pitch_auto = 1;
+            run_script_text("LOAD_WORK\n");
+            EXPECT_EQ(w.pitch, 2.0);
+            EXPECT_EQ(w.nx, 51);
+            continue;
+        }
+        EXPECT_EQ(g_work_defined != 0, c.nx > 0);
+        EXPECT_EQ(w.nx, c.nx);
+        if (c.nx > 0) {
+            EXPECT_EQ(w.ny, c.ny);
+            EXPECT_EQ(w.nz, c.nz);
+            EXPECT_EQ(w.pitch, c.pitch);
+        }
+    }
+    clear();
+    ini_set_defaults();
+    g_work_def_kind = 0;
+    g_english_ui = english;
+}
+
+// Without the message file every text is Japanese: each message a script line can bring, on
+// stderr and in the run log, holds Japanese and no English word (codes, keywords and the names
+// the user gave aside).
+TEST(ScriptRun, EveryMessageOfAScriptLineIsJapaneseWithoutTheMessageFile)
+{
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", script_dir().c_str());
+    const std::string log_path = script_dir() + "velmor.log";
+    const int english = g_english_ui;
+    g_english_ui = 0;
+    std::string macros;
+    for (int i = 0; i < 60; i++)
+        macros += "$(ncdir)";
+    const struct {
+        std::string script;
+        int lines;  // stderr lines it brings
+    } cases[] = {
+        {"SAVE_WROK out.zev", 1},
+        {"  CUT(REAL)", 1},
+        {"LOAD_WORK", 1},
+        {"SAVE_WORK", 1},
+        {"SAVE_WORK " + std::string(252, 'n'), 1},
+        {"SELECT_NCDATA", 1},
+        {"SELECT_BASIC_MODEL", 1},
+        {"SELECT_BASIC_MODEL model.stl", 1},
+        {"LOAD_TTL", 1},
+        {"LOAD_CTL " + std::string(256, 'x'), 2},
+        {"SAVE_IMAGE", 1},
+        {"SET_WORK_PITCH 0", 1},
+        {"SET_MOVE_PITCH -1", 1},
+        {"SET_PITCH 1,-1", 1},
+        {"SET_INTERFERENCE_CHECK", 1},
+        {"DIFF +0.1H", 1},
+        {"KEY", 1},
+        {"KEY F1", 1},
+        {"SLEEP", 1},
+        {"EXEC", 1},
+        {"EXEC " + macros, 1},
+        {"EXEC no-such-program-velmor", 1},
+        {"#" + std::string(520, 'x'), 1},
+    };
+    auto check = [](const std::string& text, const std::string& where) {
+        for (const std::string& w :
+             not_japanese(text, {g_script_path, "SAVE_WROK", "no-such-program-velmor", "model.stl", "velmor-batch",
+                                 "[+|-]margin H|N [P|pen][K][,offset]"}))
+            ADD_FAILURE() << where << ": \"" << text << "\": " << w;
+    };
+    std::snprintf(g_dir_nc, sizeof g_dir_nc, "%s/", std::string(200, 'd').c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script.substr(0, 40));
+        std::remove(log_path.c_str());
+        testing::internal::CaptureStderr();
+        run_script_text(c.script + "\n");
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::istringstream lines(err);
+        int n = 0;
+        for (std::string line; std::getline(lines, line); n++)
+            check(line, "stderr");
+        EXPECT_EQ(n, c.lines) << err;
+    }
+    g_dir_nc[0] = 0;
+    // DIFF's own argument, with a basic model chosen.
+    std::strcpy(g_basic_model_path, "model.stl");
+    for (const char* line : {"DIFF -0.1", "DIFF -0.1H P"}) {
+        testing::internal::CaptureStderr();
+        run_script_text(std::string(line) + "\n");
+        check(testing::internal::GetCapturedStderr(), line);
+    }
+    g_basic_model_path[0] = 0;
+    // The end of a script by a stop request, and the exit status of a program EXEC started,
+    // which the run log records.
+    g_run_stop_req = 1;
+    testing::internal::CaptureStderr();
+    run_script_text("SLEEP 0\nSLEEP 0\n");
+    check(testing::internal::GetCapturedStderr(), "stop request");
+    g_run_stop_req = 0;
+    std::remove(log_path.c_str());
+    run_script_text("EXEC false\n");
+    std::ifstream in(log_path, std::ios::binary);
+    std::string logged((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_NE(logged.find("EXEC false"), std::string::npos) << logged;
+    logged = logged.substr(logged.find("EXEC false") + 10);
+    std::string shown;
+    ASSERT_TRUE(enc_sjis_to_utf8(logged.c_str(), &shown));
+    check(shown, "run log");
+    // A command whose only road is a dialog.
+    testing::internal::CaptureStderr();
+    job_needs_window(32784);
+    check(testing::internal::GetCapturedStderr(), "needs the window");
     g_english_ui = english;
     g_dir_log[0] = 0;
 }

@@ -45,7 +45,7 @@ TEST_F(Language, EveryDialogSpeaksOnlyTheLanguageInUse)
                 EXPECT_NE(result, -1) << id << " is not registered";
                 EXPECT_FALSE(texts.empty()) << id;
                 for (const std::string& t : texts)
-                    for (const std::string& w : gui_foreign_words(t, english, names))
+                    for (const std::string& w : foreign_words(t, english, names))
                         ADD_FAILURE() << "dialog " << id << (english ? " English" : " Japanese")
                                       << (with_work ? "" : " without a work") << ": \"" << t
                                       << "\" holds \"" << w << "\"";
@@ -81,7 +81,7 @@ TEST(LanguageRule, CodesUnitsAndNamesPassWordsOfTheOtherLanguageDoNot)
         {"OS: Debian GNU/Linux 12 (bookworm)", false, ""},
     };
     for (const Case& c : cases) {
-        const auto words = gui_foreign_words(c.text, c.english, {"Debian GNU/Linux 12 (bookworm)"});
+        const auto words = foreign_words(c.text, c.english, {"Debian GNU/Linux 12 (bookworm)"});
         EXPECT_EQ(words.empty() ? "" : words[0], std::string(c.foreign)) << c.text;
     }
 }

@@ -114,7 +114,7 @@ TEST_F(PanelLanguage, ThePanelAndThePanesSpeakOnlyTheLanguageInUse)
         for (const char* shared : {"TopR", "Cp-w", "Tp-L", "ARad", "BRad", "Aang", "Bang"})
             names.push_back(shared);
         for (const auto& [where, text] : texts)
-            for (const std::string& w : gui_foreign_words(text, english, names))
+            for (const std::string& w : foreign_words(text, english, names))
                 ADD_FAILURE() << where << (english ? " English" : " Japanese") << ": \"" << text
                               << "\" holds \"" << w << "\"";
         const wxImage screen = gui_read_screen(g_main_frame->GetScreenRect());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "kin_fixture.h"
+#include "defs/lang.h"
 #include "geom/geom.h"
 
 namespace {
@@ -346,7 +347,10 @@ TEST(KinTiltedPlane, UnknownOrderCodeIsAnNcDataFinding) {
     g_line_no = 12;
     g_subprog_depth = 0;
     g_nc_warning_count = 0;
+    const int english = g_english_ui;
+    g_english_ui = 1;
     kin_axis_order2();
+    g_english_ui = english;
     EXPECT_EQ(g_nc_warning_count, 1);
     EXPECT_STREQ(g_nc_last_warning, "line 12: tilted plane with the axis order code 99 is not built");
     EXPECT_EQ(std::memcmp(g_tilt_plane.axes, before.axes, sizeof before.axes), 0);

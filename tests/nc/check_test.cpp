@@ -321,3 +321,46 @@ TEST(NcCheck, ArcBoxesAreTurnedAndMirroredAsTheLines)
     }
     g_cur_tool.diameter = 0.0;
 }
+
+// Every tool change of the check selects the tool as the run does: a number beyond the table,
+// like an empty slot within it, is "no tool", whose radius widens no arc. The half circle of
+// radius 10 from X0 to X20 reaches Y10; T1 (diameter 10) widens it to Y15.
+TEST(NcCheck, AToolBeyondTheTableIsNoToolAsInTheRun)
+{
+    struct Case {
+        const char* tool;
+        double max_y;
+    };
+    const Case cases[] = {{"T1", 15.0}, {"T99", 10.0}, {"T100", 10.0}, {"T101", 10.0}, {"T250", 10.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        machine();
+        g_max_tool = 100;
+        ASSERT_TRUE(tool_table_alloc());
+        g_tools[1].defined = 1;
+        g_tools[1].diameter = 10.0f;
+        g_cur_tool_no = 1;
+        tool_select(1, 0.0);
+        check_program(std::string("G90 G17\nT1 M6\nG0 X0 Y0 Z5.\n") + c.tool +
+                          " M6\nG0 X0 Y0 Z5.\nG1 Z0 F100\nG2 X20. Y0 R10.\nG0 Z50.\n",
+                      1);
+        EXPECT_EQ(0, g_nc_end);
+        EXPECT_DOUBLE_EQ(c.max_y, g_check_minmax.prog_feed.max[1]);
+        // The tool current before the check is current again, with its own records.
+        EXPECT_EQ(1, g_cur_tool_no);
+        EXPECT_EQ(10.0f, g_cur_tool.diameter);
+    }
+    // A tool beyond the table current before the check is selected again after it: the check's
+    // T1 leaves no shape behind.
+    for (int before : {250, -1}) {
+        SCOPED_TRACE(before);
+        g_cur_tool_no = before;
+        tool_select(before, 0.0);
+        check_program("G90 G17\nT1 M6\nG0 X0 Y0 Z5.\nG1 Z0 F100\n", 1);
+        EXPECT_EQ(before, g_cur_tool_no);
+        EXPECT_EQ(0u, g_cur_tool.defined);
+        EXPECT_EQ(0.0f, g_cur_tool.diameter);
+    }
+    tool_table_free();
+    g_max_tool = -1;
+}

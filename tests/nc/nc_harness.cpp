@@ -10,6 +10,7 @@
 #include <random>
 
 #include "defs/ctl.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/mach.h"
 #include "defs/tool.h"
@@ -34,6 +35,8 @@ void nc_test_defaults()
     // Findings go to the run log; keep it out of the working folder.
     static const TempDir logs("velmor_nc_log");
     std::snprintf(g_dir_log, sizeof g_dir_log, "%s/", logs.path().string().c_str());
+    // The findings the tests read are the English ones of the message file.
+    g_english_ui = 1;
     g_product = 0;
     g_is_osp = g_is_mazak = g_is_siemens = g_is_heidenhain = 0;
     g_diameter_option = 0;

@@ -9,7 +9,8 @@
 
 // Fanuc-style controller: UNIT 1/1000, decimal-point scaling, X Y Z / I J K, planes
 // 17/18/19, no EOR character, no program index, FANUC-C length offsets, G10MODE 3,
-// huge R-TOLERANCE, cutting on; a 3-axis machine without tool-change position; no tools.
+// huge R-TOLERANCE, cutting on; a 3-axis machine without tool-change position; no tools;
+// the English texts.
 void nc_test_defaults();
 
 // A configuration key of the golden cases (see tests/data/nc/README.md); false when the

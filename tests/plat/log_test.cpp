@@ -157,16 +157,24 @@ TEST_F(RunLog, UnfinishedLineIsWrittenAtClose)
 
 TEST_F(RunLog, HeadlessMessagesAndQuestions)
 {
+    const int saved_lang = g_english_ui;
+    g_english_ui = 1;
     testing::internal::CaptureStderr();
     ui_message_box(enc_sjis("表示\r\nできません"), "VELMOR5000");
     int answer = ui_ask_yes_no("Do you update the work?", "Question");
+    // The headless answer is in the language in use.
+    g_english_ui = 0;
+    ui_ask_yes_no(enc_sjis("被切削材を更新しますか？"), "VELMOR5000");
+    g_english_ui = saved_lang;
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(err, "VELMOR5000: 表示  できません\n"
-                   "Question: Do you update the work? -> No\n");
+                   "Question: Do you update the work? -> No\n"
+                   "VELMOR5000: 被切削材を更新しますか？ -> いいえ\n");
     EXPECT_EQ(get("velmor.log"),
               std::string("2024/03/05 09:07:03\x81\x46VELMOR5000: ") + enc_sjis("表示  できません") +
-                  "\n2024/03/05 09:07:03\x81\x46Question: Do you update the work? -> No\n");
+                  "\n2024/03/05 09:07:03\x81\x46Question: Do you update the work? -> No\n"
+                  "2024/03/05 09:07:03\x81\x46VELMOR5000: " + enc_sjis("被切削材を更新しますか？ -> いいえ") + "\n");
 }
 
 // Unattended, the user looks at stderr: a run log that cannot be written is said there once

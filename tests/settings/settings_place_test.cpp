@@ -7,6 +7,7 @@
 #include <string>
 
 #include "defs/ini_write.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/settings.h"
 #include "plat/path.h"
@@ -170,9 +171,12 @@ TEST_F(SettingsPlace, AUsersFolderThatCannotBeMadeWritesNothing)
 {
     put_own("[Define]\nSKIP BLOCK=3\n");
     put("cfg", "a file where the folder would be");
+    const int english = g_english_ui;
+    g_english_ui = 1;
     ini_read_settings();
     ini_write_settings(nullptr);
     EXPECT_FALSE(ini_write_key("Define", "NEW CONTROL POINT", "CURRENT"));
+    g_english_ui = english;
     EXPECT_EQ(own(), "[Define]\nSKIP BLOCK=3\n");
     EXPECT_EQ(std::string(g_ini_path), prog_.string());
     EXPECT_NE(get("velmor.log").find(user() + ": the settings file cannot be made"), std::string::npos)

@@ -1,4 +1,4 @@
-#include "defs/lang.h"
+#include "plat/lang.h"
 
 #include "plat/enc.h"
 
