@@ -275,8 +275,9 @@ TEST(ScriptRun, LoadWorkWithoutANameMakesTheCommandLineWorkAnew)
         run_script_text(c.script);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(g_job_failed.load(), before + c.failures) << err;
-        if (c.failures)
+        if (c.failures) {
             EXPECT_NE(err.find("LOAD_WORK needs a file"), std::string::npos) << err;
+        }
         if (automatic) {
             // SET_PITCH turned the automatic pitch off: the work is made at 0.5.
             EXPECT_EQ(w.pitch, 0.5);

@@ -122,6 +122,11 @@ public:
     }
 };
 
+// A rapid into the demo stock: one crash of the kind every check records.
+inline constexpr char RAPID_INTO_WORK[] =
+    "%\nO0001\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X50. Y40. Z10.\n"
+    "G00 Z-5.\nG01 X60. F100\nM30\n%\n";
+
 class FrameTest : public ::testing::Test {
 protected:
     fs::path dir_;

@@ -6,9 +6,6 @@
 
 namespace {
 
-const char RAPID_INTO_WORK[] = "%\nO0001\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X50. Y40. Z10.\n"
-                               "G00 Z-5.\nG01 X60. F100\nM30\n%\n";
-
 // A rapid into the stock with INTERFERENCE=STOP is recorded in "interference.txt" and the run
 // goes on; a folder of that name keeps the report from being written, which a box says once.
 TEST_F(FrameTest, AReportThatCannotBeWrittenIsSaidInItsBox)

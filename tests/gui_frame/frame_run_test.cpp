@@ -14,9 +14,6 @@
 
 namespace {
 
-const char RAPID_INTO_WORK[] = "%\nO0001\nG90 G54 G17\nT1 M06\nS3000 M03\nG00 X50. Y40. Z10.\n"
-                               "G00 Z-5.\nG01 X60. F100\nM30\n%\n";
-
 TEST_F(FrameTest, RunGreysItsMenusAndGivesThemBack)
 {
     start();
