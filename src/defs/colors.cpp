@@ -200,8 +200,9 @@ int cfg_read_color_file(const char* path) {
     ui_colors_store();
     char line[256];
     RefusalLines lines;
-    while (plat_read_line(f.get(), line, int(sizeof line), nullptr))
-        lines.line(line, apply_color_line(line, &g_colors_edited));
+    int length = 0;
+    while (plat_read_line(f.get(), line, int(sizeof line), nullptr, &length))
+        lines.line(line, length, apply_color_line(line, &g_colors_edited));
     if (lines.holds_nothing()) refusal_note_holds_nothing(path, path);
     return 1;
 }

@@ -706,7 +706,9 @@ void ctl_read() {
     g_ctl_state = 1;
     char line[LINE_SIZE];
     RefusalLines lines;
-    while (plat_read_line(f.get(), line, LINE_SIZE, nullptr)) lines.line(line, read_line(line));
+    int length = 0;
+    while (plat_read_line(f.get(), line, LINE_SIZE, nullptr, &length))
+        lines.line(line, length, read_line(line));
     f.reset();
     if (lines.holds_nothing()) refusal_note_holds_nothing(g_ctl_path, g_ctl_path);
     delete_wait_files();

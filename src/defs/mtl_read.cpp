@@ -497,8 +497,9 @@ void mtl_read(int full) {
 
     char line[LINE_SIZE];
     RefusalLines lines;
-    while (plat_read_line(f.get(), line, LINE_SIZE, nullptr)) {
-        lines.line(line, read_line(line));
+    int length = 0;
+    while (plat_read_line(f.get(), line, LINE_SIZE, nullptr, &length)) {
+        lines.line(line, length, read_line(line));
         cfg_call(g_cfg_view_set_rotation_centre);
     }
     assign_rotary_strokes();

@@ -86,9 +86,12 @@ void refusal_note_holds_nothing(const char* given, const char* path)
     keep(WHY_HOLDS_NOTHING, given ? given : "", used_name(given, path));
 }
 
-void RefusalLines::line(const char* text, bool is_known)
+void RefusalLines::line(const char* text, int length, bool is_known)
 {
-    content = content || !util_is_blank_line(text);
+    for (int i = 0; i < length && !content; ++i) {
+        const char c = text[i];
+        content = c != ' ' && c != '\t' && c != '\r' && c != '\n';
+    }
     known = known || is_known;
 }
 

@@ -26,11 +26,13 @@ void refusal_note(const char* given, const char* path);
 // Notes the definition file `given` (opened as `path`) that holds nothing its reader knows: a
 // warning, which g_refusal_count does not count.
 void refusal_note_holds_nothing(const char* given, const char* path);
-// Whether a reader that saw these lines warns: some line not blank, none it knew.
+// Whether a reader that saw these lines warns: some line not blank, none it knew. A line is given
+// with the number of bytes read (plat_read_line's length): a NUL byte ends the text a reader
+// parses, and a line that begins with one is no blank line but one the reader does not know.
 struct RefusalLines {
     bool content = false;
     bool known = false;
-    void line(const char* text, bool is_known);
+    void line(const char* text, int length, bool is_known);
     bool holds_nothing() const { return content && !known; }
 };
 // Says every note not yet said, one message each in the language of the texts in use: the

@@ -116,8 +116,9 @@ void read_default_arbor(const char* line) {
 void read_lines(FILE* f, TtlContext& ctx, RefusalLines* lines) {
     char line[TTL_LINE_SIZE];
     bool tools_started = false;
-    while (plat_read_line(f, line, TTL_LINE_SIZE, nullptr)) {
-        lines->line(line, false);
+    int length = 0;
+    while (plat_read_line(f, line, TTL_LINE_SIZE, nullptr, &length)) {
+        lines->line(line, length, false);
         if (line[0] == '#') continue;
         if (line[0] == 'I') {
             int32_t cur = 1, n = 0;

@@ -249,11 +249,6 @@ void util_thousands_commas(char* digits)
     std::memcpy(digits, work, o + 1);
 }
 
-bool util_is_blank_line(const char* text)
-{
-    return text[std::strspn(text, " \t\r\n")] == '\0';
-}
-
 int util_trim_right(int len, const char* text)
 {
     while (len > 0 && (text[len - 1] == ' ' || text[len - 1] == '\t'))

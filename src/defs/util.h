@@ -74,8 +74,6 @@ int util_long_path(const char* path, char* out, int out_size);
 
 // The length of text's first len characters without the blanks and tabs they end in.
 int util_trim_right(int len, const char* text);
-// True for a line of nothing but blanks, tabs and its line end.
-bool util_is_blank_line(const char* text);
 
 // Number texts.
 

@@ -13,10 +13,12 @@ int plat_text_getc(FILE* f)
     return c;
 }
 
-bool plat_read_line(FILE* f, char* buf, int size, bool* split)
+bool plat_read_line(FILE* f, char* buf, int size, bool* split, int* length)
 {
     if (split)
         *split = false;
+    if (length)
+        *length = 0;
     if (!f || !buf || size < 2) {
         if (buf && size > 0)
             buf[0] = '\0';
@@ -35,6 +37,8 @@ bool plat_read_line(FILE* f, char* buf, int size, bool* split)
             break;
     }
     buf[n] = '\0';
+    if (length)
+        *length = n;
     if (n == 0)
         return false;
     if (buf[n - 1] == '\n' || c == EOF)

@@ -16,5 +16,7 @@ int plat_text_getc(FILE* f);
 
 // Reads the next line (or the next piece of a long one) into buf, NUL-terminated. False at the end
 // of the file when nothing was read, or when size < 2. *split (may be null) is set when the
-// buffer filled before the line's end, so more of the same line follows.
-bool plat_read_line(FILE* f, char* buf, int size, bool* split);
+// buffer filled before the line's end, so more of the same line follows. *length (may be null)
+// is the number of bytes stored: a NUL byte of the file ends the line as its readers see it, but
+// not what was read.
+bool plat_read_line(FILE* f, char* buf, int size, bool* split, int* length = nullptr);

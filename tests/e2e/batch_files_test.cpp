@@ -152,13 +152,16 @@ TEST(BatchFiles, FindingsReachStderrWhenTheRunLogCannotBeWritten)
 // the job goes on with the defaults. An empty one is a valid file of defaults.
 TEST(BatchFiles, DefinitionFilesOfNoKnownLineAreNamed)
 {
-    const std::string words = "only words, of no definition at all\n";
-    for (const bool empty : {false, true}) {
-        SCOPED_TRACE(empty ? "empty" : "words");
+    // Lines that begin with NUL bytes are text the readers do not know, as the words are.
+    const std::string nul_led("\0hello world\n\0nothing\n", 22);
+    for (const std::string& text :
+         {std::string("only words, of no definition at all\n"), nul_led, std::string(100, '\0'), std::string()}) {
+        const bool empty = text.empty();
+        SCOPED_TRACE(text.size());
         Job job;
         job.write("part.nc", Job::read(DATA + "slot.nc"));
         for (const char* name : {"w.ttl", "w.ctl", "w.mtl", "w.ctc"})
-            job.write(name, empty ? "" : words);
+            job.write(name, text);
         EXPECT_EQ(job.run("-T w.ttl -C w.ctl -M w.mtl -IC w.ctc part.nc -X6 " + std::string(BOX) + " -O o.zev"), 0)
             << job.err;
         EXPECT_TRUE(job.exists("o.zev"));

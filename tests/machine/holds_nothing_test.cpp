@@ -3,6 +3,8 @@
 // the defaults.
 #include <string>
 
+using namespace std::string_literals;
+
 #include "defs/colors.h"
 #include "defs/ctl.h"
 #include "defs/lang.h"
@@ -19,6 +21,9 @@
 namespace {
 
 const char GARBAGE[] = "# nothing here is what the name promises\nonly words in a file\n";
+// Lines a reader sees as empty strings, though the file holds more.
+const std::string NOTHING_NUL_LED = "\0hello world\n\0nothing\n"s;
+const std::string NOTHING_NULS_ONLY(100, '\0');
 
 struct Files {
     std::string ttl, ctl, mtl, ctc;
@@ -67,6 +72,12 @@ TEST(HoldsNothing, ANamedFileOfNoKnownLineIsAWarning)
         {"a tool table of comments and a start tool", {"# tools to come\nI 3\n", "", "", ""}, "t.ttl"},
         {"keys indented or misspelt", {"  MAGAZINE 1 FLAT 10\n", " UNIT = 1/1000\n", "NAM=M\n", "HEAD COLOUR=(1,2,3)\n"},
          "t.ttl c.ctl m.mtl k.ctc"},
+        {"lines that begin with NUL bytes", {NOTHING_NUL_LED, NOTHING_NUL_LED, NOTHING_NUL_LED, NOTHING_NUL_LED}, "t.ttl c.ctl m.mtl k.ctc"},
+        {"NUL bytes only", {NOTHING_NULS_ONLY, NOTHING_NULS_ONLY, NOTHING_NULS_ONLY, NOTHING_NULS_ONLY}, "t.ttl c.ctl m.mtl k.ctc"},
+        {"a NUL-led line beside a known one",
+         {NOTHING_NUL_LED + "MAGAZINE 1 FLAT 10, 30\n", NOTHING_NUL_LED + "UNIT = 1/1000\n", NOTHING_NUL_LED + "NAME=M\n",
+          NOTHING_NUL_LED + "HEAD COLOR=(1,2,3)\n"},
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -77,6 +77,26 @@ TEST(LineReader, DefinitionFileBufferOf1024)
     EXPECT_FALSE(got[1].split);
 }
 
+// A NUL byte ends the line as a reader sees it; the length says what was read.
+TEST(LineReader, LengthCountsTheBytesBeyondANul)
+{
+    using namespace std::string_literals;
+    FILE* f = std::tmpfile();
+    const std::string bytes = "\0hello\r\nab\0c\n\0\0\0"s;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    char buf[16];
+    std::vector<std::pair<std::string, int>> got;
+    int length = -1;
+    while (plat_read_line(f, buf, sizeof buf, nullptr, &length))
+        got.emplace_back(std::string(buf, static_cast<size_t>(length)), length);
+    EXPECT_EQ(length, 0);
+    std::fclose(f);
+    const std::vector<std::pair<std::string, int>> want = {
+        {"\0hello\n"s, 7}, {"ab\0c\n"s, 5}, {"\0\0\0"s, 3}};
+    EXPECT_EQ(got, want);
+}
+
 TEST(LineReader, RefusesUselessBuffers)
 {
     FILE* f = std::tmpfile();
