@@ -101,6 +101,20 @@ bool ascii_numbers(const char* p, double out[3]) {
            !has_non_finite_word(p);
 }
 
+// A vertex: three numbers, each a word of its own, and nothing after them. The number search of
+// ascii_numbers would pass over a word that is none ("vertex abc 10 0") and read a missing number
+// as 0, making a point of another shape. false for anything else or a value that is not finite.
+bool ascii_vertex(const char* p, double out[3]) {
+    for (int i = 0; i < 3; ++i) {
+        p += std::strspn(p, " \t");
+        char* end = nullptr;
+        out[i] = std::strtod(p, &end);
+        if (end == p || !std::isfinite(out[i]) || !std::strchr(" \t\r\n", *end)) return false;
+        p = end;
+    }
+    return p[std::strspn(p, " \t\r\n")] == '\0';
+}
+
 // A component of exactly +-1 makes the normal that axis.
 void snap_normal(double n[3]) {
     if (std::fabs(n[0]) == 1.0) n[1] = n[2] = 0.0;
@@ -178,10 +192,13 @@ int read_ascii(FILE* f, int count, const double offset[3], StlFacet* facets) {
     int k = 0;
     int vertices = 0;
     bool open = false;
+    int length = 0;
     for (;;) {
-        if (plat_read_stopped() || !plat_read_line(f, line, sizeof line, nullptr)) return 0;
+        if (plat_read_stopped() || !plat_read_line(f, line, sizeof line, nullptr, &length)) return 0;
         const char* after = nullptr;
         AsciiKey key = ascii_keyword(line, &after);
+        // A NUL byte ends the text of the line: the values behind it would be lost.
+        const bool cut_by_nul = std::strlen(line) != size_t(length);
         if (key == KEY_ENDSOLID) break;
         if (key == KEY_NONE || key == KEY_ENDLOOP) continue;
         // Facets beyond the array are not stored; the file must still reach its end.
@@ -195,14 +212,14 @@ int read_ascii(FILE* f, int count, const double offset[3], StlFacet* facets) {
         double v[3];
         switch (key) {
         case KEY_FACET:
-            if (!ascii_numbers(*after ? after + 1 : after, v)) return k;  // six characters on
+            if (cut_by_nul || !ascii_numbers(*after ? after + 1 : after, v)) return k;  // six characters on
             std::memcpy(fc.normal, v, sizeof v);
             break;
         case KEY_OUTER:
             vertices = 0;
             break;
         case KEY_VERTEX:
-            if (!ascii_numbers(after, v)) return k;
+            if (cut_by_nul || !ascii_vertex(after, v)) return k;
             if (vertices < 3) {
                 for (int a = 0; a < 3; ++a) fc.tri[3 * vertices + a] = v[a] + offset[a];
             }
@@ -290,18 +307,20 @@ int draw_ascii(FILE* f, const double offset[3], StlDrawnSink sink, void* ctx) {
     StlDrawnFacet fc = {};
     int vertices = 0;
     int done = 0;
-    while (!plat_read_stopped() && plat_read_line(f, line, sizeof line, nullptr)) {
+    int length = 0;
+    while (!plat_read_stopped() && plat_read_line(f, line, sizeof line, nullptr, &length)) {
         const char* after = nullptr;
         AsciiKey key = ascii_keyword(line, &after);
         if (key == KEY_ENDSOLID) break;
+        const bool cut_by_nul = std::strlen(line) != size_t(length);
         double v[3];
         if (key == KEY_FACET) {
-            if (!ascii_numbers(*after ? after + 1 : after, v)) break;  // six characters on
+            if (cut_by_nul || !ascii_numbers(*after ? after + 1 : after, v)) break;  // six characters on
             std::memcpy(fc.normal_d, v, sizeof v);
         } else if (key == KEY_OUTER) {
             vertices = 0;
         } else if (key == KEY_VERTEX) {
-            if (!ascii_numbers(after, v)) break;
+            if (cut_by_nul || !ascii_vertex(after, v)) break;
             if (vertices < 3) std::memcpy(fc.tri + 3 * vertices, v, sizeof v);
             ++vertices;
         } else if (key == KEY_ENDLOOP) {

@@ -467,13 +467,18 @@ TEST(StlRead, ValuesThatAreNotNumbersAreRefused) {
     ScratchDir dir;
     const double zero[3] = {0, 0, 0};
     double min[3], max[3];
-    const char* bad[] = {"vertex nan 0 0",  "vertex inf 0 0",    "vertex -nan 0 0",
-                         "vertex -inf 0 0", "vertex 1e400 0 0",  "vertex 0 NaN 0",
-                         "vertex 0 0 Infinity", "vertex 0 +inf 0", "facet normal nan 0 1"};
-    for (const char* line : bad) {
+    // A vertex is three numbers: a word that is none, a missing number, one too many and a NUL
+    // byte within the line refuse it as well.
+    const std::string bad[] = {"vertex nan 0 0",  "vertex inf 0 0",    "vertex -nan 0 0",
+                               "vertex -inf 0 0", "vertex 1e400 0 0",  "vertex 0 NaN 0",
+                               "vertex 0 0 Infinity", "vertex 0 +inf 0", "facet normal nan 0 1",
+                               "vertex abc 1 1", "vertex", "vertex   ", "vertex 1 1", "vertex 1 1 1 1",
+                               "vertex 1x 1 1", "vertex 1 1 1,", std::string("vertex 1 1\0 1", 14),
+                               std::string("vertex 1 1 1\0", 13), std::string("\0vertex 1 1 1", 13)};
+    for (const std::string& line : bad) {
         std::string text = "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
                            "vertex 0 1 0\nendloop\nendfacet\n";
-        const bool normal = std::strncmp(line, "facet", 5) == 0;
+        const bool normal = line.compare(0, 5, "facet") == 0;
         text += normal ? std::string(line) + "\n" : "facet normal 0 0 1\n";
         text += "outer loop\nvertex 0 0 1\nvertex 1 0 1\n";
         text += normal ? "vertex 0 1 1\n" : std::string(line) + "\n";
@@ -484,13 +489,15 @@ TEST(StlRead, ValuesThatAreNotNumbersAreRefused) {
         EXPECT_EQ(stl_read_facets(STL_ASCII, 2, path.c_str(), zero, min, max, f), 1) << line;
         EXPECT_EQ(drawn(path, zero).size(), 1u) << line;
     }
-    // Words that are no value pass as before: "normal" and the tiny number that reads 0.
+    // Words that are no value pass as before: "normal" and the tiny number that reads 0; numbers
+    // with a sign, an exponent, blanks, tabs and a CR LF are numbers.
     const std::string sound = dir.write("sound.stl", "solid s\nfacet normal 0 0 1\nouter loop\n"
-                                                     "vertex 1e-400 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
-                                                     "endloop\nendfacet\nendsolid\n");
+                                                     "vertex 1e-400 0 0\n\t vertex\t+1.5E+01  -.5\t2. \r\n"
+                                                     "vertex 0 1 0\nendloop\nendfacet\nendsolid\n");
     StlFacet f[1];
     EXPECT_EQ(stl_read_facets(STL_ASCII, 1, sound.c_str(), zero, min, max, f), 1);
-    EXPECT_EQ(f[0].tri[0], 0.0);
+    const double want[9] = {0, 0, 0, 15, -0.5, 2, 0, 1, 0};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(f[0].tri[i], want[i]) << i;
 }
 
 TEST(StlRead, ModelsReachNoFurtherThanAProgramsPositions) {
