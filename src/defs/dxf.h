@@ -39,9 +39,10 @@ struct ToolOutline {
 // Reading. Reads, normalises (axis line dropped, outline moved to touch X = 0 and
 // Y = 0) and chains the outline from the start point. On success writes the number of
 // chained segments and the maximum corner (X, Y); a file that does not open, holds no
-// segment or ends before its EOF leaves both untouched. segs has room for
-// DXF_MAX_SEGMENTS. Returns the number of segments read from the file (0 when none,
-// unreadable or cut short).
+// segment, ends before its EOF or is damaged (a coordinate, radius or angle of a line or an
+// arc that is no finite number: "nan", "inf", "1e400", a word, an empty value) leaves both
+// untouched. segs has room for DXF_MAX_SEGMENTS. Returns the number of segments read from the
+// file (0 when none, unreadable, cut short or damaged).
 int dxf_read_tool_outline(const char* path, int32_t* count, ToolOutline* segs,
                           double max_corner[2]);
 

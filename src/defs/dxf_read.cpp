@@ -87,6 +87,19 @@ bool read_line(FILE* f, char* buf) {
     return true;
 }
 
+// A coordinate, radius or angle: a number with blanks or tabs around it, nothing else. atof would
+// read a word or an empty line as 0 and "nan", "inf" or "1e400" as no finite value.
+bool read_number(const char* value, double* out) {
+    value += std::strspn(value, " \t");
+    char* end = nullptr;
+    *out = std::strtod(value, &end);
+    return end != value && std::isfinite(*out) && end[std::strspn(end, " \t")] == '\0';
+}
+
+bool finite_ends(const ToolOutline& s) {
+    return std::isfinite(s.x1) && std::isfinite(s.y1) && std::isfinite(s.x2) && std::isfinite(s.y2);
+}
+
 // The pair 0 / EOF that ends a drawing (blanks after the word allowed).
 bool is_end_of_file(int code, const char* value) {
     if (code != 0 || !starts_with_nocase(value, "EOF")) return false;
@@ -94,7 +107,9 @@ bool is_end_of_file(int code, const char* value) {
 }
 
 // Reads the raw segments; returns their number. *ended: the drawing reached its 0 / EOF pair;
-// a file that stops before it was cut short. Segments beyond the area are passed over.
+// a file that stops before it was cut short. A line or an arc with a value that is no number, or
+// end points beyond the range of numbers, is damage: the reading stops there, not ended.
+// Segments beyond the area are passed over.
 int read_entities(FILE* f, ToolOutline* segs, bool* ended) {
     auto table = std::make_unique<LtypeTable>();
     char code_line[DXF_LINE_SIZE];
@@ -147,13 +162,18 @@ int read_entities(FILE* f, ToolOutline* segs, bool* ended) {
             cur.colour = std::atoi(value);
             continue;
         }
-        double v = std::atof(value);
+        const bool used = open == Entity::LINE ? code == 10 || code == 20 || code == 11 || code == 21
+                                               : code == 10 || code == 20 || code == 40 || code == 50 || code == 51;
+        if (!used) continue;
+        double v = 0;
+        if (!read_number(value, &v)) return n;
         if (open == Entity::LINE) {
             if (code == 10) cur.x1 = to_float_and_back(v);
             else if (code == 20) cur.y1 = to_float_and_back(v);
             else if (code == 11) cur.x2 = to_float_and_back(v);
             else if (code == 21) {
                 cur.y2 = to_float_and_back(v);
+                if (!finite_ends(cur)) return n;
                 cur.kind = OUTLINE_LINE;
                 attach_ltype(cur, seg_ltype_ok ? seg_ltype : nullptr, *table);
                 segs[n++] = cur;
@@ -173,6 +193,7 @@ int read_entities(FILE* f, ToolOutline* segs, bool* ended) {
             dxf_angle_normalize(&cur.end_angle);
             arc_point(cur, cur.start_angle, &cur.x1, &cur.y1);
             arc_point(cur, cur.end_angle, &cur.x2, &cur.y2);
+            if (!finite_ends(cur)) return n;
             cur.kind = OUTLINE_ARC_CCW;
             attach_ltype(cur, seg_ltype_ok ? seg_ltype : nullptr, *table);
             segs[n++] = cur;

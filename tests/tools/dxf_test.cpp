@@ -228,6 +228,53 @@ TEST(DxfOutline, AnOutlineCutShortIsNone) {
     EXPECT_EQ(dxf_read_tool_outline(write_dxf("many.dxf", many).c_str(), &count, segs.data(), corner), 300);
 }
 
+// Every coordinate, radius and angle of a line or an arc is a number: a value that is none, an
+// empty one or one beyond the range of numbers (of single precision for a line's end points) is
+// a damaged drawing, no outline. Blanks around a number and its sign are part of the format.
+TEST(DxfOutline, AValueThatIsNoNumberIsNoOutline) {
+    const struct {
+        const char* value;
+        bool sound;
+    } values[] = {{"nan", false},  {"-nan", false}, {"inf", false},  {"-Infinity", false}, {"1e400", false},
+                  {"abc", false},  {"", false},     {"   ", false},  {"4abc", false},      {"4,5", false},
+                  {"4 5", false},  {" 4", true},    {"4.0 ", true},        {"+4", true},
+                  {"\t4E0\t", true}};
+    // The code of the value damaged: each of the line's and each of the arc's.
+    const char* const codes[] = {"10", "20", "11", "21", "arc 10", "arc 20", "arc 40", "arc 50", "arc 51"};
+    for (const auto& v : values) {
+        for (const char* code : codes) {
+            const bool arc = code[0] == 'a';
+            const std::string wanted = arc ? code + 4 : code;
+            std::vector<std::string> lines;
+            add_line(lines, 0, 0, 4, 0);
+            add_arc(lines, 4, 1, 1, 270, 360);
+            add_line(lines, 5, 1, 5, 20);
+            // The value's line follows the code's line inside the entity it belongs to.
+            const size_t first = arc ? 12 : 0;
+            for (size_t i = first; i < first + 12; i += 2) {
+                if (lines[i] == wanted) {
+                    lines[i + 1] = v.value;
+                    break;
+                }
+            }
+            std::vector<ToolOutline> segs(DXF_MAX_SEGMENTS);
+            int32_t count = 42;
+            double corner[2] = {7, 8};
+            const int read = dxf_read_tool_outline(write_dxf("value.dxf", lines).c_str(), &count, segs.data(), corner);
+            EXPECT_EQ(read, v.sound ? 3 : 0) << code << " = '" << v.value << "'";
+            EXPECT_EQ(count == 42, !v.sound) << code << " = '" << v.value << "'";
+        }
+    }
+    // Line ends are kept in single precision: beyond its range they are no numbers either.
+    std::vector<std::string> far;
+    add_line(far, 0, 0, 1e39, 0);
+    std::vector<ToolOutline> segs(DXF_MAX_SEGMENTS);
+    int32_t count = 42;
+    double corner[2] = {7, 8};
+    EXPECT_EQ(dxf_read_tool_outline(write_dxf("far.dxf", far).c_str(), &count, segs.data(), corner), 0);
+    EXPECT_EQ(count, 42);
+}
+
 TEST(DxfOutline, TwoAttributeGroupsWithDashedFirst) {
     // The dashed triple seen first still marks the neck.
     ToolOutline s[4] = {};
