@@ -59,19 +59,30 @@ int atl_match_arbor(const char* line, int32_t cur, int32_t* after) {
     return -1;
 }
 
-void atl_parse_arbor(int mode, const char* line, int32_t cur, ArborDef* a) {
+bool atl_parse_arbor(int mode, const char* line, int32_t cur, ArborDef* a) {
     a->present = 1;
     a->mode = static_cast<uint32_t>(mode);
-    float d, l;
+    bool ok = true;
+    // Diameters and lengths are sizes; a flag is not.
+    auto first = [&](bool size) {
+        float v;
+        fld_next_float(&cur, line, &v);
+        ok = ok && tool_value_ok(v, size);
+        return v;
+    };
+    auto next = [&](bool size) {
+        float v;
+        fld_next_float_after_comma(&cur, line, &v);
+        ok = ok && tool_value_ok(v, size);
+        return v;
+    };
     if (mode == ARBOR_CYLINDERS) {
         int count = 0;
-        fld_next_float(&cur, line, &d);
         for (int i = 0; i < ARBOR_MAX_STEPS; i++) {
-            if (i > 0) fld_next_float_after_comma(&cur, line, &d);
+            float d = i == 0 ? first(true) : next(true);
             if (d == 0) break;
-            fld_next_float_after_comma(&cur, line, &l);
             a->diameter[i] = d;
-            a->length[i] = l;
+            a->length[i] = next(true);
             count++;
         }
         a->count = count;
@@ -81,26 +92,22 @@ void atl_parse_arbor(int mode, const char* line, int32_t cur, ArborDef* a) {
         // the second diameter.
         int count = ARBOR_MAX_STEPS;
         for (int i = 0; i < ARBOR_MAX_STEPS; i++) {
-            if (i == 0) fld_next_float(&cur, line, &d);
-            else fld_next_float_after_comma(&cur, line, &d);
+            float d = i == 0 ? first(true) : next(true);
             a->diameter[i] = d;
             if (i > 0 && a->length[i - 1] == 0 && d == 0) {
                 count = i - 1;
                 break;
             }
-            fld_next_float_after_comma(&cur, line, &l);
-            a->length[i] = l;
+            a->length[i] = next(true);
         }
         a->count = count;
     } else {
-        fld_next_float(&cur, line, &d);
-        a->diameter[0] = d;
+        a->diameter[0] = first(true);
         int count = 0;
         for (int i = 0; i < ARBOR_MAX_STEPS; i++) {
-            float g, e;
-            fld_next_float_after_comma(&cur, line, &l);
-            fld_next_float_after_comma(&cur, line, &g);
-            fld_next_float_after_comma(&cur, line, &e);
+            float l = next(true);
+            float g = next(false);
+            float e = next(true);
             if (l == 0 && e == 0) break;
             a->length[i] = l;
             a->flag[i] = truncate_to_int(g);
@@ -109,6 +116,7 @@ void atl_parse_arbor(int mode, const char* line, int32_t cur, ArborDef* a) {
         }
         a->count = count;
     }
+    return ok;
 }
 
 void atl_read(char* name, ArborDef* arbor) {
@@ -136,12 +144,17 @@ void atl_read(char* name, ArborDef* arbor) {
     }
     if (is_default) g_atl_state = 1;
     char line[ATL_LINE_SIZE];
-    while (plat_read_line(f, line, ATL_LINE_SIZE, nullptr)) {
+    int line_no = 0;
+    bool split = false;
+    while (true) {
+        // A long line comes in pieces; they are one line.
+        if (!split) line_no++;
+        if (!plat_read_line(f, line, ATL_LINE_SIZE, &split)) break;
         if (line[0] == '#') continue;
         int32_t after = 0;
         int mode = atl_match_arbor(line, 0, &after);
         if (mode < 0) continue;
-        atl_parse_arbor(mode, line, after, arbor);
+        if (!atl_parse_arbor(mode, line, after, arbor)) refusal_note_value(name, line_no);
         break;
     }
     std::fclose(f);

@@ -19,8 +19,10 @@ extern char g_atl_path[ATL_PATH_SIZE];
 enum { ARBOR_CYLINDERS = 0, ARBOR_CONES = 1, ARBOR_CONES_FLAGGED = 2 };
 
 // Fills arbor from the values of an arbor line of the given mode; cur is the index
-// just after the keyword. Sets present = 1.
-void atl_parse_arbor(int mode, const char* line, int32_t cur, ArborDef* arbor);
+// just after the keyword. Sets present = 1. false when the line holds a value that
+// tool_value_ok refuses (a diameter or length below zero, a number out of range); the
+// values are stored all the same, and the caller refuses the line.
+bool atl_parse_arbor(int mode, const char* line, int32_t cur, ArborDef* arbor);
 
 // If line begins with "ARBOR3", "ARBOR2" or "ARBOR" (any case) at index cur, returns
 // the mode and sets *after to the index behind the word; else -1.

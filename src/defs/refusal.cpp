@@ -16,12 +16,13 @@ std::atomic<int> g_refusal_count{0};
 
 namespace {
 
-enum Why { WHY_DAMAGED, WHY_UNREAD, WHY_NOT_REGULAR, WHY_HOLDS_NOTHING };
+enum Why { WHY_DAMAGED, WHY_UNREAD, WHY_NOT_REGULAR, WHY_HOLDS_NOTHING, WHY_VALUE, WHY_PITCH };
 
 struct Note {
     Why why;
     std::string given;
     std::string place;
+    int line = 0;  // WHY_VALUE: the line of the value
     bool operator==(const Note&) const = default;
 };
 
@@ -49,6 +50,12 @@ const char* caption(Why why)
     case WHY_HOLDS_NOTHING:
         return lang_text("The file holds nothing this program reads: its defaults are used.",
                          "ファイルに読める行がないので既定値を使います");
+    case WHY_VALUE:
+        return lang_text("The file holds a size below zero or a number out of range.",
+                         "ファイルに0未満の寸法か範囲外の数値があります");
+    case WHY_PITCH:
+        return lang_text("The settings hold a pitch that cannot be used: another is used.",
+                         "設定のピッチが使えないので別の値を使います");
     default:
         return lang_text("Data Destroyed!", "データが壊れています");
     }
@@ -56,12 +63,20 @@ const char* caption(Why why)
 
 // A note of the file `given`, read as `path` (or as given); the start-up reads the tool table
 // twice: its files are said once.
-void keep(Why why, const std::string& given, const std::string& used)
+void keep(Why why, const std::string& given, const std::string& used, int line = 0)
 {
-    Note note{why, given, plat_full_path(used.c_str())};
+    Note note{why, given, plat_full_path(used.c_str()), line};
     std::lock_guard<std::mutex> lock(s_lock);
     if (std::find(s_unsaid.begin(), s_unsaid.end(), note) == s_unsaid.end())
         s_unsaid.push_back(note);
+}
+
+// "/w/t.ttl, line 3" ("/w/t.ttl、3行目").
+std::string line_text(const std::string& place, int line)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, lang_text(", line %d", "、%d行目"), line);
+    return place + text;
 }
 
 std::string used_name(const char* given, const char* path)
@@ -86,6 +101,20 @@ void refusal_note_holds_nothing(const char* given, const char* path)
     keep(WHY_HOLDS_NOTHING, given ? given : "", used_name(given, path));
 }
 
+void refusal_note_value(const char* path, int line_no)
+{
+    ++g_refusal_count;
+    keep(WHY_VALUE, path ? path : "", path ? path : "", line_no);
+}
+
+void refusal_note_pitch(const std::string& text)
+{
+    std::lock_guard<std::mutex> lock(s_lock);
+    Note note{WHY_PITCH, text, ""};
+    if (std::find(s_unsaid.begin(), s_unsaid.end(), note) == s_unsaid.end())
+        s_unsaid.push_back(note);
+}
+
 void RefusalLines::line(const char* text, int length, bool is_known)
 {
     for (int i = 0; i < length && !content; ++i) {
@@ -102,6 +131,10 @@ void refusal_say()
         std::lock_guard<std::mutex> lock(s_lock);
         notes.swap(s_unsaid);
     }
-    for (const Note& n : notes)
-        ui_message_box(util_looked_for(n.given, {n.place}).c_str(), caption(n.why));
+    for (const Note& n : notes) {
+        const std::string text = n.why == WHY_VALUE      ? line_text(n.place, n.line)
+                                 : n.why == WHY_PITCH ? n.given
+                                                         : util_looked_for(n.given, {n.place});
+        ui_message_box(text.c_str(), caption(n.why));
+    }
 }

@@ -1,6 +1,7 @@
 // Tool table storage and the small functions that derive tool dimensions.
 #include "defs/tool.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,10 @@ void tool_table_free() {
     tool_table_reset();
     tool_model_free();
     table_arrays_delete();
+}
+
+bool tool_value_ok(double v, bool size) {
+    return std::fabs(v) < FLT_MAX && !(size && v < 0);
 }
 
 double tool_side_offset(double h, double r, double d) {

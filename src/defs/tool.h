@@ -147,6 +147,11 @@ void tool_table_free();
 // True when n indexes the allocated table.
 bool tool_number_valid(int32_t n);
 
+// Whether the tool table or an arbor list may hold a value it read: within the range of numbers
+// (the field readers saturate an overflow to the largest float or double, which no length
+// reaches), and, where the value is a size (a diameter, a length, a width), not below zero.
+bool tool_value_ok(double v, bool size);
+
 // Derived dimensions.
 double tool_side_offset(double h, double r, double d);
 void tool_angled_max_diameter(float d, float r, float bottom_angle, float side_angle,

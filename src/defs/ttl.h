@@ -28,6 +28,7 @@ extern int32_t g_tool_pane_zoom;
 struct TtlContext {
     int32_t tool;                         // the tool opened last
     std::vector<ToolOutline> dxf_scratch; // outline scratch area, one per reading
+    bool refused = false;                 // the line holds a value tool_value_ok refuses
 };
 // Tries the kind words at line[*cur]; true when one matched (its values read).
 bool ttl_read_kind(TtlContext& ctx, const char* line, int32_t* cur);

@@ -26,23 +26,29 @@ const char* const kind_words[K_COUNT] = {
     "CUTTER", "DRILL", "BALL", "FLAT", "BULL", "KEGAKI", "TAPERBALL", "VERTICAL",
     "OVALR", "OVAL", "T-THROW", "SPHERE", "RADIUS", "IMPORT-TOOL", "IMPORT"};
 
-// Values of a kind, read one after another; missing ones read 0.
+// Values of a kind, read one after another; missing ones read 0. A value out of range, or a size
+// (diameter, length, width) below zero, marks the line refused.
 struct ValueReader {
     const char* line;
     int32_t* cur;
+    bool* refused;
     bool first = true;
-    float next() {
+    float next(bool size = false) {
         float v;
         if (first) fld_next_float(cur, line, &v);
         else fld_next_float_after_comma(cur, line, &v);
         first = false;
+        *refused = *refused || !tool_value_ok(v, size);
         return v;
     }
+    float size() { return next(true); }
     // The ";s" of the field just read; 0 when absent.
-    float sub() {
+    float sub(bool size = false) {
         float s;
         fld_float_or_default(cur, line, &s);
-        return s == -1.0f ? 0 : s;
+        if (s == -1.0f) return 0;
+        *refused = *refused || !tool_value_ok(s, size);
+        return s;
     }
 };
 
@@ -153,27 +159,27 @@ bool ttl_read_kind(TtlContext& ctx, const char* line, int32_t* cur) {
     if (kind < 0) return false;
     *cur += static_cast<int32_t>(std::strlen(kind_words[kind]));
     ToolDef& t = g_tools[ctx.tool];
-    ValueReader v{line, cur};
+    ValueReader v{line, cur, &ctx.refused};
     switch (kind) {
     case K_CUTTER: {
-        t.diameter = v.next();
+        t.diameter = v.size();
         t.corner_radius = v.next();
         t.flat_radius = v.next();
         t.arc_radius = v.next();
         t.bottom_angle = v.next();
         t.bottom_angle_sub = t.bottom_angle > 0 ? v.sub() : 0;
         t.side_angle = v.next();
-        t.upper_diameter = t.side_angle > 0 ? v.sub() : 0;
-        t.flute_length = v.next();
+        t.upper_diameter = t.side_angle > 0 ? v.sub(true) : 0;
+        t.flute_length = v.size();
         t.vertical_height = 0;
         read_name(t, line, cur);
         t.type = cutter_type(t);
         break;
     }
     case K_DRILL: {
-        t.diameter = v.next();
+        t.diameter = v.size();
         float b = v.next();
-        t.flute_length = v.next();
+        t.flute_length = v.size();
         t.corner_radius = 0;
         t.flat_radius = t.diameter / 2;
         t.arc_radius = static_cast<float>(t.diameter / 2.0 * std::tan(t.side_angle * DEG));
@@ -186,8 +192,8 @@ bool ttl_read_kind(TtlContext& ctx, const char* line, int32_t* cur) {
         break;
     }
     case K_BALL:
-        t.diameter = v.next();
-        t.flute_length = v.next();
+        t.diameter = v.size();
+        t.flute_length = v.size();
         zero_shape(t, false, false, false);
         t.corner_radius = t.diameter / 2;
         t.flat_radius = 0;
@@ -197,16 +203,16 @@ bool ttl_read_kind(TtlContext& ctx, const char* line, int32_t* cur) {
         break;
     case K_FLAT:
     case K_KEGAKI:
-        t.diameter = v.next();
-        t.flute_length = v.next();
+        t.diameter = v.size();
+        t.flute_length = v.size();
         zero_shape(t, true, true, true);
         read_name(t, line, cur);
         t.type = kind == K_KEGAKI || (t.name && ttl_prefix(t.name, "KEGAKI")) ? TOOL_KEGAKI : TOOL_FLAT;
         break;
     case K_BULL: {
-        t.diameter = v.next();
+        t.diameter = v.size();
         float R = v.next();
-        t.flute_length = v.next();
+        t.flute_length = v.size();
         zero_shape(t, false, false, false);
         t.corner_radius = R;
         if (R > 0) {
@@ -225,10 +231,10 @@ bool ttl_read_kind(TtlContext& ctx, const char* line, int32_t* cur) {
         break;
     }
     case K_TAPERBALL:
-        t.corner_radius = v.next();
+        t.corner_radius = v.size();
         t.side_angle = v.next();
-        t.upper_diameter = v.sub();
-        t.flute_length = v.next();
+        t.upper_diameter = v.sub(true);
+        t.flute_length = v.size();
         t.flat_radius = t.arc_radius = 0;
         t.bottom_angle = t.bottom_angle_sub = 0;
         t.vertical_height = 0;
@@ -237,9 +243,9 @@ bool ttl_read_kind(TtlContext& ctx, const char* line, int32_t* cur) {
         t.type = TOOL_TAPERBALL;
         break;
     case K_VERTICAL:
-        t.diameter = v.next();
-        t.vertical_height = v.next();
-        t.flute_length = v.next();
+        t.diameter = v.size();
+        t.vertical_height = v.size();
+        t.flute_length = v.size();
         t.corner_radius = t.flat_radius = t.arc_radius = 0;
         t.bottom_angle = t.side_angle = t.bottom_angle_sub = 0;
         read_name(t, line, cur);
@@ -247,22 +253,22 @@ bool ttl_read_kind(TtlContext& ctx, const char* line, int32_t* cur) {
         break;
     case K_OVALR:
     case K_OVAL:
-        t.diameter = v.next();
+        t.diameter = v.size();
         t.arc_radius = v.next();
         t.flat_radius = v.next();
         t.corner_radius = kind == K_OVALR ? v.next() : 0;
-        t.flute_length = v.next();
+        t.flute_length = v.size();
         zero_shape(t, false, false, false);
         read_name(t, line, cur);
         t.type = TOOL_OVAL;
         break;
     case K_TTHROW: {
-        t.diameter = v.next();
-        t.upper_diameter = v.sub();
-        float w = v.next();
+        t.diameter = v.size();
+        t.upper_diameter = v.sub(true);
+        float w = v.size();
         t.corner_radius = v.next();
         t.upper_corner_radius = v.next();
-        t.shaft_diameter = v.next();
+        t.shaft_diameter = v.size();
         if (t.upper_diameter != 0 && t.upper_diameter != t.diameter)
             t.corner_radius = t.upper_corner_radius = 0;
         t.flute_length = 5 * w;
@@ -274,14 +280,14 @@ bool ttl_read_kind(TtlContext& ctx, const char* line, int32_t* cur) {
         break;
     }
     case K_SPHERE:
-        t.diameter = v.next();
-        t.shaft_diameter = v.next();
+        t.diameter = v.size();
+        t.shaft_diameter = v.size();
         t.flute_length = 5 * t.diameter;
         read_name(t, line, cur);
         t.type = TOOL_SPHERE;
         break;
     case K_RADIUS: {
-        t.diameter = v.next();
+        t.diameter = v.size();
         t.corner_radius = v.next();
         t.arc_radius = v.next();
         t.flat_radius = static_cast<float>(tool_side_offset(t.diameter, t.corner_radius, t.arc_radius));
@@ -308,6 +314,8 @@ bool ttl_read_kind(TtlContext& ctx, const char* line, int32_t* cur) {
             fld_next_double_after_comma(cur, line, &y);
             fld_next_double_after_comma(cur, line, &z);
             fld_next_float_after_comma(cur, line, &s);
+            ctx.refused = ctx.refused || !tool_value_ok(x, false) || !tool_value_ok(y, false) ||
+                          !tool_value_ok(z, false) || !tool_value_ok(s, true);
             t.import_offset[0] = x;
             t.import_offset[1] = y;
             t.import_offset[2] = z;

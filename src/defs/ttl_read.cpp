@@ -95,7 +95,7 @@ void scan_tool_line(TtlContext& ctx, const char* line, int32_t pos) {
     }
 }
 
-void read_default_arbor(const char* line) {
+void read_default_arbor(TtlContext& ctx, const char* line) {
     int32_t after = 0;
     if (ttl_prefix(line, "ATL")) {
         if (!ttl_file_name(line, 3, g_atl_path, ATL_PATH_SIZE)) {
@@ -108,42 +108,57 @@ void read_default_arbor(const char* line) {
         return;
     }
     int mode = atl_match_arbor(line, 0, &after);
-    if (mode >= 0) atl_parse_arbor(mode, line, after, &g_default_arbor);
+    if (mode >= 0 && !atl_parse_arbor(mode, line, after, &g_default_arbor)) ctx.refused = true;
+}
+
+enum LineEnd { LINE_READ, LINE_OPENED_A_TOOL, LINE_STOPS };
+
+// One line (or a piece of one).
+LineEnd read_line(TtlContext& ctx, const char* line, bool* tools_started) {
+    if (line[0] == '#') return LINE_READ;
+    if (line[0] == 'I') {
+        int32_t cur = 1, n = 0;
+        fld_next_int(&cur, line, &n);
+        g_cur_tool_no = g_next_tool_no = n;
+        return LINE_READ;
+    }
+    if (ttl_prefix(line, "MAGAZINE")) {
+        int32_t cur = 8, n = 0;
+        fld_next_int(&cur, line, &n);
+        if (!open_tool(ctx, n)) return LINE_STOPS;
+        *tools_started = true;
+        // Tool text starts at the eleventh character, or the line's end when shorter.
+        int32_t len = static_cast<int32_t>(std::strlen(line));
+        int32_t pos = len < 10 ? len : 10;
+        while (line[pos] == ' ' || line[pos] == '=') pos++;
+        scan_tool_line(ctx, line, pos);
+        return LINE_OPENED_A_TOOL;
+    }
+    if (!*tools_started) read_default_arbor(ctx, line);
+    else scan_tool_line(ctx, line, 0);
+    return LINE_READ;
 }
 
 // Reads the lines; returns when the file ends or a MAGAZINE line names no valid tool. A table
-// is what its tools are: lines that opened none count for nothing in *lines.
+// is what its tools are: lines that opened none count for nothing in *lines. A line that holds a
+// value the table cannot hold is refused with its number (a long line comes in pieces, each
+// read as a line: they are one line all the same).
 void read_lines(FILE* f, TtlContext& ctx, RefusalLines* lines) {
     char line[TTL_LINE_SIZE];
     bool tools_started = false;
     int length = 0;
-    while (plat_read_line(f, line, TTL_LINE_SIZE, nullptr, &length)) {
+    int line_no = 1;
+    bool split = false;
+    LineEnd end = LINE_READ;
+    while (end != LINE_STOPS && plat_read_line(f, line, TTL_LINE_SIZE, &split, &length)) {
         lines->line(line, length, false);
-        if (line[0] == '#') continue;
-        if (line[0] == 'I') {
-            int32_t cur = 1, n = 0;
-            fld_next_int(&cur, line, &n);
-            g_cur_tool_no = g_next_tool_no = n;
-            continue;
+        end = read_line(ctx, line, &tools_started);
+        if (end == LINE_OPENED_A_TOOL) lines->known = true;
+        if (!split || end == LINE_STOPS) {
+            if (ctx.refused) refusal_note_value(g_ttl_path, line_no);
+            ctx.refused = false;
+            line_no++;
         }
-        if (ttl_prefix(line, "MAGAZINE")) {
-            int32_t cur = 8, n = 0;
-            fld_next_int(&cur, line, &n);
-            if (!open_tool(ctx, n)) return;
-            tools_started = true;
-            lines->known = true;
-            // Tool text starts at the eleventh character, or the line's end when shorter.
-            int32_t len = static_cast<int32_t>(std::strlen(line));
-            int32_t pos = len < 10 ? len : 10;
-            while (line[pos] == ' ' || line[pos] == '=') pos++;
-            scan_tool_line(ctx, line, pos);
-            continue;
-        }
-        if (!tools_started) {
-            read_default_arbor(line);
-            continue;
-        }
-        scan_tool_line(ctx, line, 0);
     }
 }
 

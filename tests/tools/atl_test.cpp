@@ -3,6 +3,7 @@
 #include <string>
 
 #include "defs/atl.h"
+#include "defs/lang.h"
 #include "defs/refusal.h"
 #include "tool_fixture.h"
 
@@ -102,6 +103,49 @@ TEST_F(AtlRead, AListWithoutAnArborLineIsRefused) {
         EXPECT_EQ(g_refusal_count.load(), refused + 1) << text;
     }
     refusal_say();
+}
+
+// A size below zero, or one that overflows (the field reader saturates it), is refused with the
+// list's name and line; the tool would be held by another holder.
+TEST_F(AtlRead, SizesBelowZeroAndNumbersOutOfRangeAreRefusedWithTheirLine) {
+    g_english_ui = 1;
+    const TempDir dir("velmor_atl_values");
+    std::snprintf(g_ttl_path, sizeof g_ttl_path, "%s", dir.file("tools.ttl").c_str());
+    const struct {
+        const char* text;
+        int line_no;  // 0: sound
+    } cases[] = {
+        {"# holder\nARBOR 40, 1e400\n", 2},
+        {"ARBOR 1e39, 50\n", 1},
+        {"# holder\n\nARBOR -40, 50\n", 3},
+        {"ARBOR2 40, 50, 30, -20\n", 1},
+        {"ARBOR3 40, 50, 1e400, 30, 0, 0, 0\n", 1},
+        {"ARBOR3 40, 50, 1, -30, 0, 0, 0\n", 1},
+        {"ARBOR 40, 50, 30, 20\nARBOR -1, 1e400\n", 0},  // the second arbor line is not read
+        {"ARBOR3 40, 50, -1, 30, 0, 0, 0\n", 0},          // a flag is no size
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        testing::internal::CaptureStderr();
+        refusal_say();
+        testing::internal::GetCapturedStderr();
+        std::FILE* f = std::fopen(dir.file("holder.atl").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.text, f);
+        std::fclose(f);
+        const int refused = g_refusal_count.load();
+        char name[ATL_PATH_SIZE] = "holder.atl";
+        ArborDef a{};
+        atl_read(name, &a);
+        EXPECT_EQ(g_refusal_count.load(), refused + (c.line_no ? 1 : 0));
+        testing::internal::CaptureStderr();
+        refusal_say();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.line_no ? "The file holds a size below zero or a number out of range.: " + dir.file("holder.atl") +
+                                  ", line " + std::to_string(c.line_no) + "\n"
+                            : "");
+    }
+    g_english_ui = 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "defs/atl.h"
 #include "defs/cmdline_state.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/refusal.h"
 #include "defs/stl.h"
@@ -215,6 +216,7 @@ TEST_F(TtlRead, HostileLines) {
     text += "MAGAZINE 5 BALL 10, 30 \"no closing quote\n";
     text += "MAGAZINE 6 FLAT " + std::string(3000, '9') + "\n";
     text += "MAGAZINE7";
+    const int refused = g_refusal_count.load();
     read_text(text);
     EXPECT_EQ(g_layout_count, 2);
     EXPECT_EQ(g_layout_tools[0], 2);
@@ -225,6 +227,83 @@ TEST_F(TtlRead, HostileLines) {
     EXPECT_EQ(g_tools[6].defined, 1u);
     EXPECT_EQ(g_tools[7].defined, 1u);
     EXPECT_EQ(g_magazine_top, 250);
+    // The diameter of 3000 digits is beyond the range of numbers.
+    EXPECT_EQ(g_refusal_count.load(), refused + 1);
+    refusal_say();
+}
+
+// A size below zero, or a number that overflows (the field reader saturates it), is refused with
+// the file and its line: the tool would cut as another one. Values that may be negative pass.
+TEST_F(TtlRead, SizesBelowZeroAndNumbersOutOfRangeAreRefusedWithTheirLine) {
+    g_english_ui = 1;
+    const std::string head = "# tools\nMAGAZINE 1 FLAT 10, 30\nLENGTH 80\n";
+    const struct {
+        std::string line;
+        int line_no;  // 0: sound
+    } cases[] = {
+        {"MAGAZINE 2 FLAT -10, 30", 4},
+        {"MAGAZINE 2 FLAT 10, -30", 4},
+        {"MAGAZINE 2 KEGAKI -3, 5", 4},
+        {"MAGAZINE 2 BALL -6, 20", 4},
+        {"MAGAZINE 2 DRILL -8, 31, 40", 4},
+        {"MAGAZINE 2 BULL -10, 1, 30", 4},
+        {"MAGAZINE 2 CUTTER -10, 0, 0, 0, 0, 0, 30", 4},
+        {"MAGAZINE 2 CUTTER 10, 1, 0, 0, 45, 45;-12, 20", 4},
+        {"MAGAZINE 2 TAPERBALL -2, 10, 40", 4},
+        {"MAGAZINE 2 VERTICAL 10, -2, 30", 4},
+        {"MAGAZINE 2 OVALR 10, 2, 6, 1, -30", 4},
+        {"MAGAZINE 2 OVAL -10, 3, 5, 30", 4},
+        {"MAGAZINE 2 T-THROW 20;-22, 3, 2, 1, 8", 4},
+        {"MAGAZINE 2 T-THROW 20, -3, 2, 1, 8", 4},
+        {"MAGAZINE 2 T-THROW 20, 3, 2, 1, -8", 4},
+        {"MAGAZINE 2 SPHERE 10, -4", 4},
+        {"MAGAZINE 2 RADIUS -10, 2, 5", 4},
+        {"MAGAZINE 2 IMPORT \"wedge.stl\", 0, 0, 1, -6", 4},
+        {"MAGAZINE 2 FLAT 1e400, 30", 4},
+        {"MAGAZINE 2 FLAT 10, 1e39", 4},
+        {"MAGAZINE 2 CUTTER 10, 1e400, 0, 0, 0, 0, 30", 4},
+        {"MAGAZINE 2 IMPORT \"wedge.stl\", 0, 0, 1, 1e400", 4},
+        {"MAGAZINE 2 FLAT 10, 30\nLENGTH -80", 5},
+        {"MAGAZINE 2 FLAT 10, 30\nLENGTH 1e400", 5},
+        {"MAGAZINE 2 FLAT 10, 30\nLENGTH2 60, -20, 5, 8", 5},
+        {"MAGAZINE 2 FLAT 10, 30\nLENGTH3A 60, 20, 5, 1e400, 30, 10", 5},
+        {"MAGAZINE 2 FLAT 10, 30\nLENGTH 80 ARBOR 40, 1e400", 5},
+        {"MAGAZINE 2 FLAT 10, 30\nARBOR -40, 50", 5},
+        {"MAGAZINE 2 FLAT 10, 30\nARBOR2 40, 50, -30, 0, 0", 5},
+        {"MAGAZINE 2 FLAT 10, 30\nARBOR3 40, 50, 1e400, 30, 0, 0, 0", 5},
+        {"MAGAZINE 2 FLAT 10, 30 SHIFT 1e400", 4},
+        {"MAGAZINE 2 FLAT 10, 30 PEN 1e400", 4},
+        {"MAGAZINE 2 FLAT 10, 30 LIMIT 1e400", 4},
+        {"MAGAZINE 2 FLAT 10, 30 OPT-F D 100, 5, 1e400", 4},
+        {"MAGAZINE 2 FLAT 10, 30 LAYOUT1 1, 1e400, 3", 4},
+        // Before the first tool, the default arbor.
+        {"ARBOR 1e400, 50\nMAGAZINE 2 FLAT 10, 30", 4},
+        {"ARBOR 40, -50\nMAGAZINE 2 FLAT 10, 30", 4},
+        // A long line comes in pieces: it is one line all the same.
+        {"MAGAZINE 2 FLAT 10, 30 \"" + std::string(2000, 'n') + "\"\nMAGAZINE 3 FLAT -10, 30", 5},
+        // Values that may be below zero: a bull nose's corner, taper angles, a shift and offsets.
+        {"MAGAZINE 2 BULL 10, -1, 30", 0},
+        {"MAGAZINE 2 IMPORT \"wedge.stl\", -1, -2, -3, 6", 0},
+        {"MAGAZINE 2 FLAT 10, 30 SHIFT -1.5 LAYOUT1 -1, -2, -3", 0},
+        {"MAGAZINE 2 FLAT 10, 30\nLENGTH3 60, 20, 5, -10, -30, 10", 0},
+        {"MAGAZINE 2 FLAT 3.4e38, 30", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        testing::internal::CaptureStderr();
+        refusal_say();
+        testing::internal::GetCapturedStderr();
+        const int refused = g_refusal_count.load();
+        read_text(head + c.line + "\nI 1\n");
+        EXPECT_EQ(g_refusal_count.load(), refused + (c.line_no ? 1 : 0));
+        testing::internal::CaptureStderr();
+        refusal_say();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.line_no ? "The file holds a size below zero or a number out of range.: " +
+                                        std::string(g_ttl_path) + ", line " + std::to_string(c.line_no) + "\n"
+                                  : "");
+    }
+    g_english_ui = 0;
 }
 
 TEST_F(TtlRead, OutOfRangeMagazineStopsReading) {
