@@ -14,6 +14,7 @@
 #include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/nc_modal.h"
+#include "defs/refusal.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/view_hooks.h"
@@ -35,6 +36,12 @@ std::string define_text(const char* key, const char* def) {
 void log_replaced(const char* key, const std::string& value, const std::string& used) {
     std::string line = std::string(g_ini_path) + " [Define] " + key + "=" + value + " -> " + used;
     log_entry(line.c_str());
+}
+
+// A pitch replaced changes every cut and check: logged and said as a warning as well.
+void pitch_replaced(const char* key, const std::string& value, const std::string& used) {
+    log_replaced(key, value, used);
+    refusal_note_pitch(std::string(g_ini_path) + " [Define] " + key + "=" + value + " -> " + used);
 }
 
 // Reads up to count numbers: the first of the value, each further one after the next ",".
@@ -356,7 +363,7 @@ void read_pitch_keys() {
     Settings& s = g_settings;
     double min_pitch = ini_number(define_text("MINIMUM PITCH(WORK)", "0.01").c_str());
     if (!(min_pitch > 0.0)) {
-        log_replaced("MINIMUM PITCH(WORK)", define_text("MINIMUM PITCH(WORK)", "0.01"), "0.01");
+        pitch_replaced("MINIMUM PITCH(WORK)", define_text("MINIMUM PITCH(WORK)", "0.01"), "0.01");
         min_pitch = 0.01;
     }
     s.min_work_pitch = min_pitch;
@@ -367,13 +374,13 @@ void read_pitch_keys() {
             s.work_pitch_auto = 1;
             g_work_pitch = 1.0;
             int32_t count = ini_integer(v.c_str() + 4);
-            if (count < 0) log_replaced("PITCH(WORK)", v, "AUTO 20000");
+            if (count < 0) pitch_replaced("PITCH(WORK)", v, "AUTO 20000");
             s.work_pitch_auto_count = count > 0 ? count : 20000;
         } else {
             s.work_pitch_auto = 0;
             g_work_pitch = ini_number(v.c_str());
             if (!(g_work_pitch > 0.0)) {
-                log_replaced("PITCH(WORK)", v, "1.0");
+                pitch_replaced("PITCH(WORK)", v, "1.0");
                 g_work_pitch = 1.0;
             }
         }
@@ -384,7 +391,7 @@ void read_pitch_keys() {
         if (ini_word(v.c_str(), "AUTO")) {
             s.move_pitch_auto = 1;
             double factor = ini_number(v.c_str() + 4);
-            if (factor < 0.0) log_replaced("PITCH(MOVE)", v, "AUTO 1.0");
+            if (factor < 0.0) pitch_replaced("PITCH(MOVE)", v, "AUTO 1.0");
             s.move_pitch_factor = factor > 0.0 ? factor : 1.0;
             g_move_pitch = s.move_pitch_factor * g_work_pitch;
         } else {
@@ -392,7 +399,7 @@ void read_pitch_keys() {
             g_move_pitch = ini_number(v.c_str());
         }
         if (!(g_move_pitch > 0.0) || !std::isfinite(g_move_pitch.load())) {
-            log_replaced("PITCH(MOVE)", v, "1.0");
+            pitch_replaced("PITCH(MOVE)", v, "1.0");
             g_move_pitch = 1.0;
         }
     }

@@ -8,8 +8,10 @@
 #include "defs/colors.h"
 #include "defs/define.h"
 #include "defs/ini_values.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "defs/panel_cells.h"
+#include "defs/refusal.h"
 #include "defs/settings.h"
 #include "defs/tool.h"
 #include "defs/util.h"
@@ -437,6 +439,45 @@ TEST_F(SettingsTest, ReplacedValuesAreLogged)
     EXPECT_NE(log.find("[Define] UNDO=-3 -> 0\n"), std::string::npos) << log;
     EXPECT_NE(log.find("[Define] MAX MAGAZINE=0 -> 200\n"), std::string::npos) << log;
     EXPECT_NE(log.find("[Define] PITCH(WORK)=-1 -> 1.0\n"), std::string::npos) << log;
+}
+
+// A pitch the settings give and the program cannot use is said on stderr as well, as a warning:
+// the job goes on with the pitch named.
+TEST_F(SettingsTest, ReplacedPitchesAreSaid)
+{
+    g_english_ui = 1;
+    const std::string caption = "The settings hold a pitch that cannot be used: another is used.: ";
+    const struct {
+        const char* lines;
+        std::string said;  // after the settings file's path
+    } cases[] = {
+        {"PITCH(WORK)=nan\nPITCH(MOVE)=1\n", " [Define] PITCH(WORK)=nan -> 1.0"},
+        {"PITCH(WORK)=inf\nPITCH(MOVE)=1\n", " [Define] PITCH(WORK)=inf -> 1.0"},
+        {"PITCH(WORK)=-1\nPITCH(MOVE)=1\n", " [Define] PITCH(WORK)=-1 -> 1.0"},
+        {"PITCH(WORK)=1e400\nPITCH(MOVE)=1\n", " [Define] PITCH(WORK)=1e400 -> 1.0"},
+        {"PITCH(MOVE)=nan\n", " [Define] PITCH(MOVE)=nan -> 1.0"},
+        {"PITCH(MOVE)=inf\n", " [Define] PITCH(MOVE)=inf -> 1.0"},
+        {"PITCH(MOVE)=-1\n", " [Define] PITCH(MOVE)=-1 -> 1.0"},
+        {"PITCH(MOVE)=AUTO -2\n", " [Define] PITCH(MOVE)=AUTO -2 -> AUTO 1.0"},
+        {"PITCH(WORK)=AUTO -7\n", " [Define] PITCH(WORK)=AUTO -7 -> AUTO 20000"},
+        {"MINIMUM PITCH(WORK)=0\n", " [Define] MINIMUM PITCH(WORK)=0 -> 0.01"},
+        {"PITCH(WORK)=0.5\nPITCH(MOVE)=0.25\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        testing::internal::CaptureStderr();
+        refusal_say();
+        testing::internal::GetCapturedStderr();
+        const int refused = g_refusal_count.load();
+        read_ini(std::string("[Define]\n") + c.lines);
+        testing::internal::CaptureStderr();
+        refusal_say();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, c.said.empty() ? "" : caption + g_ini_path + c.said + "\n");
+        // A warning: nothing ends the job.
+        EXPECT_EQ(g_refusal_count.load(), refused);
+    }
+    g_english_ui = 0;
 }
 
 TEST_F(SettingsTest, CheckValuesWithNumbers)
