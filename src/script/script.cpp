@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -235,10 +236,12 @@ void cut(int keyword, const char* line)
 void set_pitches(int keyword, const char* line)
 {
     double w = 0.0, m = 0.0;
+    // A move pitch of 0 moves in one step; "nan", "inf" and an overflow ("1e400") are no pitch.
+    auto move_ok = [](double v) { return v >= 0.0 && std::isfinite(v); };
     if (keyword == K_SET_MOVE_PITCH) {
-        if (!number_at(line, 14, &m) || m < 0.0) {
-            line_problem(lang_text("SET_MOVE_PITCH needs a move pitch of 0 or more",
-                                   "SET_MOVE_PITCH には0以上の移動ピッチが必要です"));
+        if (!number_at(line, 14, &m) || !move_ok(m)) {
+            line_problem(lang_text("SET_MOVE_PITCH needs a finite move pitch of 0 or more",
+                                   "SET_MOVE_PITCH には0以上の有限の移動ピッチが必要です"));
             return;
         }
         g_move_pitch = m;
@@ -246,18 +249,18 @@ void set_pitches(int keyword, const char* line)
         return;
     }
     int from = keyword == K_SET_WORK_PITCH ? 14 : 9;
-    if (!number_at(line, from, &w) || !(w > 0.0)) {
-        line_problem(lang_text("the work pitch must be above 0",
-                               "被切削材の精度は0より大きくなければなりません"));
+    if (!number_at(line, from, &w) || !(w > 0.0) || !std::isfinite(w)) {
+        line_problem(lang_text("the work pitch must be above 0 and finite",
+                               "被切削材の精度は0より大きい有限の値でなければなりません"));
         return;
     }
     bool with_move = false;
     if (keyword == K_SET_PITCH) {
         const char* comma = std::strchr(line + from, ',');
         if (comma && number_at(comma, 1, &m)) {
-            if (m < 0.0) {
-                line_problem(lang_text("the move pitch must not be below 0",
-                                       "移動ピッチは0未満にできません"));
+            if (!move_ok(m)) {
+                line_problem(lang_text("the move pitch must not be below 0 and must be finite",
+                                       "移動ピッチは0以上の有限の値でなければなりません"));
                 return;
             }
             with_move = true;

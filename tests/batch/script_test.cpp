@@ -221,6 +221,56 @@ TEST(ScriptRun, ALineWithoutAKeywordOrItsArgumentIsSaidWithItsNumberAndTheScript
     g_dir_log[0] = 0;
 }
 
+// A pitch that is no finite number is refused as one below 0 is, and the pitches stay; a move
+// pitch of 0 is a pitch (a move in one step).
+TEST(ScriptRun, PitchesThatAreNoFiniteNumbersAreRefused)
+{
+    const int english = g_english_ui;
+    g_english_ui = 1;
+    const char* const work = "the work pitch must be above 0 and finite";
+    const char* const move = "the move pitch must not be below 0 and must be finite";
+    const char* const set_move = "SET_MOVE_PITCH needs a finite move pitch of 0 or more";
+    const struct {
+        const char* line;
+        const char* said;  // the tail of the stderr line after "<script> line 1: ", "" for none
+        double work_pitch, move_pitch;
+        int move_auto;
+    } cases[] = {
+        {"SET_PITCH 0.5,inf", move, 1.0, 1.0, 0},
+        {"SET_PITCH 0.5,nan", move, 1.0, 1.0, 0},
+        {"SET_PITCH 0.5,-1", move, 1.0, 1.0, 0},
+        {"SET_PITCH 0.5,1e400", move, 1.0, 1.0, 0},
+        {"SET_PITCH 0.5, -inf", move, 1.0, 1.0, 0},
+        {"SET_PITCH inf,0.5", work, 1.0, 1.0, 0},
+        {"SET_PITCH nan", work, 1.0, 1.0, 0},
+        {"SET_WORK_PITCH inf", work, 1.0, 1.0, 0},
+        {"SET_WORK_PITCH 1e400", work, 1.0, 1.0, 0},
+        {"SET_MOVE_PITCH inf", set_move, 1.0, 1.0, 0},
+        {"SET_MOVE_PITCH nan", set_move, 1.0, 1.0, 0},
+        {"SET_PITCH 0.5,0", "", 0.5, 0.0, 0},
+        {"SET_PITCH 0.5,0.25", "", 0.5, 0.25, 0},
+        {"SET_PITCH 0.5", "", 0.5, 1.0, 1},
+        {"SET_MOVE_PITCH 0", "", 1.0, 0.0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        g_work_pitch = 1.0;
+        g_move_pitch = 1.0;
+        g_settings.move_pitch_auto = 0;
+        testing::internal::CaptureStderr();
+        run_script_text(std::string(c.line) + "\n");
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err, *c.said ? "MAC: " + std::string(g_script_path) + " line 1: " + c.said + "\n" : "");
+        EXPECT_EQ(g_work_pitch, c.work_pitch);
+        EXPECT_EQ(g_move_pitch.load(), c.move_pitch);
+        EXPECT_EQ(g_settings.move_pitch_auto, c.move_auto);
+    }
+    g_settings.move_pitch_auto = 0;
+    g_work_pitch = 1.0;
+    g_move_pitch = 1.0;
+    g_english_ui = english;
+}
+
 // LOAD_WORK without a name makes the command line's box or cylinder anew, with the automatic
 // pitch where the settings ask for it; without one on the command line it is said. A longer
 // word still is said: its file name would be lost.
