@@ -130,8 +130,9 @@ bool read_family(StockReader* r, WorkModel* w, int axis, int32_t line_count, int
 
 // Grid counts, pitch and corner from the 36 bytes that follow the placement; then allocation
 // and the three families, a stop request answered before each (a large stock reads for
-// seconds), which must end with the file. Returns 1, ZEV_DAMAGED, ZEV_STOPPED or the
-// work_alloc code; on failure the work holds nothing and nx is 0.
+// seconds), which must end with the file. Returns 1, ZEV_DAMAGED, WORK_OUT_OF_RANGE (a grid
+// reaching WORK_COORD_RANGE), ZEV_STOPPED or the work_alloc code; on failure the work holds
+// nothing and nx is 0.
 int read_grid_and_lines(StockReader* r, WorkModel* w)
 {
     uint8_t g[44];
@@ -153,6 +154,9 @@ int read_grid_and_lines(StockReader* r, WorkModel* w)
     double last[3] = {corner[0] + (nx - 1) * pitch, corner[1] + (ny - 1) * pitch, corner[2] + (nz - 1) * pitch};
     if (!all_finite(last, 3))
         return ZEV_DAMAGED;
+    // A stock is held to the range of a box or an STL stock, judged before its grid is held.
+    if (!work_coords_in_range(corner, 3) || !work_coords_in_range(last, 3))
+        return WORK_OUT_OF_RANGE;
     w->nx = nx, w->ny = ny, w->nz = nz;
     w->pitch = pitch;
     std::memcpy(w->grid_min, corner, sizeof corner);
@@ -341,6 +345,8 @@ int zev_read_placed(WorkModel* w, const char* path, int place)
         placement[i] = get_f64(head + 12 + 8 * i);
     if (!all_finite(placement, 12))
         return ZEV_DAMAGED;
+    if (!work_coords_in_range(placement, 12))
+        return WORK_OUT_OF_RANGE;
     std::memcpy(w->orient, placement, 9 * sizeof(double));
     std::memcpy(w->origin, placement + 9, 3 * sizeof(double));
     if (place) {
@@ -388,6 +394,8 @@ int zev_load_file(WorkModel* w, const char* path, const double placement[12], do
             raw[i] = get_f64(p + 8 * i);
         if (!all_finite(raw, 12))
             return ZEV_DAMAGED;
+        if (!work_coords_in_range(raw, 12))
+            return WORK_OUT_OF_RANGE;
         work_clean_placement(raw, stored);
     }
     std::memcpy(w->orient, stored, 9 * sizeof(double));

@@ -344,6 +344,56 @@ TEST(ZevRead, DamagedFilesAreRefusedWithNothingKept)
     EXPECT_EQ(s.nx, 0);
 }
 
+// A stock whose grid or placement reaches 99999.9999 from the origin is refused for its range,
+// as a box or an STL stock that far is, before anything is held.
+TEST(ZevRead, StocksReachingBeyondTheRangeAreRefused)
+{
+    const std::vector<uint8_t> good = file_bytes(data_path("placed_w.zev"));
+    auto patched = [&](size_t off, double d) {
+        std::vector<uint8_t> b = good;
+        std::memcpy(b.data() + off, &d, 8);
+        return b;
+    };
+    struct Case { const char* name; std::vector<uint8_t> bytes; int rc; };
+    const Case cases[] = {
+        {"corner x 200000", patched(128, 200000.0), WORK_OUT_OF_RANGE},
+        {"corner y -200000", patched(136, -200000.0), WORK_OUT_OF_RANGE},
+        {"corner z 1e300", patched(144, 1e300), WORK_OUT_OF_RANGE},
+        {"grid ending beyond", patched(128, 99999.8), WORK_OUT_OF_RANGE},
+        {"origin x 200000", patched(12 + 72, 200000.0), WORK_OUT_OF_RANGE},
+        {"origin z -1e300", patched(12 + 88, -1e300), WORK_OUT_OF_RANGE},
+        {"orientation 1e300", patched(12, 1e300), WORK_OUT_OF_RANGE},
+        {"corner x 90000", patched(128, 90000.0), 1},
+        {"origin y -90000", patched(12 + 80, -90000.0), 1},
+    };
+    for (const Case& c : cases) {
+        const std::string path = zev_path("far.zev");
+        write_bytes(path, c.bytes);
+        for (int place : {0, 1}) {
+            WorkModel r{};
+            r.slot_count = 1;
+            EXPECT_EQ(zev_read_placed(&r, path.c_str(), place), c.rc) << c.name << " " << place;
+            EXPECT_EQ(r.nx > 0, c.rc == 1) << c.name;
+            EXPECT_EQ(r.z_counts == nullptr, c.rc != 1) << c.name;
+            if (r.nx > 0) work_free(&r);
+        }
+        WorkModel s{};
+        s.slot_count = 1;
+        EXPECT_EQ(zev_load_file_identity(&s, path.c_str(), 1.0, 0), c.rc) << c.name;
+        if (s.nx > 0) work_free(&s);
+    }
+    // The older form without a placement: its corner follows the 12 bytes.
+    std::vector<uint8_t> legacy = file_bytes(data_path("legacy.zev"));
+    const double far = 200000.0;
+    std::memcpy(legacy.data() + 12 + 20, &far, 8);
+    const std::string path = zev_path("legacy_far.zev");
+    write_bytes(path, legacy);
+    WorkModel s{};
+    s.slot_count = 1;
+    EXPECT_EQ(zev_load_file_identity(&s, path.c_str(), 1.0, 0), WORK_OUT_OF_RANGE);
+    EXPECT_EQ(s.nx, 0);
+}
+
 TEST(ZevWrite, FailedOrForeignSavesWriteNothing)
 {
     WorkModel w;
