@@ -64,8 +64,10 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
         {"missing NC file", defs + "absent.nc -X6 " + BOX, "", 2},
         {"script lines", defs + BOX,
          "LOAD_WORKS s1.zev\nEXECUTE touch started\nSAVE_WROK o.zev\nKEY F1\nSET_PITCH 0\nSLEEP\n"
-         "LOAD_TTL absent.ttl\n",
+         "LOAD_TTL absent.ttl\nSET_PITCH 0.5,inf\n",
          2},
+        {"a tool size below zero", "-T neg.ttl warn.nc -X6 " + std::string(BOX), "", 2},
+        {"a pitch of the settings replaced", "-I nan.ini " + defs + "warn.nc -X6 " + BOX, "", 0},
         {"data error", defs + "-V6 arc.nc", "", 0},
         {"finding in the data", defs + "warn.nc -X6 " + BOX, "", 0},
     };
@@ -75,6 +77,8 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
         job.write("arc.nc", "%\nO0004\nG90 G54\nT1 M06\nG00 X0. Y0. Z5.\nG01 Z-1. F100\n"
                             "G02 X10. Y0. I1. J0.\nM30\n%\n");
         job.write("warn.nc", "%\nG90 G54\nT1 M06\nG00 X10. Y10. Z5.\nG01 Z-1. F-5\nX20. F100\nM30\n%\n");
+        job.write("neg.ttl", "MAGAZINE 1 FLAT -10, 30\nLENGTH 80\nI 1\n");
+        job.write("nan.ini", "[Define]\nPITCH(MOVE)=nan\n");
         std::string args = c.args;
         if (!c.script.empty()) {
             job.write("job.mac", c.script);
@@ -84,7 +88,8 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
         EXPECT_NE(job.err, "");
         const std::vector<std::string> names = {job.dir, "velmor-batch", "job.mac", "absent.zev", "absent.nc",
                                                 "absent.ttl", "arc.nc", "warn.nc", "o.zev", "o.stl",
-                                                "SAVE_WROK", "s1.zev", "tools.ttl", DATA,
+                                                "SAVE_WROK", "s1.zev", "tools.ttl", DATA, "neg.ttl",
+                                                "nan.ini [Define] PITCH(MOVE)=nan",
                                                 // The alarm's Japanese text as it stands.
                                                 "G02/G03 IJK Error"};
         for (const std::string& line : lines_not_japanese(job.err, names))
