@@ -102,6 +102,19 @@ put('tools', 'batch.ttl', fixture('batch', 'tools.ttl'))
 put('arbors', 'holder.atl', fixture('tools', 'holder.atl'))
 put('arbors', 'forms.atl', 'ARBOR 40, 50, 60, 30\nARBOR2 40, 50, 30, 0, 0\nARBOR3 40, 50, 1, 30, 0, 0, 0\n')
 put('dxf', 'outline.dxf', fixture('tools', 'outline.dxf'))
+# Damaged numbers the readers refuse, and lines that begin with NUL bytes.
+put('tools', 'values_refused.ttl',
+    'ARBOR 40, 1e400\nMAGAZINE 1 FLAT -10, 30\nLENGTH -80 ARBOR2 40, 50, -30, 0, 0\n'
+    'MAGAZINE 2 T-THROW 20;-22, 3, 2, 1, 8 SHIFT 1e39 LAYOUT1 1, 1e400, 3\nI 1\n')
+put('tools', 'nul_led.ttl', '\0MAGAZINE 1 FLAT 10, 30\n\0LENGTH 80\nI 1\n')
+put('arbors', 'values_refused.atl', '# holder\nARBOR3 40, 50, 1e400, -30, 0, 0, 0\n')
+put('dxf', 'values_refused.dxf',
+    fixture('tools', 'outline.dxf').replace(b'10\r\n100\r\n', b'10\r\nnan\r\n', 1)
+    .replace(b'40\r\n1\r\n', b'40\r\n1e400\r\n', 1))
+put('controller', 'nul_led.ctl', '\0hello world\n\0nothing\n')
+put('machine', 'nul_led.mtl', '\0' * 100)
+put('colors', 'nul_led.ctc', '\0WORK COLOR=(255,0,0)\n')
+put('settings', 'pitches_refused.ini', '[Define]\nPITCH(WORK)=inf\nPITCH(MOVE)=nan\nMINIMUM PITCH(WORK)=-1\n')
 for name in ('fanuc.ctl', 'osp.ctl', 'heidenhain.ctl', 'siemens.ctl'):
     put('controller', name, fixture('machine', name))
 put('controller', 'mill.ctl', fixture('batch', 'mill.ctl'))
@@ -145,6 +158,9 @@ BOX = ((2, 2, -8), (18, 18, 0))
 put('stl', 'box_ascii.stl', ascii_stl(box_facets(*BOX)))
 put('stl', 'box_binary.stl', binary_stl(box_facets(*BOX)))
 put('stl', 'box_swapped.stl', binary_stl(box_facets(*BOX), swapped=True))
+put('stl', 'vertex_refused.stl',
+    'solid v\nfacet normal 0 0 1\nouter loop\nvertex abc 10 0\nvertex 10 0\nvertex\nendloop\nendfacet\n'
+    'facet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\0 \nvertex 0 1 0\nendloop\nendfacet\nendsolid v\n')
 for name in ('basic.stl', 'head.stl', 'table1.stl', 'vice.stl'):
     put('stl', name, fixture('machine', name))
 put('stl', 'wedge.stl', fixture('tools', 'wedge.stl'))
@@ -152,6 +168,11 @@ put('stl', 'wedge.stl', fixture('tools', 'wedge.stl'))
 # ---- Stock files.
 for name in ('legacy.zev', 'placed_w.zev'):
     put('stock_zev', name, fixture('models', name))
+# Placed beyond the range of stocks: the corner at 200000, the origin at 1e300.
+far = bytearray(fixture('models', 'placed_w.zev'))
+far[128:136] = struct.pack('<d', 200000.0)
+far[84:92] = struct.pack('<d', 1e300)
+put('stock_zev', 'far.zev', bytes(far))
 
 
 def dmf(nx, ny, heights, scale=0.0, k=0, single=False, pitch=1.0, base=-10.0):
@@ -205,6 +226,7 @@ put('script', 'every_keyword.mac',
     'SAVE_WORK $(workdir)x\nSELECT_BASIC_MODEL part.stl\nDIFF -0.2N5K,0.1\nDIFF\n'
     'MINIMIZE_WINDOW\nMAXIMIZE_WINDOW\nRESTORE_WINDOW\nSLEEP 1\nEXEC true\nVERIFY SILENT\n'
     'LOAD_WORK part.stl\nSAVE_IMAGE out.png\nEXIT\n')
+put('script', 'pitches_refused.mac', 'SET_PITCH 0.5,inf\nSET_PITCH 0.5,nan\nSET_WORK_PITCH 1e400\nSET_MOVE_PITCH 0\n')
 put('script', 'stl_stock.mac', 'LOAD_WORK part.stl\nSELECT_NCDATA part.nc\nCUT(REAL)\nSAVE_WORK o.stl\n')
 put('command_line', 'cut.txt', 'part.nc -X6 -D "(0,0,-10,20,20,0)" -O out.zev')
 put('command_line', 'script.txt', 'job.mac -D "(0,0,-20,100,80,0)"')
