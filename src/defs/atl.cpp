@@ -144,12 +144,12 @@ void atl_read(char* name, ArborDef* arbor) {
     }
     if (is_default) g_atl_state = 1;
     char line[ATL_LINE_SIZE];
-    int line_no = 0;
+    int next_line_no = 1;
     bool split = false;
-    while (true) {
+    while (plat_read_line(f, line, ATL_LINE_SIZE, &split)) {
         // A long line comes in pieces; they are one line.
-        if (!split) line_no++;
-        if (!plat_read_line(f, line, ATL_LINE_SIZE, &split)) break;
+        const int line_no = next_line_no;
+        if (!split) next_line_no++;
         if (line[0] == '#') continue;
         int32_t after = 0;
         int mode = atl_match_arbor(line, 0, &after);

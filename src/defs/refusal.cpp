@@ -61,22 +61,31 @@ const char* caption(Why why)
     }
 }
 
-// A note of the file `given`, read as `path` (or as given); the start-up reads the tool table
-// twice: its files are said once.
-void keep(Why why, const std::string& given, const std::string& used, int line = 0)
+// The start-up reads the tool table twice: its notes are said once.
+void keep_note(const Note& note)
 {
-    Note note{why, given, plat_full_path(used.c_str()), line};
     std::lock_guard<std::mutex> lock(s_lock);
     if (std::find(s_unsaid.begin(), s_unsaid.end(), note) == s_unsaid.end())
         s_unsaid.push_back(note);
 }
 
-// "/w/t.ttl, line 3" ("/w/t.ttl、3行目").
-std::string line_text(const std::string& place, int line)
+// A note of the file `given`, read as `path` (or as given).
+void keep(Why why, const std::string& given, const std::string& used, int line = 0)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, lang_text(", line %d", "、%d行目"), line);
-    return place + text;
+    keep_note(Note{why, given, plat_full_path(used.c_str()), line});
+}
+
+// What a note says beside its caption: the file as given and where it was looked for; the file
+// and the line ("/w/t.ttl, line 3"); the pitch replaced.
+std::string note_text(const Note& n)
+{
+    if (n.why == WHY_PITCH)
+        return n.given;
+    if (n.why != WHY_VALUE)
+        return util_looked_for(n.given, {n.place});
+    char line[64];
+    std::snprintf(line, sizeof line, lang_text(", line %d", "、%d行目"), n.line);
+    return n.place + line;
 }
 
 std::string used_name(const char* given, const char* path)
@@ -109,10 +118,7 @@ void refusal_note_value(const char* path, int line_no)
 
 void refusal_note_pitch(const std::string& text)
 {
-    std::lock_guard<std::mutex> lock(s_lock);
-    Note note{WHY_PITCH, text, ""};
-    if (std::find(s_unsaid.begin(), s_unsaid.end(), note) == s_unsaid.end())
-        s_unsaid.push_back(note);
+    keep_note(Note{WHY_PITCH, text, ""});
 }
 
 void RefusalLines::line(const char* text, int length, bool is_known)
@@ -131,10 +137,6 @@ void refusal_say()
         std::lock_guard<std::mutex> lock(s_lock);
         notes.swap(s_unsaid);
     }
-    for (const Note& n : notes) {
-        const std::string text = n.why == WHY_VALUE      ? line_text(n.place, n.line)
-                                 : n.why == WHY_PITCH ? n.given
-                                                         : util_looked_for(n.given, {n.place});
-        ui_message_box(text.c_str(), caption(n.why));
-    }
+    for (const Note& n : notes)
+        ui_message_box(note_text(n).c_str(), caption(n.why));
 }

@@ -77,8 +77,9 @@ bool zev_read_rays(FILE* f, int64_t file_size, int32_t capacity, int32_t line_co
 // place != 0 combines the stored placement with the current work placement. 1 on success;
 // ZEV_DAMAGED for a missing, short or damaged file (grid counts below 2, a pitch or placement
 // that is not a finite number, line counts that are negative, odd or larger than the file, bytes
-// after the last line); WORK_OUT_OF_RANGE for a grid or a stored placement reaching
-// WORK_COORD_RANGE, as a box that far is refused; or the failure code of work_alloc. On failure
+// after the last line); WORK_OUT_OF_RANGE for a grid (more than a pitch past its ends) or a
+// stored placement reaching WORK_COORD_RANGE, as a box that far is refused; or the failure code
+// of work_alloc. On failure
 // nx is 0 and the work holds nothing.
 int zev_read_placed(WorkModel* work, const char* path, int place);
 
