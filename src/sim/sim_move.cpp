@@ -171,9 +171,18 @@ CutFrom pose_placed(double i, const std::function<void(double)>& place)
     return p;
 }
 
+// Whether the tool is cut through the gang-layout step instead of at its pose alone.
+bool tool_cuts_stepwise()
+{
+    int t = g_cur_tool_no;
+    if (t >= 1 && t <= TOOL_LAYOUT_MAX)
+        return g_layout_member[t] != 0;
+    return t == 0 && g_layout_count > 1;
+}
+
 // The poses inside step i (positioned, through the kinematics) of a move that bends, or the
-// arc the step's tip runs on when the cut sweeps it along that (and no holder pass needs the
-// poses).
+// arc the step's tip runs on when the cut sweeps it along that (and neither a holder pass nor a
+// gang layout's tool needs the poses).
 void find_via(int i)
 {
     s_via_n = 0;
@@ -193,7 +202,8 @@ void find_via(int i)
     WorkModel* work = &g_works[g_cur_work];
     s_arc_ok = sim_curve_arc(s_from, q, at, &s_arc) &&
                work_cut_arc_applies(work, s_from, s_arc, at.tip, at.axis);
-    if (s_arc_ok && !work_cut_holder_passes_run())
+    // The tools of a gang layout follow the step's path through the same poses.
+    if (s_arc_ok && !work_cut_holder_passes_run() && !tool_cuts_stepwise())
         return;
     const double reach = std::max(0.0, (double)g_cur_tool_length.value[0]);
     s_via_n = sim_curve_poses(i - 1.0, (double)i, s_from, at, q, reach, s_pose_at, s_via);
@@ -219,15 +229,6 @@ double read_move_pitch()
 {
     const double pitch = g_move_pitch;
     return pitch > 0.0 ? pitch : 1.0;
-}
-
-// Whether the tool is cut through the gang-layout step instead of at its pose alone.
-bool tool_cuts_stepwise()
-{
-    int t = g_cur_tool_no;
-    if (t >= 1 && t <= TOOL_LAYOUT_MAX)
-        return g_layout_member[t] != 0;
-    return t == 0 && g_layout_count > 1;
 }
 
 // Whether the judgement of a step of the current move may find something: a rapid into the
@@ -340,7 +341,7 @@ void cut_step()
     if (spin >= 0) {
         cut_spinning_turn(spin);
     } else if (tool_cuts_stepwise()) {
-        work_cut_step(&s_from, s_step_start);
+        work_cut_step(&s_from, s_step_start, s_via, s_via_n, s_arc_ok ? &s_arc : nullptr);
     } else {
         work_cut_path(&g_works[g_cur_work], s_from, s_via, s_via_n, s_arc_ok ? &s_arc : nullptr,
                       g_tool_tip, g_tool_axis);
