@@ -307,13 +307,55 @@ int spinning_axis()
     return spin1 ? 0 : 1;
 }
 
+// Whether the tool stands on the spinning axis, along it, at both ends of the step: every
+// angle then places it alike.
+bool spin_keeps_tool(int a)
+{
+    const double* ends[2] = {s_from.mach, g_mach_pos};
+    for (const double* end : ends) {
+        double m[5], t0[3], u0[3], t1[3], u1[3];
+        std::copy(end, end + 5, m);
+        kin_tool_pose(m, t0, u0);
+        m[3 + a] += 90.0;
+        kin_tool_pose(m, t1, u1);
+        for (int k = 0; k < 3; k++)
+            if (std::fabs(t1[k] - t0[k]) > 1e-9 || std::fabs(u1[k] - u0[k]) > 1e-12)
+                return false;
+    }
+    return true;
+}
+
+// Angles a turn of spinning work is cut at, at most.
+constexpr int SPIN_POSES_MOST = 4096;
+
+// The angles a step on spinning work is cut at: so many that the ribs the tool leaves between
+// two neighbouring angles stay within SIM_CURVE_TOLERANCE of the turned surface. Where the tool's
+// side of radius R passes at radius rho from the spinning axis, two copies of it an angle d apart
+// leave a rib of rho d^2 / 8 (1 + rho / R) (the chord's sag, and the side curving away from the
+// surface between them); the tool's far side turns at the largest radius. Never fewer than the
+// move pitch gives.
+int spinning_poses(int a)
+{
+    if (spin_keeps_tool(a))
+        return 1;
+    double radii[2], from_radii[2];
+    kin_rotary_radii(g_mach_pos, radii);
+    kin_rotary_radii(s_from.mach, from_radii);
+    const double side = std::max(g_cur_tool_radius, 0.01);
+    const double rho = std::max(radii[a], from_radii[a]) + side;
+    const double angle = std::sqrt(8.0 * SIM_CURVE_TOLERANCE / (rho * (1.0 + rho / side)));
+    const double want = std::ceil(2.0 * k_pi / angle);
+    const int by_pitch = nc_step_count(2.0 * radii[a] * k_pi, s_pitch);
+    if (!std::isfinite(want))
+        return by_pitch;
+    return std::max(by_pitch, (int)std::min(want, (double)SPIN_POSES_MOST));
+}
+
 // A step on spinning work cuts a whole turn of the spinning axis at the step's point, each
 // angle swept from the same angle where the step began.
 void cut_spinning_turn(int a)
 {
-    double radii[2];
-    kin_rotary_radii(g_mach_pos, radii);
-    const int k = nc_step_count(2.0 * radii[a] * k_pi, s_pitch);
+    const int k = spinning_poses(a);
     double mach[5];
     CutFrom from = s_from;
     for (int i = 0; i < 5; i++)
