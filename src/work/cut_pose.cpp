@@ -451,10 +451,11 @@ double reach_in_grid(const WorkModel* work, const double t[3], const double u[3]
 // t0 and t1, unit axes u0 and u1): the turn moves a point at height h and radius r about the axis
 // by up to |u1 - u0| (h + r).
 // - No point of the tool and its holder crosses more than the work pitch between two of them.
-// - A sub-step sweeps the tool on a fixed axis along the tip's move, so a point at height h and
-//   radius r strays from its true path by up to its move about the tip, t (h + r) for a turn t
-//   between two sub-steps: beyond the true sweep where that point meets the work. Kept within
-//   SUB_STEP_TOLERANCE for every point that can lie in the work's grid.
+// - A sub-step sweeps the tool on a fixed axis along the move of a pivot on its axis, so a point
+//   at height h and radius r strays from its true path by up to its move about the pivot,
+//   t (|h - pivot| + r) for a turn t between two sub-steps: beyond the true sweep where that point
+//   meets the work. Kept within SUB_STEP_TOLERANCE for every point that can lie in the work's
+//   grid, the pivot halfway up what of the axis can (into *pivot).
 // - A sub-step of a convex recipe is swept on both axes it turns between (cut_in_sub_steps):
 //   where the turning tool stands between two of its poses, it lies within the two poses but
 //   for the crests between them, (h t)^2 / (8 r) deep for a turn t at height h on a side of
@@ -465,7 +466,7 @@ double reach_in_grid(const WorkModel* work, const double t[3], const double u[3]
 // A step that would need more than SUB_STEPS_MOST is cut in that many: a half turn of a long tool
 // in one step.
 int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
-                  const double u0[3], const double u1[3], bool tip_moves)
+                  const double u0[3], const double u1[3], bool tip_moves, double* pivot)
 {
     const double move[3] = {t1[0] - t0[0], t1[1] - t0[1], t1[2] - t0[2]};
     const ToolState& st = g_cur_tool_state;
@@ -492,8 +493,9 @@ int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
                                                                : std::max(cutter, st.stack_r[0]);
     const double in_grid = std::max(reach_in_grid(work, t0, u0, far, SHANK_REACH),
                                     reach_in_grid(work, t1, u1, far, SHANK_REACH));
+    *pivot = std::max(in_grid, 0.0) / 2.0;
     if (in_grid >= 0.0)
-        n = std::max(n, std::ceil(turn * (in_grid + far) / SUB_STEP_TOLERANCE));
+        n = std::max(n, std::ceil(turn * (in_grid / 2.0 + far) / SUB_STEP_TOLERANCE));
     if (tip_moves) {
         span += vec_length(move);
         const double side = std::max((double)g_cur_tool.diameter / 2.0, SUB_STEP_TOLERANCE);
@@ -503,11 +505,12 @@ int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
     return std::isfinite(n) ? (int32_t)std::clamp(n, 1.0, (double)SUB_STEPS_MOST) : 1;
 }
 
-// The sub-steps of a step, the tip's path swept exactly. A convex recipe's sub-step is swept
-// along it on the axis it leaves and on the axis it turns to: the turning tool stands between
-// them all along. A recipe of more than convex parts is cut at the sub-steps' poses.
+// The sub-steps of a step, the tip's path swept exactly. A convex recipe's sub-step is swept on
+// the axis it leaves and on the axis it turns to, each along the move of the point `pivot` up
+// the axis, so that both keep that point on its path: the turning tool stands between them all
+// along. A recipe of more than convex parts is cut at the sub-steps' poses.
 void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
-                      const double axis[3], int32_t n)
+                      const double axis[3], int32_t n, double pivot)
 {
     double volume = 0.0;
     int32_t done = g_chk_cut_done;
@@ -543,8 +546,17 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
         }
         double lp[3], pu[3];
         to_local(work, prev, u, lp, pu);
-        if (both)
-            add(t, prev_u, lp);
+        if (both) {
+            // The pivot's move, and the tips that keep it on its path on the other axis.
+            double left_end[3], turned_start[3];
+            for (int k = 0; k < 3; k++) {
+                const double d = t[k] + pivot * u[k] - prev[k] - pivot * prev_u[k];
+                left_end[k] = prev[k] + d;
+                turned_start[k] = t[k] - d;
+            }
+            add(left_end, prev_u, lp);
+            to_local(work, turned_start, u, lp, pu);
+        }
         add(t, u, lp);
         for (int k = 0; k < 3; k++) {
             prev[k] = t[k];
@@ -571,7 +583,8 @@ void cut_stl_turning(WorkModel* work, const CutFrom& from)
     double lt0[3], lu0[3], lt1[3], lu1[3];
     to_local(work, t0, u0, lt0, lu0);
     to_local(work, t1, u1, lt1, lu1);
-    const int32_t n = sub_steps(work, lt0, lt1, lu0, lu1, true);
+    double pivot = 0.0;
+    const int32_t n = sub_steps(work, lt0, lt1, lu0, lu1, true, &pivot);
     for (int32_t i = 1; i <= n; i++) {
         for (int k = 0; k < 5; k++)
             g_mach_pos[k] = i == n ? end[k] : from.mach[k] + (end[k] - from.mach[k]) * i / n;
@@ -629,7 +642,9 @@ void cut_swept(WorkModel* work, const CutFrom* from, const double tip[3], const 
         cut_once(work, tip, axis, nullptr);
         ahead = g_step_volume;
     }
-    cut_in_sub_steps(work, *from, tip, axis, sub_steps(work, t0, t1, u0, u1, !exact));
+    double pivot = 0.0;
+    const int32_t n = sub_steps(work, t0, t1, u0, u1, !exact, &pivot);
+    cut_in_sub_steps(work, *from, tip, axis, n, pivot);
     g_step_volume += ahead;
 }
 
