@@ -171,9 +171,18 @@ CutFrom pose_placed(double i, const std::function<void(double)>& place)
     return p;
 }
 
+// Whether the tool is cut through the gang-layout step instead of at its pose alone.
+bool tool_cuts_stepwise()
+{
+    int t = g_cur_tool_no;
+    if (t >= 1 && t <= TOOL_LAYOUT_MAX)
+        return g_layout_member[t] != 0;
+    return t == 0 && g_layout_count > 1;
+}
+
 // The poses inside step i (positioned, through the kinematics) of a move that bends, or the
-// arc the step's tip runs on when the cut sweeps it along that (and no holder pass needs the
-// poses).
+// arc the step's tip runs on when the cut sweeps it along that (and neither a holder pass nor a
+// gang layout's tool needs the poses).
 void find_via(int i)
 {
     s_via_n = 0;
@@ -193,7 +202,8 @@ void find_via(int i)
     WorkModel* work = &g_works[g_cur_work];
     s_arc_ok = sim_curve_arc(s_from, q, at, &s_arc) &&
                work_cut_arc_applies(work, s_from, s_arc, at.tip, at.axis);
-    if (s_arc_ok && !work_cut_holder_passes_run())
+    // The tools of a gang layout follow the step's path through the same poses.
+    if (s_arc_ok && !work_cut_holder_passes_run() && !tool_cuts_stepwise())
         return;
     const double reach = std::max(0.0, (double)g_cur_tool_length.value[0]);
     s_via_n = sim_curve_poses(i - 1.0, (double)i, s_from, at, q, reach, s_pose_at, s_via);
@@ -219,15 +229,6 @@ double read_move_pitch()
 {
     const double pitch = g_move_pitch;
     return pitch > 0.0 ? pitch : 1.0;
-}
-
-// Whether the tool is cut through the gang-layout step instead of at its pose alone.
-bool tool_cuts_stepwise()
-{
-    int t = g_cur_tool_no;
-    if (t >= 1 && t <= TOOL_LAYOUT_MAX)
-        return g_layout_member[t] != 0;
-    return t == 0 && g_layout_count > 1;
 }
 
 // Whether the judgement of a step of the current move may find something: a rapid into the
@@ -306,13 +307,55 @@ int spinning_axis()
     return spin1 ? 0 : 1;
 }
 
+// Whether the tool stands on the spinning axis, along it, at both ends of the step: every
+// angle then places it alike.
+bool spin_keeps_tool(int a)
+{
+    const double* ends[2] = {s_from.mach, g_mach_pos};
+    for (const double* end : ends) {
+        double m[5], t0[3], u0[3], t1[3], u1[3];
+        std::copy(end, end + 5, m);
+        kin_tool_pose(m, t0, u0);
+        m[3 + a] += 90.0;
+        kin_tool_pose(m, t1, u1);
+        for (int k = 0; k < 3; k++)
+            if (std::fabs(t1[k] - t0[k]) > 1e-9 || std::fabs(u1[k] - u0[k]) > 1e-12)
+                return false;
+    }
+    return true;
+}
+
+// Angles a turn of spinning work is cut at, at most.
+constexpr int SPIN_POSES_MOST = 4096;
+
+// The angles a step on spinning work is cut at: so many that the ribs the tool leaves between
+// two neighbouring angles stay within SIM_CURVE_TOLERANCE of the turned surface. Where the tool's
+// side of radius R passes at radius rho from the spinning axis, two copies of it an angle d apart
+// leave a rib of rho d^2 / 8 (1 + rho / R) (the chord's sag, and the side curving away from the
+// surface between them); the tool's far side turns at the largest radius. Never fewer than the
+// move pitch gives.
+int spinning_poses(int a)
+{
+    if (spin_keeps_tool(a))
+        return 1;
+    double radii[2], from_radii[2];
+    kin_rotary_radii(g_mach_pos, radii);
+    kin_rotary_radii(s_from.mach, from_radii);
+    const double side = std::max(g_cur_tool_radius, 0.01);
+    const double rho = std::max(radii[a], from_radii[a]) + side;
+    const double angle = std::sqrt(8.0 * SIM_CURVE_TOLERANCE / (rho * (1.0 + rho / side)));
+    const double want = std::ceil(2.0 * k_pi / angle);
+    const int by_pitch = nc_step_count(2.0 * radii[a] * k_pi, s_pitch);
+    if (!std::isfinite(want))
+        return by_pitch;
+    return std::max(by_pitch, (int)std::min(want, (double)SPIN_POSES_MOST));
+}
+
 // A step on spinning work cuts a whole turn of the spinning axis at the step's point, each
 // angle swept from the same angle where the step began.
 void cut_spinning_turn(int a)
 {
-    double radii[2];
-    kin_rotary_radii(g_mach_pos, radii);
-    const int k = nc_step_count(2.0 * radii[a] * k_pi, s_pitch);
+    const int k = spinning_poses(a);
     double mach[5];
     CutFrom from = s_from;
     for (int i = 0; i < 5; i++)
@@ -340,7 +383,7 @@ void cut_step()
     if (spin >= 0) {
         cut_spinning_turn(spin);
     } else if (tool_cuts_stepwise()) {
-        work_cut_step(&s_from, s_step_start);
+        work_cut_step(&s_from, s_step_start, s_via, s_via_n, s_arc_ok ? &s_arc : nullptr);
     } else {
         work_cut_path(&g_works[g_cur_work], s_from, s_via, s_via_n, s_arc_ok ? &s_arc : nullptr,
                       g_tool_tip, g_tool_axis);

@@ -1,6 +1,7 @@
 #include "work/cut_pose.h"
 
 #include "defs/nc_modal.h"
+#include "defs/settings.h"
 #include "defs/tool_select.h"
 #include "work/alarm_flags.h"
 #include "work/cut_shank.h"
@@ -417,13 +418,44 @@ void cut_once(WorkModel* work, const double tip[3], const double axis[3], const 
     work_cut_holder_passes();
 }
 
-// How far the sub-steps of a step may leave material inside the tool's true sweep (mm).
+// How far the sub-steps of a step may leave material inside the tool's true sweep, or take it
+// beyond (mm).
 constexpr double SUB_STEP_TOLERANCE = 0.0005;
 
-// Sub-steps the step needs, for the move of the tip and the turn of the axis (work frame, unit
-// axes): the turn moves a point at height h and radius r about the axis by up to
-// |u1 - u0| (h + r).
+// How far up its axis from the tip a tool at tip t on axis u (work frame) may meet the work: to
+// where the axis leaves the work's grid widened by the tool's radius r, at most `reach`; -1 when
+// the axis never comes within r of the grid.
+double reach_in_grid(const WorkModel* work, const double t[3], const double u[3], double r,
+                     double reach)
+{
+    const int32_t n[3] = {work->nx, work->ny, work->nz};
+    double h0 = 0.0, h1 = reach;
+    for (int k = 0; k < 3; k++) {
+        const double lo = work->grid_min[k] - r;
+        const double hi = work->grid_min[k] + (n[k] - 1) * work->pitch + r;
+        if (u[k] == 0.0) {
+            if (t[k] < lo || t[k] > hi)
+                return -1.0;
+            continue;
+        }
+        double a = (lo - t[k]) / u[k], b = (hi - t[k]) / u[k];
+        if (a > b)
+            std::swap(a, b);
+        h0 = std::max(h0, a);
+        h1 = std::min(h1, b);
+    }
+    return h0 <= h1 ? h1 : -1.0;
+}
+
+// Sub-steps the step needs, for the move of the tip and the turn of the axis (work frame, tips
+// t0 and t1, unit axes u0 and u1): the turn moves a point at height h and radius r about the axis
+// by up to |u1 - u0| (h + r).
 // - No point of the tool and its holder crosses more than the work pitch between two of them.
+// - A sub-step sweeps the tool on a fixed axis along the move of a pivot on its axis, so a point
+//   at height h and radius r strays from its true path by up to its move about the pivot,
+//   t (|h - pivot| + r) for a turn t between two sub-steps: beyond the true sweep where that point
+//   meets the work. Kept within SUB_STEP_TOLERANCE for every point that can lie in the work's
+//   grid, the pivot halfway up what of the axis can (into *pivot).
 // - A sub-step of a convex recipe is swept on both axes it turns between (cut_in_sub_steps):
 //   where the turning tool stands between two of its poses, it lies within the two poses but
 //   for the crests between them, (h t)^2 / (8 r) deep for a turn t at height h on a side of
@@ -433,9 +465,10 @@ constexpr double SUB_STEP_TOLERANCE = 0.0005;
 //   poses c apart, and a turn its crests as above.
 // A step that would need more than SUB_STEPS_MOST is cut in that many: a half turn of a long tool
 // in one step.
-int32_t sub_steps(const WorkModel* work, const double move[3], const double u0[3],
-                  const double u1[3], bool tip_moves)
+int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
+                  const double u0[3], const double u1[3], bool tip_moves, double* pivot)
 {
+    const double move[3] = {t1[0] - t0[0], t1[1] - t0[1], t1[2] - t0[2]};
     const ToolState& st = g_cur_tool_state;
     const double length = std::max({(double)g_cur_tool_length.value[0],
                                     (double)g_cur_tool.flute_length, 0.0});
@@ -455,6 +488,14 @@ int32_t sub_steps(const WorkModel* work, const double move[3], const double u0[3
             n = std::max(n, crests(st.stack_z[i] + st.stack_r[i], st.stack_r[i]));
     }
     double span = turn * (reach + radius);
+    // The arbor removes material only when its passes cut; the tool's body runs on up its axis.
+    const double far = g_check_switches.arbor_check_mode >= 2 ? radius
+                                                               : std::max(cutter, st.stack_r[0]);
+    const double in_grid = std::max(reach_in_grid(work, t0, u0, far, SHANK_REACH),
+                                    reach_in_grid(work, t1, u1, far, SHANK_REACH));
+    *pivot = std::max(in_grid, 0.0) / 2.0;
+    if (in_grid >= 0.0)
+        n = std::max(n, std::ceil(turn * (in_grid / 2.0 + far) / SUB_STEP_TOLERANCE));
     if (tip_moves) {
         span += vec_length(move);
         const double side = std::max((double)g_cur_tool.diameter / 2.0, SUB_STEP_TOLERANCE);
@@ -464,11 +505,12 @@ int32_t sub_steps(const WorkModel* work, const double move[3], const double u0[3
     return std::isfinite(n) ? (int32_t)std::clamp(n, 1.0, (double)SUB_STEPS_MOST) : 1;
 }
 
-// The sub-steps of a step, the tip's path swept exactly. A convex recipe's sub-step is swept
-// along it on the axis it leaves and on the axis it turns to: the turning tool stands between
-// them all along. A recipe of more than convex parts is cut at the sub-steps' poses.
+// The sub-steps of a step, the tip's path swept exactly. A convex recipe's sub-step is swept on
+// the axis it leaves and on the axis it turns to, each along the move of the point `pivot` up
+// the axis, so that both keep that point on its path: the turning tool stands between them all
+// along. A recipe of more than convex parts is cut at the sub-steps' poses.
 void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
-                      const double axis[3], int32_t n)
+                      const double axis[3], int32_t n, double pivot)
 {
     double volume = 0.0;
     int32_t done = g_chk_cut_done;
@@ -504,8 +546,17 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
         }
         double lp[3], pu[3];
         to_local(work, prev, u, lp, pu);
-        if (both)
-            add(t, prev_u, lp);
+        if (both) {
+            // The pivot's move, and the tips that keep it on its path on the other axis.
+            double left_end[3], turned_start[3];
+            for (int k = 0; k < 3; k++) {
+                const double d = t[k] + pivot * u[k] - prev[k] - pivot * prev_u[k];
+                left_end[k] = prev[k] + d;
+                turned_start[k] = t[k] - d;
+            }
+            add(left_end, prev_u, lp);
+            to_local(work, turned_start, u, lp, pu);
+        }
         add(t, u, lp);
         for (int k = 0; k < 3; k++) {
             prev[k] = t[k];
@@ -532,8 +583,8 @@ void cut_stl_turning(WorkModel* work, const CutFrom& from)
     double lt0[3], lu0[3], lt1[3], lu1[3];
     to_local(work, t0, u0, lt0, lu0);
     to_local(work, t1, u1, lt1, lu1);
-    const double move[3] = {lt1[0] - lt0[0], lt1[1] - lt0[1], lt1[2] - lt0[2]};
-    const int32_t n = sub_steps(work, move, lu0, lu1, true);
+    double pivot = 0.0;
+    const int32_t n = sub_steps(work, lt0, lt1, lu0, lu1, true, &pivot);
     for (int32_t i = 1; i <= n; i++) {
         for (int k = 0; k < 5; k++)
             g_mach_pos[k] = i == n ? end[k] : from.mach[k] + (end[k] - from.mach[k]) * i / n;
@@ -582,8 +633,19 @@ void cut_swept(WorkModel* work, const CutFrom* from, const double tip[3], const 
         return;
     }
     // A turn, or a recipe whose sweep across the lines is not exact: sub-steps; the lines
-    // along each sub-step's move are still swept exactly.
-    cut_in_sub_steps(work, *from, tip, axis, sub_steps(work, move, u0, u1, !exact));
+    // along each sub-step's move are still swept exactly. The sub-steps take the material in
+    // slices, each thinner than the crash depth: where a rapid's depth counts, the pose the step
+    // ends at is cut alone first, into the material as the step found it.
+    double ahead = 0.0;
+    if (turns && g_cut_deep_check) {
+        g_step_volume = 0.0;
+        cut_once(work, tip, axis, nullptr);
+        ahead = g_step_volume;
+    }
+    double pivot = 0.0;
+    const int32_t n = sub_steps(work, t0, t1, u0, u1, !exact, &pivot);
+    cut_in_sub_steps(work, *from, tip, axis, n, pivot);
+    g_step_volume += ahead;
 }
 
 } // namespace

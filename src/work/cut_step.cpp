@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 LayoutToolResult g_layout_results[TOOL_LAYOUT_MAX + 1];
 int32_t g_layout_same_pos = 0;
@@ -201,9 +202,53 @@ bool layout_from(const double* from_prog, const double shift[3], CutFrom* out)
     return true;
 }
 
+// The step of a layout tool whose pose at the step's start is `lf` and at its end the layout
+// pose just placed (g_layout_pos, g_layout_tip, g_layout_axis): through the current tool's poses
+// `via`, each moved by the layout tool's place beside the current tool (its machine axes less the
+// current tool's), and along the current tool's arc moved by as much when no rotary axis turns
+// in the step (a shift of the machine axes then moves the tip by one vector).
+void cut_layout_path(WorkModel* work, const CutFrom& lf, const CutFrom* via, int32_t n,
+                     const CutArc* arc)
+{
+    double beside[5];
+    for (int k = 0; k < 5; k++)
+        beside[k] = g_layout_pos[k] - g_mach_pos[k];
+    std::vector<CutFrom> poses((size_t)std::max<int32_t>(n, 0));
+    for (int32_t j = 0; j < n; j++) {
+        CutFrom& p = poses[(size_t)j];
+        for (int k = 0; k < 5; k++)
+            p.mach[k] = via[j].mach[k] + beside[k];
+        kin_tool_pose(p.mach, p.tip, p.axis);
+    }
+    CutArc moved{};
+    const bool keeps_rotary = lf.mach[3] == g_layout_pos[3] && lf.mach[4] == g_layout_pos[4];
+    if (arc && keeps_rotary) {
+        moved = *arc;
+        for (int k = 0; k < 3; k++)
+            moved.centre[k] += g_layout_tip[k] - g_tool_tip[k];
+    }
+    work_cut_path(work, lf, poses.data(), n, arc && keeps_rotary ? &moved : nullptr, g_layout_tip,
+                  g_layout_axis);
+}
+
+// Cuts the layout tool just placed, swept from its pose at the program position from_prog along
+// the step's path (null from_prog: at its pose alone).
+void cut_layout_tool(WorkModel* work, const double* from_prog, const double shift[3],
+                     const double base[5], const CutFrom* via, int32_t n, const CutArc* arc)
+{
+    CutFrom lf;
+    const bool swept = layout_from(from_prog, shift, &lf);
+    layout_position(base, shift);
+    if (swept)
+        cut_layout_path(work, lf, via, n, arc);
+    else
+        work_cut_swept(work, nullptr, g_layout_tip, g_layout_axis);
+}
+
 } // namespace
 
-void work_cut_step(const CutFrom* from, const double* from_prog)
+void work_cut_step(const CutFrom* from, const double* from_prog, const CutFrom* via,
+                   int32_t via_n, const CutArc* arc)
 {
     g_layout_same_pos = 0;
     hold_tool(HOLDER_STEP);
@@ -247,12 +292,9 @@ void work_cut_step(const CutFrom* from, const double* from_prog)
             const double shift[3] = {g_layout_offsets[t][0] - off_cur[0],
                                      g_layout_offsets[t][1] - off_cur[1],
                                      g_layout_offsets[t][2] - off_cur[2]};
-            CutFrom lf;
-            const bool swept = layout_from(from_prog, shift, &lf);
-            layout_position(base, shift);
             alarm_clear_flags();
             g_cut_end_colours[0] = g_cut_end_colours[1] = (uint8_t)(g_cut_pen_code | 1);
-            work_cut_swept(work, swept ? &lf : nullptr, g_layout_tip, g_layout_axis);
+            cut_layout_tool(work, from_prog, shift, base, via, via_n, arc);
             done_bookkeeping();
             structure_check(g_layout_pos, g_layout_tip);
             record_result(t);
@@ -267,7 +309,10 @@ void work_cut_step(const CutFrom* from, const double* from_prog)
 
     // The current tool, then the tools sharing its offsets.
     if (cur != 0) {
-        work_cut_swept(work, from, g_tool_tip, g_tool_axis);
+        if (from)
+            work_cut_path(work, *from, via, via_n, arc, g_tool_tip, g_tool_axis);
+        else
+            work_cut_at_pose(work, g_tool_tip, g_tool_axis);
         done_bookkeeping();
         structure_check(g_mach_pos, g_tool_tip);
         if (g_layout_same_pos) {
@@ -278,10 +323,7 @@ void work_cut_step(const CutFrom* from, const double* from_prog)
                     !same_offsets(g_layout_offsets[t], off_cur))
                     continue;
                 select_tool(t);
-                CutFrom lf;
-                const bool swept = layout_from(from_prog, none, &lf);
-                layout_position(base, none);
-                work_cut_swept(work, swept ? &lf : nullptr, g_layout_tip, g_layout_axis);
+                cut_layout_tool(work, from_prog, none, base, via, via_n, arc);
                 done_bookkeeping();
                 structure_check(g_layout_pos, g_layout_tip);
             }

@@ -47,9 +47,14 @@ extern void (*g_cut_step_arbor_check)(const double pos[5], const double tip[3]);
 
 // One cutting step of the current tool and its layout tools at the current position, each
 // swept from where it stood at the program position from_prog (null: each tool at its pose
-// alone); `from` is the current tool's pose there (work/cut_pose.h).
+// alone); `from` is the current tool's pose there (work/cut_pose.h). A step whose path bends
+// gives the current tool's via_n poses `via` on the way and the arc its tip runs on (null: none),
+// as work_cut_path takes them: every layout tool follows the same path, its place beside the
+// current tool carried along.
 struct CutFrom;
-void work_cut_step(const CutFrom* from = nullptr, const double* from_prog = nullptr);
+struct CutArc;
+void work_cut_step(const CutFrom* from = nullptr, const double* from_prog = nullptr,
+                   const CutFrom* via = nullptr, int32_t via_n = 0, const CutArc* arc = nullptr);
 
 // The view's side of the exclusion.
 void work_tool_list_begin();

@@ -119,7 +119,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
          "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n",
          "T1 M6\nS8000 M3\nG00 Z20.\nG01 X5. Y15. A20. C10. F3000.\nG01 Z-2. F600.\n"
          "G01 X35. Y12. Z-3. A-15. C25.\nG01 X20. Y5. Z-1. A25. C-20.\nG01 Z20. F3000.\nM30\n",
-         0x44f752238887e425ull, 0xb0a10b202a7c24cfull},
+         0x7ecde4c27a1c3e6aull, 0x90dac094f591d8d3ull},
     };
     for (const Program& p : programs) {
         SCOPED_TRACE(p.name);

@@ -463,8 +463,8 @@ TEST_F(SimRunTest, SpinningWorkIsCutAroundAWholeTurn)
 {
     // A table A/C machine whose A axis runs along X through the origin. With the work spinning
     // about A, a flat end mill fed radially to 20 mm from the axis turns the box into a
-    // cylinder of radius 20 over the tool's width (a polygon of ceil(2 pi r / 5) sides at the
-    // move pitch 5); without it only a slot is cut.
+    // cylinder of radius 20 over the tool's width (a polygon of so many sides that its ribs stay
+    // within 0.0005 mm); without it only a slot is cut.
     for (bool spinning : {true, false}) {
         SetUp();
         SimDefs d;
