@@ -224,6 +224,36 @@ bool bound_meets(const StageBound& sb, const double t[2], double lo, double hi)
     return !(hi < w0 || lo > w1);
 }
 
+// The coordinates along axis k (0 a, 1 b) that the solid can reach over axis parameters t:
+// those for which bound_clip can hold. Unbounded (infinite) ends where t is.
+void bound_span(const StageBound& sb, int k, const double t[2], double* lo, double* hi)
+{
+    double e0 = 0.0, e1 = 0.0;
+    if (sb.A[k] != 0.0) {
+        e0 = sb.A[k] * t[0];
+        e1 = sb.A[k] * t[1];
+        if (e0 > e1)
+            std::swap(e0, e1);
+    }
+    *lo = sb.P[k] + e0 - sb.half[k];
+    *hi = sb.P[k] + e1 + sb.half[k];
+}
+
+// Narrows the index range [*i_lo, *i_hi] of the ascending coordinates c to those within
+// [lo, hi] and one more on either side: the lines it drops lie a whole index beyond where the
+// solid can reach, far beyond the rounding of the tests they would fail.
+void narrow_span(const double* c, double lo, double hi, int32_t* i_lo, int32_t* i_hi)
+{
+    if (*i_lo > *i_hi || std::isnan(lo) || std::isnan(hi))
+        return;
+    const double* first = c + *i_lo;
+    const double* end = c + *i_hi + 1;
+    const int32_t a = (int32_t)(std::lower_bound(first, end, lo) - c) - 1;
+    const int32_t b = (int32_t)(std::upper_bound(first, end, hi) - c);
+    *i_lo = std::max(*i_lo, a);
+    *i_hi = std::min(*i_hi, b);
+}
+
 // Whether subtracting [a, b] would take anything from the line.
 bool range_meets_line(const double* d, int32_t n, const double range[2])
 {
@@ -248,11 +278,25 @@ int32_t holder_lines(DexelView* v, Solid solid)
         if (g_stage_deep_wanted && small.any)
             stage_sweep(v, small, &swept_small);
     }
-    for (int32_t j = v->box_b_lo; j <= v->box_b_hi; j++) {
+    // Only the rows, and along each row only the lines, the solid's bound reaches: the box
+    // holds the solid's radius all round, also along the axis.
+    int32_t j_lo = v->box_b_lo, j_hi = v->box_b_hi;
+    if (sb.usable) {
+        const double all_t[2] = {0.0, sb.t_len};
+        double lo, hi;
+        bound_span(sb, 1, all_t, &lo, &hi);
+        narrow_span(v->coord_b, lo, hi, &j_lo, &j_hi);
+    }
+    for (int32_t j = j_lo; j <= j_hi; j++) {
         int32_t i_lo = v->box_a_lo, i_hi = v->box_a_hi;
         double row_t[2] = {0.0, sb.t_len};
         if (sb.usable) {
             if (!bound_clip(sb, 1, v->coord_b[j], row_t))
+                continue;
+            double lo, hi;
+            bound_span(sb, 0, row_t, &lo, &hi);
+            narrow_span(v->coord_a, lo, hi, &i_lo, &i_hi);
+            if (i_lo > i_hi)
                 continue;
             if (extents) {
                 const RowExtent& e = extents[j];
