@@ -281,21 +281,37 @@ int32_t holder_lines(DexelView* v, Solid solid)
     // Only the rows, and along each row only the lines, the solid's bound reaches: the box
     // holds the solid's radius all round, also along the axis.
     int32_t j_lo = v->box_b_lo, j_hi = v->box_b_hi;
+    int32_t a_lo = v->box_a_lo, a_hi = v->box_a_hi;
     if (sb.usable) {
         const double all_t[2] = {0.0, sb.t_len};
         double lo, hi;
         bound_span(sb, 1, all_t, &lo, &hi);
         narrow_span(v->coord_b, lo, hi, &j_lo, &j_hi);
+        bound_span(sb, 0, all_t, &lo, &hi);
+        narrow_span(v->coord_a, lo, hi, &a_lo, &a_hi);
+        if (a_lo > a_hi)
+            return 0;
     }
+    // Rows that leave the axis parameters as they were have the lines of the row before.
+    double span_t[2] = {NAN, NAN};
+    int32_t span_lo = a_lo, span_hi = a_hi;
     for (int32_t j = j_lo; j <= j_hi; j++) {
-        int32_t i_lo = v->box_a_lo, i_hi = v->box_a_hi;
+        int32_t i_lo = a_lo, i_hi = a_hi;
         double row_t[2] = {0.0, sb.t_len};
         if (sb.usable) {
             if (!bound_clip(sb, 1, v->coord_b[j], row_t))
                 continue;
-            double lo, hi;
-            bound_span(sb, 0, row_t, &lo, &hi);
-            narrow_span(v->coord_a, lo, hi, &i_lo, &i_hi);
+            if (row_t[0] != span_t[0] || row_t[1] != span_t[1]) {
+                double lo, hi;
+                bound_span(sb, 0, row_t, &lo, &hi);
+                span_lo = a_lo;
+                span_hi = a_hi;
+                narrow_span(v->coord_a, lo, hi, &span_lo, &span_hi);
+                span_t[0] = row_t[0];
+                span_t[1] = row_t[1];
+            }
+            i_lo = span_lo;
+            i_hi = span_hi;
             if (i_lo > i_hi)
                 continue;
             if (extents) {
