@@ -237,16 +237,18 @@ void bound_span(const StageBound& sb, int k, const double t[2], double* lo, doub
 }
 
 // Narrows the index range [*i_lo, *i_hi] of the ascending coordinates c to those within
-// [lo, hi] and one more on either side: the lines it drops lie a whole index beyond where the
-// solid can reach, far beyond the rounding of the tests they would fail.
+// [lo, hi] widened by 1e-9 of their size: the lines it drops lie beyond where the solid can
+// reach by far more than the rounding of the tests they would fail.
 void narrow_span(const double* c, double lo, double hi, int32_t* i_lo, int32_t* i_hi)
 {
     if (*i_lo > *i_hi || std::isnan(lo) || std::isnan(hi))
         return;
+    const double slack = 1e-9 * (1.0 + (std::isfinite(lo) ? std::fabs(lo) : 0.0) +
+                                 (std::isfinite(hi) ? std::fabs(hi) : 0.0));
     const double* first = c + *i_lo;
     const double* end = c + *i_hi + 1;
-    const int32_t a = (int32_t)(std::lower_bound(first, end, lo) - c) - 1;
-    const int32_t b = (int32_t)(std::upper_bound(first, end, hi) - c);
+    const int32_t a = (int32_t)(std::lower_bound(first, end, lo - slack) - c);
+    const int32_t b = (int32_t)(std::upper_bound(first, end, hi + slack) - c) - 1;
     *i_lo = std::max(*i_lo, a);
     *i_hi = std::min(*i_hi, b);
 }
@@ -269,13 +271,8 @@ int32_t holder_lines(DexelView* v, const HolderStage& st, Pass pass, const RowEx
     const RowExtent* extents = sb.usable ? row_extents : nullptr;
     const StageShape shape = stage_shape(v, st);
     const StageShape small = stage_smaller(v, shape, st.lift);
-    SweptPart swept, swept_small;
-    const bool across = v->sweep == SWEEP_ACROSS;
-    if (across) {
-        stage_sweep(v, shape, &swept);
-        if (g_stage_deep_wanted && small.any)
-            stage_sweep(v, small, &swept_small);
-    }
+    // Only a cutting pass tells a deep removal.
+    const bool deep_wanted = !pass.measuring && g_stage_deep_wanted;
     // Only the rows, and along each row only the lines, the solid's bound reaches: the box
     // holds the solid's radius all round, also along the axis.
     int32_t j_lo = v->box_b_lo, j_hi = v->box_b_hi;
@@ -289,6 +286,26 @@ int32_t holder_lines(DexelView* v, const HolderStage& st, Pass pass, const RowEx
         narrow_span(v->coord_a, lo, hi, &a_lo, &a_hi);
         if (a_lo > a_hi)
             return 0;
+        // Where the material of all those rows lies, against where the solid can lie on any.
+        if (extents) {
+            double m_lo = INFINITY, m_hi = -INFINITY;
+            for (int32_t j = j_lo; j <= j_hi; j++) {
+                const RowExtent& e = extents[j];
+                if (e.first > e.last || e.first > a_hi || e.last < a_lo)
+                    continue;
+                m_lo = std::min(m_lo, e.lo);
+                m_hi = std::max(m_hi, e.hi);
+            }
+            if (!(m_lo <= m_hi) || !bound_meets(sb, all_t, m_lo, m_hi))
+                return 0;
+        }
+    }
+    SweptPart swept, swept_small;
+    const bool across = v->sweep == SWEEP_ACROSS;
+    if (across) {
+        stage_sweep(v, shape, &swept);
+        if (deep_wanted && small.any)
+            stage_sweep(v, small, &swept_small);
     }
     // Rows that leave the axis parameters as they were have the lines of the row before.
     double span_t[2] = {NAN, NAN};
@@ -375,7 +392,7 @@ int32_t holder_lines(DexelView* v, const HolderStage& st, Pass pass, const RowEx
             mark_blocks(v, i, j, t_removed.data(), removed_n);
             if (CutTouch* touch = work_touch_sink())
                 work_touch_piece(touch, v->line_axis, x, y, t_removed[0], t_removed[removed_n - 1]);
-            if (g_stage_deep_wanted && !g_stage_deep && small.any) {
+            if (deep_wanted && !g_stage_deep && small.any) {
                 double deep[2];
                 if (across ? swept_range(swept_small, x, y, deep)
                            : stage_range(v, small, x, y, deep))

@@ -5,10 +5,15 @@
 #include "work/dexel_view.h"
 #include "work/row_extents.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <vector>
 
 namespace {
+
+// What waking the team and waiting for its last thread takes on a busy machine (ns).
+constexpr double TEAM_WORTH_NS = 200000.0;
 
 struct Probe {
     WorkModel* work;
@@ -56,6 +61,14 @@ int32_t work_holder_first_meeting(WorkModel* work, const PoseStep* steps, int32_
         // Found here, before the team starts: the first search of a run takes the team itself.
         probe.extents[v] = work_row_extents(&probe.views[v]);
     }
-    dexel_pool_run(count, dexel_cut_team(), test_pose, &probe);
+    // A batch whose poses cost less than waking the team is tested on this thread: the poses
+    // of a run's batches follow each other closely, so the last batch's cost tells.
+    static double pose_ns = 0.0;
+    const int32_t threads = pose_ns * count < TEAM_WORTH_NS ? 1 : dexel_cut_team();
+    const auto start = std::chrono::steady_clock::now();
+    dexel_pool_run(count, threads, test_pose, &probe);
+    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
+    const int32_t tested = std::min(count, probe.first.load(std::memory_order_relaxed) + 1);
+    pose_ns = took.count() * threads / tested;
     return probe.first.load(std::memory_order_relaxed);
 }
