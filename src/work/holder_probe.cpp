@@ -10,10 +10,9 @@
 #include <chrono>
 #include <vector>
 
-namespace {
+double g_holder_probe_team_ns = 200000.0;
 
-// What waking the team and waiting for its last thread takes on a busy machine (ns).
-constexpr double TEAM_WORTH_NS = 200000.0;
+namespace {
 
 struct Probe {
     WorkModel* work;
@@ -64,7 +63,7 @@ int32_t work_holder_first_meeting(WorkModel* work, const PoseStep* steps, int32_
     // A batch whose poses cost less than waking the team is tested on this thread: the poses
     // of a run's batches follow each other closely, so the last batch's cost tells.
     static double pose_ns = 0.0;
-    const int32_t threads = pose_ns * count < TEAM_WORTH_NS ? 1 : dexel_cut_team();
+    const int32_t threads = pose_ns * count < g_holder_probe_team_ns ? 1 : dexel_cut_team();
     const auto start = std::chrono::steady_clock::now();
     dexel_pool_run(count, threads, test_pose, &probe);
     const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;

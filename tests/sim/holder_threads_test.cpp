@@ -5,6 +5,7 @@
 #include "sim_fixture.h"
 
 #include "models/zev.h"
+#include "work/holder_probe.h"
 
 #include <cmath>
 #include <cstdint>
@@ -45,6 +46,17 @@ std::string holder_raster(double depth, double plunge)
 
 class HolderThreads : public SimTeamTest {
 protected:
+    // Every batch's holders are tested on the team, however cheap.
+    void SetUp() override
+    {
+        SimTeamTest::SetUp();
+        g_holder_probe_team_ns = 0.0;
+    }
+    void TearDown() override
+    {
+        g_holder_probe_team_ns = 200000.0;
+        SimTeamTest::TearDown();
+    }
     // The run's outputs with `threads` cutting threads and the settings lines `checks`: the
     // stock file, the run log and the report files that the run wrote, one after the other.
     std::string outputs(const char* threads, const std::string& checks, const std::string& nc)
