@@ -136,6 +136,8 @@ bool swept_range(const SweptPart& p, double x, double y, double out[2])
 }
 
 thread_local std::vector<double> t_depths, t_removed;
+// Rows and lines the holder passes of this thread looked at (work_holder_visits).
+thread_local int64_t t_visits = 0;
 thread_local std::vector<uint8_t> t_colours;
 thread_local std::vector<int32_t> t_ids;
 
@@ -327,6 +329,7 @@ int32_t holder_lines(DexelView* v, const HolderStage& st, Pass pass, const RowEx
             }
             i_lo = span_lo;
             i_hi = span_hi;
+            t_visits++;
             if (i_lo > i_hi)
                 continue;
             if (extents) {
@@ -344,6 +347,7 @@ int32_t holder_lines(DexelView* v, const HolderStage& st, Pass pass, const RowEx
                 continue;
             const double x = v->coord_a[i], y = v->coord_b[j];
             const double* line = dexel_line_depths((int32_t)k, v->stride, v->counts, v->depths);
+            t_visits++;
             if (sb.usable) {
                 double t[2] = {row_t[0], row_t[1]};
                 if (!bound_clip(sb, 0, x, t) || !bound_meets(sb, t, line[0], line[count - 1]))
@@ -716,6 +720,11 @@ bool work_holder_probe_stages(std::vector<HolderStage>* out)
         measured_arbor_sections(g_need_arbor_length, out);
     }
     return true;
+}
+
+int64_t work_holder_visits()
+{
+    return t_visits;
 }
 
 bool work_holder_passes_measure_only()

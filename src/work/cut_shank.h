@@ -54,6 +54,9 @@ bool work_holder_pose_meets(const DexelView base[3], const RowExtent* const exte
                             const double tip[3], const double axis[3], const double move[3],
                             const std::vector<HolderStage>& stages);
 
+// Rows and lines the holder passes have looked at on this thread so far: what they cost.
+int64_t work_holder_visits();
+
 // Per-line work of one view for shank stage / arbor section `view->section` (its solid from
 // g_cut_stage_len, g_cut_stage_r0, g_cut_stage_r1; the start point in view->p_tip). 1 when
 // material was met in the measuring mode, else 0.

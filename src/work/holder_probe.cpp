@@ -7,10 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <vector>
 
-double g_holder_probe_team_ns = 200000.0;
+double g_holder_probe_team_visits = 20000.0;
 
 namespace {
 
@@ -22,6 +21,7 @@ struct Probe {
     const std::vector<HolderStage>* stages;
     // The first pose known to meet: poses after it need no test.
     std::atomic<int32_t> first;
+    std::atomic<int64_t> visits;    // rows and lines looked at
 };
 
 void test_pose(void* ctx, int32_t p)
@@ -31,7 +31,11 @@ void test_pose(void* ctx, int32_t p)
         return;
     double tip[3], axis[3], move[3];
     work_cut_local_pose(probe.work, probe.steps[p], tip, axis, move);
-    if (!work_holder_pose_meets(probe.views, probe.extents, tip, axis, move, *probe.stages))
+    const int64_t before = work_holder_visits();
+    const bool meets =
+        work_holder_pose_meets(probe.views, probe.extents, tip, axis, move, *probe.stages);
+    probe.visits.fetch_add(work_holder_visits() - before, std::memory_order_relaxed);
+    if (!meets)
         return;
     int32_t first = probe.first.load(std::memory_order_relaxed);
     while (p < first && !probe.first.compare_exchange_weak(first, p, std::memory_order_relaxed)) {
@@ -60,14 +64,14 @@ int32_t work_holder_first_meeting(WorkModel* work, const PoseStep* steps, int32_
         // Found here, before the team starts: the first search of a run takes the team itself.
         probe.extents[v] = work_row_extents(&probe.views[v]);
     }
+    probe.visits.store(0, std::memory_order_relaxed);
     // A batch whose poses cost less than waking the team is tested on this thread: the poses
-    // of a run's batches follow each other closely, so the last batch's cost tells.
-    static double pose_ns = 0.0;
-    const int32_t threads = pose_ns * count < g_holder_probe_team_ns ? 1 : dexel_cut_team();
-    const auto start = std::chrono::steady_clock::now();
+    // of a run's batches follow each other closely, so the last batch's rows and lines tell.
+    static double pose_visits = 0.0;
+    const int32_t threads =
+        pose_visits * count < g_holder_probe_team_visits ? 1 : dexel_cut_team();
     dexel_pool_run(count, threads, test_pose, &probe);
-    const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
-    const int32_t tested = std::min(count, probe.first.load(std::memory_order_relaxed) + 1);
-    pose_ns = took.count() * threads / tested;
-    return probe.first.load(std::memory_order_relaxed);
+    const int32_t first = probe.first.load(std::memory_order_relaxed);
+    pose_visits = (double)probe.visits.load(std::memory_order_relaxed) / std::min(count, first + 1);
+    return first;
 }

@@ -12,10 +12,10 @@
 
 #include <cstdint>
 
-// Batches whose poses took less than this (ns) the last time are tested on the calling thread:
-// about what waking the team and waiting for its last thread takes on a busy machine. Tests set
-// 0 to test every batch on the team.
-extern double g_holder_probe_team_ns;
+// Batches whose poses looked at fewer rows and lines than this the last time are tested on the
+// calling thread: they take about what waking the team and waiting for its last thread takes
+// on a busy machine. Tests set 0 to test every batch on the team.
+extern double g_holder_probe_team_visits;
 
 // The first of `count` recorded poses whose holder may meet the work as it stands (the holder
 // passes of the current tool at the lengths measured so far); count when none may. 0 when the

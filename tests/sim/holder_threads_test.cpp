@@ -50,11 +50,11 @@ protected:
     void SetUp() override
     {
         SimTeamTest::SetUp();
-        g_holder_probe_team_ns = 0.0;
+        g_holder_probe_team_visits = 0.0;
     }
     void TearDown() override
     {
-        g_holder_probe_team_ns = 200000.0;
+        g_holder_probe_team_visits = 20000.0;
         SimTeamTest::TearDown();
     }
     // The run's outputs with `threads` cutting threads and the settings lines `checks`: the
