@@ -14,10 +14,12 @@
 //
 // With `checks` the run has the checks the shipped settings turn on: the rapids and the holder
 // (INTERFERENCE=YES, ARBOR CHECK=OUTPUT) and the measured cutting length (HEIGHT CHECK=OUTPUT);
-// with `rapids` the first two alone.
+// with `rapids` the first two alone. Their tool has no holder: `holder` puts the shipped tool
+// table's holder (ARBOR 40, 50, 60, 30) over it with the checks of `checks`, and `noarbor` is
+// its twin without ARBOR CHECK, so that the two tell what checking the holder costs.
 //
-//   bench_whole_run [arcs] [checks|rapids]                  the tables for 1, 2, 4 and 8 threads
-//   bench_whole_run THREADS PITCH [nowork] [arcs] [checks|rapids]
+//   bench_whole_run [arcs] [checks|rapids|holder|noarbor]   the tables for 1, 2, 4 and 8 threads
+//   bench_whole_run THREADS PITCH [nowork] [arcs] [checks|rapids|holder|noarbor]
 //                                                           one measurement (used by the tables)
 #include "defs/cmdline_state.h"
 #include "defs/lang.h"
@@ -113,7 +115,15 @@ struct Variant {
 constexpr const char* CHECKS[][2] = {
     {"checks", "INTERFERENCE=YES\nARBOR CHECK=OUTPUT\nHEIGHT CHECK=OUTPUT\n"},
     {"rapids", "INTERFERENCE=YES\nARBOR CHECK=OUTPUT\n"},
+    {"holder", "INTERFERENCE=YES\nARBOR CHECK=OUTPUT\nHEIGHT CHECK=OUTPUT\n"},
+    {"noarbor", "INTERFERENCE=YES\nHEIGHT CHECK=OUTPUT\n"},
 };
+
+// The words whose tool stands in the shipped tool table's holder.
+bool held(const char* word)
+{
+    return std::strcmp(word, "holder") == 0 || std::strcmp(word, "noarbor") == 0;
+}
 
 const char* check_lines(const char* word)
 {
@@ -138,8 +148,9 @@ int measure(int threads, double pitch, bool with_work, const Variant& var)
                                 "\n[Define]\nPITCH(MOVE)=" + (arcs ? "1.0" : "AUTO 1.0") +
                                 "\nMULTI THREAD=" + std::to_string(threads) + "\n" +
                                 check_lines(var.checks));
-    put(dir / "tool.ttl", arcs ? "MAGAZINE 1 FLAT 6, 20\nLENGTH 70\n"
-                               : "MAGAZINE 1 BALL 3.175, 12\nLENGTH 50\n");
+    put(dir / "tool.ttl", std::string(held(var.checks) ? "ARBOR 40, 50, 60, 30\n" : "") +
+                              (arcs ? "MAGAZINE 1 FLAT 6, 20\nLENGTH 70\n"
+                                    : "MAGAZINE 1 BALL 3.175, 12\nLENGTH 50\n"));
     put(dir / "mill.ctl", "UNIT = 1/1000\nDECIMAL POINT = NORMAL\n");
     put(dir / "mill.mtl", "NAME=BENCH\n");
     put(dir / "raster.nc", arcs ? arc_program() : raster_program());

@@ -38,6 +38,7 @@
 #include "work/cut_pose.h"
 #include "work/cut_shank.h"
 #include "work/dexel_cut_pool.h"
+#include "work/holder_probe.h"
 #include "work/cut_state.h"
 #include "work/cut_step.h"
 #include "work/cut_touch.h"
@@ -720,8 +721,10 @@ bool wait_step(int i, Position position, bool rapid, double step_len)
         return false;
     }
     find_via(i);
-    // A step that turns the tool is cut alone, in sub-steps.
-    if (path_turns(s_from, s_via, s_via_n, g_tool_axis)) {
+    // A step that turns the tool is cut alone, in sub-steps; so is one whose cutter the cut
+    // sweeps along its arc and whose holder passes follow poses on it.
+    if (path_turns(s_from, s_via, s_via_n, g_tool_axis) ||
+        (s_arc_ok && work_cut_holder_passes_run())) {
         restore_step(before);
         return false;
     }
@@ -996,11 +999,31 @@ void sim_redraw_handshake()
 
 void sim_move_flush()
 {
-    if (s_wait_count == 0)
-        return;
-    work_cut_recorded(s_wait_poses, s_wait_steps, s_wait_pose_count);
-    for (int q = 0; q < s_wait_count; q++)
-        judge_waiting(s_waiting[q]);
+    // The steps whose holder passes may find something are cut alone (work/holder_probe.h).
+    WorkModel* work = &g_works[g_cur_work];
+    const bool holder = work_cut_holder_passes_run();
+    for (int q = 0; q < s_wait_count;) {
+        const int first = s_waiting[q].first;
+        const int poses = s_wait_pose_count - first;
+        const int meets = holder ? first + work_holder_first_meeting(work, s_wait_steps + first, poses)
+                                 : s_wait_pose_count;
+        int alone = q;
+        while (alone < s_wait_count && s_waiting[alone].first + s_waiting[alone].poses <= meets)
+            alone++;
+        const int together = s_wait_count > alone ? s_waiting[alone].first : s_wait_pose_count;
+        work_cut_recorded(s_wait_poses + first, s_wait_steps + first, together - first);
+        for (; q < alone; q++)
+            judge_waiting(s_waiting[q]);
+        if (q == s_wait_count)
+            break;
+        const WaitingStep& w = s_waiting[q];
+        for (int j = w.first; j < w.first + w.poses; j++) {
+            work_cut_recorded(s_wait_poses + j, s_wait_steps + j, 1);
+            work_cut_holder_at(work, s_wait_steps[j]);
+        }
+        judge_waiting(w);
+        q++;
+    }
     s_wait_count = 0;
     s_wait_pose_count = 0;
 }

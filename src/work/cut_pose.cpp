@@ -799,7 +799,36 @@ void work_cut_swept(WorkModel* work, const CutFrom* from, const double tip[3],
 
 bool work_cut_batchable()
 {
-    return g_cur_tool.type != TOOL_STL && dexel_cut_batchable() && !work_cut_holder_passes_run();
+    return g_cur_tool.type != TOOL_STL && dexel_cut_batchable() &&
+           (!work_cut_holder_passes_run() || work_holder_passes_measure_only());
+}
+
+void work_cut_local_pose(const WorkModel* work, const PoseStep& step, double tip[3],
+                         double axis[3], double move[3])
+{
+    to_local(work, step.tip, step.axis, tip, axis);
+    geom_snap_axis(axis);
+    double from[3] = {tip[0], tip[1], tip[2]}, from_axis[3];
+    if (step.swept)
+        to_local(work, step.from.tip, step.from.axis, from, from_axis);
+    for (int k = 0; k < 3; k++)
+        move[k] = tip[k] - from[k];
+}
+
+void work_cut_holder_at(WorkModel* work, const PoseStep& step)
+{
+    if (!cutting_on(work))
+        return;
+    for (int e = 0; e < 2; e++) {
+        g_cut_end_colours[e] = step.end_colours[e];
+        g_cut_end_ids[e] = step.end_ids[e];
+    }
+    dexel_setup_views(work);
+    double t0[3], u0[3];
+    if (step.swept)
+        to_local(work, step.from.tip, step.from.axis, t0, u0);
+    set_up_pose(work, step.tip, step.axis, step.swept ? t0 : nullptr);
+    work_cut_holder_passes();
 }
 
 bool work_cut_record(WorkModel* work, const PoseStep& step, PoseCut* pose)

@@ -71,8 +71,16 @@ struct PoseStep {
 void work_cut_track(bool run);
 
 // Whether poses of the current tool and settings can be cut in a batch: an ordinary recipe,
-// no holder passes, no check that keeps run-wide values line by line.
+// holder passes that only measure (the caller runs them, work/holder_probe.h), no check that
+// keeps run-wide values line by line.
 bool work_cut_batchable();
+// The step's pose as the cut takes it: tip and snapped axis in the work's own frame, and the
+// move from the pose it leaves (zeros when not swept).
+void work_cut_local_pose(const WorkModel* work, const PoseStep& step, double tip[3],
+                         double axis[3], double move[3]);
+// The holder passes of the step's pose, as the cut at the pose runs them after its cutter
+// (a recorded step whose holder may meet the work: work/holder_probe.h).
+void work_cut_holder_at(WorkModel* work, const PoseStep& step);
 
 // Records the cut of the current tool at the step into `pose`, with what the cut reads of the
 // moment (the move's modes, the pen), so that it can be cut later together with others

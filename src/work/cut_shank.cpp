@@ -34,16 +34,14 @@ constexpr double MEASURE_STEP = 0.1;
 // Length of the last shank stage while measuring.
 constexpr double MEASURE_SHANK_LEN = 500.0;
 
-enum Solid { SOLID_OPEN, SOLID_CYLINDER, SOLID_CONE };
-
 // Which pass is running: decides colours, write-back and the length check.
 struct Pass {
     bool arbor;
     bool measuring;
 };
 Pass g_pass;
-// Solid of the stage or section being applied.
-Solid g_stage_solid;
+// HolderSolid of the stage or section being applied.
+HolderSolid g_stage_solid;
 // How far the stage's base rises in its smaller solid (work/cut_deep.h): the crash depth where
 // the base is a face of the holder (it stands out over what lies below it), else 0.
 double g_stage_lift = 0.0;
@@ -55,32 +53,31 @@ bool g_stage_deep = false;
 
 // A stage solid: its start point in view order, radii at both ends and length.
 struct StageShape {
-    Solid solid;
+    int32_t solid;
     double P[3];
     double r0, r1, len;
     bool any;   // false: a smaller solid with nothing left
 };
 
-StageShape stage_shape(const DexelView* v, Solid solid)
+StageShape stage_shape(const DexelView* v, const HolderStage& st)
 {
-    StageShape s{solid, {v->p_tip[0], v->p_tip[1], v->p_tip[2]}, g_cut_stage_r0, g_cut_stage_r1,
-                 g_cut_stage_len, true};
+    StageShape s{st.solid, {v->p_tip[0], v->p_tip[1], v->p_tip[2]}, st.r0, st.r1, st.len, true};
     return s;
 }
 
-// The stage less the crash depth all round its side and, by g_stage_lift, at its base.
-StageShape stage_smaller(const DexelView* v, const StageShape& s)
+// The stage less the crash depth all round its side and, by the stage's lift, at its base.
+StageShape stage_smaller(const DexelView* v, const StageShape& s, double lift)
 {
     StageShape m = s;
-    const double e = WORK_CRASH_DEPTH, lift = g_stage_lift;
-    const double k = s.solid == SOLID_CONE && s.len > 0.0 ? (s.r1 - s.r0) / s.len : 0.0;
+    const double e = WORK_CRASH_DEPTH;
+    const double k = s.solid == HOLDER_CONE && s.len > 0.0 ? (s.r1 - s.r0) / s.len : 0.0;
     const double in = e * std::sqrt(1.0 + k * k);
     for (int c = 0; c < 3; c++)
         m.P[c] = s.P[c] + lift * v->axis_v[c];
     m.r0 = s.r0 - in + k * lift;
     m.r1 = s.r1 - in;
     m.len = s.len - lift;
-    m.any = m.r0 > 0.0 && m.r1 > 0.0 && (s.solid == SOLID_OPEN || m.len > 0.0);
+    m.any = m.r0 > 0.0 && m.r1 > 0.0 && (s.solid == HOLDER_OPEN || m.len > 0.0);
     return m;
 }
 
@@ -93,9 +90,9 @@ int32_t kind()
 void stage_sweep(const DexelView* v, const StageShape& s, SweptPart* out)
 {
     const double r0 = s.r0, r1 = s.r1, len = s.len;
-    if (s.solid == SOLID_OPEN)
+    if (s.solid == HOLDER_OPEN)
         sweep_part_plan(*v, SWEEP_SHANK, s.P, v->axis_v, r0, 0.0, 0.0, out, true, false);
-    else if (s.solid == SOLID_CYLINDER || r1 == r0)
+    else if (s.solid == HOLDER_CYLINDER || r1 == r0)
         sweep_part_plan(*v, SWEEP_CYLINDER, s.P, v->axis_v, r0, 0.0, len, out, true, false);
     else
         sweep_part_plan(*v, r1 > r0 ? SWEEP_CONE : SWEEP_CONE_NARROW, s.P, v->axis_v, r0,
@@ -108,9 +105,9 @@ bool stage_range(const DexelView* v, const StageShape& s, double x, double y, do
     const double r0 = s.r0, r1 = s.r1, len = s.len;
     double h[2];
     int32_t n;
-    if (s.solid == SOLID_OPEN)
+    if (s.solid == HOLDER_OPEN)
         n = dexel_tool_shank(s.P, v->axis_v, r0, x, y, out, h);
-    else if (s.solid == SOLID_CYLINDER || r1 == r0)
+    else if (s.solid == HOLDER_CYLINDER || r1 == r0)
         n = dexel_tool_cylinder(s.P, v->axis_v, r0, len, x, y, out, h);
     else if (r1 > r0)
         n = dexel_tool_cone(s.P, v->axis_v, r0, (r1 - r0) / len, len, x, y, out, h);
@@ -139,6 +136,8 @@ bool swept_range(const SweptPart& p, double x, double y, double out[2])
 }
 
 thread_local std::vector<double> t_depths, t_removed;
+// Rows and lines the holder passes of this thread looked at (work_holder_visits).
+thread_local int64_t t_visits = 0;
 thread_local std::vector<uint8_t> t_colours;
 thread_local std::vector<int32_t> t_ids;
 
@@ -168,13 +167,13 @@ struct StageBound {
     double margin;
 };
 
-StageBound stage_bound(const DexelView* v, Solid solid)
+StageBound stage_bound(const DexelView* v, const HolderStage& st)
 {
     StageBound sb{};
-    const double r = std::max(g_cut_stage_r0, g_cut_stage_r1);
+    const double r = std::max(st.r0, st.r1);
     const double* A = v->axis_v;
     const double norm = A[0] * A[0] + A[1] * A[1] + A[2] * A[2];
-    sb.t_len = solid == SOLID_OPEN ? INFINITY : g_cut_stage_len;
+    sb.t_len = st.solid == HOLDER_OPEN ? INFINITY : st.len;
     double scale = 1.0 + r + (std::isfinite(sb.t_len) ? std::fabs(sb.t_len) : 0.0);
     for (int k = 0; k < 3; k++)
         scale += std::fabs(v->p_tip[k]);
@@ -224,6 +223,38 @@ bool bound_meets(const StageBound& sb, const double t[2], double lo, double hi)
     return !(hi < w0 || lo > w1);
 }
 
+// The coordinates along axis k (0 a, 1 b) that the solid can reach over axis parameters t:
+// those for which bound_clip can hold. Unbounded (infinite) ends where t is.
+void bound_span(const StageBound& sb, int k, const double t[2], double* lo, double* hi)
+{
+    double e0 = 0.0, e1 = 0.0;
+    if (sb.A[k] != 0.0) {
+        e0 = sb.A[k] * t[0];
+        e1 = sb.A[k] * t[1];
+        if (e0 > e1)
+            std::swap(e0, e1);
+    }
+    *lo = sb.P[k] + e0 - sb.half[k];
+    *hi = sb.P[k] + e1 + sb.half[k];
+}
+
+// Narrows the index range [*i_lo, *i_hi] of the ascending coordinates c to those within
+// [lo, hi] widened by 1e-9 of their size: the lines it drops lie beyond where the solid can
+// reach by far more than the rounding of the tests they would fail.
+void narrow_span(const double* c, double lo, double hi, int32_t* i_lo, int32_t* i_hi)
+{
+    if (*i_lo > *i_hi || std::isnan(lo) || std::isnan(hi))
+        return;
+    const double slack = 1e-9 * (1.0 + (std::isfinite(lo) ? std::fabs(lo) : 0.0) +
+                                 (std::isfinite(hi) ? std::fabs(hi) : 0.0));
+    const double* first = c + *i_lo;
+    const double* end = c + *i_hi + 1;
+    const int32_t a = (int32_t)(std::lower_bound(first, end, lo - slack) - c);
+    const int32_t b = (int32_t)(std::upper_bound(first, end, hi + slack) - c) - 1;
+    *i_lo = std::max(*i_lo, a);
+    *i_hi = std::min(*i_hi, b);
+}
+
 // Whether subtracting [a, b] would take anything from the line.
 bool range_meets_line(const double* d, int32_t n, const double range[2])
 {
@@ -233,26 +264,73 @@ bool range_meets_line(const double* d, int32_t n, const double range[2])
     return false;
 }
 
-// Applies one stage or section solid to every line of the view's box.
-int32_t holder_lines(DexelView* v, Solid solid)
+// Applies one stage or section solid to every line of the view's box, in the pass `pass`; the
+// rows' extents of the view's family (null: none known).
+int32_t holder_lines(DexelView* v, const HolderStage& st, Pass pass, const RowExtent* row_extents)
 {
-    const bool cutter_ends = !g_pass.arbor && kind() >= 11;
-    const StageBound sb = stage_bound(v, solid);
-    const RowExtent* extents = sb.usable ? work_row_extents(v) : nullptr;
-    const StageShape shape = stage_shape(v, solid);
-    const StageShape small = stage_smaller(v, shape);
+    const bool cutter_ends = !pass.arbor && kind() >= 11;
+    const StageBound sb = stage_bound(v, st);
+    const RowExtent* extents = sb.usable ? row_extents : nullptr;
+    const StageShape shape = stage_shape(v, st);
+    const StageShape small = stage_smaller(v, shape, st.lift);
+    // Only a cutting pass tells a deep removal.
+    const bool deep_wanted = !pass.measuring && g_stage_deep_wanted;
+    // Only the rows, and along each row only the lines, the solid's bound reaches: the box
+    // holds the solid's radius all round, also along the axis.
+    int32_t j_lo = v->box_b_lo, j_hi = v->box_b_hi;
+    int32_t a_lo = v->box_a_lo, a_hi = v->box_a_hi;
+    if (sb.usable) {
+        const double all_t[2] = {0.0, sb.t_len};
+        double lo, hi;
+        bound_span(sb, 1, all_t, &lo, &hi);
+        narrow_span(v->coord_b, lo, hi, &j_lo, &j_hi);
+        bound_span(sb, 0, all_t, &lo, &hi);
+        narrow_span(v->coord_a, lo, hi, &a_lo, &a_hi);
+        if (a_lo > a_hi)
+            return 0;
+        // Where the material of all those rows lies, against where the solid can lie on any.
+        if (extents) {
+            double m_lo = INFINITY, m_hi = -INFINITY;
+            for (int32_t j = j_lo; j <= j_hi; j++) {
+                const RowExtent& e = extents[j];
+                if (e.first > e.last || e.first > a_hi || e.last < a_lo)
+                    continue;
+                m_lo = std::min(m_lo, e.lo);
+                m_hi = std::max(m_hi, e.hi);
+            }
+            if (!(m_lo <= m_hi) || !bound_meets(sb, all_t, m_lo, m_hi))
+                return 0;
+        }
+    }
     SweptPart swept, swept_small;
     const bool across = v->sweep == SWEEP_ACROSS;
     if (across) {
         stage_sweep(v, shape, &swept);
-        if (g_stage_deep_wanted && small.any)
+        if (deep_wanted && small.any)
             stage_sweep(v, small, &swept_small);
     }
-    for (int32_t j = v->box_b_lo; j <= v->box_b_hi; j++) {
-        int32_t i_lo = v->box_a_lo, i_hi = v->box_a_hi;
+    // Rows that leave the axis parameters as they were have the lines of the row before.
+    double span_t[2] = {NAN, NAN};
+    int32_t span_lo = a_lo, span_hi = a_hi;
+    for (int32_t j = j_lo; j <= j_hi; j++) {
+        int32_t i_lo = a_lo, i_hi = a_hi;
         double row_t[2] = {0.0, sb.t_len};
         if (sb.usable) {
             if (!bound_clip(sb, 1, v->coord_b[j], row_t))
+                continue;
+            if (row_t[0] != span_t[0] || row_t[1] != span_t[1]) {
+                double lo, hi;
+                bound_span(sb, 0, row_t, &lo, &hi);
+                span_lo = a_lo;
+                span_hi = a_hi;
+                narrow_span(v->coord_a, lo, hi, &span_lo, &span_hi);
+                span_t[0] = row_t[0];
+                span_t[1] = row_t[1];
+            }
+            i_lo = span_lo;
+            i_hi = span_hi;
+            t_visits++;
+            if (i_lo > i_hi)
                 continue;
             if (extents) {
                 const RowExtent& e = extents[j];
@@ -269,6 +347,7 @@ int32_t holder_lines(DexelView* v, Solid solid)
                 continue;
             const double x = v->coord_a[i], y = v->coord_b[j];
             const double* line = dexel_line_depths((int32_t)k, v->stride, v->counts, v->depths);
+            t_visits++;
             if (sb.usable) {
                 double t[2] = {row_t[0], row_t[1]};
                 if (!bound_clip(sb, 0, x, t) || !bound_meets(sb, t, line[0], line[count - 1]))
@@ -305,7 +384,7 @@ int32_t holder_lines(DexelView* v, Solid solid)
                                     &removed_n, range, colours, g_cut_end_ids);
             if (removed_n == 0)
                 continue;
-            if (g_pass.measuring) {
+            if (pass.measuring) {
                 v->removed_ends += removed_n;
                 return 1;
             }
@@ -317,7 +396,7 @@ int32_t holder_lines(DexelView* v, Solid solid)
             mark_blocks(v, i, j, t_removed.data(), removed_n);
             if (CutTouch* touch = work_touch_sink())
                 work_touch_piece(touch, v->line_axis, x, y, t_removed[0], t_removed[removed_n - 1]);
-            if (g_stage_deep_wanted && !g_stage_deep && small.any) {
+            if (deep_wanted && !g_stage_deep && small.any) {
                 double deep[2];
                 if (across ? swept_range(swept_small, x, y, deep)
                            : stage_range(v, small, x, y, deep))
@@ -325,7 +404,7 @@ int32_t holder_lines(DexelView* v, Solid solid)
                         g_stage_deep = std::max(deep[0], t_removed[r]) <
                                        std::min(deep[1], t_removed[r + 1]);
             }
-            if (!g_pass.arbor && g_check_switches.cut_length_mode > 0 && kind() > 10) {
+            if (!pass.arbor && g_check_switches.cut_length_mode > 0 && kind() > 10) {
                 CutCheck found;
                 work_check_length(&found, work_check_terms(), v->line_axis, g_cut_line_value,
                                   t_removed.data(), removed_n);
@@ -376,10 +455,10 @@ bool run_stage(int32_t (*check)(DexelView*), int32_t* flag)
         // The stage's solid tells where along the move it met a point.
         const double len = g_cut_stage_len, r0 = g_cut_stage_r0, r1 = g_cut_stage_r1;
         ToolOutline o{1, {}};
-        if (g_stage_solid == SOLID_OPEN)
+        if (g_stage_solid == HOLDER_OPEN)
             o.parts[0] = {SWEEP_SHANK, g_stage_start, r0, 0.0, 0.0, 0.0};
         else
-            o.parts[0] = {g_stage_solid == SOLID_CONE ? SWEEP_CONE : SWEEP_CYLINDER, g_stage_start,
+            o.parts[0] = {g_stage_solid == HOLDER_CONE ? SWEEP_CONE : SWEEP_CYLINDER, g_stage_start,
                           r0, len > 0.0 ? (r1 - r0) / len : 0.0, len, 0.0};
         work_touch_outline(o);
     }
@@ -420,7 +499,7 @@ bool shank_stages(double start, double n0, double r0, double r1, double shank_le
     g_stage_lift = 0.0;
     // Stage 0: cone, narrowing cone or the open cylinder.
     if (n0 > 0.0 && stage_setup(at, n0, r0, r1, 0)) {
-        g_stage_solid = r1 == r0 ? SOLID_OPEN : SOLID_CONE;
+        g_stage_solid = r1 == r0 ? HOLDER_OPEN : HOLDER_CONE;
         met = run_stage(work_check_shank, flag) || met;
         if (met && g_pass.measuring)
             return true;
@@ -429,7 +508,7 @@ bool shank_stages(double start, double n0, double r0, double r1, double shank_le
     if (taper) {
         const double len = (st.body_r - r1) * st.neck_slope2;
         if (len > 0.0 && stage_setup(at, len, r1, st.body_r, 1)) {
-            g_stage_solid = SOLID_CONE;
+            g_stage_solid = HOLDER_CONE;
             met = run_stage(work_check_shank, flag) || met;
             if (met && g_pass.measuring)
                 return true;
@@ -438,7 +517,7 @@ bool shank_stages(double start, double n0, double r0, double r1, double shank_le
     }
     const double len = to_length ? (double)g_cur_tool_length.value[0] - at : shank_len;
     if (len > 0.0 && stage_setup(at, len, st.body_r, st.body_r, 2)) {
-        g_stage_solid = SOLID_CYLINDER;
+        g_stage_solid = HOLDER_CYLINDER;
         met = run_stage(work_check_shank, flag) || met;
     }
     return met;
@@ -506,7 +585,7 @@ bool arbor_sections(double start)
         g_stage_lift = r0 > below ? WORK_CRASH_DEPTH : 0.0;
         // The box holds both ends of the section whatever the mode.
         if (len > 0.0 && stage_setup(at, len, r0, r1, i)) {
-            g_stage_solid = r0 == r1 ? SOLID_CYLINDER : SOLID_CONE;
+            g_stage_solid = r0 == r1 ? HOLDER_CYLINDER : HOLDER_CONE;
             met = run_stage(work_check_arbor, flag) || met;
             if (met && g_pass.measuring)
                 return true;
@@ -537,16 +616,156 @@ void arbor_pass(bool measuring)
     }
 }
 
+// The stage the cut state's globals describe.
+HolderStage current_stage()
+{
+    return {g_stage_start, g_stage_solid, g_cut_stage_r0, g_cut_stage_r1, g_cut_stage_len,
+            g_stage_lift};
+}
+
 } // namespace
 
 int32_t work_check_shank(DexelView* view)
 {
-    return holder_lines(view, g_stage_solid);
+    return holder_lines(view, current_stage(), g_pass, work_row_extents(view));
 }
 
 int32_t work_check_arbor(DexelView* view)
 {
-    return holder_lines(view, g_stage_solid);
+    return holder_lines(view, current_stage(), g_pass, work_row_extents(view));
+}
+
+namespace {
+
+// The stages of shank_stages(start, n0, r0, r1, MEASURE_SHANK_LEN, false), as a measuring pass
+// tests them.
+void measured_shank_stages(double start, double n0, double r0, double r1,
+                           std::vector<HolderStage>* out)
+{
+    const ToolState& st = g_cur_tool_state;
+    double at = start;
+    if (n0 > 0.0)
+        out->push_back({at, r1 == r0 ? HOLDER_OPEN : HOLDER_CONE, r0, r1, n0, 0.0});
+    at += n0;
+    if (!(kind() == 2 || kind() == 12)) {
+        const double len = (st.body_r - r1) * st.neck_slope2;
+        if (len > 0.0)
+            out->push_back({at, HOLDER_CONE, r1, st.body_r, len, 0.0});
+        at += len;
+    }
+    out->push_back({at, HOLDER_CYLINDER, st.body_r, st.body_r, MEASURE_SHANK_LEN, 0.0});
+}
+
+// The sections of arbor_sections(start).
+void measured_arbor_sections(double start, std::vector<HolderStage>* out)
+{
+    const ArborDef& a = g_cur_arbor;
+    const ToolState& st = g_cur_tool_state;
+    const int32_t count = std::clamp(a.count, 0, (int32_t)ARBOR_MAX_STEPS);
+    double at = start;
+    double prev_r1 = st.body_r;
+    for (int32_t i = 0; i < count; i++) {
+        const double len = (double)a.length[i];
+        double r0 = (double)a.diameter[i] / 2.0, r1 = r0;
+        if (a.mode == 1)
+            r0 = i == 0 ? st.body_r : (double)a.diameter[i - 1] / 2.0;
+        else if (a.mode == 2 && a.flag[i] != 0)
+            r1 = (double)a.diameter[i + 1] / 2.0;
+        const double below = i == 0 ? st.body_r : prev_r1;
+        prev_r1 = r1;
+        if (len > 0.0)
+            out->push_back({at, r0 == r1 ? HOLDER_CYLINDER : HOLDER_CONE, r0, r1, len,
+                            r0 > below ? WORK_CRASH_DEPTH : 0.0});
+        at += len;
+    }
+}
+
+bool shank_pass_runs()
+{
+    const int32_t mode = g_check_switches.arbor_check_mode;
+    return kind() >= 11 || (mode >= 1 && kind() >= 2);
+}
+
+bool arbor_pass_runs()
+{
+    return g_check_switches.arbor_check_mode >= 1 && g_cur_arbor.present;
+}
+
+} // namespace
+
+bool work_holder_probe_stages(std::vector<HolderStage>* out)
+{
+    out->clear();
+    const int32_t mode = g_check_switches.arbor_check_mode;
+    const ToolState& st = g_cur_tool_state;
+    if (shank_pass_runs()) {
+        if (!(mode == 1 && kind() < 10) || g_need_shank_length >= MEASURE_LIMIT)
+            return false;
+        const double r1 = (kind() == 2 || kind() == 12) ? st.body_r : st.neck_mid_r;
+        measured_shank_stages(g_need_shank_length, (double)g_cur_tool_length.value[2], st.cut_r,
+                              r1, out);
+        if (g_need_neck_length >= 0.0) {
+            const double r = st.neck_slope1 * g_need_neck_length +
+                             (kind() == 2 ? st.body_r : g_cur_tool_radius);
+            if (r > st.body_r)
+                return false;
+            measured_shank_stages((double)g_cur_tool_length.value[1], g_need_neck_length,
+                                  st.cut_r, r, out);
+        }
+    }
+    if (arbor_pass_runs()) {
+        if (mode != 1 || g_need_arbor_length < g_need_shank_length ||
+            g_need_arbor_length >= MEASURE_LIMIT)
+            return false;
+        measured_arbor_sections(g_need_arbor_length, out);
+    }
+    return true;
+}
+
+int64_t work_holder_visits()
+{
+    return t_visits;
+}
+
+bool work_holder_passes_measure_only()
+{
+    const int32_t mode = g_check_switches.arbor_check_mode;
+    return (!shank_pass_runs() || (mode == 1 && kind() < 10)) && (!arbor_pass_runs() || mode == 1);
+}
+
+bool work_holder_pose_meets(const DexelView base[3], const RowExtent* const extents[3],
+                            const double tip[3], const double axis[3], const double move[3],
+                            const std::vector<HolderStage>& stages)
+{
+    for (const HolderStage& s : stages) {
+        double B[3];
+        for (int k = 0; k < 3; k++)
+            B[k] = tip[k] + axis[k] * s.start;
+        int32_t lo[3], hi[3];
+        if (!work_cut_index_box_swept(base[0].work, B, axis, std::max(s.r0, s.r1), s.len, false,
+                                      move, lo, hi))
+            continue;
+        // The order of the measuring pass.
+        for (int32_t v : {DEXEL_VIEW_Z, DEXEL_VIEW_Y, DEXEL_VIEW_X}) {
+            DexelView view = base[v];
+            const int32_t order[3] = {view.axis_a, view.axis_b, view.line_axis};
+            view.box_a_lo = lo[view.axis_a];
+            view.box_a_hi = hi[view.axis_a];
+            view.box_b_lo = lo[view.axis_b];
+            view.box_b_hi = hi[view.axis_b];
+            view.removed_volume = 0.0;
+            view.removed_ends = 0;
+            for (int k = 0; k < 3; k++) {
+                view.p_tip[k] = B[order[k]];
+                view.axis_v[k] = axis[order[k]];
+                view.sweep_d[k] = move[order[k]];
+            }
+            view.sweep = sweep_mode_of(view.sweep_d);
+            if (holder_lines(&view, s, {true, true}, extents[v]))
+                return true;
+        }
+    }
+    return false;
 }
 
 void work_cut_holder_passes()
@@ -560,8 +779,7 @@ void work_cut_holder_passes()
 
 bool work_cut_holder_passes_run()
 {
-    const int32_t mode = g_check_switches.arbor_check_mode;
-    return kind() >= 11 || (mode >= 1 && kind() >= 2) || (mode >= 1 && g_cur_arbor.present);
+    return shank_pass_runs() || arbor_pass_runs();
 }
 
 void dexel_cut_interval_copy(double* depths, uint8_t* colours, int32_t* ids, int32_t* count,

@@ -8,8 +8,10 @@
 #pragma once
 
 #include "work/dexel_view.h"
+#include "work/row_extents.h"
 
 #include <cstdint>
+#include <vector>
 
 // Measured lengths of a run (reset by the simulation at its start, printed in its tool length
 // report): start of the shank stages and of the arbor that clear the work, the necessary neck
@@ -24,6 +26,36 @@ extern double g_need_total_length;
 void work_cut_holder_passes();
 // Whether the holder passes of the current tool do anything.
 bool work_cut_holder_passes_run();
+
+// A stage of the shank or a section of the arbor: how far up the axis from the tip it starts,
+// its solid (the open shank from r0, a cylinder of r0, or a cone from r0 to r1, over len) and how
+// far its base rises in its smaller solid (work/cut_deep.h).
+enum HolderSolid : int32_t { HOLDER_OPEN, HOLDER_CYLINDER, HOLDER_CONE };
+struct HolderStage {
+    double start;
+    int32_t solid;
+    double r0, r1, len;
+    double lift;
+};
+
+// Whether every holder pass of the current tool that runs only measures ("ARBOR CHECK" 1, a
+// shank of a length kind below 10).
+bool work_holder_passes_measure_only();
+// The stages that the holder passes test at a pose that meets nothing with them, when all the
+// passes only measure: such a pose leaves the measured lengths as they are. False when a pass
+// cuts, or when even such a pose would change the lengths (a length the last pose raised that
+// another follows, a neck that no length fits, a length at its limit).
+bool work_holder_probe_stages(std::vector<HolderStage>* out);
+// Whether the stages, at the tip and unit axis (the work's own frame, the axis as the cut snaps
+// it) swept from `move` back, meet material of the views `base` (their arrays and extents; the
+// rest is set here). Reads the work only: poses may be tested on several threads at once.
+// Material only goes while a run cuts: a pose that meets nothing now meets nothing later.
+bool work_holder_pose_meets(const DexelView base[3], const RowExtent* const extents[3],
+                            const double tip[3], const double axis[3], const double move[3],
+                            const std::vector<HolderStage>& stages);
+
+// Rows and lines the holder passes have looked at on this thread so far: what they cost.
+int64_t work_holder_visits();
 
 // Per-line work of one view for shank stage / arbor section `view->section` (its solid from
 // g_cut_stage_len, g_cut_stage_r0, g_cut_stage_r1; the start point in view->p_tip). 1 when
