@@ -281,13 +281,14 @@ GrazePoint graze_at(const SweepGraze& t, double theta, bool point)
     return g;
 }
 
-// The angle in [a, b] where g' changes sign from its sign at a.
-double extremum(const SweepGraze& t, double a, double b)
+// The angle in [a, b] where g has its greatest value (`most`) or its least: where g' changes
+// sign from rising to falling, or the other way. The sign looked for, not g's sign at a, steers
+// the halving: at a sample that is itself an extremum g' is 0 but for rounding.
+double extremum(const SweepGraze& t, double a, double b, bool most)
 {
-    const bool rising = graze_at(t, a, false).dg > 0.0;
     for (int i = 0; i < 60; i++) {
         const double mid = 0.5 * (a + b);
-        if ((graze_at(t, mid, false).dg > 0.0) == rising)
+        if ((graze_at(t, mid, false).dg > 0.0) == most)
             a = mid;
         else
             b = mid;
@@ -332,16 +333,23 @@ bool plan_graze(SweepGraze& t, double R0, double hc, double rc, const double P0[
     t.na1 = dot(t.n, t.a1);
     t.na2 = dot(t.n, t.a2);
     t.nA = dot(t.n, A);
-    // The extrema of g around the circle split it into stretches where g is monotone.
+    // The extrema of g around the circle split it into stretches where g is monotone. Each lies
+    // within a sample of a sample greater (or less) than both its neighbours. A move in a plane
+    // that holds the axis and is square to the lines (an arc in a plane of the axis) makes g
+    // even about the move's own angle, a sample: there g' is 0, and no change of its sign
+    // between two samples would show that extremum.
     double ext[SWEEP_GRAZE_PIECES];
     int32_t n_ext = 0;
     const double step = TWO_PI / (double)SWEEP_GRAZE_SAMPLES;
-    double prev = graze_at(t, 0.0, false).dg;
-    for (int32_t i = 1; i <= SWEEP_GRAZE_SAMPLES && n_ext < SWEEP_GRAZE_PIECES; i++) {
-        const double dg = graze_at(t, i * step, false).dg;
-        if ((dg > 0.0) != (prev > 0.0))
-            ext[n_ext++] = extremum(t, (i - 1) * step, i * step);
-        prev = dg;
+    double g[SWEEP_GRAZE_SAMPLES];
+    for (int32_t i = 0; i < SWEEP_GRAZE_SAMPLES; i++)
+        g[i] = graze_at(t, i * step, false).g;
+    for (int32_t i = 0; i < SWEEP_GRAZE_SAMPLES && n_ext < SWEEP_GRAZE_PIECES; i++) {
+        const double before = g[(i + SWEEP_GRAZE_SAMPLES - 1) % SWEEP_GRAZE_SAMPLES];
+        const double after = g[(i + 1) % SWEEP_GRAZE_SAMPLES];
+        const bool most = g[i] > before && g[i] >= after;
+        if (most || (g[i] < before && g[i] <= after))
+            ext[n_ext++] = extremum(t, (i - 1) * step, (i + 1) * step, most);
     }
     t.pieces = 0;
     if (n_ext < 2)
