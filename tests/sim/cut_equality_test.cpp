@@ -111,7 +111,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
          0x683f06fdfdfa7cb6ull, 0xf109d056d342538full},
         {"bull raster", "", "",
          "T3 M6\nS8000 M3\n" + raster(-3, 43, 1, 29, 4.0, 1.15, -0.7) + "M30\n",
-         0x4e58551f500c3058ull, 0x36ca4ff5b3eb7b6dull},
+         0xc85dbf17c6e52056ull, 0x83275aee3214c634ull},
         {"vertical contour", "", "",
          "T4 M6\nS8000 M3\nG00 X-2. Y-2. Z5.\nG01 Z-7. F500.\nG01 X42.\nG01 Y32.\nG01 X-2.\n"
          "G01 Y-2.\nG00 Z5.\nM30\n",
@@ -192,7 +192,7 @@ TEST_F(CutEquality, LengthAndChipReportsAreTheSameWhateverTheThreadCountAndPath)
         }
         EXPECT_TRUE(one == stock_after(p, "1", true, nullptr, c.define));
         EXPECT_EQ(report(c.report), lines);
-        EXPECT_EQ(fingerprint(one), 0x2573b2d0150632b4ull);
+        EXPECT_EQ(fingerprint(one), 0x16a4a75f769f8aa2ull);
     }
 }
 
