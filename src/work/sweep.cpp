@@ -281,18 +281,65 @@ GrazePoint graze_at(const SweepGraze& t, double theta, bool point)
     return g;
 }
 
-// The angle in [a, b] where g' changes sign from its sign at a.
-double extremum(const SweepGraze& t, double a, double b)
+// The angle in [a, b] where g has its greatest value (`most`) or its least: where g' changes
+// sign from rising to falling, or the other way. The sign looked for, not g's sign at a, steers
+// the halving: at a sample that is itself an extremum g' is 0 but for rounding.
+double extremum(const SweepGraze& t, double a, double b, bool most)
 {
-    const bool rising = graze_at(t, a, false).dg > 0.0;
     for (int i = 0; i < 60; i++) {
         const double mid = 0.5 * (a + b);
-        if ((graze_at(t, mid, false).dg > 0.0) == rising)
+        if ((graze_at(t, mid, false).dg > 0.0) == most)
             a = mid;
         else
             b = mid;
     }
     return 0.5 * (a + b);
+}
+
+// The range of the cosine over [a, b] (b - a less than a turn).
+void cos_range(double a, double b, double* lo, double* hi)
+{
+    const double ca = std::cos(a), cb = std::cos(b);
+    *lo = std::min(ca, cb);
+    *hi = std::max(ca, cb);
+    if (std::floor(b / TWO_PI) >= std::ceil(a / TWO_PI))
+        *hi = 1.0;
+    const double half = 0.5 * TWO_PI;
+    if (std::floor((b - half) / TWO_PI) >= std::ceil((a - half) / TWO_PI))
+        *lo = -1.0;
+}
+
+// The least and greatest offset along the move d (in the lines' plane) of the points at angles
+// in [a, b]: the point is P + (hc + rc sin psi) A + (R0 + rc cos psi) (cos th a1 + sin th a2),
+// psi a monotone function of k = dr cos th, each factor bounded over the span on its own.
+void span_offsets(const SweepGraze& t, const double d[3], double a, double b, double* lo,
+                  double* hi)
+{
+    auto in_plane = [&](const double v[3]) { return d[0] * v[0] + d[1] * v[1]; };
+    const double wP = in_plane(t.P), wA = in_plane(t.A);
+    const double w1 = in_plane(t.a1), w2 = in_plane(t.a2);
+    double c_lo, c_hi;
+    cos_range(a, b, &c_lo, &c_hi);
+    const double k_lo = t.dr * c_lo, k_hi = t.dr * c_hi;
+    auto slope = [&](double k) { return k / std::sqrt(t.du * t.du + k * k); };
+    const double sign = t.du > 0.0 ? 1.0 : -1.0;
+    const double s_lo = sign > 0.0 ? -slope(k_hi) : slope(k_lo);
+    const double s_hi = sign > 0.0 ? -slope(k_lo) : slope(k_hi);
+    const double near = k_lo <= 0.0 && k_hi >= 0.0 ? 0.0 : std::min(std::fabs(k_lo), std::fabs(k_hi));
+    const double far = std::max(std::fabs(k_lo), std::fabs(k_hi));
+    const double rho_lo = t.R0 + t.rc * std::fabs(t.du) / std::sqrt(t.du * t.du + far * far);
+    const double rho_hi = t.R0 + t.rc * std::fabs(t.du) / std::sqrt(t.du * t.du + near * near);
+    const double h_lo = t.hc + t.rc * s_lo, h_hi = t.hc + t.rc * s_hi;
+    // cos th w1 + sin th w2 = Q cos(th - phi).
+    const double Q = std::hypot(w1, w2), phi = std::atan2(w2, w1);
+    double q_lo, q_hi;
+    cos_range(a - phi, b - phi, &q_lo, &q_hi);
+    q_lo *= Q;
+    q_hi *= Q;
+    const double r_lo = q_lo >= 0.0 ? rho_lo * q_lo : rho_hi * q_lo;
+    const double r_hi = q_hi >= 0.0 ? rho_hi * q_hi : rho_lo * q_hi;
+    *lo = wP + std::min(h_lo * wA, h_hi * wA) + r_lo;
+    *hi = wP + std::max(h_lo * wA, h_hi * wA) + r_hi;
 }
 
 // The graze of a tube of radius rc about the circle of radius R0 at height hc; false when the
@@ -332,20 +379,28 @@ bool plan_graze(SweepGraze& t, double R0, double hc, double rc, const double P0[
     t.na1 = dot(t.n, t.a1);
     t.na2 = dot(t.n, t.a2);
     t.nA = dot(t.n, A);
-    // The extrema of g around the circle split it into stretches where g is monotone.
+    // The extrema of g around the circle split it into stretches where g is monotone. Each lies
+    // within a sample of a sample greater (or less) than both its neighbours. A move in a plane
+    // that holds the axis and is square to the lines (an arc in a plane of the axis) makes g
+    // even about the move's own angle, a sample: there g' is 0, and no change of its sign
+    // between two samples would show that extremum.
     double ext[SWEEP_GRAZE_PIECES];
     int32_t n_ext = 0;
     const double step = TWO_PI / (double)SWEEP_GRAZE_SAMPLES;
-    double prev = graze_at(t, 0.0, false).dg;
-    for (int32_t i = 1; i <= SWEEP_GRAZE_SAMPLES && n_ext < SWEEP_GRAZE_PIECES; i++) {
-        const double dg = graze_at(t, i * step, false).dg;
-        if ((dg > 0.0) != (prev > 0.0))
-            ext[n_ext++] = extremum(t, (i - 1) * step, i * step);
-        prev = dg;
+    double g[SWEEP_GRAZE_SAMPLES];
+    for (int32_t i = 0; i < SWEEP_GRAZE_SAMPLES; i++)
+        g[i] = graze_at(t, i * step, false).g;
+    for (int32_t i = 0; i < SWEEP_GRAZE_SAMPLES && n_ext < SWEEP_GRAZE_PIECES; i++) {
+        const double before = g[(i + SWEEP_GRAZE_SAMPLES - 1) % SWEEP_GRAZE_SAMPLES];
+        const double after = g[(i + 1) % SWEEP_GRAZE_SAMPLES];
+        const bool most = g[i] > before && g[i] >= after;
+        if (most || (g[i] < before && g[i] <= after))
+            ext[n_ext++] = extremum(t, (i - 1) * step, (i + 1) * step, most);
     }
     t.pieces = 0;
     if (n_ext < 2)
         return false;
+    int32_t node = 0;
     for (int32_t i = 0; i < n_ext; i++) {
         const double a = ext[i], b = i + 1 < n_ext ? ext[i + 1] : ext[0] + TWO_PI;
         const double ga = graze_at(t, a, false).g, gb = graze_at(t, b, false).g;
@@ -355,14 +410,28 @@ bool plan_graze(SweepGraze& t, double R0, double hc, double rc, const double P0[
         t.rising[k] = gb > ga;
         t.g_lo[k] = std::min(ga, gb);
         t.g_hi[k] = std::max(ga, gb);
+        // Spans of about a turn over SWEEP_GRAZE_SPANS; the stretches share the nodes.
+        const int32_t spans = std::clamp(
+            (int32_t)std::ceil((b - a) / TWO_PI * (double)SWEEP_GRAZE_SPANS), 1,
+            SWEEP_GRAZE_NODES - node - 2 * (n_ext - i - 1) - 1);
+        t.first[k] = node;
+        for (int32_t j = 0; j <= spans; j++) {
+            const double at = j == spans ? b : a + (b - a) * j / spans;
+            t.node_t[node + j] = at;
+            t.node_g[node + j] = j == 0 ? ga : j == spans ? gb : graze_at(t, at, false).g;
+            if (j > 0)
+                span_offsets(t, d, t.node_t[node + j - 1], at, &t.w_lo[node + j - 1],
+                             &t.w_hi[node + j - 1]);
+        }
+        node += spans + 1;
     }
+    t.first[t.pieces] = node;
     return true;
 }
 
-// The angle of the stretch [a, b] (g monotone, rising or not) where g is c.
-double graze_root(const SweepGraze& t, double a, double b, bool rising, double c)
+// The angle of the stretch [a, b] (g monotone, rising or not) where g is c, from x.
+double graze_root(const SweepGraze& t, double a, double b, bool rising, double c, double x)
 {
-    double x = 0.5 * (a + b);
     for (int i = 0; i < 100 && b - a > 1e-15; i++) {
         const GrazePoint g = graze_at(t, x, false);
         const double f = g.g - c;
@@ -519,16 +588,33 @@ int32_t graze_points(const SweepGraze& t, double x, double y, double out[SWEEP_G
 {
     int32_t n = 0;
     const double c = t.n[0] * x + t.n[1] * y;
+    // The move d = (n[1], -n[0], d2) in the view's in-plane axes; a point X lands on the line
+    // at move fraction tau = (m - d . X) / dd, which must lie in [0, 1].
+    const double d0 = t.n[1], d1 = -t.n[0];
+    const double dd = d0 * d0 + d1 * d1;
+    const double m = d0 * x + d1 * y;
+    const double margin = 1e-9 * (1.0 + std::fabs(m));
     for (int32_t k = 0; k < t.pieces; k++) {
         if (c < t.g_lo[k] || c > t.g_hi[k])
             continue;
-        const double theta = graze_root(t, t.t0[k], t.t1[k], t.rising[k], c);
+        // The span whose g reaches c.
+        int32_t lo = t.first[k], hi = t.first[k + 1] - 2;
+        while (lo < hi) {
+            const int32_t mid = (lo + hi + 1) / 2;
+            if ((t.node_g[mid] <= c) == t.rising[k])
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        if (t.w_hi[lo] < m - dd - margin || t.w_lo[lo] > m + margin)
+            continue;
+        const double ta = t.node_t[lo], tb = t.node_t[lo + 1];
+        const double ga = t.node_g[lo], gb = t.node_g[lo + 1];
+        const double start = gb != ga ? ta + (tb - ta) * std::clamp((c - ga) / (gb - ga), 0.0, 1.0)
+                                      : 0.5 * (ta + tb);
+        const double theta = graze_root(t, ta, tb, t.rising[k], c, start);
         const GrazePoint g = graze_at(t, theta, true);
-        // The point lies in the line's plane with the move: X = L(s) - tau d with the move
-        // d = (n[1], -n[0], d2) in the view's in-plane axes.
-        const double d0 = t.n[1], d1 = -t.n[0];
-        const double dd = d0 * d0 + d1 * d1;
-        const double tau = -((g.X[0] - x) * d0 + (g.X[1] - y) * d1) / dd;
+        const double tau = (m - (g.X[0] * d0 + g.X[1] * d1)) / dd;
         if (!(tau >= 0.0 && tau <= 1.0))
             continue;
         // The tube's ends on the line: points, between which the line runs inside.

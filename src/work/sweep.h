@@ -89,8 +89,12 @@ struct SweepFrame {
 // Where a torus's surface runs along the move: one point for each angle about the axis, on the
 // tube's outer half. The value g of a point is its offset across the lines' planes with the
 // move; a line's points are those whose g is the line's, found on the stretches where g rises
-// or falls.
-enum { SWEEP_GRAZE_SAMPLES = 64, SWEEP_GRAZE_PIECES = 12 };
+// or falls. A point lands on the line only where the line's offset along the move lies within
+// the move beyond the point's: most lines under a short step meet none, and the spans of each
+// stretch, with the range of offsets along the move their points take, tell them so before the
+// point is solved for (and give the search its start).
+enum { SWEEP_GRAZE_SAMPLES = 64, SWEEP_GRAZE_PIECES = 12, SWEEP_GRAZE_SPANS = 32 };
+enum { SWEEP_GRAZE_NODES = SWEEP_GRAZE_SPANS + 2 * SWEEP_GRAZE_PIECES };
 struct SweepGraze {
     double P[3];        // the tube's base at the pose left, view frame
     double A[3];
@@ -106,6 +110,12 @@ struct SweepGraze {
     double t0[SWEEP_GRAZE_PIECES], t1[SWEEP_GRAZE_PIECES];  // angles where each stretch begins and ends
     double g_lo[SWEEP_GRAZE_PIECES], g_hi[SWEEP_GRAZE_PIECES];
     bool rising[SWEEP_GRAZE_PIECES];
+    // Stretch k's nodes are first[k] to first[k + 1] - 1, at angles node_t with g node_g; the
+    // span from node j to the next holds points whose offset along the move (the in-plane move
+    // dotted with the point) lies in [w_lo[j], w_hi[j]].
+    int32_t first[SWEEP_GRAZE_PIECES + 1];
+    double node_t[SWEEP_GRAZE_NODES], node_g[SWEEP_GRAZE_NODES];
+    double w_lo[SWEEP_GRAZE_NODES], w_hi[SWEEP_GRAZE_NODES];
 };
 
 struct SweptPart {

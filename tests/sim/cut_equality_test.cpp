@@ -3,6 +3,8 @@
 // equal byte for byte, and equal to the files this code has always written for them (their
 // fingerprints are kept below); their STL files, whose surface is walked on as many threads,
 // are equal byte for byte too (one thread against eight) and to the files kept by fingerprint.
+// (The bull's raster steps in planes that hold its axis take the material their torus sweeps
+// off the lines square to those planes, which the files before left standing.)
 #include "sim_fixture.h"
 
 #include "models/zev.h"
@@ -109,7 +111,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
          0x683f06fdfdfa7cb6ull, 0xf109d056d342538full},
         {"bull raster", "", "",
          "T3 M6\nS8000 M3\n" + raster(-3, 43, 1, 29, 4.0, 1.15, -0.7) + "M30\n",
-         0xb037a0d32c9226a8ull, 0xcb29068ff8a38cfcull},
+         0xc85dbf17c6e52056ull, 0x83275aee3214c634ull},
         {"vertical contour", "", "",
          "T4 M6\nS8000 M3\nG00 X-2. Y-2. Z5.\nG01 Z-7. F500.\nG01 X42.\nG01 Y32.\nG01 X-2.\n"
          "G01 Y-2.\nG00 Z5.\nM30\n",
@@ -190,7 +192,7 @@ TEST_F(CutEquality, LengthAndChipReportsAreTheSameWhateverTheThreadCountAndPath)
         }
         EXPECT_TRUE(one == stock_after(p, "1", true, nullptr, c.define));
         EXPECT_EQ(report(c.report), lines);
-        EXPECT_EQ(fingerprint(one), 0xd9150e7905a63c1eull);
+        EXPECT_EQ(fingerprint(one), 0x16a4a75f769f8aa2ull);
     }
 }
 
