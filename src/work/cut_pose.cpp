@@ -131,16 +131,20 @@ void work_cut_to_view_order(const double p[3], int32_t v, double out[3])
     out[2] = p[view.line_axis];
 }
 
+void work_cut_set_view_box(DexelView* view, const int32_t lo[3], const int32_t hi[3])
+{
+    view->box_a_lo = lo[view->axis_a];
+    view->box_a_hi = hi[view->axis_a];
+    view->box_b_lo = lo[view->axis_b];
+    view->box_b_hi = hi[view->axis_b];
+    view->removed_volume = 0.0;
+    view->removed_ends = 0;
+}
+
 void work_cut_set_view_boxes(const int32_t lo[3], const int32_t hi[3])
 {
-    for (DexelView& view : g_dexel_views) {
-        view.box_a_lo = lo[view.axis_a];
-        view.box_a_hi = hi[view.axis_a];
-        view.box_b_lo = lo[view.axis_b];
-        view.box_b_hi = hi[view.axis_b];
-        view.removed_volume = 0.0;
-        view.removed_ends = 0;
-    }
+    for (DexelView& view : g_dexel_views)
+        work_cut_set_view_box(&view, lo, hi);
 }
 
 namespace {

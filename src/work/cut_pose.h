@@ -109,7 +109,8 @@ bool work_cut_index_box_swept(const WorkModel* work, const double c[3], const do
 // The move of the cut under way from the pose it leaves, in the frame of g_cut_tip (zeros: the
 // pose alone).
 extern double g_cut_move[3];
-// Gives each view its ranges of axes a and b from the box and clears its sums.
+// Gives a view, or each view, its ranges of axes a and b from the box and clears its sums.
+void work_cut_set_view_box(DexelView* view, const int32_t lo[3], const int32_t hi[3]);
 void work_cut_set_view_boxes(const int32_t lo[3], const int32_t hi[3]);
 // A point or vector of the work frame in the axis order (a, b, line) of view v.
 void work_cut_to_view_order(const double p[3], int32_t v, double out[3]);

@@ -562,14 +562,12 @@ void shank_pass(bool measuring)
     }
 }
 
-// The arbor sections from `start`; cutting or measuring by g_pass.
-bool arbor_sections(double start)
+// The arbor sections from `start` that have a length, in their order.
+void measured_arbor_sections(double start, std::vector<HolderStage>* out)
 {
     const ArborDef& a = g_cur_arbor;
     const ToolState& st = g_cur_tool_state;
-    int32_t* flag = g_check_switches.arbor_check_mode >= 3 ? &g_chk_cut_flags.arbor : nullptr;
     const int32_t count = std::clamp(a.count, 0, (int32_t)ARBOR_MAX_STEPS);
-    bool met = false;
     double at = start;
     double prev_r1 = st.body_r;
     for (int32_t i = 0; i < count; i++) {
@@ -582,15 +580,29 @@ bool arbor_sections(double start)
         // A section wider than what it stands on shows its base.
         const double below = i == 0 ? st.body_r : prev_r1;
         prev_r1 = r1;
-        g_stage_lift = r0 > below ? WORK_CRASH_DEPTH : 0.0;
+        if (len > 0.0)
+            out->push_back({at, r0 == r1 ? HOLDER_CYLINDER : HOLDER_CONE, r0, r1, len,
+                            r0 > below ? WORK_CRASH_DEPTH : 0.0, i});
+        at += len;
+    }
+}
+
+// The arbor sections from `start`; cutting or measuring by g_pass.
+bool arbor_sections(double start)
+{
+    int32_t* flag = g_check_switches.arbor_check_mode >= 3 ? &g_chk_cut_flags.arbor : nullptr;
+    std::vector<HolderStage> sections;
+    measured_arbor_sections(start, &sections);
+    bool met = false;
+    for (const HolderStage& s : sections) {
+        g_stage_lift = s.lift;
         // The box holds both ends of the section whatever the mode.
-        if (len > 0.0 && stage_setup(at, len, r0, r1, i)) {
-            g_stage_solid = r0 == r1 ? HOLDER_CYLINDER : HOLDER_CONE;
+        if (stage_setup(s.start, s.len, s.r0, s.r1, s.section)) {
+            g_stage_solid = (HolderSolid)s.solid;
             met = run_stage(work_check_arbor, flag) || met;
             if (met && g_pass.measuring)
                 return true;
         }
-        at += len;
     }
     return met;
 }
@@ -620,7 +632,7 @@ void arbor_pass(bool measuring)
 HolderStage current_stage()
 {
     return {g_stage_start, g_stage_solid, g_cut_stage_r0, g_cut_stage_r1, g_cut_stage_len,
-            g_stage_lift};
+            g_stage_lift, g_dexel_views[0].section};
 }
 
 } // namespace
@@ -645,40 +657,17 @@ void measured_shank_stages(double start, double n0, double r0, double r1,
     const ToolState& st = g_cur_tool_state;
     double at = start;
     if (n0 > 0.0)
-        out->push_back({at, r1 == r0 ? HOLDER_OPEN : HOLDER_CONE, r0, r1, n0, 0.0});
+        out->push_back({at, r1 == r0 ? HOLDER_OPEN : HOLDER_CONE, r0, r1, n0, 0.0, 0});
     at += n0;
     if (!(kind() == 2 || kind() == 12)) {
         const double len = (st.body_r - r1) * st.neck_slope2;
         if (len > 0.0)
-            out->push_back({at, HOLDER_CONE, r1, st.body_r, len, 0.0});
+            out->push_back({at, HOLDER_CONE, r1, st.body_r, len, 0.0, 0});
         at += len;
     }
-    out->push_back({at, HOLDER_CYLINDER, st.body_r, st.body_r, MEASURE_SHANK_LEN, 0.0});
+    out->push_back({at, HOLDER_CYLINDER, st.body_r, st.body_r, MEASURE_SHANK_LEN, 0.0, 0});
 }
 
-// The sections of arbor_sections(start).
-void measured_arbor_sections(double start, std::vector<HolderStage>* out)
-{
-    const ArborDef& a = g_cur_arbor;
-    const ToolState& st = g_cur_tool_state;
-    const int32_t count = std::clamp(a.count, 0, (int32_t)ARBOR_MAX_STEPS);
-    double at = start;
-    double prev_r1 = st.body_r;
-    for (int32_t i = 0; i < count; i++) {
-        const double len = (double)a.length[i];
-        double r0 = (double)a.diameter[i] / 2.0, r1 = r0;
-        if (a.mode == 1)
-            r0 = i == 0 ? st.body_r : (double)a.diameter[i - 1] / 2.0;
-        else if (a.mode == 2 && a.flag[i] != 0)
-            r1 = (double)a.diameter[i + 1] / 2.0;
-        const double below = i == 0 ? st.body_r : prev_r1;
-        prev_r1 = r1;
-        if (len > 0.0)
-            out->push_back({at, r0 == r1 ? HOLDER_CYLINDER : HOLDER_CONE, r0, r1, len,
-                            r0 > below ? WORK_CRASH_DEPTH : 0.0});
-        at += len;
-    }
-}
 
 bool shank_pass_runs()
 {
@@ -749,12 +738,7 @@ bool work_holder_pose_meets(const DexelView base[3], const RowExtent* const exte
         for (int32_t v : {DEXEL_VIEW_Z, DEXEL_VIEW_Y, DEXEL_VIEW_X}) {
             DexelView view = base[v];
             const int32_t order[3] = {view.axis_a, view.axis_b, view.line_axis};
-            view.box_a_lo = lo[view.axis_a];
-            view.box_a_hi = hi[view.axis_a];
-            view.box_b_lo = lo[view.axis_b];
-            view.box_b_hi = hi[view.axis_b];
-            view.removed_volume = 0.0;
-            view.removed_ends = 0;
+            work_cut_set_view_box(&view, lo, hi);
             for (int k = 0; k < 3; k++) {
                 view.p_tip[k] = B[order[k]];
                 view.axis_v[k] = axis[order[k]];

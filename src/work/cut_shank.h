@@ -36,6 +36,7 @@ struct HolderStage {
     int32_t solid;
     double r0, r1, len;
     double lift;
+    int32_t section; // the arbor section's index; 0 for the shank's stages
 };
 
 // Whether every holder pass of the current tool that runs only measures ("ARBOR CHECK" 1, a

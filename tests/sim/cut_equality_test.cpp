@@ -44,16 +44,6 @@ std::string raster(double x0, double x1, double y0, double y1, double step, doub
     return nc + "G00 Z10.\n";
 }
 
-uint64_t fingerprint(const std::string& bytes)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 struct Program {
     const char* name;
     std::string ctl, mtl;   // extra controller and machine lines
@@ -98,7 +88,8 @@ protected:
 
 TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
 {
-    const uint64_t uncut = fingerprint(stock_after({"nothing", "", "", "M30\n", 0, 0}, "1", false));
+    const uint64_t uncut =
+        bytes_fingerprint(stock_after({"nothing", "", "", "M30\n", 0, 0}, "1", false));
     const Program programs[] = {
         {"ball raster", "", "",
          "T1 M6\nS8000 M3\n" + raster(-2, 42, 2, 28, 3.0, 1.0, 0.0) + "M30\n",
@@ -127,14 +118,14 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
         SCOPED_TRACE(p.name);
         std::string stl_one, stl_eight;
         const std::string one = stock_after(p, "1", false, &stl_one);
-        EXPECT_NE(fingerprint(one), uncut);
+        EXPECT_NE(bytes_fingerprint(one), uncut);
         EXPECT_TRUE(one == stock_after(p, "2", false));
         EXPECT_TRUE(one == stock_after(p, "8", false, &stl_eight));
         EXPECT_TRUE(one == stock_after(p, "1", true));
         EXPECT_GT(stl_one.size(), 84u + 50u * 1000u);
         EXPECT_TRUE(stl_one == stl_eight);
-        EXPECT_EQ(fingerprint(one), p.saved);
-        EXPECT_EQ(fingerprint(stl_one), p.stl_saved);
+        EXPECT_EQ(bytes_fingerprint(one), p.saved);
+        EXPECT_EQ(bytes_fingerprint(stl_one), p.stl_saved);
     }
 }
 
@@ -192,7 +183,7 @@ TEST_F(CutEquality, LengthAndChipReportsAreTheSameWhateverTheThreadCountAndPath)
         }
         EXPECT_TRUE(one == stock_after(p, "1", true, nullptr, c.define));
         EXPECT_EQ(report(c.report), lines);
-        EXPECT_EQ(fingerprint(one), 0x16a4a75f769f8aa2ull);
+        EXPECT_EQ(bytes_fingerprint(one), 0x16a4a75f769f8aa2ull);
     }
 }
 

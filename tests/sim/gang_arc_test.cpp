@@ -17,7 +17,7 @@ protected:
                         double y1)
     {
         SimDefs d;
-        d.define = "PITCH(MOVE)=1.0\nINTERFERENCE=YES\nARBOR CHECK=OUTPUT\nHEIGHT CHECK=OUTPUT\n";
+        d.define = SHIPPED_CHECKS;
         d.ttl = std::string("ARBOR 40, 50, 60, 30\n") +
                 "MAGAZINE 1 FLAT 10, 30\nLENGTH 80 LAYOUT1 0, 0, 0\n" +
                 (beside ? "MAGAZINE 2 FLAT 10, 30\nLENGTH 80 LAYOUT1 100, 0, 0\n"

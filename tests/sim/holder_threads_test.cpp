@@ -14,16 +14,6 @@
 
 namespace {
 
-uint64_t holder_fingerprint(const std::string& bytes)
-{
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
 // Zig-zag raster along X, stepover `step`, a point every millimetre, over a wavy floor `depth`
 // below the top, with a plunge at its end deeper than the holder clears.
 std::string holder_raster(double depth, double plunge)
@@ -124,7 +114,7 @@ TEST_F(HolderThreads, HolderFindingsAreTheSameWhateverTheThreadCount)
         EXPECT_TRUE(outputs("2", c.checks, nc) == one) << texts_;
         EXPECT_TRUE(outputs("8", c.checks, nc) == one) << texts_;
         EXPECT_EQ(texts, c.texts);
-        EXPECT_EQ(holder_fingerprint(one), c.kept);
+        EXPECT_EQ(bytes_fingerprint(one), c.kept);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -56,6 +57,22 @@ inline std::string box_stl(const double lo[3], const double hi[3])
         }
     }
     return s + "endsolid part\n";
+}
+
+// The shipped checks and move pitch, as the settings of a new installation give them.
+inline constexpr char SHIPPED_CHECKS[] =
+    "PITCH(MOVE)=1.0\nINTERFERENCE=YES\nARBOR CHECK=OUTPUT\nHEIGHT CHECK=OUTPUT\n";
+
+// A fingerprint of bytes (FNV-1a over 64 bits, from the basis the stored fingerprints were
+// taken with): holds a file byte for byte where a test cannot keep the bytes themselves.
+inline uint64_t bytes_fingerprint(const std::string& bytes)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
 }
 
 struct SimDefs {

@@ -14,7 +14,7 @@ protected:
     void load_table(const std::string& first)
     {
         SimDefs d;
-        d.define = "PITCH(MOVE)=1.0\nINTERFERENCE=YES\nARBOR CHECK=OUTPUT\nHEIGHT CHECK=OUTPUT\n";
+        d.define = SHIPPED_CHECKS;
         d.ttl = "ARBOR 40, 50, 60, 30\nMAGAZINE 8 FLAT 20, 40\nLENGTH 90\n";
         d.mtl = "NAME=" + first + "C TABLE\nATC TYPE = WAIT\nTOOL CHANGE POSITION = 0,0,500,0,0\n"
                 "ROTARY TYPE = TABLE\nROTARY AXIS1 = " + first + "\nROTARY AXIS2 = C\n"

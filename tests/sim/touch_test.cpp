@@ -16,7 +16,7 @@ protected:
     RunOutcome run_on_box(const std::string& nc)
     {
         SimDefs d;
-        d.define = "PITCH(MOVE)=1.0\nINTERFERENCE=YES\nARBOR CHECK=OUTPUT\nHEIGHT CHECK=OUTPUT\n";
+        d.define = SHIPPED_CHECKS;
         load(d);
         box(0, 0, -20, 100, 40, 0, 0.5);
         uncut_ = stock();

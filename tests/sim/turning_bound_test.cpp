@@ -17,7 +17,7 @@ protected:
     void load_turning(const std::string& rotary)
     {
         SimDefs d;
-        d.define = "PITCH(MOVE)=1.0\nINTERFERENCE=YES\nARBOR CHECK=OUTPUT\nHEIGHT CHECK=OUTPUT\n";
+        d.define = SHIPPED_CHECKS;
         d.ttl = TURNING_TOOLS;
         d.mtl = "NAME=LATHE\nROTARY TYPE = TABLE\nTABLE POSITION = 0,0,0\nTABLE OFFSET = 0,0,0\n" +
                 rotary;
