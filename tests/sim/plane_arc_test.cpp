@@ -68,6 +68,8 @@ struct PlaneCircle {
 // beyond the cut, each is a crash (each on the work the circle left).
 TEST_F(PlaneArcTest, RapidsOntoACircleInAnAxisPlaneAreCleanAndBeyondItCrash)
 {
+    if (under_sanitizer())
+        GTEST_SKIP() << "five deep stocks at 0.05 and 0.1 mm: the optimised run holds the table";
     const PlaneCircle circles[] = {
         {18, 1.7, true, 0.05, 1.0}, {18, 12.3, true, 0.1, 1.0}, {19, 5.0, true, 0.05, 1.0},
         {19, 12.3, false, 0.1, 0.1}, {19, 50.0, true, 0.1, 1.0},

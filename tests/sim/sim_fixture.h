@@ -59,6 +59,18 @@ inline std::string box_stl(const double lo[3], const double hi[3])
     return s + "endsolid part\n";
 }
 
+// Whether the tests run under AddressSanitizer or ThreadSanitizer. The tables that cut large
+// stocks at fine pitches take minutes there; the optimised run holds their results, and the
+// sanitizers see the same cutting code through the smaller tests beside them.
+inline bool under_sanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 // The shipped checks and move pitch, as the settings of a new installation give them.
 inline constexpr char SHIPPED_CHECKS[] =
     "PITCH(MOVE)=1.0\nINTERFERENCE=YES\nARBOR CHECK=OUTPUT\nHEIGHT CHECK=OUTPUT\n";

@@ -31,6 +31,8 @@ protected:
 // 0.002 mm into the turned diameter is a crash.
 TEST_F(TurningBoundTest, ASpinningTableLeavesNoRibsBetweenItsAngles)
 {
+    if (under_sanitizer())
+        GTEST_SKIP() << "thousands of angles a step: the optimised run holds the table";
     struct Case {
         const char* name;
         const char* turn;   // lines after the approach to X24 Z5
