@@ -568,8 +568,8 @@ int32_t swept_line(const SweptTool& t, const SweptRows& rows, const SweepShankMe
 // Flattened: every step of a line inlined into the loop, so that the row's terms stay in
 // registers and no call is made per line.
 template <int Recipe>
-SWEEP_FLATTEN void cut_row(const FastView& f, const PoseCut& pose, DexelView* v,
-                           const RowBound& rb, int32_t j, CutSums* sums, CutMarks* marks)
+[[gnu::flatten]] void cut_row(const FastView& f, const PoseCut& pose, DexelView* v,
+                              const RowBound& rb, int32_t j, CutSums* sums, CutMarks* marks)
 {
     const double y = v->coord_b[j];
     int32_t i_lo, i_hi;

@@ -575,8 +575,8 @@ void sweep_part_plan(const DexelView& v, int32_t kind, const double P[3], const 
 }
 
 // Flattened: the holder's passes and the per-line cut call it for every line under a part.
-SWEEP_FLATTEN void sweep_part_hull(const SweptPart& p, const PartRow& row1, const PartRow* row0,
-                                   double x, double y, SweepHull* h)
+[[gnu::flatten]] void sweep_part_hull(const SweptPart& p, const PartRow& row1, const PartRow* row0,
+                                      double x, double y, SweepHull* h)
 {
     sweep_part_hull_inline(p, row1, row0, x, y, h);
 }

@@ -258,7 +258,7 @@ void sweep_outline_at(const ToolOutline& o, double h, double* r, double* rt)
 }
 
 // Flattened: the per-line cut calls it for every line under a tool on an arc.
-SWEEP_FLATTEN int32_t sweep_arc_line(const SweptTool& t, double x, double y, double out[6])
+[[gnu::flatten]] int32_t sweep_arc_line(const SweptTool& t, double x, double y, double out[6])
 {
     return t.arcp.axis == 2 ? axial_line(t, x, y, out) : radial_line(t, x, y, out);
 }

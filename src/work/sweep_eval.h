@@ -10,15 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-// The per-line loops are flattened so that a line's terms stay in registers. Under the
-// sanitizers flattening only multiplies the instrumented code (the cut took minutes to compile)
-// and keeps nothing in registers, so it is left to the compiler there.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SWEEP_FLATTEN
-#else
-#define SWEEP_FLATTEN [[gnu::flatten]]
-#endif
-
 namespace sweep_detail {
 
 // Widens the hull by the point or interval [a, b].

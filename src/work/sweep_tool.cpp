@@ -107,8 +107,8 @@ void sweep_tool_rows(const SweptTool& t, double y, SweptRows* out)
 }
 
 // Flattened: the per-line cut calls it for every line under a swept tool.
-SWEEP_FLATTEN int32_t sweep_tool_line(const SweptTool& t, const SweptRows& rows,
-                                      CutRowState* state, double x, double y, double out[6])
+[[gnu::flatten]] int32_t sweep_tool_line(const SweptTool& t, const SweptRows& rows,
+                                         CutRowState* state, double x, double y, double out[6])
 {
     return sweep_tool_line_inline(t, rows, state, x, y, out);
 }

@@ -115,6 +115,10 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
          0x7ecde4c27a1c3e6aull, 0x90dac094f591d8d3ull},
     };
     for (const Program& p : programs) {
+        // Its turning steps take up to a thousand sub-steps each: minutes under the sanitizers,
+        // whose other programs here run the same threads.
+        if (under_sanitizer() && p.mtl.find("ROTARY") != std::string::npos)
+            continue;
         SCOPED_TRACE(p.name);
         std::string stl_one, stl_eight;
         const std::string one = stock_after(p, "1", false, &stl_one);

@@ -60,8 +60,9 @@ inline std::string box_stl(const double lo[3], const double hi[3])
 }
 
 // Whether the tests run under AddressSanitizer or ThreadSanitizer. The tables that cut large
-// stocks at fine pitches take minutes there; the optimised run holds their results, and the
-// sanitizers see the same cutting code through the smaller tests beside them.
+// stocks at fine pitches, or turn the tool in thousands of sub-steps, take minutes there; the
+// optimised run holds their results, and the sanitizers see the same cutting code through the
+// smaller tests beside them.
 inline bool under_sanitizer()
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
