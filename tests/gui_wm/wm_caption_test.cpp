@@ -6,18 +6,24 @@
 #include "../gui_frame/dialogs.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 
 namespace {
 
-// The name the Save dialog proposes (the stock file's title, no suffix added); the dialog then
-// cancelled.
+// The name the Save dialog proposes, without the suffix the toolkit may add for the chosen
+// filter (whether it has by the time the dialog is shown depends on its own timing); the
+// dialog then cancelled.
 std::string proposed_save_name()
 {
     std::string name = "(no dialog)";
     Dialogs dialogs;
     dialogs.action = [&name](wxDialog* d) {
-        if (auto* f = dynamic_cast<wxFileDialog*>(d))
-            name = f->GetFilename().utf8_string();
+        if (auto* f = dynamic_cast<wxFileDialog*>(d)) {
+            wxFileName proposed(f->GetFilename());
+            if (proposed.GetExt().Lower() == "zev")
+                proposed.ClearExt();
+            name = proposed.GetFullName().utf8_string();
+        }
         d->EndModal(wxID_CANCEL);
     };
     frame_command(ID_WORK_SAVE, 0);
