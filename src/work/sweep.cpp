@@ -195,9 +195,8 @@ void plan_cap(SweptPart* p, const double C[3], const double A[3], const double d
     c.open1 = advance > 0.0;
     const double AC = dot(A, C);
     for (int i = 0; i < 3; i++) {
-        c.q0[i][0] = (i == 0 ? 1.0 : 0.0) - d[i] * A[0] / D;
-        c.q0[i][1] = (i == 1 ? 1.0 : 0.0) - d[i] * A[1] / D;
-        c.q0[i][2] = -C[i] + d[i] * AC / D;
+        c.c[i] = C[i];
+        c.d[i] = d[i];
         c.q1[i] = (i == 2 ? 1.0 : 0.0) - d[i] * A[2] / D;
     }
     c.a = dot(c.q1, c.q1);

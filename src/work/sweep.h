@@ -57,9 +57,14 @@ enum SweepKind {
 // radius and the projection's move fraction lies in [0, 1]. A line lying in the plane of the end
 // where it starts or stops touches the swept end there when the end is a face of the swept
 // solid: at its start when the end retreats from its outside, at its stop when it advances.
+// The projection is taken from the line's point at half the move: where the move runs all but
+// in the end's plane (an arc's step across its lowest point) the projection changes by the
+// move over its rise per unit of s, and one taken far from the end would keep none of the
+// radius's digits.
 struct SweepCap {
-    double q0[3][3];    // the projection at s = 0: q0[c][0] x + q0[c][1] y + q0[c][2]
-    double q1[3];       // its change per unit of s
+    double c[3];        // the end's centre at the pose left
+    double d[3];        // the move
+    double q1[3];       // the projection's change per unit of s
     double a;           // |q1|^2
     double r2;          // the end's squared radius
     double tau[3];      // move fraction at s = 0: tau[0] x + tau[1] y + tau[2]

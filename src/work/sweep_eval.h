@@ -107,9 +107,18 @@ inline bool cap_height_in(const SweepCap& c, double tau)
 
 inline void cap(const SweepCap& c, double x, double y, SweepHull* h)
 {
-    const double q0 = c.q0[0][0] * x + c.q0[0][1] * y + c.q0[0][2];
-    const double q1 = c.q0[1][0] * x + c.q0[1][1] * y + c.q0[1][2];
-    const double q2 = c.q0[2][0] * x + c.q0[2][1] * y + c.q0[2][2];
+    // The line's point the projection is taken from: at half the move, or on a line parallel to
+    // the end, its own move fraction at s = 0.
+    double sm = 0.0, tau = c.tau[0] * x + c.tau[1] * y + c.tau[2];
+    if (c.tau_s != 0.0) {
+        sm = c.slab[0] * x + c.slab[1] * y + c.slab[2] + 0.5 * c.slab_w;
+        tau = 0.5;
+    } else if (!cap_height_in(c, tau)) {
+        return;
+    }
+    const double q0 = x - c.c[0] - tau * c.d[0];
+    const double q1 = y - c.c[1] - tau * c.d[1];
+    const double q2 = sm - c.c[2] - tau * c.d[2];
     const double bq = q0 * c.q1[0] + q1 * c.q1[1] + q2 * c.q1[2];
     const double cq = q0 * q0 + q1 * q1 + q2 * q2 - c.r2;
     // disc = a (r^2 - e^2), e the nearest the line's projection comes to the end's centre.
@@ -117,11 +126,8 @@ inline void cap(const SweepCap& c, double x, double y, SweepHull* h)
     if (!(disc > c.a * c.band))
         return;
     const double root = std::sqrt(disc);
-    double s0 = (-bq - root) / c.a, s1 = (root - bq) / c.a;
-    const bool in = c.tau_s == 0.0
-                        ? cap_height_in(c, c.tau[0] * x + c.tau[1] * y + c.tau[2])
-                        : slab(c.slab, c.slab_w, x, y, &s0, &s1);
-    if (in)
+    double s0 = sm + (-bq - root) / c.a, s1 = sm + (root - bq) / c.a;
+    if (c.tau_s == 0.0 || slab(c.slab, c.slab_w, x, y, &s0, &s1))
         add_clipped(h, s0, s1, false);
 }
 

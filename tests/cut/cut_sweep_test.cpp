@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,49 @@ TEST_F(CutSweep, AMoveCutAsManyStepsRemovesWhatItsPosesSweep)
         for (const Move& m : moves) {
             SCOPED_TRACE(std::string(sh.name) + ", " + m.name);
             expect_swept_like_poses(m, 24);
+        }
+    }
+}
+
+// An arc's step across its lowest point falls or rises by a few nanometres, so the tool's flat
+// ends are swept all but in their own planes. Along the tool's axis that step takes what the
+// level step takes: nothing beyond the tool's reach, and the same depth within it.
+TEST_F(CutSweep, AStepAllButLevelTakesAlongTheAxisWhatTheLevelStepTakes)
+{
+    const Move moves[] = {
+        {"along X", {3, 8, 6}, {9, 0, 0}, {0, 0, 1}},
+        {"across the grid", {3, 4, 6}, {8, 7, 0}, {0, 0, 1}},
+    };
+    const double falls[] = {4e-9, -4e-9, 1e-7};
+    const auto along_z = [](const Lines& all) {
+        Lines out;
+        size_t k = 0;
+        for (const DexelView& v : g_dexel_views) {
+            const size_t n = (size_t)v.n_a * v.n_b;
+            if (v.line_axis == 2)
+                out.assign(all.begin() + k, all.begin() + k + n);
+            k += n;
+        }
+        return out;
+    };
+    for (const Shape& sh : ALL_SHAPES) {
+        make(sh);
+        for (const Move& m : moves) {
+            const Lines level = along_z(after(m, 0));
+            for (const double fall : falls) {
+                char trace[96];
+                std::snprintf(trace, sizeof trace, "%s, %s, falling %g mm", sh.name, m.name, fall);
+                SCOPED_TRACE(trace);
+                Move tilted = m;
+                tilted.d[2] = -fall;
+                const Lines lines = along_z(after(tilted, 0));
+                ASSERT_EQ(lines.size(), level.size());
+                ASSERT_FALSE(lines.empty());
+                int32_t differ = 0;
+                for (size_t k = 0; k < lines.size(); k++)
+                    differ += std::fabs(length(lines[k]) - length(level[k])) > 1e-5;
+                EXPECT_EQ(differ, 0);
+            }
         }
     }
 }

@@ -99,7 +99,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
          "G02 X30. Y20. R5.\nG01 X10.\nG03 X10. Y10. R5.\nG00 Z5.\n"
          "G00 X20. Y15.\nG01 Z-8.5 F200.\nG00 Z5.\nG00 X35. Y25.\nG01 Z-6.\nG01 X5. Y5. Z-7.\n"
          "G00 Z5.\nM30\n",
-         0x683f06fdfdfa7cb6ull, 0xf109d056d342538full},
+         0x17d2c19a72f3ffa1ull, 0x0ac3de68545b7f11ull},
         {"bull raster", "", "",
          "T3 M6\nS8000 M3\n" + raster(-3, 43, 1, 29, 4.0, 1.15, -0.7) + "M30\n",
          0xc85dbf17c6e52056ull, 0x83275aee3214c634ull},

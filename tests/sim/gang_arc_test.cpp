@@ -4,6 +4,7 @@
 // is a crash.
 #include "sim_fixture.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -62,17 +63,21 @@ TEST_F(GangArcTest, AGangToolCutsACircleAlongTheCircle)
 }
 
 // T1 cuts a half circle of radius 8 in the XZ plane; then with T2 in the spindle 100 mm along X,
-// T1 rides the same arc again, run as two arcs (so that its steps fall elsewhere), 0.01 mm above
-// it (clean) or 0.01 mm below it (the gang's alarm).
+// T1 rides the same arc again, run as two arcs split 50 or 60 degrees from the start (so that its
+// steps fall elsewhere; split at 60, one step crosses the lowest point falling a few nanometres),
+// 0.01 mm above it (clean) or 0.01 mm below it (the gang's alarm).
 TEST_F(GangArcTest, AGangToolOverItsOwnArcInXZIsClean)
 {
+    for (const double split : {50.0, 60.0})
     for (const double above : {0.01, -0.01}) {
-        SCOPED_TRACE("second pass " + std::to_string(above) + " above");
+        SCOPED_TRACE("second pass " + std::to_string(above) + " above, split at " + std::to_string(split));
         SetUp();
-        char second[160];
+        // The split point from the arc's centre, back toward the start.
+        const double dx = 8.0 * std::cos(split * M_PI / 180.0), dz = 8.0 * std::sin(split * M_PI / 180.0);
+        char second[200];
         std::snprintf(second, sizeof second,
-                      "G1 Z%.6f\nG18 G2 X122.857699 Z%.6f I8. K0.\nG2 X136. Z%.6f I5.142301 K6.128356\n",
-                      -2.0 + above, -2.0 - 6.128356 + above, -2.0 + above);
+                      "G1 Z%.6f\nG18 G2 X%.6f Z%.6f I8. K0.\nG2 X136. Z%.6f I%.6f K%.6f\n",
+                      -2.0 + above, 128.0 - dx, -2.0 - dz + above, -2.0 + above, dx, dz);
         const RunOutcome r = run_gang(std::string("T1 M6\nG90 G54 G0 X20. Y20. Z10.\nG1 Z-2. F500\n"
                                                   "G18 G2 X36. Z-2. I8. K0.\nG17 G0 Z10.\n"
                                                   "T2 M6\nG0 X120. Y20. Z10.\n") +
