@@ -49,6 +49,25 @@ void grid_bounds(const DexelView& v, double lo[2], double hi[2])
     hi[1] = v.coord_b[v.last_b];
 }
 
+// A move all but level across a cone's or an ellipsoid's axis leaves the axis a hair's breadth
+// off the planes of the frame, whose lines then cross the part's heights within that breadth:
+// the general forms of those parts' evaluators, which part a line by height along the axis, keep
+// none of their digits there. Such an axis is taken as lying in the planes: no point of the part
+// moves by more than its length times SWEEP_FRAME_TILT.
+constexpr double SWEEP_FRAME_TILT = 1e-5;
+
+void level_off(double v[3])
+{
+    bool tilted = false;
+    for (int c = 0; c < 3; c++)
+        if (v[c] != 0.0 && std::fabs(v[c]) < SWEEP_FRAME_TILT) {
+            v[c] = 0.0;
+            tilted = true;
+        }
+    if (tilted)
+        unit(v);
+}
+
 bool tiny(double x, double scale)
 {
     return !(std::fabs(x) > 1e-12 * scale);
@@ -141,6 +160,8 @@ void plan_frame(const DexelView& v, SweptPart* p, const double P0[3], const doub
         P[i] = dot(F[i], P0);
         Af[i] = dot(F[i], A);
     }
+    if (p->kind == SWEEP_CONE || p->kind == SWEEP_CONE_NARROW || p->kind == SWEEP_ELLIPSOID)
+        level_off(Af);
     snap(Af);
     f.axis = part_axis(P, Af);
     // A frame axis along one of the view's in-plane axes, with no move along it, keeps the

@@ -256,6 +256,37 @@ TEST_F(CutSweep, AStepAllButLevelTakesAlongTheAxisWhatTheLevelStepTakes)
     }
 }
 
+// A step that rises or falls by a hair's breadth across the tool's axis (an arc's step across
+// its lowest point, a level move through a rotary table's rounding) sweeps what its poses sweep,
+// to within 0.0001 mm along any line and the crests between the poses.
+TEST_F(CutSweep, AStepAllButLevelRemovesWhatItsPosesSweep)
+{
+    const double rises[] = {1e-4, 1e-5, 1e-6, 1e-7, -4e-9};
+    for (const Shape& sh : ALL_SHAPES) {
+        make(sh);
+        for (const bool oblique : {false, true})
+            for (const double rise : rises) {
+                const Move m = oblique ? Move{"across the grid", {3.1, 4.2, 6.2}, {8, 7, rise}, {0, 0, 1}}
+                                       : Move{"along X", {3.1, 8.2, 6.2}, {9, 0, rise}, {0, 0, 1}};
+                char trace[96];
+                std::snprintf(trace, sizeof trace, "%s, %s, rising %g mm", sh.name, m.name, rise);
+                SCOPED_TRACE(trace);
+                const Lines swept = after(m, 0), poses = after(m, 2000);
+                ASSERT_EQ(swept.size(), poses.size());
+                int32_t kept = 0, over = 0;
+                for (size_t k = 0; k < swept.size(); k++) {
+                    for (const Interval& i : swept[k])
+                        kept += !std::any_of(poses[k].begin(), poses[k].end(), [&](const Interval& o) {
+                            return i.lo >= o.lo - 1e-4 && i.hi <= o.hi + 1e-4;
+                        });
+                    over += length(poses[k]) - length(swept[k]) > 0.02;
+                }
+                EXPECT_EQ(kept, 0);
+                EXPECT_EQ(over, 0);
+            }
+    }
+}
+
 struct Arc {
     const char* name;
     int32_t axis;               // the work axis it turns about
