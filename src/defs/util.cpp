@@ -30,7 +30,7 @@ char* copy_path(const std::string& text, char* out)
         std::memcpy(out, text.c_str(), text.size() + 1);
     } else {
         out[0] = '\0';
-        plat_note(("path too long: " + text).c_str());
+        plat_note((lang_text("path too long: ", "パスが長すぎます: ") + text).c_str());
     }
     return out;
 }
@@ -159,7 +159,9 @@ bool util_path_join_fits(const char* folder, const char* name, char* out)
 char* util_path_join(const char* folder, const char* name, char* out)
 {
     if (!util_path_join_fits(folder, name, out))
-        plat_note(("path too long: " + util_path_join_text(folder, name)).c_str());
+        plat_note((lang_text("path too long: ", "パスが長すぎます: ") +
+                   util_path_join_text(folder, name))
+                      .c_str());
     return out;
 }
 

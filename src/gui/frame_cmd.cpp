@@ -302,7 +302,10 @@ int frame_command(int id, intptr_t arg)
     // send them meanwhile are refused the same way, with a line in the run log.
     if (g_run_mode.load() > 0 && cmd_locked_during_run(id)) {
         char msg[96];
-        std::snprintf(msg, sizeof msg, "command %d refused: a run is active", id);
+        std::snprintf(msg, sizeof msg,
+                      lang_text("command %d refused: a run is active",
+                                "コマンド %d は実行中のため受け付けません"),
+                      id);
         log_entry(msg);
         return CMD_REFUSED;
     }

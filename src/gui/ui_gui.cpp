@@ -6,6 +6,7 @@
 #include "plat/ui.h"
 
 #include "defs/cmdline_state.h"
+#include "defs/lang.h"
 #include "defs/log.h"
 #include "gui/frame.h"
 #include "gui/frame_post.h"
@@ -108,7 +109,7 @@ void ui_alarm_box(const char* body, const char* alarm)
 int ui_ask_yes_no(const char* text, const char* caption)
 {
     if (unattended()) {
-        note(text, caption, " -> No");
+        note(text, caption, lang_text(" -> No", " -> いいえ"));
         return 0;
     }
     return show_box(text, caption, wxYES_NO) == wxID_YES;

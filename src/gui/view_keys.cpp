@@ -128,7 +128,8 @@ void start_second_instance()
     wxExecuteEnv env;
     env.cwd = wxString::FromUTF8(plat_disk_name(g_start_dir));
     if (wxExecute(argv.data(), wxEXEC_ASYNC, nullptr, &env) <= 0)
-        log_entry((self + ": the second window cannot be started").c_str());
+        log_entry((self + lang_text(": the second window cannot be started",
+                                    ": 二つ目のウィンドウを起動できません")).c_str());
 }
 
 void step_redraw_count(int delta)

@@ -40,11 +40,6 @@
 
 namespace {
 
-const char* text(const char* english, const char* japanese_utf8)
-{
-    return g_english_ui ? english : enc_sjis(japanese_utf8);
-}
-
 bool ends_with_ci(const char* s, const char* suffix)
 {
     size_t n = std::strlen(s), k = std::strlen(suffix);
@@ -74,16 +69,16 @@ void release_current_work()
 void report_work_result(int32_t rc, const char* file)
 {
     if (rc == ZEV_DAMAGED)
-        job_fail_file(file, text("Data Destroyed!", "データが壊れています"),
-                      text("Data error", "データエラー"));
+        job_fail_file(file, lang_text("Data Destroyed!", "データが壊れています"),
+                      lang_text("Data error", "データエラー"));
     else if (rc == WORK_OUT_OF_RANGE)
         job_fail_file(file,
-                      text("The stock reaches beyond the range of 99999.9999: it is not made.",
-                           "被切削材が範囲(99999.9999)を越えているので作成しません"),
-                      text("Data size error", "データサイズエラー"));
+                      lang_text("The stock reaches beyond the range of 99999.9999: it is not made.",
+                                "被切削材が範囲(99999.9999)を越えているので作成しません"),
+                      lang_text("Data size error", "データサイズエラー"));
     else
-        job_fail_file(file, text("Memory over!", "メモリオーバー！"),
-                      text("Data size error", "データサイズエラー"));
+        job_fail_file(file, lang_text("Memory over!", "メモリオーバー！"),
+                      lang_text("Data size error", "データサイズエラー"));
 }
 
 // Where the control point goes after a new work ("NEW CONTROL POINT"): BOX-TOP the minimum X and
@@ -172,8 +167,8 @@ int locate_stock(const char* name, char* out, bool* unreadable, std::string* too
         return 1;
     char in_prog[UTIL_PATH_SIZE];
     if (util_path_join_fits(g_prog_dir, name, in_prog) && plat_file_exists(in_prog)) {
-        if (!ui_ask_yes_no(in_prog, text("Is the one of the program side folder acceptable?",
-                                         "プログラム側ディレクトリのものでもよいですか？")))
+        if (!ui_ask_yes_no(in_prog, lang_text("Is the one of the program side folder acceptable?",
+                                              "プログラム側ディレクトリのものでもよいですか？")))
             return -1;
         std::strcpy(out, in_prog);
         return 1;
@@ -245,7 +240,7 @@ int load_stock_file(const char* path)
         }
         read_from = temp.c_str();
     } else if (ends_with_ci(path, ".DMEZ")) {
-        job_fail_file(path, "Broken Data?", text("Warning", "警告"));
+        job_fail_file(path, "Broken Data?", lang_text("Warning", "警告"));
         return CMD_FAILED;
     }
     int kind = g_load_kind == 101 ? zev_get_file_kind(read_from) : 0;
@@ -261,7 +256,7 @@ int load_stock_file(const char* path)
         dmez_remove_temp(&temp);
         return CMD_FAILED;
     }
-    ui_status_text(text("Reading WORK", "WORK読み込み中"));
+    ui_status_text(lang_text("Reading WORK", "WORK読み込み中"));
     release_current_work();
     WorkModel* w = current_work();
     w->slot_count = g_undo_count;
@@ -273,7 +268,7 @@ int load_stock_file(const char* path)
     if (rc == ZEV_STOPPED) {
         // Answered, not failed: the stopped job says so itself (and the window in its status bar).
         w->nx = 0;
-        ui_status_text(text("The run was stopped.", "実行を中止しました"));
+        ui_status_text(lang_text("The run was stopped.", "実行を中止しました"));
         return CMD_FAILED;
     }
     if (rc != 1) {
@@ -286,9 +281,9 @@ int load_stock_file(const char* path)
             report_work_result(rc, path);
         return CMD_FAILED;
     }
-    ui_status_text(text("Reading WORK1", "WORK読み込み1"));
+    ui_status_text(lang_text("Reading WORK1", "WORK読み込み1"));
     finish_new_work();
-    ui_status_text(text("Read End", "WORK読み込み完了"));
+    ui_status_text(lang_text("Read End", "WORK読み込み完了"));
     return CMD_DONE;
 }
 
@@ -338,8 +333,8 @@ int cmd_work_load()
                                             g_cmd_cylinder[4], g_cmd_cylinder[5])
                        ? CMD_DONE
                        : CMD_FAILED;
-        job_fail(text("No stock file or stock definition was given.",
-                      "被切削材が指定されていません"), "LOAD_WORK");
+        job_fail(lang_text("No stock file or stock definition was given.",
+                           "被切削材が指定されていません"), "LOAD_WORK");
         return CMD_FAILED;
     }
     char path[UTIL_PATH_SIZE] = "";
@@ -354,10 +349,10 @@ int cmd_work_load()
     // A FIFO or a device is found as a file is, and refused before it is opened.
     const bool not_regular = r > 0 && plat_is_special_file(path);
     if (r <= 0 || not_regular) {
-        const char* why = not_regular         ? text("The Work data is not a regular file.", "被切削材データが通常のファイルではありません")
+        const char* why = not_regular         ? lang_text("The Work data is not a regular file.", "被切削材データが通常のファイルではありません")
                           : !too_long.empty() ? util_path_too_long_text()
-                          : unreadable        ? text("The Work data cannot be read.", "被切削材データが読めません")
-                                              : text("The Work data does not exist.", "被切削材データが存在しません");
+                          : unreadable        ? lang_text("The Work data cannot be read.", "被切削材データが読めません")
+                                              : lang_text("The Work data does not exist.", "被切削材データが存在しません");
         const char* named = too_long.empty() ? g_stock_path : too_long.c_str();
         if (r < 0)
             g_job_failed++;
@@ -413,19 +408,19 @@ bool work_to_save(const char* path)
 {
     if (g_work_defined && current_work()->nx > 0)
         return true;
-    job_fail(path, text("No work exists: nothing was written.", "被切削材がないので保存しません"));
+    job_fail(path, lang_text("No work exists: nothing was written.", "被切削材がないので保存しません"));
     return false;
 }
 
 int write_result(int rc, const char* path)
 {
     if (rc == ZEV_WRITE_NOT_A_STOCK_NAME) {
-        job_fail(path, text("Only .ZEV, .DMEZ and .STL files can be written.",
-                            "書き込めるのは .ZEV .DMEZ .STL だけです"));
+        job_fail(path, lang_text("Only .ZEV, .DMEZ and .STL files can be written.",
+                                 "書き込めるのは .ZEV .DMEZ .STL だけです"));
         return CMD_FAILED;
     }
     if (rc != ZEV_WRITE_OK) {
-        job_fail(path, text("The work could not be written.", "被切削材を書き込めません"));
+        job_fail(path, lang_text("The work could not be written.", "被切削材を書き込めません"));
         return CMD_FAILED;
     }
     return CMD_DONE;

@@ -42,11 +42,6 @@
 
 namespace {
 
-const char* text(const char* english, const char* japanese_utf8)
-{
-    return g_english_ui ? english : enc_sjis(japanese_utf8);
-}
-
 WorkModel* current_work_if_any()
 {
     WorkModel* w = &g_works[g_cur_work];
@@ -56,7 +51,7 @@ WorkModel* current_work_if_any()
 // No work to act on: the unattended request cannot be carried out.
 int no_work(const char* english, const char* japanese_utf8)
 {
-    job_fail(text(english, japanese_utf8), g_ui_app_title);
+    job_fail(lang_text(english, japanese_utf8), g_ui_app_title);
     return CMD_FAILED;
 }
 
@@ -138,8 +133,8 @@ int cmd_work_move(const double vector[3])
 int cmd_work_rotate(int32_t axis, double angle)
 {
     if (axis < 0 || axis > 2 || !std::isfinite(angle)) {
-        job_fail(text("The rotation needs an axis X, Y or Z and an angle in degrees.",
-                      "回転には軸(X,Y,Z)と角度(度)が必要です"),
+        job_fail(lang_text("The rotation needs an axis X, Y or Z and an angle in degrees.",
+                           "回転には軸(X,Y,Z)と角度(度)が必要です"),
                  g_ui_app_title);
         return CMD_FAILED;
     }
@@ -184,7 +179,7 @@ int offset_work()
     if (!w)
         return no_work("No work exists to offset.", "オフセットする被切削材がありません");
     if (!std::isfinite(r)) {
-        job_fail(text("The offset value is not a number.", "オフセット量が数値ではありません"),
+        job_fail(lang_text("The offset value is not a number.", "オフセット量が数値ではありません"),
                  g_ui_app_title);
         return CMD_FAILED;
     }
@@ -197,14 +192,14 @@ int offset_work()
     const int32_t rc = work_offset_make(w, r, g_offset_mode, &made);
     prog_end();
     if (rc == OFFSET_STOPPED) {
-        job_fail(text("The offset was stopped: the work is unchanged.",
-                      "オフセットを中止しました（被切削材は元のままです）"),
+        job_fail(lang_text("The offset was stopped: the work is unchanged.",
+                           "オフセットを中止しました（被切削材は元のままです）"),
                  g_ui_app_title);
         return CMD_FAILED;
     }
     if (rc != OFFSET_DONE) {
-        job_fail(text("Memory over!", "メモリオーバー！"),
-                 text("Data size error", "データサイズエラー"));
+        job_fail(lang_text("Memory over!", "メモリオーバー！"),
+                 lang_text("Data size error", "データサイズエラー"));
         return CMD_FAILED;
     }
     work_free(w);
@@ -236,8 +231,8 @@ int paint(int id, intptr_t lparam)
         } else if (g_pen_to_strip >= 1 && g_pen_to_strip <= 15) {
             work_peel_pen_colour(w, g_pen_to_strip);
         } else {
-            job_fail(text("A pen to strip is 1 to 15, or 16 for every pen.",
-                          "はがすペンは1～15、全ペンは16です"),
+            job_fail(lang_text("A pen to strip is 1 to 15, or 16 for every pen.",
+                               "はがすペンは1～15、全ペンは16です"),
                      g_ui_app_title);
             return CMD_FAILED;
         }
@@ -254,7 +249,7 @@ int load_basic_model()
         return no_work("No work exists: the basic model cannot be read.",
                        "被切削材がないので基準形状を読み込めません");
     if (g_basic_model_path[0] == 0) {
-        job_fail(text("No basic model was chosen.", "基準形状が指定されていません"),
+        job_fail(lang_text("No basic model was chosen.", "基準形状が指定されていません"),
                  g_ui_app_title);
         return CMD_FAILED;
     }
@@ -266,8 +261,8 @@ int load_basic_model()
         if (!too_long.empty())
             job_fail(too_long.c_str(), util_path_too_long_text());
         else
-            job_fail(g_basic_model_path, text("The basic model file does not exist.",
-                                              "基準形状のファイルが存在しません"));
+            job_fail(g_basic_model_path, lang_text("The basic model file does not exist.",
+                                                   "基準形状のファイルが存在しません"));
         return CMD_FAILED;
     }
     if (g_basic_coord_letter)
@@ -279,13 +274,13 @@ int load_basic_model()
     if (rc != 1) {
         release(&g_target_work);
         if (rc == ZEV_DAMAGED && stl_get_type(path) == STL_NONE)
-            job_fail(path, text("The basic model is no readable STL file.",
-                                "基準形状が読めるSTLファイルではありません"));
+            job_fail(path, lang_text("The basic model is no readable STL file.",
+                                     "基準形状が読めるSTLファイルではありません"));
         else if (rc == ZEV_DAMAGED)
-            job_fail(path, text("Data Destroyed!", "データが壊れています"));
+            job_fail(path, lang_text("Data Destroyed!", "データが壊れています"));
         else
-            job_fail_file(path, text("Memory over!", "メモリオーバー！"),
-                          text("Data size error", "データサイズエラー"));
+            job_fail_file(path, lang_text("Memory over!", "メモリオーバー！"),
+                          lang_text("Data size error", "データサイズエラー"));
         return CMD_FAILED;
     }
     return CMD_DONE;
@@ -347,14 +342,14 @@ int cmd_work_difference()
             return rc;
     }
     if (g_undo_count >= 2) {
-        ui_status_text(text("Backup(C-Key=UNDO)", "バックアップ中(C-Key=UNDO)"));
+        ui_status_text(lang_text("Backup(C-Key=UNDO)", "バックアップ中(C-Key=UNDO)"));
         const int32_t pushed = work_undo_push(w);
         if (pushed == 1)
             dexel_setup_views(w);
         ui_status_text("");
         if (pushed != 1) {
-            job_fail(text("Memory over!", "メモリオーバー！"),
-                     text("Data size error", "データサイズエラー"));
+            job_fail(lang_text("Memory over!", "メモリオーバー！"),
+                     lang_text("Data size error", "データサイズエラー"));
             return CMD_FAILED;
         }
     }
@@ -362,15 +357,15 @@ int cmd_work_difference()
     if (rc == 1)
         return CMD_DONE;
     if (rc == 0)
-        job_fail(text("The basic model does not lie on the work's grid: no difference was painted.",
-                      "基準形状が被切削材の格子上にないので差分を塗れません"),
+        job_fail(lang_text("The basic model does not lie on the work's grid: no difference was painted.",
+                           "基準形状が被切削材の格子上にないので差分を塗れません"),
                  g_ui_app_title);
     else if (rc == -3)
-        job_fail(text("The difference painting was stopped.", "差分塗りを中止しました"),
+        job_fail(lang_text("The difference painting was stopped.", "差分塗りを中止しました"),
                  g_ui_app_title);
     else
-        job_fail(text("Memory over!", "メモリオーバー！"),
-                 text("Data size error", "データサイズエラー"));
+        job_fail(lang_text("Memory over!", "メモリオーバー！"),
+                 lang_text("Data size error", "データサイズエラー"));
     return CMD_FAILED;
 }
 
@@ -381,7 +376,7 @@ int cmd_work_xyz_cut(const double box_min[3], const double box_max[3])
         return no_work("No work exists to cut.", "カットする被切削材がありません");
     cmd_drop_basic_model(true);
     if (work_undo_push(w) != 1) {
-        job_fail(text("Memory over!", "メモリオーバー！"), text("Data size error", "データサイズエラー"));
+        job_fail(lang_text("Memory over!", "メモリオーバー！"), lang_text("Data size error", "データサイズエラー"));
         return CMD_FAILED;
     }
     g_limits_in_work_coords = g_settings.input_coordinate;
@@ -389,7 +384,7 @@ int cmd_work_xyz_cut(const double box_min[3], const double box_max[3])
     work_mark_all_blocks(w);
     dexel_setup_views(w);
     if (!ok) {
-        job_fail(text("Memory over!", "メモリオーバー！"), text("Data size error", "データサイズエラー"));
+        job_fail(lang_text("Memory over!", "メモリオーバー！"), lang_text("Data size error", "データサイズエラー"));
         return CMD_FAILED;
     }
     return CMD_DONE;
@@ -418,8 +413,8 @@ void cmd_drop_basic_model(bool message)
     release(&g_diff_work);
     release(&g_target_work);
     if (message)
-        ui_message_box(text("When you use function of [Paint Difference]. Please respecify Basic Model.",
-                            "差分塗り機能使用時は、基準形状を再指定して下さい。"),
+        ui_message_box(lang_text("When you use function of [Paint Difference]. Please respecify Basic Model.",
+                                 "差分塗り機能使用時は、基準形状を再指定して下さい。"),
                        g_basic_model_path);
     g_basic_model_path[0] = 0;
     g_basic_model_title[0] = 0;

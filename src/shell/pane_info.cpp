@@ -27,11 +27,6 @@ int32_t g_extents_in_work = 0;
 
 namespace {
 
-const char* text(const char* english, const char* japanese_utf8)
-{
-    return g_english_ui ? english : enc_sjis(japanese_utf8);
-}
-
 void add(PaneCells& out, int cell, const std::string& t, int style)
 {
     out.push_back(PaneCellText{cell, t, style});
@@ -127,9 +122,9 @@ int pane_axis_label_row()
 
 void pane_cells_coord_mode(PaneCells& out)
 {
-    const char* t = g_coord_disp_mode == 1   ? text("\tMachine(Ctrl-Pt)", "\t機械座標(指令位置)")
-                    : g_coord_disp_mode == 2 ? text("\tMachine(Tool-Pt)", "\t機械座標(工具先端)")
-                                             : text("\tControl Point", "\t制御点座標値");
+    const char* t = g_coord_disp_mode == 1   ? lang_text("\tMachine(Ctrl-Pt)", "\t機械座標(指令位置)")
+                    : g_coord_disp_mode == 2 ? lang_text("\tMachine(Tool-Pt)", "\t機械座標(工具先端)")
+                                             : lang_text("\tControl Point", "\t制御点座標値");
     add(out, 5, t, PANE_RAISED);
 }
 
@@ -177,9 +172,9 @@ void pane_cells_positions(int all, PaneCells& out)
 
 void pane_cells_buttons(PaneCells& out)
 {
-    add(out, 12, text("\tD-Code", "\t径補正値"), PANE_RAISED);
-    add(out, 13, text("\tH-Code", "\t長補正値"), PANE_RAISED);
-    add(out, 14, text("\tWorkpiece", "\tﾜｰｸ座標"), PANE_RAISED);
+    add(out, 12, lang_text("\tD-Code", "\t径補正値"), PANE_RAISED);
+    add(out, 13, lang_text("\tH-Code", "\t長補正値"), PANE_RAISED);
+    add(out, 14, lang_text("\tWorkpiece", "\tﾜｰｸ座標"), PANE_RAISED);
     if (pane_sync_can_get())
         add(out, 15, "\tGET", PANE_RAISED);
     if (pane_sync_can_put())
@@ -191,9 +186,9 @@ void pane_cells_stop_mode(PaneCells& out)
     const int mode = g_stop_mode;
     auto pressed_if = [](bool on) { return on ? PANE_SUNKEN : PANE_RAISED; };
     add(out, 6, "\tM01", pressed_if(mode == 2));
-    add(out, 7, text("\tSingle", "\tｼﾝｸﾞﾙ"), pressed_if(mode == 3));
-    add(out, 8, text("\tDefine", "\t指定"), pressed_if(mode == 4));
-    add(out, 9, text("\tNone", "\tﾉﾝｽﾄｯﾌﾟ"), pressed_if(mode == 0));
+    add(out, 7, lang_text("\tSingle", "\tｼﾝｸﾞﾙ"), pressed_if(mode == 3));
+    add(out, 8, lang_text("\tDefine", "\t指定"), pressed_if(mode == 4));
+    add(out, 9, lang_text("\tNone", "\tﾉﾝｽﾄｯﾌﾟ"), pressed_if(mode == 0));
     if (g_run_mode.load() > 0 && g_run_halted) {
         const bool on = g_run_stop_blink.load() != 0;
         add(out, 10, on ? "\tGO" : "\t", PANE_RAISED);
@@ -216,12 +211,12 @@ void pane_cells_axis_letters(PaneCells& out)
 
 void pane_cells_measure_labels(PaneCells& out)
 {
-    add(out, 37, text("\tMeasured Data", "\t計測位置のデータ"), PANE_FLAT);
-    add(out, 38, text("\tCount", "\t点数"), PANE_SUNKEN);
-    add(out, 42, text("\tDelta-X", "\tX増分"), PANE_SUNKEN);
-    add(out, 43, text("\tDelta-Y", "\tY増分"), PANE_SUNKEN);
-    add(out, 44, text("\tDelta-Z", "\tZ増分"), PANE_SUNKEN);
-    add(out, 45, text("\tDis", "\t距離"), PANE_SUNKEN);
+    add(out, 37, lang_text("\tMeasured Data", "\t計測位置のデータ"), PANE_FLAT);
+    add(out, 38, lang_text("\tCount", "\t点数"), PANE_SUNKEN);
+    add(out, 42, lang_text("\tDelta-X", "\tX増分"), PANE_SUNKEN);
+    add(out, 43, lang_text("\tDelta-Y", "\tY増分"), PANE_SUNKEN);
+    add(out, 44, lang_text("\tDelta-Z", "\tZ増分"), PANE_SUNKEN);
+    add(out, 45, lang_text("\tDis", "\t距離"), PANE_SUNKEN);
     add(out, 46, "\tR(2D-X)", PANE_SUNKEN);
     add(out, 47, "\tR(2D-Y)", PANE_SUNKEN);
     add(out, 48, "\tR(2D-Z)", PANE_SUNKEN);
@@ -267,9 +262,9 @@ void pane_cells_measure(PaneCells& out)
 
 void pane_cells_work_heading(PaneCells& out)
 {
-    add(out, 63, text("\tWork\t", "\t被切削材\t"), PANE_RAISED);
+    add(out, 63, lang_text("\tWork\t", "\t被切削材\t"), PANE_RAISED);
     char pitch[258];
-    std::snprintf(pitch, sizeof pitch, text("\tPitch:%5.3f\t", "\t精度:%5.3f\t"), g_work_pitch);
+    std::snprintf(pitch, sizeof pitch, lang_text("\tPitch:%5.3f\t", "\t精度:%5.3f\t"), g_work_pitch);
     add(out, 70, pitch, PANE_RAISED);
 }
 
@@ -285,7 +280,7 @@ void pane_cells_work_extents(PaneCells& out)
 {
     if (!g_work_defined || g_cur_work < 0 || g_cur_work >= WORK_MAX) {
         for (int i = 0; i < 6; ++i)
-            add(out, 71 + i, text("\tundefined", "\t未定義"), PANE_SUNKEN);
+            add(out, 71 + i, lang_text("\tundefined", "\t未定義"), PANE_SUNKEN);
         return;
     }
     double lo[3], hi[3];

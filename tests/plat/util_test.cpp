@@ -43,9 +43,10 @@ TEST_F(Files, PathJoinTable)
     EXPECT_STREQ(out, "dir/file");
     // A path too long is no silent other name: the run log says which.
     std::string log = get("velmor.log");
-    EXPECT_NE(log.find("path too long: " + std::string(250, 'd') + "/abcde\n"), std::string::npos);
+    const std::string said = lang_text("path too long: ", "パスが長すぎます: ");
+    EXPECT_NE(log.find(said + std::string(250, 'd') + "/abcde\n"), std::string::npos);
     // It names the path as the join would have made it: one separator between folder and name.
-    EXPECT_NE(log.find("path too long: " + std::string(250, 'd') + "/abcdef\n"), std::string::npos);
+    EXPECT_NE(log.find(said + std::string(250, 'd') + "/abcdef\n"), std::string::npos);
     EXPECT_EQ(log.find("//"), std::string::npos) << log;
     g_dir_log[0] = '\0';
 }
