@@ -239,7 +239,7 @@ put('command_line', 'stl_stock.txt', '-D "part.stl,MX10,S(1,1,1)(0,0,0)" -X6 par
 
 # ---- Other files.
 put('messages', 'batch.mes', fixture('batch', 'velmor5000.mes'))
-put('messages', 'demo.mes', open(os.path.join('examples', 'demo', 'velmor5000.mes'), 'rb').read())
+put('messages', 'shipped.mes', open(os.path.join('res', 'velmor5000.mes'), 'rb').read())
 put('verify_form', 'batch.def', fixture('batch', 'verify_form.def'))
 put('verify_form', 'every_word.def',
     '<<< $NC >>> $CTL $MTL $TTL $LINES $SIZE\n$LEN $LEN2 $TIME $TIM $TIMEF $MIN $MAX\n'
