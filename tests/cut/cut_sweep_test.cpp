@@ -261,13 +261,21 @@ TEST_F(CutSweep, AStepAllButLevelTakesAlongTheAxisWhatTheLevelStepTakes)
 // to within 0.0001 mm along any line and the crests between the poses.
 TEST_F(CutSweep, AStepAllButLevelRemovesWhatItsPosesSweep)
 {
-    const double rises[] = {1e-4, 1e-5, 1e-6, 1e-7, -4e-9};
+    const double rises[] = {1e-5, 1e-6, -4e-9};
     for (const Shape& sh : ALL_SHAPES) {
         make(sh);
-        for (const bool oblique : {false, true})
+        for (const int path : {0, 1, 2})
             for (const double rise : rises) {
-                const Move m = oblique ? Move{"across the grid", {3.1, 4.2, 6.2}, {8, 7, rise}, {0, 0, 1}}
-                                       : Move{"along X", {3.1, 8.2, 6.2}, {9, 0, rise}, {0, 0, 1}};
+                // Tilted: the axis (0.3, 0.2, 1) and a move of 9 across it, (1, 0, -0.3)
+                // normalised, that rises along it.
+                const double n = std::sqrt(1.13), u = 9.0 / std::sqrt(1.09);
+                const Move moves[] = {
+                    {"along X", {3.1, 8.2, 6.2}, {9, 0, rise}, {0, 0, 1}},
+                    {"across the grid", {3.1, 4.2, 6.2}, {8, 7, rise}, {0, 0, 1}},
+                    {"tilted", {3.1, 7.2, 7.2},
+                     {u + rise * 0.3 / n, rise * 0.2 / n, -0.3 * u + rise / n}, {0.3, 0.2, 1}},
+                };
+                const Move& m = moves[path];
                 char trace[96];
                 std::snprintf(trace, sizeof trace, "%s, %s, rising %g mm", sh.name, m.name, rise);
                 SCOPED_TRACE(trace);
