@@ -40,7 +40,7 @@ struct Pass {
     bool measuring;
 };
 Pass g_pass;
-// HolderSolid of the stage or section being applied.
+// The solid of the stage or section being applied.
 HolderSolid g_stage_solid;
 // How far the stage's base rises in its smaller solid (work/cut_deep.h): the crash depth where
 // the base is a face of the holder (it stands out over what lies below it), else 0.
@@ -668,7 +668,6 @@ void measured_shank_stages(double start, double n0, double r0, double r1,
     out->push_back({at, HOLDER_CYLINDER, st.body_r, st.body_r, MEASURE_SHANK_LEN, 0.0, 0});
 }
 
-
 bool shank_pass_runs()
 {
     const int32_t mode = g_check_switches.arbor_check_mode;
@@ -680,15 +679,25 @@ bool arbor_pass_runs()
     return g_check_switches.arbor_check_mode >= 1 && g_cur_arbor.present;
 }
 
+// Whether a pass that runs only measures the length it needs.
+bool shank_pass_measures()
+{
+    return g_check_switches.arbor_check_mode == 1 && kind() < 10;
+}
+
+bool arbor_pass_measures()
+{
+    return g_check_switches.arbor_check_mode == 1;
+}
+
 } // namespace
 
 bool work_holder_probe_stages(std::vector<HolderStage>* out)
 {
     out->clear();
-    const int32_t mode = g_check_switches.arbor_check_mode;
     const ToolState& st = g_cur_tool_state;
     if (shank_pass_runs()) {
-        if (!(mode == 1 && kind() < 10) || g_need_shank_length >= MEASURE_LIMIT)
+        if (!shank_pass_measures() || g_need_shank_length >= MEASURE_LIMIT)
             return false;
         const double r1 = (kind() == 2 || kind() == 12) ? st.body_r : st.neck_mid_r;
         measured_shank_stages(g_need_shank_length, (double)g_cur_tool_length.value[2], st.cut_r,
@@ -703,7 +712,7 @@ bool work_holder_probe_stages(std::vector<HolderStage>* out)
         }
     }
     if (arbor_pass_runs()) {
-        if (mode != 1 || g_need_arbor_length < g_need_shank_length ||
+        if (!arbor_pass_measures() || g_need_arbor_length < g_need_shank_length ||
             g_need_arbor_length >= MEASURE_LIMIT)
             return false;
         measured_arbor_sections(g_need_arbor_length, out);
@@ -718,8 +727,8 @@ int64_t work_holder_visits()
 
 bool work_holder_passes_measure_only()
 {
-    const int32_t mode = g_check_switches.arbor_check_mode;
-    return (!shank_pass_runs() || (mode == 1 && kind() < 10)) && (!arbor_pass_runs() || mode == 1);
+    return (!shank_pass_runs() || shank_pass_measures()) &&
+           (!arbor_pass_runs() || arbor_pass_measures());
 }
 
 bool work_holder_pose_meets(const DexelView base[3], const RowExtent* const extents[3],
@@ -754,11 +763,10 @@ bool work_holder_pose_meets(const DexelView base[3], const RowExtent* const exte
 
 void work_cut_holder_passes()
 {
-    const int32_t mode = g_check_switches.arbor_check_mode;
-    if (kind() >= 11 || (mode >= 1 && kind() >= 2))
-        shank_pass(mode == 1 && kind() < 10);
-    if (mode >= 1 && g_cur_arbor.present)
-        arbor_pass(mode == 1);
+    if (shank_pass_runs())
+        shank_pass(shank_pass_measures());
+    if (arbor_pass_runs())
+        arbor_pass(arbor_pass_measures());
 }
 
 bool work_cut_holder_passes_run()

@@ -109,12 +109,13 @@ inline void cap(const SweepCap& c, double x, double y, SweepHull* h)
 {
     // The line's point the projection is taken from: at half the move, or on a line parallel to
     // the end, its own move fraction at s = 0.
-    double sm = 0.0, tau = c.tau[0] * x + c.tau[1] * y + c.tau[2];
+    double sm = 0.0, tau = 0.5;
     if (c.tau_s != 0.0) {
         sm = c.slab[0] * x + c.slab[1] * y + c.slab[2] + 0.5 * c.slab_w;
-        tau = 0.5;
-    } else if (!cap_height_in(c, tau)) {
-        return;
+    } else {
+        tau = c.tau[0] * x + c.tau[1] * y + c.tau[2];
+        if (!cap_height_in(c, tau))
+            return;
     }
     const double q0 = x - c.c[0] - tau * c.d[0];
     const double q1 = y - c.c[1] - tau * c.d[1];
