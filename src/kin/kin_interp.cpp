@@ -173,29 +173,59 @@ static double pair_length(int j, const double v[3]) {
     return std::sqrt(v[p[0]] * v[p[0]] + v[p[1]] * v[p[1]]);
 }
 
-void kin_rotary_radii(const double mach[5], double radii[2]) {
+// The radii of kin_rotary_radii of v, given in the frame where the rotary geometry starts: the
+// tip or gauge point less the head or table point for a point, a vector alone for a direction
+// (which no head or table offset moves).
+static void radii_of(const double mach[5], double v[3], bool direction, double radii[2]) {
     const MachineDef& m = g_machine_def;
     double s1, c1, s2, c2;
     kin_sincos_deg(mach[3], kin_axis_sign(1), &s1, &c1);
     kin_sincos_deg(mach[4], kin_axis_sign(2), &s2, &c2);
-    const double* hp = m.head_position;
-    double h[3] = {-hp[0], -hp[1], -hp[2] - kin_tool_len()};
+    const double at = direction ? 0.0 : 1.0;
     if (g_rot_type == 1) {
-        radii[1] = pair_length(2, h);
-        kin_rotate_rotary(2, h, h, c2, s2);
-        for (int i = 0; i < 3; i++) h[i] -= m.head_offset[i];
-        radii[0] = pair_length(1, h);
+        radii[1] = pair_length(2, v);
+        kin_rotate_rotary(2, v, v, c2, s2);
+        for (int i = 0; i < 3; i++) v[i] -= at * m.head_offset[i];
+        radii[0] = pair_length(1, v);
     } else if (g_rot_type == 2) {
-        double d[3];
-        for (int i = 0; i < 3; i++) d[i] = mach[i] - m.table_position[i];
-        radii[0] = pair_length(1, d);
-        kin_rotate_rotary(1, d, d, c1, s1);
-        for (int i = 0; i < 3; i++) d[i] -= m.table_offset[i];
-        radii[1] = pair_length(2, d);
+        radii[0] = pair_length(1, v);
+        kin_rotate_rotary(1, v, v, c1, s1);
+        for (int i = 0; i < 3; i++) v[i] -= at * m.table_offset[i];
+        radii[1] = pair_length(2, v);
     } else {
-        radii[0] = pair_length(1, h);
-        kin_rotate_rotary(1, h, h, c1, s1);
-        for (int i = 0; i < 3; i++) h[i] += hp[i] + mach[i] - m.table_position[i];
-        radii[1] = pair_length(2, h);
+        radii[0] = pair_length(1, v);
+        kin_rotate_rotary(1, v, v, c1, s1);
+        for (int i = 0; i < 3; i++) v[i] += at * (m.head_position[i] + mach[i] - m.table_position[i]);
+        radii[1] = pair_length(2, v);
     }
+}
+
+void kin_rotary_radii(const double mach[5], double radii[2]) {
+    const MachineDef& m = g_machine_def;
+    const double* hp = m.head_position;
+    double v[3] = {-hp[0], -hp[1], -hp[2] - kin_tool_len()};
+    if (g_rot_type == 2)
+        for (int i = 0; i < 3; i++) v[i] = mach[i] - m.table_position[i];
+    radii_of(mach, v, false, radii);
+}
+
+void kin_tool_radii(const double mach[5], double up, double radii[2], double across[2]) {
+    const MachineDef& m = g_machine_def;
+    const double* hp = m.head_position;
+    const double* u = g_default_tool_axis;
+    const double len = kin_tool_len();
+    double v[3] = {-hp[0], -hp[1], -hp[2] - len};
+    if (g_rot_type == 2) {
+        // The table types place the tool by its gauge point; the tip lies the length below it,
+        // as kin_tool_pose takes it.
+        for (int i = 0; i < 3; i++) v[i] = mach[i] - m.table_position[i];
+        if (kin_tool_dir_tilted())
+            for (int i = 0; i < 3; i++) v[i] -= len * u[i];
+        else
+            v[2] -= len;
+    }
+    for (int i = 0; i < 3; i++) v[i] += up * u[i];
+    radii_of(mach, v, false, radii);
+    double d[3] = {u[0], u[1], u[2]};
+    radii_of(mach, d, true, across);
 }

@@ -36,5 +36,9 @@ void kin_path_point2(const double prog[5], double mach[5], double tip[3], double
 void kin_tool_length_shift(const double tip[3], const double axis[3]);
 // X, Y of the position to radius (X) and angle (R2, degrees); Y becomes 0.
 void kin_xy_to_polar(const double pos[5], int with_vector, double out[5]);
-// Radius of the tool tip about rotary axis 1 and 2.
+// Radius of the tool tip about rotary axis 1 and 2 (the gauge point's on a table machine).
 void kin_rotary_radii(const double mach[5], double radii[2]);
+// The same of the point `up` along the tool's axis from its tip (the tip itself on every
+// machine), and of the tool's direction (a unit vector: the sine of its angle to the axis, how
+// fast a turn about the axis turns the tool).
+void kin_tool_radii(const double mach[5], double up, double radii[2], double across[2]);

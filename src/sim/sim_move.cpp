@@ -34,6 +34,7 @@
 #include "sim/sim_curve.h"
 #include "sim/sim_prep.h"
 #include "sim/sim_tool.h"
+#include "sim/sim_travel.h"
 #include "work/alarm_flags.h"
 #include "work/cut_pose.h"
 #include "work/cut_shank.h"
@@ -1092,11 +1093,15 @@ int sim_move()
     kin_rotary_radii(mach_end, g_move_radii_end);
     const double* d = mach_move ? mach_delta : delta;
     double len = sim_move_length(d, mach_move, g_move_radii_start, g_move_radii_end);
-    if (!sim_move_stepped(len, mach_move)) {
+    // A turn moves the rest of the tool farther than its tip, a turn about the tip nothing but
+    // the rest: the move is stepped and divided by the tool's own travel, and its steps' lengths
+    // stay those of the tip's path, which the cutting limit's rate is taken along.
+    const SimToolTravel travel = sim_move_tool_travel(d, mach_move, s_mach_start, mach_end);
+    if (!sim_move_stepped(travel.any, mach_move)) {
         jump_to(end);
         return SIM_MOVE_GO_ON;
     }
-    const int n = nc_move_step_count(len, s_pitch);
+    const int n = nc_move_step_count(travel.axis, s_pitch);
     double step_len = len / n;
     double mach_start[5];
     for (int i = 0; i < 5; i++)

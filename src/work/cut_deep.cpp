@@ -74,9 +74,11 @@ struct Planner {
             // The tube less e about the same circle.
             if (t.type != TOOL_TAPERBALL && st.corner_high_rho > st.corner_centre_rho)
                 add(SWEEP_TORUS, v.p_2, e, st.corner_low_rho, st.corner_r - e, 0.0);
+            // A taper straight from the end's rim (no corner, no bottom angle) has the end face
+            // for its base, which rises as the upper body's does.
             if (g_cur_tool_radius > st.corner_high_rho)
                 cone(v.p_3, st.corner_high_rho, 1.0 / st.side_slope,
-                     st.flute_z - st.corner_high_z, e, 0.0);
+                     st.flute_z - st.corner_high_z, e, st.corner_high_z > 0.0 ? 0.0 : e);
             const double L = dexel_upper_length();
             upper(v.p_4, radius - e, L > st.flute_z, L - st.flute_z, 0.0);
         }

@@ -190,13 +190,14 @@ TEST_F(AttendedRunTest, RotaryTurnStepsByTheArcAtItsRadius)
     g_work_defined = 0;   // nothing to cut: only the steps count
     g_stop_mode = 0;
     g_real_step_every = 1;
-    // Tool length 100: the machine point of (0, 100, -100) is (0, 100, 0), 100 from the A axis.
-    // The move there is 141.42 mm, 142 steps; A 90 at radius 100 is 90 * 200 pi / 360 =
-    // 157.08 mm, 158 steps.
+    // Tool length 100: the machine point of (0, 100, -100) is (0, 100, 0), 100 from the A axis,
+    // and the tip swings at 141.42 from it. The move there is 141.42 mm, 142 steps; A 90 takes
+    // the tip along 90 * 2 x 141.42 pi / 360 = 222.14 mm, 223 steps (the machine point's arc of
+    // 157.08 mm would leave steps of 1.4 mm at the tip).
     start("T1 M6\nG00 Y100. Z-100.\nG01 A90. F1000.\nM30\n");
     int redraws = count_redraws();
     EXPECT_EQ(run_last_outcome().kind, RUN_END_FINISHED) << run_last_outcome().alarm_code;
-    EXPECT_EQ(redraws, 142 + 158);
+    EXPECT_EQ(redraws, 142 + 223);
 }
 
 }  // namespace
