@@ -29,31 +29,41 @@
 
 namespace {
 
+// The parallelogram o + a u + b v (a and b from 0 to 1) split into n x n pieces of two
+// triangles each, added to out.
+void grid_quad(const double o[3], const double u[3], const double v[3], int n,
+               std::vector<StlFacet>* out)
+{
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) {
+            double p[4][3];
+            for (int k = 0; k < 4; k++) {
+                const int di = (k == 1 || k == 2), dj = (k >= 2);
+                for (int c = 0; c < 3; c++)
+                    p[k][c] = o[c] + u[c] * (i + di) / n + v[c] * (j + dj) / n;
+            }
+            const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+            for (const auto& t : tris) {
+                StlFacet f{};
+                for (int k = 0; k < 3; k++)
+                    std::memcpy(f.tri + 3 * k, p[t[k]], sizeof p[0]);
+                out->push_back(f);
+            }
+        }
+}
+
 // A box whose faces are split into n x n squares of two triangles each: 12 n^2 facets.
 std::vector<StlFacet> grid_box(const double lo[3], const double hi[3], int n)
 {
     std::vector<StlFacet> out;
     for (int axis = 0; axis < 3; axis++) {
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
         for (int side = 0; side < 2; side++) {
-            const double w = side ? hi[axis] : lo[axis];
-            for (int i = 0; i < n; i++)
-                for (int j = 0; j < n; j++) {
-                    double p[4][3];
-                    for (int k = 0; k < 4; k++) {
-                        const int di = (k == 1 || k == 2), dj = (k >= 2);
-                        p[k][axis] = w;
-                        p[k][u] = lo[u] + (hi[u] - lo[u]) * (i + di) / n;
-                        p[k][v] = lo[v] + (hi[v] - lo[v]) * (j + dj) / n;
-                    }
-                    const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
-                    for (const auto& t : tris) {
-                        StlFacet f{};
-                        for (int k = 0; k < 3; k++)
-                            std::memcpy(f.tri + 3 * k, p[t[k]], sizeof p[0]);
-                        out.push_back(f);
-                    }
-                }
+            double o[3] = {lo[0], lo[1], lo[2]}, u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
+            o[axis] = side ? hi[axis] : lo[axis];
+            u[a] = hi[a] - lo[a];
+            v[b] = hi[b] - lo[b];
+            grid_quad(o, u, v, n, &out);
         }
     }
     return out;
@@ -279,30 +289,14 @@ void BM_StepAlongAChamfer(benchmark::State& state)
         g_check_switches.pair[p] = 0;
     const Cutter cutter = static_cast<Cutter>(state.range(0));
     set_profile(cutter);
-    // The corner's point nearest the wall, 1 above the table (the pass's tip), and the wall
-    // 0.05 beyond it along the wall's normal (0, 1, -1) / sqrt 2.
+    // The corner's point nearest the wall, 1 above the table (the pass's tip), and the middle of
+    // the wall 0.05 beyond it along the wall's normal (0, 1, -1) / sqrt 2.
     const double s = std::sqrt(0.5), rc = cutter == CUTTER_FLAT ? 5 : cutter == CUTTER_BALL ? 0 : 3;
     const double r = cutter == CUTTER_FLAT ? 0 : 5 - rc, d = r + 0.05;
-    const double o[3] = {0, rc + d * s, 1 + r - d * s}, u[3] = {1, 0, 0}, v[3] = {0, s, s};
+    const double o[3] = {-100, rc + d * s - 20 * s, 1 + r - d * s - 20 * s};
+    const double u[3] = {200, 0, 0}, v[3] = {0, 40 * s, 40 * s};
     std::vector<StlFacet> wall;
-    const int n = 20;
-    for (int i = 0; i < n; i++)
-        for (int j = 0; j < n; j++) {
-            double p[4][3];
-            for (int k = 0; k < 4; k++) {
-                const double a = -100 + 200.0 * (i + (k == 1 || k == 2)) / n;
-                const double b = -20 + 40.0 * (j + (k >= 2)) / n;
-                for (int c = 0; c < 3; c++)
-                    p[k][c] = o[c] + a * u[c] + b * v[c];
-            }
-            const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
-            for (const auto& t : tris) {
-                StlFacet f{};
-                for (int k = 0; k < 3; k++)
-                    std::memcpy(f.tri + 3 * k, p[t[k]], sizeof p[0]);
-                wall.push_back(f);
-            }
-        }
+    grid_quad(o, u, v, 20, &wall);
     MachineModel& vice = g_machine_models.vices[0];
     std::free(vice.facets);
     std::free(vice.records);

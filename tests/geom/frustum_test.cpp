@@ -7,16 +7,23 @@
 
 namespace {
 
-// A frustum about the axis through c along a (made unit), heights h0..h1, radius r0 + k (h - h0).
+// The axis through c along a, made unit, into a solid's fields.
+template <class Solid>
+void set_axis(Solid* s, const double c[3], const double a[3])
+{
+    const double n = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    for (int i = 0; i < 3; i++) {
+        s->c[i] = c[i];
+        s->a[i] = a[i] / n;
+    }
+}
+
+// A frustum about the axis through c along a, heights h0..h1, radius r0 + k (h - h0).
 GeomFrustum frustum(const double c[3], const double a[3], double h0, double h1, double r0,
                     double k)
 {
     GeomFrustum f{};
-    const double n = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    for (int i = 0; i < 3; i++) {
-        f.c[i] = c[i];
-        f.a[i] = a[i] / n;
-    }
+    set_axis(&f, c, a);
     f.h0 = h0;
     f.h1 = h1;
     f.r0 = r0;
@@ -133,21 +140,13 @@ TEST(GeomFrustum, ShrinkingKeepsThePointOfACone)
 
 namespace {
 
+// A zone about the axis through c along a, heights h0..h1, its arc about the point rc from the
+// axis at height hc with half-axes ra across and ha along the axis.
 GeomZone zone(const double c[3], const double a[3], double h0, double h1, double hc, double rc,
               double ra, double ha)
 {
-    GeomZone z{};
-    const double n = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
-    for (int i = 0; i < 3; i++) {
-        z.c[i] = c[i];
-        z.a[i] = a[i] / n;
-    }
-    z.h0 = h0;
-    z.h1 = h1;
-    z.hc = hc;
-    z.rc = rc;
-    z.ra = ra;
-    z.ha = ha;
+    GeomZone z{{}, {}, h0, h1, hc, rc, ra, ha, {}, {}};
+    set_axis(&z, c, a);
     geom_zone_bound(&z);
     return z;
 }

@@ -31,6 +31,10 @@ protected:
         EXPECT_EQ(r.kind, RUN_END_ALARM);
         EXPECT_EQ(log_text(), path("main.nc") + "(" + std::to_string(line) + ") - " + text + "\n");
     }
+    // Tool 1 (radius 5) fed at Z 5 from 25 away towards the box's vertical edge at `deg`
+    // degrees, stopping with the edge `e` inside it: "TOOLvsVICE" on the feed; a negative e
+    // (that far short of it) is clean.
+    void feed_to_edge(double deg, double e, const std::string& tool);
 };
 
 // The tool's centre `d` from the box's vertical edge at X 70 Y 0, towards it at `deg` degrees
@@ -42,29 +46,31 @@ void centre_at(double deg, double d, double* x, double* y)
     *y = -d * std::sin(a);
 }
 
-// The cutter (radius 5) fed at Z 5 towards the box's edge, stopping with the edge `e` inside it
-// (a negative e: that far short of it): from 0.01 mm in, at every angle, "TOOLvsVICE".
+void ViceEdgeTest::feed_to_edge(double deg, double e, const std::string& tool)
+{
+    double x, y, x0, y0;
+    centre_at(deg, 5.0 - e, &x, &y);
+    centre_at(deg, 25.0, &x0, &y0);
+    char nc[256];
+    std::snprintf(nc, sizeof nc,
+                  "T1 M6\nG90 G54 G0 X%.5f Y%.5f Z50.\nG0 Z5.\nG1 X%.5f Y%.5f F1000\n"
+                  "G0 Z50.\nM30\n",
+                  x0, y0, x, y);
+    SCOPED_TRACE(std::to_string(deg) + " degrees, " + std::to_string(e) + " in");
+    SetUp();
+    const RunOutcome r = run_at_vice(nc, tool);
+    if (e < 0.0)
+        expect_clean(r);
+    else
+        expect_vice(r, 4, "TOOLvsVICE interfered.");
+}
+
+// The cutter fed to the box's edge: from 0.01 mm in, at every angle, "TOOLvsVICE".
 TEST_F(ViceEdgeTest, TheViceEdgeInsideTheCutterIsFoundFromEveryAngle)
 {
-    for (const double deg : {35.0, 40.0, 44.0, 45.0, 46.0, 55.0}) {
-        for (const double e : {-0.001, 0.01, 0.05, 0.2, 0.3}) {
-            double x, y, x0, y0;
-            centre_at(deg, 5.0 - e, &x, &y);
-            centre_at(deg, 25.0, &x0, &y0);
-            char nc[256];
-            std::snprintf(nc, sizeof nc,
-                          "T1 M6\nG90 G54 G0 X%.5f Y%.5f Z50.\nG0 Z5.\nG1 X%.5f Y%.5f F1000\n"
-                          "G0 Z50.\nM30\n",
-                          x0, y0, x, y);
-            SCOPED_TRACE(std::to_string(deg) + " degrees, " + std::to_string(e) + " in");
-            SetUp();
-            const RunOutcome r = run_at_vice(nc);
-            if (e < 0.0)
-                expect_clean(r);
-            else
-                expect_vice(r, 4, "TOOLvsVICE interfered.");
-        }
-    }
+    for (const double deg : {35.0, 40.0, 44.0, 45.0, 46.0, 55.0})
+        for (const double e : {-0.001, 0.01, 0.05, 0.2, 0.3})
+            feed_to_edge(deg, e, "MAGAZINE 1 FLAT 10, 30\nLENGTH 80\n");
 }
 
 // The tool sent down beside the box, its holder (radius 20, from 80 above the tip) coming down
@@ -95,25 +101,9 @@ TEST_F(ViceEdgeTest, TheViceEdgeInsideTheHolderIsFound)
 // `e` inside it at 35, 45 and 55 degrees is "TOOLvsVICE"; 0.01 mm short of it, nothing.
 TEST_F(ViceEdgeTest, ACutterSetShorterThanItsFlutesIsSolidToo)
 {
-    for (const double deg : {35.0, 45.0, 55.0}) {
-        for (const double e : {-0.01, 0.01, 0.3, 0.45}) {
-            double x, y, x0, y0;
-            centre_at(deg, 5.0 - e, &x, &y);
-            centre_at(deg, 25.0, &x0, &y0);
-            char nc[256];
-            std::snprintf(nc, sizeof nc,
-                          "T1 M6\nG90 G54 G0 X%.5f Y%.5f Z50.\nG0 Z5.\nG1 X%.5f Y%.5f F1000\n"
-                          "G0 Z50.\nM30\n",
-                          x0, y0, x, y);
-            SCOPED_TRACE(std::to_string(deg) + " degrees, " + std::to_string(e) + " in");
-            SetUp();
-            const RunOutcome r = run_at_vice(nc, "MAGAZINE 1 FLAT 10, 30\nLENGTH 20\n");
-            if (e < 0.0)
-                expect_clean(r);
-            else
-                expect_vice(r, 4, "TOOLvsVICE interfered.");
-        }
-    }
+    for (const double deg : {35.0, 45.0, 55.0})
+        for (const double e : {-0.01, 0.01, 0.3, 0.45})
+            feed_to_edge(deg, e, "MAGAZINE 1 FLAT 10, 30\nLENGTH 20\n");
 }
 
 // A ball or a bull nose brought down beside the box until the box's top edge (X 70, Z 10) lies
