@@ -18,50 +18,6 @@ void end_disc(const GeomFrustum& f, int end, double centre[3], double* radius)
     *radius = f.r0 + f.k * (h - f.h0);
 }
 
-} // namespace
-
-void geom_frustum_bound(GeomFrustum* f)
-{
-    for (int i = 0; i < 3; i++) {
-        f->box_min[i] = INFINITY;
-        f->box_max[i] = -INFINITY;
-    }
-    for (int end = 0; end < 2; end++) {
-        double c[3], r;
-        end_disc(*f, end, c, &r);
-        for (int i = 0; i < 3; i++) {
-            // A disc square to a reaches r times the sine of a's angle to axis i along it.
-            const double reach = r * std::sqrt(std::max(0.0, 1.0 - f->a[i] * f->a[i]));
-            f->box_min[i] = std::min(f->box_min[i], c[i] - reach);
-            f->box_max[i] = std::max(f->box_max[i], c[i] + reach);
-        }
-    }
-}
-
-bool geom_frustum_shrink(GeomFrustum* f, double e)
-{
-    const double k = f->k;
-    double h0 = f->h0 + e, h1 = f->h1 - e;
-    double r0 = f->r0 + k * e - e * std::sqrt(1.0 + k * k);
-    if (r0 < 0.0) {
-        if (!(k > 0.0))
-            return false;
-        h0 -= r0 / k;
-        r0 = 0.0;
-    }
-    if (k < 0.0 && r0 + k * (h1 - h0) < 0.0)
-        h1 = h0 - r0 / k;
-    if (!(h0 <= h1))
-        return false;
-    f->h0 = h0;
-    f->h1 = h1;
-    f->r0 = r0;
-    geom_frustum_bound(f);
-    return true;
-}
-
-namespace {
-
 // A segment p0 + t d (t from 0 to 1) seen from an axis: its start's offset w from the axis point
 // at height 0, its start's height hw and its rise hd along the axis, and the stretch ta..tb of
 // it within the heights h0..h1; false when it has none.
@@ -300,6 +256,46 @@ bool meets_triangle(const Solid& f, const double tri[9])
 }
 
 } // namespace
+
+void geom_frustum_bound(GeomFrustum* f)
+{
+    for (int i = 0; i < 3; i++) {
+        f->box_min[i] = INFINITY;
+        f->box_max[i] = -INFINITY;
+    }
+    for (int end = 0; end < 2; end++) {
+        double c[3], r;
+        end_disc(*f, end, c, &r);
+        for (int i = 0; i < 3; i++) {
+            // A disc square to a reaches r times the sine of a's angle to axis i along it.
+            const double reach = r * std::sqrt(std::max(0.0, 1.0 - f->a[i] * f->a[i]));
+            f->box_min[i] = std::min(f->box_min[i], c[i] - reach);
+            f->box_max[i] = std::max(f->box_max[i], c[i] + reach);
+        }
+    }
+}
+
+bool geom_frustum_shrink(GeomFrustum* f, double e)
+{
+    const double k = f->k;
+    double h0 = f->h0 + e, h1 = f->h1 - e;
+    double r0 = f->r0 + k * e - e * std::sqrt(1.0 + k * k);
+    if (r0 < 0.0) {
+        if (!(k > 0.0))
+            return false;
+        h0 -= r0 / k;
+        r0 = 0.0;
+    }
+    if (k < 0.0 && r0 + k * (h1 - h0) < 0.0)
+        h1 = h0 - r0 / k;
+    if (!(h0 <= h1))
+        return false;
+    f->h0 = h0;
+    f->h1 = h1;
+    f->r0 = r0;
+    geom_frustum_bound(f);
+    return true;
+}
 
 bool geom_frustum_meets_segment(const GeomFrustum& f, const double p0[3], const double p1[3])
 {
