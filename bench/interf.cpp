@@ -20,37 +20,50 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// The parallelogram o + a u + b v (a and b from 0 to 1) split into n x n pieces of two
+// triangles each, added to out.
+void grid_quad(const double o[3], const double u[3], const double v[3], int n,
+               std::vector<StlFacet>* out)
+{
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) {
+            double p[4][3];
+            for (int k = 0; k < 4; k++) {
+                const int di = (k == 1 || k == 2), dj = (k >= 2);
+                for (int c = 0; c < 3; c++)
+                    p[k][c] = o[c] + u[c] * (i + di) / n + v[c] * (j + dj) / n;
+            }
+            const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
+            for (const auto& t : tris) {
+                StlFacet f{};
+                for (int k = 0; k < 3; k++)
+                    std::memcpy(f.tri + 3 * k, p[t[k]], sizeof p[0]);
+                out->push_back(f);
+            }
+        }
+}
 
 // A box whose faces are split into n x n squares of two triangles each: 12 n^2 facets.
 std::vector<StlFacet> grid_box(const double lo[3], const double hi[3], int n)
 {
     std::vector<StlFacet> out;
     for (int axis = 0; axis < 3; axis++) {
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+        const int a = (axis + 1) % 3, b = (axis + 2) % 3;
         for (int side = 0; side < 2; side++) {
-            const double w = side ? hi[axis] : lo[axis];
-            for (int i = 0; i < n; i++)
-                for (int j = 0; j < n; j++) {
-                    double p[4][3];
-                    for (int k = 0; k < 4; k++) {
-                        const int di = (k == 1 || k == 2), dj = (k >= 2);
-                        p[k][axis] = w;
-                        p[k][u] = lo[u] + (hi[u] - lo[u]) * (i + di) / n;
-                        p[k][v] = lo[v] + (hi[v] - lo[v]) * (j + dj) / n;
-                    }
-                    const int tris[2][3] = {{0, 1, 2}, {0, 2, 3}};
-                    for (const auto& t : tris) {
-                        StlFacet f{};
-                        for (int k = 0; k < 3; k++)
-                            std::memcpy(f.tri + 3 * k, p[t[k]], sizeof p[0]);
-                        out.push_back(f);
-                    }
-                }
+            double o[3] = {lo[0], lo[1], lo[2]}, u[3] = {0, 0, 0}, v[3] = {0, 0, 0};
+            o[axis] = side ? hi[axis] : lo[axis];
+            u[a] = hi[a] - lo[a];
+            v[b] = hi[b] - lo[b];
+            grid_quad(o, u, v, n, &out);
         }
     }
     return out;
@@ -77,6 +90,58 @@ void set_model(MachineModel* m, const std::vector<StlFacet>& f, bool head)
     m->records = (StlFacetRec*)std::malloc(sizeof(StlFacetRec) * f.size());
     stl_make_facet_records(m->count, m->facets, m->records);
     stl_sort_facets(m->count, m->facets, m->records);
+}
+
+enum Cutter { CUTTER_FLAT, CUTTER_BALL, CUTTER_BULL };
+
+// A 10 mm cutter 30 long in a 40 mm holder from 30 to 80 above the tip: a flat end, or a ball or
+// a 2 mm corner drawn by ten points of its arc, as the profile draws them at a fine pitch.
+void set_profile(Cutter cutter)
+{
+    tool_profile_alloc();
+    std::vector<std::pair<double, double>> rings;
+    if (cutter == CUTTER_FLAT)
+        rings.push_back({5, 0});
+    if (cutter == CUTTER_BULL)
+        rings.push_back({0, 0});
+    for (int i = 0; i <= 10 && cutter != CUTTER_FLAT; i++) {
+        const double rc = cutter == CUTTER_BALL ? 0 : 3, r = 5 - rc, q = r * i / 10;
+        rings.push_back({rc + q, r - std::sqrt(std::max(0.0, r * r - q * q))});
+    }
+    const int arc_from = cutter == CUTTER_BULL ? 1 : 0;
+    const int tool_count = (int)rings.size() + 1;
+    for (const auto& ring : {std::pair<double, double>{5, 30}, {20, 30}, {20, 80}})
+        rings.push_back(ring);
+    g_profile_count = (int)rings.size();
+    g_profile_tool_count = tool_count;
+    g_profile_ring_points = TOOL_PROFILE_RING;
+    for (int i = 0; i < g_profile_count; i++) {
+        g_profile_r[i] = rings[i].first;
+        g_profile_z[i] = rings[i].second;
+        const bool arc = cutter != CUTTER_FLAT && i >= arc_from && i < arc_from + 10;
+        const double rc = cutter == CUTTER_BALL ? 0 : 3, r = 5 - rc;
+        g_profile_arc[i] = arc ? ToolProfileArc{rc, r, r, r} : ToolProfileArc{};
+    }
+    ToolProfileBox* boxes[2] = {&g_profile_tool_box, &g_profile_arbor_box};
+    for (ToolProfileBox* b : boxes)
+        for (int k = 0; k < 3; k++) {
+            b->min[k] = 1e9;
+            b->max[k] = -1e9;
+        }
+    for (int i = 0; i < g_profile_count; i++)
+        for (int j = 0; j < TOOL_PROFILE_RING; j++) {
+            double* p = g_profile_mesh[i * TOOL_PROFILE_RING + j];
+            p[0] = std::cos(j * 0.17453292519943295) * rings[i].first;
+            p[1] = std::sin(j * 0.17453292519943295) * rings[i].first;
+            p[2] = rings[i].second;
+            ToolProfileBox* b = i < tool_count ? &g_profile_tool_box : &g_profile_arbor_box;
+            for (int k = 0; k < 3; k++) {
+                b->min[k] = std::fmin(b->min[k], p[k]);
+                b->max[k] = std::fmax(b->max[k], p[k]);
+            }
+        }
+    for (ToolProfileBox* b : boxes)
+        util_box_corners(b->min, b->max, b->corners);
 }
 
 enum { TOOL_PAIRS = 1, HEAD_PAIRS = 2 };
@@ -128,31 +193,7 @@ void set_up_machine(int pairs = TOOL_PAIRS | HEAD_PAIRS)
     g_work_defined = 1;
     g_work_ignore = 0;
 
-    tool_profile_alloc();
-    const double rings[4][2] = {{5, 0}, {5, 30}, {20, 30}, {20, 80}};
-    g_profile_count = 4;
-    g_profile_tool_count = 2;
-    g_profile_ring_points = TOOL_PROFILE_RING;
-    ToolProfileBox* boxes[2] = {&g_profile_tool_box, &g_profile_arbor_box};
-    for (ToolProfileBox* b : boxes)
-        for (int k = 0; k < 3; k++) {
-            b->min[k] = 1e9;
-            b->max[k] = -1e9;
-        }
-    for (int i = 0; i < 4; i++)
-        for (int j = 0; j < TOOL_PROFILE_RING; j++) {
-            double* p = g_profile_mesh[i * TOOL_PROFILE_RING + j];
-            p[0] = std::cos(j * 0.17453292519943295) * rings[i][0];
-            p[1] = std::sin(j * 0.17453292519943295) * rings[i][0];
-            p[2] = rings[i][1];
-            ToolProfileBox* b = i < 2 ? &g_profile_tool_box : &g_profile_arbor_box;
-            for (int k = 0; k < 3; k++) {
-                b->min[k] = std::fmin(b->min[k], p[k]);
-                b->max[k] = std::fmax(b->max[k], p[k]);
-            }
-        }
-    for (ToolProfileBox* b : boxes)
-        util_box_corners(b->min, b->max, b->corners);
+    set_profile(CUTTER_FLAT);
 }
 
 void tear_down()
@@ -184,12 +225,15 @@ void step(double x, double tip_z)
 void run_pass(benchmark::State& state, double half, double shift, double tip_z)
 {
     double x = -half;
+    int64_t findings = 0;
     for (auto _ : state) {
         step(x + shift, tip_z);
         x = x > half ? -half : x + 0.5;
-        benchmark::DoNotOptimize(alarm_any_flag());
+        findings += alarm_any_flag() != 0;
     }
     state.SetItemsProcessed(state.iterations());
+    // The share of steps with a finding: 0 for a clear pass.
+    state.counters["findings"] = static_cast<double>(findings) / state.iterations();
     tear_down();
 }
 
@@ -233,6 +277,34 @@ void BM_StepBetweenJaws(benchmark::State& state)
     run_pass(state, 35.0, 0.0, 1.0);
 }
 BENCHMARK(BM_StepBetweenJaws)->Unit(benchmark::kMicrosecond);
+
+// The cutter fed along a jaw's chamfer, a wall of 800 facets leaning at 45 degrees under the
+// cutter's side 0.05 mm clear of its corner: the wall crosses the cutter's box, so every step
+// tests the facets beside the cutter against its solid, the arc's zone among it. The holder's
+// pairs are off. Argument: 0 a flat end, 1 a ball, 2 a bull nose.
+void BM_StepAlongAChamfer(benchmark::State& state)
+{
+    set_up_machine(TOOL_PAIRS);
+    for (CheckPair p : {PAIR_ARBOR_VICE, PAIR_ARBOR_TABLE2, PAIR_ARBOR_TABLE})
+        g_check_switches.pair[p] = 0;
+    const Cutter cutter = static_cast<Cutter>(state.range(0));
+    set_profile(cutter);
+    // The corner's point nearest the wall, 1 above the table (the pass's tip), and the middle of
+    // the wall 0.05 beyond it along the wall's normal (0, 1, -1) / sqrt 2.
+    const double s = std::sqrt(0.5), rc = cutter == CUTTER_FLAT ? 5 : cutter == CUTTER_BALL ? 0 : 3;
+    const double r = cutter == CUTTER_FLAT ? 0 : 5 - rc, d = r + 0.05;
+    const double o[3] = {-100, rc + d * s - 20 * s, 1 + r - d * s - 20 * s};
+    const double u[3] = {200, 0, 0}, v[3] = {0, 40 * s, 40 * s};
+    std::vector<StlFacet> wall;
+    grid_quad(o, u, v, 20, &wall);
+    MachineModel& vice = g_machine_models.vices[0];
+    std::free(vice.facets);
+    std::free(vice.records);
+    set_model(&vice, wall, false);
+    run_pass(state, 35.0, 0.0, 1.0);
+}
+BENCHMARK(BM_StepAlongAChamfer)->Arg(CUTTER_FLAT)->Arg(CUTTER_BALL)->Arg(CUTTER_BULL)
+    ->Unit(benchmark::kMicrosecond);
 
 // Far above everything: the box rejections alone.
 void BM_StepFarAbove(benchmark::State& state)

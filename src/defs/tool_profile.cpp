@@ -17,6 +17,7 @@
 
 double g_profile_r[TOOL_PROFILE_MAX];
 double g_profile_z[TOOL_PROFILE_MAX];
+ToolProfileArc g_profile_arc[TOOL_PROFILE_MAX];
 int32_t g_profile_cut_count = 0;
 int32_t g_profile_tool_count = 0;
 int32_t g_profile_count = 0;
@@ -50,6 +51,18 @@ void add_point(double r, double z) {
     g_profile_r[g_profile_count] = r;
     g_profile_z[g_profile_count] = z;
     g_profile_count++;
+}
+
+// Marks the pieces between points from and to (indices) whose ends lie on the arc, on its side
+// away from the axis; the point before an arc's first is often its start.
+void mark_arc(int from, int to, double rho, double z, double ra, double za) {
+    if (!(rho >= 0 && ra > 0 && za > 0)) return;
+    auto on_arc = [&](int i) {
+        double p = (g_profile_r[i] - rho) / ra, q = (g_profile_z[i] - z) / za;
+        return g_profile_r[i] >= rho && std::fabs(p * p + q * q - 1) <= 1e-9;
+    };
+    for (int i = std::max(from, 0); i < to && i + 1 < g_profile_count; i++)
+        if (on_arc(i) && on_arc(i + 1)) g_profile_arc[i] = {rho, z, ra, za};
 }
 
 double last_z() { return g_profile_count > 0 ? g_profile_z[g_profile_count - 1] : 0; }
@@ -101,14 +114,17 @@ void cutting_oval(const ToolState& st, double R, double p) {
     double r = t.diameter / 2.0;
     double ccr = st.corner_centre_rho;
     int n = clamped_count(ccr, p, 4, 6);
+    int start = g_profile_count - 1;
     for (int i = 1; i <= n; i++) {
         double rho = i == n ? ccr : i * ccr / n;
         double z = st.oval_b;
         if (rho < st.oval_a) z = (1 - std::sqrt(std::max(0.0, 1 - rho * rho / st.oval_a2))) * st.oval_b;
         add_point(rho, z);
     }
+    mark_arc(start, g_profile_count - 1, 0, st.oval_b, st.oval_a, st.oval_b);
     if (r < st.oval_a) {
         int m = clamped_count(r - ccr, p, 2, 4);
+        start = g_profile_count - 1;
         for (int i = 1; i <= m; i++) {
             if (i == m) {
                 add_point(st.corner_high_rho, st.corner_centre_z);
@@ -118,6 +134,7 @@ void cutting_oval(const ToolState& st, double R, double p) {
             double d = rho - st.corner_low_rho;
             add_point(rho, st.corner_centre_z - std::sqrt(std::max(0.0, R * R - d * d)));
         }
+        mark_arc(start, g_profile_count - 1, st.corner_low_rho, st.corner_centre_z, R, R);
     }
 }
 
@@ -133,6 +150,7 @@ void cutting_corner(const ToolState& st, double R, double p) {
     }
     if (!(ccr < chr)) return;
     int n = clamped_count(chr - ccr, p, 5, 10);
+    int start = g_profile_count - 1;
     for (int i = R < 0 ? 0 : 1; i <= n; i++) {
         double rho = i == n ? chr : ccr + i * (chr - ccr) / n;
         double z;
@@ -148,6 +166,8 @@ void cutting_corner(const ToolState& st, double R, double p) {
         }
         add_point(rho, z);
     }
+    if (st.corner_low_rho == 0 || R > 0)
+        mark_arc(start, g_profile_count - 1, st.corner_low_rho, st.corner_centre_z, st.corner_r, st.corner_r);
 }
 
 void cutting_tthrow_upper() {
@@ -159,10 +179,12 @@ void cutting_tthrow_upper() {
         add_point(w / 2, dw - ucr);
     }
     if (ucr > 0) {
+        int start = g_profile_count - 1;
         for (int k = 1; k <= 5; k++) {
             double d = (5 - k) * ucr / 5;
             add_point(r - k * ucr / 5, std::sqrt(std::max(0.0, ucr * ucr - d * d)) + dw - ucr);
         }
+        mark_arc(start, g_profile_count - 1, r - ucr, dw - ucr, ucr, ucr);
     }
     add_point(t.shaft_diameter / 2.0, dw);
 }
@@ -344,6 +366,7 @@ void tool_profile_from_outline() {
         if (s.group == OUTLINE_PART_NECK && cut_end < 0) cut_end = g_profile_count;
         else if (s.group == OUTLINE_PART_HOLDER && cut_end >= 0 && tool_end < 0) tool_end = g_profile_count;
         if (s.kind < 1) continue;
+        int start = g_profile_count - 1;
         if (s.kind != OUTLINE_LINE) {
             double sweep = s.end_angle - s.start_angle;
             if (s.kind == OUTLINE_ARC_CW && s.end_angle > s.start_angle) sweep -= 360;
@@ -355,6 +378,7 @@ void tool_profile_from_outline() {
             }
         }
         add_point(s.x2, s.y2);
+        if (s.kind != OUTLINE_LINE) mark_arc(start, g_profile_count - 1, s.cx, s.cy, s.radius, s.radius);
     }
     g_profile_cut_count = cut_end >= 0 ? cut_end : g_profile_count;
     g_profile_tool_count = std::max(tool_end >= 0 ? tool_end : g_profile_count, g_profile_cut_count);
@@ -363,6 +387,7 @@ void tool_profile_from_outline() {
 void tool_profile_build() {
     s_overflow = false;
     g_profile_neck_index = 0;
+    std::fill(std::begin(g_profile_arc), std::end(g_profile_arc), ToolProfileArc{});
     if (!tool_profile_alloc()) return;
     const ToolDef& t = g_cur_tool;
     bool steps = true;

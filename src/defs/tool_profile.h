@@ -19,8 +19,18 @@ struct ToolProfileBox {
     double corners[8][3];
 };
 
+// The outline from point i to point i + 1 where it follows an arc bulging away from the axis:
+// the arc of the ellipse about (rho, z), rho >= 0, with half-axes ra across and za along the
+// axis (a circle when they are equal), both points on its side away from the axis. ra = 0 for a
+// straight piece. The structure checks meet the arc itself, not the chord between the points.
+struct ToolProfileArc {
+    double rho, z;
+    double ra, za;
+};
+
 extern double g_profile_r[TOOL_PROFILE_MAX];
 extern double g_profile_z[TOOL_PROFILE_MAX];
+extern ToolProfileArc g_profile_arc[TOOL_PROFILE_MAX];
 extern int32_t g_profile_cut_count;      // points of the cutting part
 extern int32_t g_profile_tool_count;     // points up to the end of the tool
 extern int32_t g_profile_count;          // all points, arbor included

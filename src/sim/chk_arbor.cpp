@@ -12,6 +12,7 @@
 #include "sim/chk_scan.h"
 #include "work/alarm_flags.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,14 +38,16 @@ struct ToolFrame {
 // A model that comes no nearer into the tool's solid than this only touches it.
 constexpr double CONTACT_TOLERANCE = 1e-9;
 
-// The rings from first to end - 1 as a solid of revolution: a stack of frustums, each less the
-// contact tolerance. The lines between the rings meet the models' facets only where a facet
-// crosses them; an edge of a model, or a face, that enters the solid between two columns of
-// the rings is met by the solid.
+// The rings from first to end - 1 as a solid of revolution: frustums between the rings, and a
+// zone of a sphere, a torus or a spheroid along each arc of the outline, each less the contact
+// tolerance. The lines between the rings meet the models' facets only where a facet crosses
+// them; an edge of a model, or a face, that enters the solid between two columns of the rings,
+// or between the chord of an arc and the arc, is met by the solid.
 struct ToolSolid {
     int frame;          // the frame it is posed in, -1 none
-    int n;
-    GeomFrustum parts[TOOL_PROFILE_MAX];
+    int cones, zones;
+    GeomFrustum cone[TOOL_PROFILE_MAX];
+    GeomZone zone[TOOL_PROFILE_MAX];
     double min[3], max[3];
 };
 
@@ -156,16 +159,47 @@ void pose_points(ArborCall& c, const ToolFrame& f)
     c.posed_frame = f.id;
 }
 
+// The outline's arc from ring i to ring i + 1 (rings counted from the first), with its centre's
+// height taken from the first ring's, when the rings' radii and heights are the outline's own.
+bool ring_arc(int first, int i, const double radius[], const double height[], ToolProfileArc* arc)
+{
+    *arc = g_profile_arc[first + i];
+    if (!(arc->ra > 0.0))
+        return false;
+    const double z0 = g_profile_z[first];
+    for (int j = i; j <= i + 1; j++)
+        if (std::fabs(radius[j] - g_profile_r[first + j]) > 1e-9 * (1.0 + radius[j]) ||
+            std::fabs(height[j] - (g_profile_z[first + j] - z0)) > 1e-9 * (1.0 + std::fabs(height[j])))
+            return false;
+    arc->z -= z0;
+    return true;
+}
+
+// Whether the piece between heights h0 < h1 of radii r0 and r1 lies within a frustum stacked
+// before it.
+bool inside_cones(const ToolSolid& s, double h0, double r0, double h1, double r1)
+{
+    auto within = [](const GeomFrustum& f, double h, double r) {
+        return h >= f.h0 && h <= f.h1 && r <= f.r0 + f.k * (h - f.h0) + CONTACT_TOLERANCE;
+    };
+    for (int i = 0; i < s.cones; i++)
+        if (within(s.cone[i], h0, r0) && within(s.cone[i], h1, r1))
+            return true;
+    return false;
+}
+
 // The rings' centres (the middle of each ring's first point and the one opposite) and radii,
-// in the tool's own coordinates, stacked as frustums along the line of the centres and posed
-// in frame f. An outline that turns back down its axis is no stack of frustums: it gets none.
+// in the tool's own coordinates, stacked along the line from the first centre to the farthest
+// and posed in frame f. An outline that turns back down its side within what is stacked below
+// (a cutter set shorter than its flutes, whose side runs back down into the holder) adds
+// nothing; one that turns back down anywhere else undercuts itself, is no stack, and gets none.
 void pose_solid(ArborCall& c, const ToolFrame& f)
 {
     ToolSolid& s = *c.solid;
     if (s.frame == f.id)
         return;
     s.frame = f.id;
-    s.n = 0;
+    s.cones = s.zones = 0;
     if (c.columns % 2 != 0)
         return;
     const int count = c.end - c.first;
@@ -181,9 +215,16 @@ void pose_solid(ArborCall& c, const ToolFrame& f)
         radius[i] = std::sqrt(r2);
     }
     double axis[3], len2 = 0.0;
-    for (int k = 0; k < 3; k++) {
-        axis[k] = centre[count - 1][k] - centre[0][k];
-        len2 += axis[k] * axis[k];
+    for (int i = 1; i < count; i++) {
+        double d[3], d2 = 0.0;
+        for (int k = 0; k < 3; k++) {
+            d[k] = centre[i][k] - centre[0][k];
+            d2 += d[k] * d[k];
+        }
+        if (d2 > len2) {
+            len2 = d2;
+            copy3(d, axis);
+        }
     }
     if (!(len2 > 0.0))
         return;
@@ -193,49 +234,85 @@ void pose_solid(ArborCall& c, const ToolFrame& f)
         height[i] = 0.0;
         for (int k = 0; k < 3; k++)
             height[i] += (centre[i][k] - centre[0][k]) * axis[k];
-        if (i > 0 && height[i] < height[i - 1] - CONTACT_TOLERANCE)
-            return;
     }
-    GeomFrustum g{};
-    turn(f.points_turn, centre[0], g.c);
+    double at[3], along[3];
+    turn(f.points_turn, centre[0], at);
     for (int k = 0; k < 3; k++)
-        g.c[k] += f.origin[k];
-    turn(f.points_turn, axis, g.a);
-    // Runs of one slope make one frustum (a cutter and its shank of one radius, say).
-    int n = 0;
-    double top_h = 0.0, top_r = 0.0;
+        at[k] += f.origin[k];
+    turn(f.points_turn, axis, along);
+    double top_h = 0.0, top_r = 0.0;  // the top of the last frustum
     for (int i = 0; i + 1 < count; i++) {
-        const double dh = height[i + 1] - height[i];
-        if (!(dh > CONTACT_TOLERANCE))
+        const double h0 = height[i], h1 = height[i + 1];
+        if (!(std::fabs(h1 - h0) > CONTACT_TOLERANCE))
             continue;
-        const double k = (radius[i + 1] - radius[i]) / dh;
-        if (n > 0 && top_h == height[i] && top_r == radius[i] && s.parts[n - 1].k == k) {
-            s.parts[n - 1].h1 = height[i + 1];
-        } else {
-            s.parts[n] = g;
-            s.parts[n].h0 = height[i];
-            s.parts[n].h1 = height[i + 1];
-            s.parts[n].r0 = radius[i];
-            s.parts[n].k = k;
-            n++;
+        if (h1 < h0) {
+            if (inside_cones(s, h1, radius[i + 1], h0, radius[i]))
+                continue;
+            s.cones = s.zones = 0;
+            return;
         }
-        top_h = height[i + 1];
+        ToolProfileArc arc;
+        if (ring_arc(c.first, i, radius, height, &arc)) {
+            // Runs along one arc make one zone.
+            GeomZone* last = s.zones > 0 ? &s.zone[s.zones - 1] : nullptr;
+            if (last && last->h1 == h0 && last->hc == arc.z && last->rc == arc.rho &&
+                last->ra == arc.ra && last->ha == arc.za) {
+                last->h1 = h1;
+                continue;
+            }
+            GeomZone& z = s.zone[s.zones++];
+            copy3(at, z.c);
+            copy3(along, z.a);
+            z.h0 = h0;
+            z.h1 = h1;
+            z.hc = arc.z;
+            z.rc = arc.rho;
+            z.ra = arc.ra;
+            z.ha = arc.za;
+            continue;
+        }
+        // Runs of one slope make one frustum (a cutter and its shank of one radius, say).
+        const double k = (radius[i + 1] - radius[i]) / (h1 - h0);
+        if (s.cones > 0 && top_h == h0 && top_r == radius[i] && s.cone[s.cones - 1].k == k) {
+            s.cone[s.cones - 1].h1 = top_h = h1;
+            top_r = radius[i + 1];
+            continue;
+        }
+        GeomFrustum& g = s.cone[s.cones++];
+        g = GeomFrustum{};
+        copy3(at, g.c);
+        copy3(along, g.a);
+        g.h0 = h0;
+        g.h1 = h1;
+        g.r0 = radius[i];
+        g.k = k;
+        top_h = h1;
         top_r = radius[i + 1];
     }
     for (int k = 0; k < 3; k++) {
         s.min[k] = INFINITY;
         s.max[k] = -INFINITY;
     }
-    for (int i = 0; i < n; i++) {
-        GeomFrustum& p = s.parts[i];
-        if (!geom_frustum_shrink(&p, CONTACT_TOLERANCE))
-            continue;
+    auto widen = [&s](const double* lo, const double* hi) {
         for (int k = 0; k < 3; k++) {
-            s.min[k] = std::fmin(s.min[k], p.box_min[k]);
-            s.max[k] = std::fmax(s.max[k], p.box_max[k]);
+            s.min[k] = std::fmin(s.min[k], lo[k]);
+            s.max[k] = std::fmax(s.max[k], hi[k]);
         }
-        s.parts[s.n++] = p;
-    }
+    };
+    int n = 0;
+    for (int i = 0; i < s.cones; i++)
+        if (geom_frustum_shrink(&s.cone[i], CONTACT_TOLERANCE)) {
+            widen(s.cone[i].box_min, s.cone[i].box_max);
+            s.cone[n++] = s.cone[i];
+        }
+    s.cones = n;
+    n = 0;
+    for (int i = 0; i < s.zones; i++)
+        if (geom_zone_shrink(&s.zone[i], CONTACT_TOLERANCE)) {
+            widen(s.zone[i].box_min, s.zone[i].box_max);
+            s.zone[n++] = s.zone[i];
+        }
+    s.zones = n;
 }
 
 // Whether a facet of the piece, its face or an edge, enters the tool's solid.
@@ -243,7 +320,7 @@ bool solid_hit(ArborCall& c, const ToolFrame& f, const MachineModel& piece)
 {
     pose_solid(c, f);
     const ToolSolid& s = *c.solid;
-    if (s.n == 0 || chk_boxes_disjoint(piece.box_min, piece.box_max, s.min, s.max))
+    if (s.cones + s.zones == 0 || chk_boxes_disjoint(piece.box_min, piece.box_max, s.min, s.max))
         return false;
     for (int r = 0; r < piece.count; r++) {
         const StlFacetRec& rec = piece.records[r];
@@ -251,9 +328,14 @@ bool solid_hit(ArborCall& c, const ToolFrame& f, const MachineModel& piece)
             break;
         if (chk_boxes_disjoint(rec.min, rec.max, s.min, s.max))
             continue;
-        for (int i = 0; i < s.n; i++)
-            if (!chk_boxes_disjoint(rec.min, rec.max, s.parts[i].box_min, s.parts[i].box_max) &&
-                geom_frustum_meets_triangle(s.parts[i], piece.facets[r].tri))
+        const double* tri = piece.facets[r].tri;
+        for (int i = 0; i < s.cones; i++)
+            if (!chk_boxes_disjoint(rec.min, rec.max, s.cone[i].box_min, s.cone[i].box_max) &&
+                geom_frustum_meets_triangle(s.cone[i], tri))
+                return true;
+        for (int i = 0; i < s.zones; i++)
+            if (!chk_boxes_disjoint(rec.min, rec.max, s.zone[i].box_min, s.zone[i].box_max) &&
+                geom_zone_meets_triangle(s.zone[i], tri))
                 return true;
     }
     return false;

@@ -19,7 +19,7 @@ protected:
     }
     static void cutter(const double origin[3])
     {
-        chk_arbor_interference(0, 2, g_profile_tool_box.min, g_profile_tool_box.max,
+        chk_arbor_interference(0, g_profile_tool_count, g_profile_tool_box.min, g_profile_tool_box.max,
                                g_profile_tool_box.corners, origin);
     }
     static void arbor(const double origin[3])
@@ -336,6 +336,75 @@ TEST_F(ArborCheck, TheSolidIsTurnedWithTheTool)
     set_pos(0, 0, 0, 0, -90);
     cutter(origin);
     EXPECT_EQ(g_chk_tool_vice, 1);
+}
+
+// A ball of radius 5 drawn by six points (the profile's coarsest), its chords up to 0.4 mm
+// inside its sphere: a box's edge 0.1 mm inside the sphere, 12.9 degrees below its equator and
+// square to the tool, is met by the sphere, upright and with the tool turned along -x (B -90);
+// 0.01 mm outside it, not. Taken as straight pieces, the outline misses the edge.
+TEST_F(ArborCheck, AnArcOfTheOutlineIsMetAsAnArc)
+{
+    std::vector<std::pair<double, double>> rings;
+    for (int i = 0; i <= 5; i++)
+        rings.push_back({i, 5.0 - std::sqrt(25.0 - i * i)});
+    rings.push_back({5, 30});
+    on(PAIR_TOOL_VICE);
+    g_machine_models.vice_count = 1;
+    const double origin[3] = {0, 0, 0}, a = 12.9 * 3.14159265358979323846 / 180.0;
+    struct Case {
+        double depth;
+        bool arcs, turned;
+        int flag;
+    } cases[] = {{0.1, true, false, 1}, {0.1, true, true, 1}, {-0.01, true, false, 0},
+                 {-0.01, true, true, 0}, {0.1, false, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.depth) + (c.arcs ? " arcs" : " chords") +
+                     (c.turned ? " turned" : ""));
+        make_profile(rings, 7);
+        for (int i = 0; i < 5 && c.arcs; i++)
+            g_profile_arc[i] = ToolProfileArc{0, 5, 5, 5};
+        // The edge across the tool, d from the sphere's centre; the box beyond it, away from
+        // the axis and towards the tip.
+        const double d = 5.0 - c.depth, out = d * std::cos(a), down = 5.0 - d * std::sin(a);
+        if (c.turned) {
+            set_pos(0, 0, 0, 0, -90);
+            interf_set_box(&g_machine_models.vices[0], -down, -50, out, -down + 30, 50, out + 30);
+        } else {
+            set_pos(0, 0, 0, 0, 0);
+            interf_set_box(&g_machine_models.vices[0], out, -50, down - 30, out + 30, 50, down);
+        }
+        alarm_clear_flags();
+        cutter(origin);
+        EXPECT_EQ(g_chk_tool_vice, c.flag);
+    }
+}
+
+// An outline that turns back down its side within what lies below it (the side of a cutter set
+// shorter than its flutes, back into the holder) keeps its solid: a wall 0.01 mm into the side
+// between two columns is met. One that turns back down elsewhere undercuts itself (a cutter
+// hollow in its middle) and is not taken as solid: a pin standing in the hollow is clear.
+TEST_F(ArborCheck, AnOutlineTurningBackDownIsSolidOnlyWhereItRetracesItself)
+{
+    on(PAIR_TOOL_VICE);
+    g_machine_models.vice_count = 1;
+    const double origin[3] = {0, 0, 0}, s = std::sqrt(0.5);
+    make_profile({{0, 0}, {5, 0}, {5, 30}, {5, 20}, {20, 20}, {20, 80}}, 4);
+    const double a = 5 * 3.14159265358979323846 / 180.0, n[2] = {std::cos(a), std::sin(a)};
+    const double p0[3] = {4.99 * n[0] + 300 * n[1], 4.99 * n[1] - 300 * n[0], -100};
+    const double p1[3] = {4.99 * n[0] - 300 * n[1], 4.99 * n[1] + 300 * n[0], -100};
+    const double p2[3] = {4.99 * n[0], 4.99 * n[1], 500};
+    interf_set_model(&g_machine_models.vices[0], {interf_facet(p0, p1, p2)}, false);
+    cutter(origin);
+    EXPECT_EQ(g_chk_tool_vice, 1);
+    // A ring 5 high about a hollow of radius 1, its lip a half torus below: the pin, 0.2 wide
+    // on the axis, rises 4 into the hollow.
+    make_profile({{0, 5}, {1, 5}, {1, 2}, {3 - 2 * s, 2 - 2 * s}, {3, 0}, {3 + 2 * s, 2 - 2 * s},
+                  {5, 2}, {5, 30}},
+                 8);
+    interf_set_box(&g_machine_models.vices[0], -0.1, -0.1, -50, 0.1, 0.1, 4);
+    alarm_clear_flags();
+    cutter(origin);
+    EXPECT_EQ(g_chk_tool_vice, 0);
 }
 
 }  // namespace

@@ -144,8 +144,8 @@ protected:
         g_work_defined = 1;
     }
 
-    // A tool outline of rings (radius, height) from the tip up: rings below tool_count are
-    // the cutter, the rest the arbor; boxes as the profile builds them.
+    // A tool outline of rings (radius, height) from the tip up, straight between them: rings
+    // below tool_count are the cutter, the rest the arbor; boxes as the profile builds them.
     static void make_profile(const std::vector<std::pair<double, double>>& rings, int tool_count)
     {
         ASSERT_TRUE(tool_profile_alloc());
@@ -159,6 +159,11 @@ protected:
                 b->min[k] = 1e9;
                 b->max[k] = -1e9;
             }
+        for (int i = 0; i < g_profile_count; i++) {
+            g_profile_r[i] = rings[i].first;
+            g_profile_z[i] = rings[i].second;
+            g_profile_arc[i] = ToolProfileArc{};
+        }
         for (int i = 0; i < g_profile_count; i++)
             for (int j = 0; j < TOOL_PROFILE_RING; j++) {
                 double* p = g_profile_mesh[i * TOOL_PROFILE_RING + j];

@@ -1,6 +1,7 @@
 // Tool profiles: points, caps, mesh turning and gauge length.
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "defs/dxf.h"
 #include "defs/mach.h"
@@ -101,9 +102,16 @@ TEST_F(ToolProfile, LongOutlinesStopAt49Points) {
     EXPECT_EQ(g_profile_count, TOOL_PROFILE_MAX);
     EXPECT_EQ(g_profile_cut_count, 41);
     EXPECT_EQ(g_profile_tool_count, TOOL_PROFILE_MAX);
-    // Each arc gives nine inner points and its end.
+    // Each arc gives nine inner points and its end; the pieces between them keep the arc, away
+    // from the axis, but the first from the tip, which is no part of it.
     EXPECT_DOUBLE_EQ(g_profile_r[10], 5);
     EXPECT_DOUBLE_EQ(g_profile_z[10], 1);
+    EXPECT_EQ(g_profile_arc[0].ra, 0.0);
+    for (int i : {1, 9, 11, 19}) {
+        EXPECT_EQ(g_profile_arc[i].rho, 5.0) << i;
+        EXPECT_EQ(g_profile_arc[i].z, i / 10) << i;
+        EXPECT_EQ(g_profile_arc[i].ra, 1.0) << i;
+    }
 }
 
 TEST_F(ToolProfile, AngleHeadTurnsTheRings) {
@@ -144,3 +152,42 @@ TEST(ToolRotate2d, ExactQuarterTurns) {
 }
 
 }  // namespace
+// The pieces of the outline on an arc bulging away from the axis keep their arc: a ball's, a
+// bull nose's corner, an oval's ellipse and its corner circle, a T-slot cutter's two corners; a
+// cove (a negative corner) and the radius-form cutter's groove bulge towards the axis and stay
+// straight pieces. One letter a piece: '.' straight, 'a' and 'b' the arcs given.
+TEST_F(ToolProfile, PiecesOnAnArcKeepTheirArc) {
+    read_text("MAGAZINE 1 BALL 10, 30\nMAGAZINE 2 BULL 10, 2, 30\nMAGAZINE 3 BULL 10, -2, 30\n"
+              "MAGAZINE 4 OVAL 10, 3, 5, 30\nMAGAZINE 5 OVALR 10, 2, 6, 1, 30\n"
+              "MAGAZINE 6 T-THROW 20, 3, 2, 1, 8\nMAGAZINE 7 RADIUS 10, 2, 5\n");
+    const struct {
+        int tool;
+        const char* pieces;
+        ToolProfileArc a, b;
+    } cases[] = {
+        {1, "aaaaa..", {0, 5, 5, 5}, {}},
+        {2, ".aaaaa..", {3, 2, 2, 2}, {}},
+        {3, ".........", {}, {}},
+        {4, "aaaaa..", {0, 3, 5, 3}, {}},
+        {5, "aaaabb..", {0, 2, 6, 2}, {4, 1.5595, 1, 1}},
+        {6, ".aaaaa.bbbbb..", {8, 2, 2, 2}, {9, 3, 1, 1}},
+        {7, ".............", {}, {}},
+    };
+    for (const auto& c : cases) {
+        tool_select(c.tool, 0);
+        ASSERT_EQ(g_profile_count, (int)std::strlen(c.pieces) + 1) << c.tool;
+        for (int i = 0; i + 1 < g_profile_count; i++) {
+            const char kind = c.pieces[i];
+            const ToolProfileArc& want = kind == 'a' ? c.a : c.b;
+            const ToolProfileArc& got = g_profile_arc[i];
+            if (kind == '.') {
+                EXPECT_EQ(got.ra, 0.0) << c.tool << " piece " << i;
+                continue;
+            }
+            EXPECT_DOUBLE_EQ(got.rho, want.rho) << c.tool << " piece " << i;
+            EXPECT_NEAR(got.z, want.z, 1e-4) << c.tool << " piece " << i;
+            EXPECT_DOUBLE_EQ(got.ra, want.ra) << c.tool << " piece " << i;
+            EXPECT_DOUBLE_EQ(got.za, want.za) << c.tool << " piece " << i;
+        }
+    }
+}
