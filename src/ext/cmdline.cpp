@@ -32,10 +32,15 @@ constexpr int FONT_HEIGHT_LIMIT = 72;
 // Only the first file of each kind on the line counts.
 bool s_file_seen[6];
 
+const char* caption()
+{
+    return lang_text("Command line", "コマンドライン");
+}
+
 void cmdline_problem(const std::string& text)
 {
     g_cmdline_errors++;
-    ui_message_box(text.c_str(), lang_text("Command line", "コマンドライン"));
+    ui_message_box(text.c_str(), caption());
 }
 
 bool is_blank(char c)
@@ -721,6 +726,12 @@ void check_consistency()
 }
 
 }  // namespace
+
+void script_say_withdrawn()
+{
+    for (const std::string& request : g_cmdline_withdrawn)
+        ui_message_box(request.c_str(), caption());
+}
 
 std::string script_join_args(const std::vector<std::string>& args)
 {
