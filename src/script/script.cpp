@@ -233,8 +233,9 @@ void close_run_log_after_cut()
 void cut(int keyword, const char* line)
 {
     // Without a program the run would cut nothing and pass for done, as a cut of the command
-    // line without an NC file would.
-    if (!g_nc_selected || g_nc_path[0] == 0) {
+    // line without an NC file would. A program named on the command line beside the script is
+    // the one its cuts run, selected or not.
+    if (g_nc_path[0] == 0) {
         char msg[128];
         std::snprintf(msg, sizeof msg,
                       lang_text("%s: no NC data is selected (SELECT_NCDATA): nothing is cut",

@@ -1,6 +1,7 @@
 // Script lines: arguments, directory macros, check-mode codes, over-long lines, EXEC and SLEEP.
 #include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/run_state.h"
 #include "defs/cmdline_state.h"
 #include "defs/settings.h"
 #include "script/script.h"
@@ -203,6 +204,7 @@ TEST(ScriptRun, ALineWithoutAKeywordOrItsArgumentIsSaidWithItsNumberAndTheScript
     };
     g_check_switches.interference = 1;
     g_check_switches.arbor_check_mode = 3;
+    g_nc_path[0] = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         std::remove(log_path.c_str());
@@ -415,6 +417,7 @@ TEST(ScriptRun, EveryMessageOfAScriptLineIsJapaneseWithoutTheMessageFile)
             ADD_FAILURE() << where << ": \"" << text << "\": " << w;
     };
     std::snprintf(g_dir_nc, sizeof g_dir_nc, "%s/", std::string(200, 'd').c_str());
+    g_nc_path[0] = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script.substr(0, 40));
         std::remove(log_path.c_str());

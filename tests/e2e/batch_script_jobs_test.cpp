@@ -163,4 +163,11 @@ TEST(BatchScriptJobs, LinesThatWouldDoNothingAreSaidAndFailTheJob)
         EXPECT_EQ(log.find("slot"), std::string::npos) << log;
         EXPECT_EQ(log.find("part.nc"), std::string::npos) << log;
     }
+    // A program named beside the script is the one its cuts run.
+    Job job;
+    job.write("part.nc", Job::read(DATA + "slot.nc"));
+    job.write("job.mac", "CUT(REAL)\nSAVE_WORK cut.zev\nEXIT\n");
+    ASSERT_EQ(job.run(std::string(BOX) + " -O box.zev"), 0) << job.err;
+    EXPECT_EQ(job.run("job.mac part.nc " + std::string(BOX)), 0) << job.err;
+    EXPECT_NE(job.file("cut.zev"), job.file("box.zev"));
 }
