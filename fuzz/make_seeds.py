@@ -228,6 +228,9 @@ put('script', 'every_keyword.mac',
     'LOAD_WORK part.stl\nSAVE_IMAGE out.png\nEXIT\n')
 put('script', 'pitches_refused.mac', 'SET_PITCH 0.5,inf\nSET_PITCH 0.5,nan\nSET_WORK_PITCH 1e400\nSET_MOVE_PITCH 0\n')
 put('script', 'stl_stock.mac', 'LOAD_WORK part.stl\nSELECT_NCDATA part.nc\nCUT(REAL)\nSAVE_WORK o.stl\n')
+put('script', 'lines_refused.mac',
+    'CUT(REAL)\nSELECT_NCDATA part.nc\n\0CUT(REAL)\nSAVE_WORK a\0.zev\nKEYX foo\nKEY  Q\n'
+    'SET_INTERFERENCE_CHECKX YYYY\nSAVE_WORK b.zev\nEXIT\n')
 put('command_line', 'cut.txt', 'part.nc -X6 -D "(0,0,-10,20,20,0)" -O out.zev')
 put('command_line', 'script.txt', 'job.mac -D "(0,0,-20,100,80,0)"')
 put('command_line', 'convert.txt', 'stock.zev -O stock.stl,b')
@@ -235,6 +238,7 @@ put('command_line', 'options.txt',
     'part.nc mill.ttl mill.ctl mill.mtl velmor.ini -T mill.ttl,2 -S M(0,0,100) -P (1,0.5) -V -VA '
     '-X40n -XM (1,2,3) -K part.stl,W -XD +0.5H -G 1 -F 12 -N')
 put('command_line', 'cylinder.txt', 'part.nc -X5 -DZ (10,10,-10,10,10,4) -XR Z30 -XP P -O c.dmez')
+put('command_line', 'option_words.txt', 'part.nc -X6 -O -D(0,0,-10,20,20,0) -K -T -I -IC -C -M -D -O-x')
 put('command_line', 'stl_stock.txt', '-D "part.stl,MX10,S(1,1,1)(0,0,0)" -X6 part.nc -O o.stl,b2')
 
 # ---- Other files.

@@ -32,10 +32,15 @@ constexpr int FONT_HEIGHT_LIMIT = 72;
 // Only the first file of each kind on the line counts.
 bool s_file_seen[6];
 
+const char* caption()
+{
+    return lang_text("Command line", "コマンドライン");
+}
+
 void cmdline_problem(const std::string& text)
 {
     g_cmdline_errors++;
-    ui_message_box(text.c_str(), lang_text("Command line", "コマンドライン"));
+    ui_message_box(text.c_str(), caption());
 }
 
 bool is_blank(char c)
@@ -100,14 +105,36 @@ bool store_path(const std::string& name, char* target, const char* what)
     return true;
 }
 
+void file_name_missing(const char* option)
+{
+    cmdline_problem(std::string(option) + lang_text(": file name missing", ": ファイル名がありません"));
+}
+
+// Moves p over the blanks to an option's file name. A word that begins with '-' is an option
+// wherever it stands, never the file of the option before it ("-O -D(0,0,-10,50,40,0)" would
+// write "-D(0.ZEV" and lose the box): the option is refused as one without its file, and p stays
+// before the blanks, so that the word is read as the option it is.
+bool to_file_name(const char** p, const char* option)
+{
+    const char* name = *p;
+    skip_blanks(&name);
+    if (*name == 0 || *name == '-') {
+        file_name_missing(option);
+        return false;
+    }
+    *p = name;
+    return true;
+}
+
 // Reads the file argument of an option, appending suffix when the name lacks it.
 bool option_file(const char** p, const char* suffix, char* target, const char* what)
 {
-    skip_blanks(p);
+    if (!to_file_name(p, what))
+        return false;
     bool quoted;
     std::string name = read_name(p, "", &quoted);
     if (name.empty()) {
-        cmdline_problem(std::string(what) + lang_text(": file name missing", ": ファイル名がありません"));
+        file_name_missing(what);
         return false;
     }
     if (!ends_with_ci(name, suffix))
@@ -407,11 +434,12 @@ void parse_option(const char** p)
         }
         break;
     case 'T': {
-        skip_blanks(p);
+        if (!to_file_name(p, "-T"))
+            break;
         bool quoted;
         std::string name = read_name(p, ",", &quoted);
         if (name.empty()) {
-            cmdline_problem(lang_text("-T: file name missing", "-T: ファイル名がありません"));
+            file_name_missing("-T");
             break;
         }
         if (!ends_with_ci(name, ".TTL"))
@@ -430,12 +458,12 @@ void parse_option(const char** p)
         option_file(p, ".MTL", g_mtl_path, "-M");
         break;
     case 'O':
-        skip_blanks(p);
-        script_parse_save_arg(p, g_save_path);
+        if (to_file_name(p, "-O"))
+            script_parse_save_arg(p, g_save_path);
         break;
     case 'K':
-        skip_blanks(p);
-        script_parse_work_arg(p, g_basic_model_path, 2);
+        if (to_file_name(p, "-K"))
+            script_parse_work_arg(p, g_basic_model_path, 2);
         break;
     case 'D': {
         char a = char(std::toupper((unsigned char)**p));
@@ -444,11 +472,14 @@ void parse_option(const char** p)
             parse_cylinder(p, a - 'X');
             break;
         }
-        skip_blanks(p);
-        if (**p == '(')
+        const char* box = *p;
+        skip_blanks(&box);
+        if (*box == '(') {
+            *p = box;
             parse_box(p);
-        else
+        } else if (to_file_name(p, "-D")) {
             script_parse_work_arg(p, g_stock_path, 1);
+        }
         break;
     }
     case 'S':
@@ -696,6 +727,12 @@ void check_consistency()
 
 }  // namespace
 
+void script_say_withdrawn()
+{
+    for (const std::string& request : g_cmdline_withdrawn)
+        ui_message_box(request.c_str(), caption());
+}
+
 std::string script_join_args(const std::vector<std::string>& args)
 {
     std::string line;
@@ -727,8 +764,7 @@ bool script_parse_work_arg(const char** cur, char* target, int kind)
     std::string name = read_name(p, ",", &quoted);
     // An empty name would become the hidden file ".ZEV".
     if (name.empty()) {
-        cmdline_problem(std::string(kind == 1 ? "-D" : "-K") + lang_text(": file name missing",
-                                                                         ": ファイル名がありません"));
+        file_name_missing(kind == 1 ? "-D" : "-K");
         return false;
     }
     int orientation = 0;
@@ -853,7 +889,7 @@ bool script_parse_save_arg(const char** cur, char* target)
     bool quoted;
     std::string name = read_name(p, ",\"", &quoted);
     if (name.empty()) {
-        cmdline_problem(lang_text("-O: file name missing", "-O: ファイル名がありません"));
+        file_name_missing("-O");
         return false;
     }
     if (!has_stock_suffix(name))

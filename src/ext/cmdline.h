@@ -21,6 +21,9 @@ extern int g_cmdline_errors;
 // naming the request and why ("-O out.zev: not written: ..."). The window shows what it will
 // do; the batch program says these and fails the job.
 extern std::vector<std::string> g_cmdline_withdrawn;
+// Says each withdrawn request as a problem of the command line (ui_message_box), for the window,
+// which then does what remains.
+void script_say_withdrawn();
 
 // Parsers shared with the script keywords. `cur` points into a line and is advanced past what was
 // read.

@@ -169,6 +169,9 @@ bool frame_automation_running();
 // Waits for the automation thread to end (one still held ends at once without its sequence):
 // call it once the script was asked to stop.
 void frame_automation_join();
+// The job of the command line ended with a failure counted (shell/job.h): a load, save or script
+// line it could not carry out. Failures after its end are the person's own.
+bool frame_automation_failed();
 // The road of scripts in the window: commands and state changes on the GUI thread.
 void frame_script_road_install();
 

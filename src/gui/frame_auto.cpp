@@ -29,6 +29,7 @@ std::mutex s_gate_lock;
 std::condition_variable s_gate;
 bool s_released = false;
 bool s_cancelled = false;
+std::atomic<bool> s_failed{false};
 
 int send(int id, intptr_t arg)
 {
@@ -104,6 +105,7 @@ void frame_automation_create(bool refused)
 {
     s_released = false;
     s_cancelled = false;
+    s_failed = false;
     s_running = 1;
     s_thread = std::thread([refused] {
         {
@@ -118,6 +120,7 @@ void frame_automation_create(bool refused)
             script_thread();
         else if (job_ends_program())
             g_exit_requested = 1;
+        s_failed = g_job_failed.load() > 0;
         s_running = 0;
         // The program ends through the main window, which waits for this thread first.
         gui_post(g_exit_requested.load() ? frame_automation_end : frame_follow_state);
@@ -150,4 +153,9 @@ void frame_automation_join()
         }
     }
     s_thread.join();
+}
+
+bool frame_automation_failed()
+{
+    return s_failed.load();
 }

@@ -73,6 +73,7 @@ void gui_app_start_up(const std::vector<std::string>& args)
     g_work_path[0] = 0;
     script_state_reset();
     script_parse_command_line(script_join_args(args).c_str());
+    script_say_withdrawn();
     int processors = 0, type = 0, level = 0, revision = 0;
     sys_get_processor_info(&processors, &type, &level, &revision);
     sys_set_ideal_processor(processors);
@@ -108,7 +109,14 @@ int gui_app_shut_down()
     nc_nurbs_free();
     plugin_unload_all();
     menu_close_message_file();
-    return s_job_refused ? 2 : frame_exit_code();
+    if (s_job_refused)
+        return 2;
+    // A job that was not carried out as asked ends as it ends in velmor-batch; a stopped run's
+    // code comes first there too.
+    const int code = frame_exit_code();
+    if (code == 0 && (frame_automation_failed() || g_cmdline_errors > 0 || !g_cmdline_withdrawn.empty()))
+        return 2;
+    return code;
 }
 
 bool gui_app_job_refused()

@@ -37,30 +37,54 @@ int g_script_end;
 
 namespace {
 
+int s_line_no;
+
+// "<script> line <n>: what" in the language in use.
+std::string at_line(const char* what)
+{
+    char msg[640];
+    std::snprintf(msg, sizeof msg, lang_text("%s line %d: %s", "%s %d行目: %s"), g_script_path,
+                  s_line_no, what);
+    return msg;
+}
+
+// A problem with the script line itself: stderr and the run log, with the line number.
+void line_problem(const char* what)
+{
+    job_fail(at_line(what).c_str(), "MAC");
+}
+
 int direct_send(int id, intptr_t arg)
 {
     return cmd_dispatch(id, arg);
 }
 
 // F6 and F7 switch the path display (with and without rotary interpolation) that a following
-// SAVE_IMAGE shows; like the view, they need NC data. The other keys of the view need it.
+// SAVE_IMAGE shows; like the view, they need NC data. Of the main window's keys B (backup), C
+// (undo) and G (go on, which these runs never wait for) act here; every other key is the view's.
 void direct_key(int vk, int to_view)
 {
-    if (to_view) {
-        if (vk == 0x75 || vk == 0x76) {
-            if (g_nc_selected)
-                cmd_dispatch(vk == 0x75 ? ID_PATH : ID_PATH_NOROT, 0);
-            return;
-        }
-        char msg[96];
+    if (to_view && (vk == 0x75 || vk == 0x76)) {
+        if (g_nc_selected)
+            cmd_dispatch(vk == 0x75 ? ID_PATH : ID_PATH_NOROT, 0);
+        return;
+    }
+    if (!to_view && (vk == 'B' || vk == 'C' || vk == 'G')) {
+        cmd_view_key(vk);
+        return;
+    }
+    char msg[96];
+    if (to_view)
         std::snprintf(msg, sizeof msg,
                       lang_text("KEY F%d: keys of the view are not available here",
                                 "KEY F%d: ビューのキーはここでは使えません"),
                       vk - 0x6F);
-        job_fail(msg, "KEY");
-        return;
-    }
-    cmd_view_key(vk);
+    else
+        std::snprintf(msg, sizeof msg,
+                      lang_text("KEY %c: keys of the view are not available here",
+                                "KEY %c: ビューのキーはここでは使えません"),
+                      vk);
+    line_problem(msg);
 }
 
 void direct_call(void (*fn)(void*), void* ctx)
@@ -120,27 +144,31 @@ const Keyword KEYWORDS[K_COUNT] = {
     {"CONTINUE", 8},
 };
 
-int s_line_no;
-
-// "<script> line <n>: what" in the language in use.
-std::string at_line(const char* what)
-{
-    char msg[640];
-    std::snprintf(msg, sizeof msg, lang_text("%s line %d: %s", "%s %d行目: %s"), g_script_path,
-                  s_line_no, what);
-    return msg;
-}
-
-// A problem with the script line itself: stderr and the run log, with the line number.
-void line_problem(const char* what)
-{
-    job_fail(at_line(what).c_str(), "MAC");
-}
-
 // A keyword that takes an argument and has none: said as a problem of the line.
 void needs(const char* english, const char* japanese_utf8)
 {
     line_problem(lang_text(english, japanese_utf8));
+}
+
+// Nothing after the keyword but blanks, or an empty quoted name.
+bool empty_name(const char* p)
+{
+    if (*p != ' ' && *p != '\t' && *p != '\n' && *p != 0)
+        return false;
+    while (*p == ' ' || *p == '\t')
+        p++;
+    if (p[0] == '"' && p[1] == '"') {
+        p += 2;
+        while (*p == ' ' || *p == '\t')
+            p++;
+    }
+    return *p == '\n' || *p == 0;
+}
+
+// An argument follows the keyword after a blank or tab: a longer word's own letters are none.
+bool has_argument(const char* p)
+{
+    return (*p == ' ' || *p == '\t') && !empty_name(p);
 }
 
 bool starts_with_ci(const char* line, const char* word, int length)
@@ -204,6 +232,18 @@ void close_run_log_after_cut()
 
 void cut(int keyword, const char* line)
 {
+    // Without a program the run would cut nothing and pass for done, as a cut of the command
+    // line without an NC file would. A program named on the command line beside the script is
+    // the one its cuts run, selected or not.
+    if (g_nc_path[0] == 0) {
+        char msg[128];
+        std::snprintf(msg, sizeof msg,
+                      lang_text("%s: no NC data is selected (SELECT_NCDATA): nothing is cut",
+                                "%s: NCデータが選択されていないので切削しません (SELECT_NCDATA)"),
+                      KEYWORDS[keyword].word);
+        line_problem(msg);
+        return;
+    }
     if (g_no_window_updates) {
         int quiet = g_batch_quiet;
         g_auto_cut_mode = 6;
@@ -331,17 +371,17 @@ void sleep_unless_stopped(long ms)
 void key(const char* line)
 {
     const char* p = line + 3;
+    if (!has_argument(p)) {
+        needs("KEY needs a key", "KEY にはキーが必要です");
+        return;
+    }
     while (*p == ' ' || *p == '\t')
         p++;
     if ((*p == 'F' || *p == 'f') && p[1] >= '1' && p[1] <= '9' && (p[2] == '\n' || !p[2])) {
         g_script_road.key(0x70 + (p[1] - '1'), 1);
         return;
     }
-    char c = line[4];
-    if (c == '\n' || c == 0) {
-        needs("KEY needs a key", "KEY にはキーが必要です");
-        return;
-    }
+    const char c = *p;
     if (c == 'M' || c == 'Z' || c == 'm' || c == 'z')
         return;
     g_script_road.key(std::toupper((unsigned char)c), 0);
@@ -418,21 +458,6 @@ void unknown_keyword(const char* line)
         word.substr(0, 64) + lang_text(": no such keyword; the line is ignored",
                                        ": そのようなキーワードはありません。この行は無視します");
     line_problem(what.c_str());
-}
-
-// Nothing after the keyword but blanks, or an empty quoted name.
-bool empty_name(const char* p)
-{
-    if (*p != ' ' && *p != '\t' && *p != '\n' && *p != 0)
-        return false;
-    while (*p == ' ' || *p == '\t')
-        p++;
-    if (p[0] == '"' && p[1] == '"') {
-        p += 2;
-        while (*p == ' ' || *p == '\t')
-            p++;
-    }
-    return *p == '\n' || *p == 0;
 }
 
 // Carries out one line; false when the script ends here (EXIT).
@@ -550,7 +575,7 @@ bool run_line(const char* line)
         break;
     case K_SET_INTERFERENCE_CHECK:
         // Without its letters the line would turn every check off.
-        if (empty_name(argp)) {
+        if (!has_argument(argp)) {
             needs("SET_INTERFERENCE_CHECK needs four check letters",
                   "SET_INTERFERENCE_CHECK には4文字のチェック指定が必要です");
             break;
@@ -721,8 +746,12 @@ void script_run_file(FILE* f)
     s_line_no = 0;
     char line[LINE_SIZE + 1];
     bool split = false;
-    while (plat_read_line(f, line, LINE_SIZE, &split)) {
+    int length = 0;
+    while (plat_read_line(f, line, LINE_SIZE, &split, &length)) {
         s_line_no++;
+        // A NUL byte ends the text a line is read by: a keyword behind it, or the rest of a name,
+        // would be lost unsaid.
+        const bool holds_nul = std::strlen(line) < size_t(length);
         if (split) {
             // The rest of an over-long line is read and dropped: nothing of it is executed.
             char rest[LINE_SIZE];
@@ -746,6 +775,11 @@ void script_run_file(FILE* f)
                                  "スクリプト終了: 直前の実行がアラームまたは停止で終わり、"
                                  "この行は CONTINUE ではありません"));
             break;
+        }
+        if (holds_nul) {
+            line_problem(lang_text("the line holds a NUL byte; it is ignored",
+                                   "行に NUL バイトがあります。この行は無視します"));
+            continue;
         }
         script_store_line(line);
         if (!run_line(line)) {

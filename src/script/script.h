@@ -3,11 +3,12 @@
 // just before a command and clearing them after it, as a user's menu choice would, and wait for
 // runs to end before the next line.
 //
-// Script lines are at most 511 characters; a longer line is refused whole. Keywords are matched
-// in a fixed order as case-insensitive prefixes; a line that matches none is said with its number
-// (a failure of the job) and passed over; "#" starts a comment. After a run that ended on an
-// alarm or a stop, the next line must be CONTINUE, or the script ends there. A stop request ends
-// a SLEEP at once, asks a program started by EXEC to end, and ends the script at its next line.
+// Script lines are at most 511 characters; a longer line, and one that holds a NUL byte, is
+// refused whole. Keywords are matched in a fixed order as case-insensitive prefixes; a line that
+// matches none is said with its number (a failure of the job) and passed over; "#" starts a
+// comment. After a run that ended on an alarm or a stop, the next line must be CONTINUE, or the
+// script ends there. A stop request ends a SLEEP at once, asks a program started by EXEC to end,
+// and ends the script at its next line.
 #pragma once
 
 #include "sim/run_control.h"

@@ -316,6 +316,42 @@ TEST(CommandLine, UnknownOptionsAndOverlongNamesAreReported)
     }
 }
 
+// A word that begins with "-" is an option wherever it stands, never the file of the option
+// before it: that one is refused as one without its file, and the word is read as the option it
+// is (here the box of -D, which the job then uses).
+TEST(CommandLine, AnOptionWordIsNoFileOfTheOptionBeforeIt)
+{
+    const English english;
+    for (const char* option : {"-O", "-K", "-I", "-IC", "-T", "-C", "-M", "-D"}) {
+        for (const std::string& after : {std::string(" "), std::string(" \t "), std::string()}) {
+            const std::string line = std::string("prog.nc -X6 ") + option + after + "-D(0,0,-10,50,40,0)";
+            SCOPED_TRACE(line);
+            testing::internal::CaptureStderr();
+            parse(line);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                      std::string("Command line: ") + option + ": file name missing\n");
+            EXPECT_EQ(g_cmdline_errors, 1);
+            // Glued to the option, the word is no option of its own: it goes with the refused one.
+            EXPECT_EQ(g_work_def_kind, after.empty() ? 0 : 1);
+            EXPECT_EQ(g_cmd_box[4], after.empty() ? 0.0 : 40.0);
+            EXPECT_STREQ(g_save_path, "");
+            EXPECT_STREQ(g_basic_model_path, "");
+            EXPECT_STREQ(g_stock_path, "");
+            EXPECT_STREQ(g_cmd_ini_name, "velmor.ini");
+            EXPECT_STREQ(g_ctc_path, "");
+            EXPECT_STREQ(g_ttl_path, "");
+            EXPECT_STREQ(g_ctl_path, "");
+            EXPECT_STREQ(g_mtl_path, "");
+            EXPECT_STREQ(g_nc_path, "prog.nc");
+        }
+    }
+    // The Japanese text is the one of a bare option.
+    g_english_ui = 0;
+    testing::internal::CaptureStderr();
+    parse("prog.nc -X6 -O -X6");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "コマンドライン: -O: ファイル名がありません\n");
+}
+
 // An option that the line ends in: the parser stops at the end of the text and never reads
 // what lies in memory behind it (here another option).
 TEST(CommandLine, AnOptionLetterAtTheEndOfTheLineEndsIt)

@@ -1,6 +1,7 @@
 // Script lines: arguments, directory macros, check-mode codes, over-long lines, EXEC and SLEEP.
 #include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/run_state.h"
 #include "defs/cmdline_state.h"
 #include "defs/settings.h"
 #include "script/script.h"
@@ -156,9 +157,12 @@ TEST(ScriptRun, ExecKeepsBlanksInsideQuotedArguments)
 
 // A line that names no keyword, and a keyword that takes an argument and has none, is said with
 // its line number, and the script goes on. A longer word that begins with a keyword acts as that
-// keyword, but the argument must follow the keyword after a blank: its text is no argument.
+// keyword, but the argument must follow the keyword after a blank: its text is no argument. So
+// is a line that a NUL byte cuts short, a key the batch program does not have, and a cut with
+// no program to run.
 TEST(ScriptRun, ALineWithoutAKeywordOrItsArgumentIsSaidWithItsNumberAndTheScriptGoesOn)
 {
+    using namespace std::string_literals;
     std::snprintf(g_dir_log, sizeof g_dir_log, "%s", script_dir().c_str());
     const int english = g_english_ui;
     g_english_ui = 1;
@@ -188,9 +192,19 @@ TEST(ScriptRun, ALineWithoutAKeywordOrItsArgumentIsSaidWithItsNumberAndTheScript
         {"SLEEP", "SLEEP needs a number of milliseconds"},
         {"SLEEPY 100", "SLEEP needs a number of milliseconds"},
         {"SET_INTERFERENCE_CHECK", "SET_INTERFERENCE_CHECK needs four check letters"},
+        {"SET_INTERFERENCE_CHECKX YYYY", "SET_INTERFERENCE_CHECK needs four check letters"},
+        {"KEYX foo", "KEY needs a key"},
+        {"KEY Q", "KEY Q: keys of the view are not available here"},
+        {"KEY F1", "KEY F1: keys of the view are not available here"},
+        // A NUL byte ends the text the line is read by: what stands behind it would be lost.
+        {"\0CUT(REAL)"s, "the line holds a NUL byte; it is ignored"},
+        {"EXEC touch " + started + "\0 x"s, "the line holds a NUL byte; it is ignored"},
+        {"CUT(REAL)", "CUT(REAL): no NC data is selected (SELECT_NCDATA): nothing is cut"},
+        {"cut(result) silent", "CUT(RESULT): no NC data is selected (SELECT_NCDATA): nothing is cut"},
     };
     g_check_switches.interference = 1;
     g_check_switches.arbor_check_mode = 3;
+    g_nc_path[0] = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         std::remove(log_path.c_str());
@@ -356,6 +370,7 @@ TEST(ScriptRun, LoadWorkWithoutANameMakesTheCommandLineWorkAnew)
 // the user gave aside).
 TEST(ScriptRun, EveryMessageOfAScriptLineIsJapaneseWithoutTheMessageFile)
 {
+    using namespace std::string_literals;
     std::snprintf(g_dir_log, sizeof g_dir_log, "%s", script_dir().c_str());
     const std::string log_path = script_dir() + "velmor.log";
     const int english = g_english_ui;
@@ -385,6 +400,10 @@ TEST(ScriptRun, EveryMessageOfAScriptLineIsJapaneseWithoutTheMessageFile)
         {"DIFF +0.1H", 1},
         {"KEY", 1},
         {"KEY F1", 1},
+        {"KEY Q", 1},
+        {"KEYX foo", 1},
+        {"\0SAVE_WORK b.zev"s, 1},
+        {"CUT(SKIP)", 1},
         {"SLEEP", 1},
         {"EXEC", 1},
         {"EXEC " + macros, 1},
@@ -398,6 +417,7 @@ TEST(ScriptRun, EveryMessageOfAScriptLineIsJapaneseWithoutTheMessageFile)
             ADD_FAILURE() << where << ": \"" << text << "\": " << w;
     };
     std::snprintf(g_dir_nc, sizeof g_dir_nc, "%s/", std::string(200, 'd').c_str());
+    g_nc_path[0] = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script.substr(0, 40));
         std::remove(log_path.c_str());

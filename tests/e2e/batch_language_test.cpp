@@ -48,6 +48,7 @@ std::vector<std::string> lines_not_japanese(const std::string& text, const std::
 
 TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
 {
+    using namespace std::string_literals;
     struct Case {
         const char* what;
         std::string args;
@@ -64,8 +65,10 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
         {"missing NC file", defs + "absent.nc -X6 " + BOX, "", 2},
         {"script lines", defs + BOX,
          "LOAD_WORKS s1.zev\nEXECUTE touch started\nSAVE_WROK o.zev\nKEY F1\nSET_PITCH 0\nSLEEP\n"
-         "LOAD_TTL absent.ttl\nSET_PITCH 0.5,inf\n",
+         "LOAD_TTL absent.ttl\nSET_PITCH 0.5,inf\nSET_INTERFERENCE_CHECKX YYYY\nKEYX foo\nKEY Q\nCUT(REAL)\n"
+         "\0CUT(REAL)\n"s,
          2},
+        {"an option where a file belongs", "warn.nc -X6 -O \"-D(0,0,-10,50,40,0)\"", "", 2},
         {"a tool size below zero", "-T neg.ttl warn.nc -X6 " + std::string(BOX), "", 2},
         {"a pitch of the settings replaced", "-I nan.ini " + defs + "warn.nc -X6 " + BOX, "", 0},
         {"data error", defs + "-V6 arc.nc", "", 0},

@@ -230,3 +230,37 @@ TEST(BatchRequests, AnInputWithoutTheRightToReadItIsSaidUnreadable)
         EXPECT_FALSE(job.exists("o.stl"));
     }
 }
+
+// A word that begins with "-" is an option, never the file of the option before it: the job is
+// refused as for that option alone, and no file is written or looked for under the word's name.
+TEST(BatchRequests, AnOptionIsNoFileOfTheOptionBeforeIt)
+{
+    const std::string box = "\"-D(0,0,-10,50,40,0)\"";
+    const struct {
+        const char* option;
+        std::string args;
+    } cases[] = {
+        {"-O", "part.nc -X6 -O " + box},
+        {"-O", "part.nc -X6 " + box + " -O -V"},
+        {"-K", "part.nc -X6 -K " + box + " -O k.zev"},
+        {"-D", "part.nc -X6 -D -O d.zev"},
+        {"-I", "part.nc -X6 -I " + box + " -O i.zev"},
+        {"-IC", "part.nc -X6 -IC " + box + " -O c.zev"},
+        {"-T", "part.nc -X6 -T " + box + " -O t.zev"},
+        {"-C", "part.nc -X6 -C " + box + " -O c.zev"},
+        {"-M", "part.nc -X6 -M " + box + " -O m.zev"},
+        // As for the option at the end of the line.
+        {"-O", "part.nc -X6 " + box + " -O"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        Job job;
+        job.write("part.nc", Job::read(DATA + "slot.nc"));
+        EXPECT_EQ(job.run(c.args), 2);
+        EXPECT_EQ(job.err, std::string("Command line: ") + c.option +
+                               ": file name missing\nvelmor-batch: the command line has errors; nothing was done\n");
+        for (const char* name : {"-D(0.ZEV", "o.zev", "k.zev", "d.zev", "i.zev", "c.zev", "t.zev", "m.zev"})
+            EXPECT_FALSE(job.exists(name)) << name;
+        EXPECT_EQ(job.file("velmor.log").find("part.nc"), std::string::npos);
+    }
+}

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,8 @@ TEST(BatchScriptJobs, ALongerWordWithoutItsArgumentFailsTheJob)
     } cases[] = {
         {"EXECUTE touch started", "job.mac line 1: EXEC needs a program\n"},
         {"LOAD_WORKS first.ZEV", "job.mac line 1: LOAD_WORK needs a file\n"},
+        {"SET_INTERFERENCE_CHECKX YYYY", "job.mac line 1: SET_INTERFERENCE_CHECK needs four check letters\n"},
+        {"KEYX foo", "job.mac line 1: KEY needs a key\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -117,4 +120,54 @@ TEST(BatchScriptJobs, TheDataCheckSelectsNoToolForANumberBeyondTheTable)
         EXPECT_EQ(job.file("out/verify.txt"),
                   std::string("maxY2W=") + (std::string(t) == "T1" ? "   15.000" : "   10.000") + "\n");
     }
+}
+
+// Lines that would do nothing fail the job, each said with its number: a cut without a program
+// (as -X6 without an NC file is), and lines that a NUL byte begins or cuts short, whose keyword
+// or argument the program cannot read. What the script's other lines ask for is still done.
+TEST(BatchScriptJobs, LinesThatWouldDoNothingAreSaidAndFailTheJob)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* what;
+        std::string script;
+        std::string err;
+        std::vector<std::string> written, absent;
+    } cases[] = {
+        {"cuts without a program", "CUT(REAL)\nCUT(SKIP)\nCUT(RESULT) SILENT\nSAVE_WORK a.zev\nEXIT\n",
+         "MAC: job.mac line 1: CUT(REAL): no NC data is selected (SELECT_NCDATA): nothing is cut\n"
+         "MAC: job.mac line 2: CUT(SKIP): no NC data is selected (SELECT_NCDATA): nothing is cut\n"
+         "MAC: job.mac line 3: CUT(RESULT): no NC data is selected (SELECT_NCDATA): nothing is cut\n",
+         {"a.zev"}, {}},
+        {"lines that a NUL byte begins",
+         "SELECT_NCDATA part.nc\n\0CUT(REAL)\n\0SAVE_WORK b.zev\nEXIT\n"s,
+         "MAC: job.mac line 2: the line holds a NUL byte; it is ignored\n"
+         "MAC: job.mac line 3: the line holds a NUL byte; it is ignored\n",
+         {}, {"b.zev", "b.ZEV"}},
+        {"a line that a NUL byte cuts short", "SAVE_WORK c\0.stl\nSAVE_WORK d.zev\nEXIT\n"s,
+         "MAC: job.mac line 1: the line holds a NUL byte; it is ignored\n", {"d.zev"}, {"c.ZEV", "c.stl"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        job.write("part.nc", Job::read(DATA + "slot.nc"));
+        job.write("job.mac", c.script);
+        EXPECT_EQ(job.run("job.mac " + std::string(BOX)), 2);
+        EXPECT_EQ(job.err, c.err);
+        for (const std::string& name : c.written)
+            EXPECT_TRUE(job.exists(name)) << name;
+        for (const std::string& name : c.absent)
+            EXPECT_FALSE(job.exists(name)) << name;
+        // No run began, which would name its program in the run log.
+        const std::string log = job.file("velmor.log");
+        EXPECT_EQ(log.find("slot"), std::string::npos) << log;
+        EXPECT_EQ(log.find("part.nc"), std::string::npos) << log;
+    }
+    // A program named beside the script is the one its cuts run.
+    Job job;
+    job.write("part.nc", Job::read(DATA + "slot.nc"));
+    job.write("job.mac", "CUT(REAL)\nSAVE_WORK cut.zev\nEXIT\n");
+    ASSERT_EQ(job.run(std::string(BOX) + " -O box.zev"), 0) << job.err;
+    EXPECT_EQ(job.run("job.mac part.nc " + std::string(BOX)), 0) << job.err;
+    EXPECT_NE(job.file("cut.zev"), job.file("box.zev"));
 }

@@ -9,6 +9,7 @@
 #include "gui/frame_post.h"
 #include "gui/gui_cmd.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -131,6 +132,55 @@ TEST_F(FrameTest, ACommandLineJobRefusesTheFilesItCannotRead)
     EXPECT_EQ(g_work_defined, 0);
     EXPECT_EQ(g_nc_selected, 0);
     EXPECT_EQ(close_window(), 2);
+}
+
+// A command-line job that could not be carried out as asked ends the windowed program with
+// status 2, as velmor-batch ends: a script line said as a failure, an option where a file
+// belongs, a request withdrawn (said too, as the batch program says it). A job done as asked
+// ends it with 0.
+TEST_F(FrameTest, ACommandLineJobEndsWithTheStatusOfTheBatchProgram)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string script;
+        int code;
+        std::vector<std::string> said;  // box texts, or stderr lines when quiet
+    } cases[] = {
+        {"script lines that fail", {"t.mac"}, "LOAD_WORK\nFOO bar\nEXECUTE prog\nSET_PITCH 0.5,inf\nEXIT\n", 2,
+         {"t.mac line 1: LOAD_WORK needs a file", "t.mac line 2: FOO: no such keyword; the line is ignored",
+          "t.mac line 3: EXEC needs a program", "t.mac line 4: the move pitch must not be below 0 and must be finite"}},
+        {"a script done as asked", {"t.mac"}, "SET_PITCH 0.5\nEXIT\n", 0, {}},
+        {"an option where a file belongs", {"part.nc", "-X6", "-O", "-D(0,0,-20,100,80,0)"}, "", 2,
+         {"Command line: -O: file name missing"}},
+        {"a withdrawn cut", {"-D", "(0,0,-20,100,80,0)", "-X6", "-O", "o.zev"}, "", 2,
+         {"Command line: -X6: not run: no NC file was given"}},
+        {"a cut done as asked", {"part.nc", "-X6", "-D", "(0,0,-20,100,80,0)", "-O", "o.zev"}, "", 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(dir_ / "velmor5000.mes");
+        if (!c.script.empty())
+            put("t.mac", c.script);
+        StderrCapture err(dir_ / "stderr.txt");
+        start(c.args, true);
+        ASSERT_TRUE(gui_wait_for([] { return g_main_frame == nullptr; }, 30000));
+        EXPECT_EQ(close_window(), c.code);
+        const std::string said = err.text();
+        std::vector<std::string> shown;
+        for (const BoxCloser::Box& b : take_boxes())
+            shown.push_back(b.title + ": " + b.message);
+        for (const std::string& line : c.said) {
+            const bool found = said.find(line + "\n") != std::string::npos ||
+                               std::any_of(shown.begin(), shown.end(),
+                                           [&](const std::string& s) { return s.find(line) != std::string::npos; });
+            EXPECT_TRUE(found) << line << "\nstderr: " << said;
+        }
+        if (c.said.empty()) {
+            EXPECT_TRUE(shown.empty()) << shown[0];
+            EXPECT_EQ(said, "");
+        }
+    }
 }
 
 }  // namespace

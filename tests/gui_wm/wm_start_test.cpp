@@ -37,4 +37,30 @@ TEST_F(WmTest, TheStoredPlacementStaysPutFromStartToStart)
     }
 }
 
+// A request of the command line that does not fit with the others is withdrawn and said in a box
+// before the window appears, in both languages; the window then does what remains, and the job
+// ends with status 2, as in velmor-batch.
+TEST_F(WmTest, AWithdrawnRequestIsSaidBeforeTheWindowAppears)
+{
+    const char* const said[2] = {
+        "-O x.zev: 保存しません: -X1 はプログラムを選び被切削材の大きさを決めるだけで、切削しません",
+        "-O x.zev: not written: -X1 selects the program and sizes the stock; it does not cut"};
+    const char* const captions[2] = {"コマンドライン", "Command line"};
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english);
+        boxes_ = std::make_unique<BoxCloser>();
+        boxes_->Stop();
+        BoxShooter watch(std::string("withdrawn_request_") + (english ? "en.png" : "ja.png"));
+        start({"part.nc", "-X1", "-O", "x.zev"}, english);
+        watch.Stop();
+        boxes_->Start(10);
+        EXPECT_EQ(watch.message, said[english]);
+        EXPECT_EQ(watch.title, captions[english]);
+        ASSERT_TRUE(gui_wait_for([] { return g_nc_selected == 1 && !frame_automation_running(); }, 10000));
+        EXPECT_EQ(close_window(), 2);
+        EXPECT_FALSE(fs::exists(dir_ / "x.zev"));
+        fs::remove(dir_ / "velmor5000.mes");
+    }
+}
+
 }  // namespace

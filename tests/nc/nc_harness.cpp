@@ -147,6 +147,7 @@ bool nc_test_config(const std::string& key, const std::string& value)
                 g_block_skip_switches[c - '0'] = 1;
     } else if (key == "G10MODE") g_offset_memory_type = static_cast<int>(num(value));
     else if (key == "K0") g_cycle_k0_ignore = value == "IGNORE";
+    else if (key == "L0") g_cycle_l0_ignore = value == "IGNORE";
     else if (key == "G00MODE") g_g00_mode = static_cast<int>(num(value));
     else if (key == "DIAMETER") g_diameter_option = value == "ON";
     else if (key == "ROTARY" && value.size() == 2) {
