@@ -106,8 +106,9 @@ TEST_F(WmTest, SaveAsksBeforeItReplacesTheFileItWrites)
                 EXPECT_EQ(no.message, question) << c.written;
                 EXPECT_EQ(no.title, title[english]) << c.written;
                 EXPECT_EQ(save.dialogs, 2) << c.written;
+                // The toolkit may have put the filter's suffix to it by the time it shows.
                 if (!*c.typed) {
-                    EXPECT_EQ(save.proposed, "stockA") << c.written;
+                    EXPECT_TRUE(save.proposed == "stockA" || save.proposed == "stockA.zev") << save.proposed;
                 }
                 EXPECT_TRUE(get(c.written) == KEEP) << c.written;
             }
