@@ -20,8 +20,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 int g_basic_model_pick = 0;
 
@@ -129,6 +132,16 @@ struct Answer {
     int index = 0;
 };
 
+// A path that fits the program's names; one that does not is said, with the reason in the text
+// as well as in the caption, which a window manager may shorten.
+bool fits(const std::string& path)
+{
+    if (path.size() < DLG_PATH_SIZE)
+        return true;
+    ui_alarm_box(path.c_str(), g_english_ui ? "The file name is too long." : enc_sjis("ファイル名が長すぎます"));
+    return false;
+}
+
 // Shows the dialog: 1 with the answer when a file was chosen.
 int run(wxWindow* owner, const Request& r, Answer* out)
 {
@@ -152,13 +165,8 @@ int run(wxWindow* owner, const Request& r, Answer* out)
     std::string cp932;
     if (enc_utf8_to_sjis(chosen.c_str(), &cp932))
         chosen = cp932;
-    if (chosen.empty())
+    if (chosen.empty() || !fits(chosen))
         return 0;
-    if (chosen.size() >= DLG_PATH_SIZE) {
-        ui_message_box(chosen.c_str(), g_english_ui ? "The file name is too long."
-                                                    : enc_sjis("ファイル名が長すぎます"));
-        return 0;
-    }
     out->path = chosen;
     out->index = dialog.GetFilterIndex();
     return 1;
@@ -175,6 +183,42 @@ std::string file_title(const char* path)
 {
     const char* sep = plat_last_separator(path);
     return sep ? sep + 1 : path;
+}
+
+// The file a save to path replaces: one that the writer's lookup finds under that name.
+bool save_replaces(const std::string& path)
+{
+    std::string disk;
+    std::error_code ec;
+    return plat_resolve_for_write(path.c_str(), &disk) &&
+           std::filesystem::exists(std::filesystem::symlink_status(disk, ec));
+}
+
+// The question before a save replaces a file, with the name and its folder in the text; the
+// caption is the save dialog's title. True for Yes.
+bool replace_confirmed(const std::string& path, const std::string& title)
+{
+    char folder[DLG_PATH_SIZE];
+    ui_trim_path(path.c_str(), folder);
+    const std::string name = file_title(path.c_str());
+    const char* form = enc_sjis(g_english_ui
+                                    ? "A file named “%s” already exists.  Do you want to replace it?\n\n"
+                                      "The file already exists in “%s”.  Replacing it will overwrite its contents."
+                                    : "“%s”はすでに存在します。上書きしますか?\n\n"
+                                      "“%s”にファイルがすでに存在します。すべての内容を上書きします。");
+    std::string text(std::strlen(form) + name.size() + std::strlen(folder) + 1, '\0');
+    text.resize(std::snprintf(text.data(), text.size(), form, name.c_str(), folder));
+    std::string caption = title;
+    enc_utf8_to_sjis(title.c_str(), &caption);
+    return ui_ask_yes_no(text.c_str(), caption.c_str()) == 1;
+}
+
+// The suffix of a name's file title from its last '.', empty without one.
+std::string suffix_of(const char* path)
+{
+    const std::string title = file_title(path);
+    const size_t dot = title.rfind('.');
+    return dot == std::string::npos ? std::string() : title.substr(dot);
 }
 
 const char* open_check_label()
@@ -359,20 +403,59 @@ int dlg_open_file(wxWindow* owner, int kind, char folder[DLG_PATH_SIZE], char na
     return 1;
 }
 
-int dlg_save_file(wxWindow* owner, int kind, char folder[DLG_PATH_SIZE], char name[DLG_PATH_SIZE])
+std::string dlg_save_name(const char* chosen, const std::string& pattern, const char* like)
 {
+    if (std::strchr(file_title(chosen).c_str(), '.'))
+        return chosen;
+    std::string suffix = pattern.substr(0, pattern.find(';'));
+    if (!suffix.empty() && suffix[0] == '*')
+        suffix.erase(0, 1);
+    if (suffix.find_first_of("*?[") != std::string::npos)
+        return chosen;
+    const std::string kept = like ? suffix_of(like) : std::string();
+    if (!kept.empty() && enc_stricmp(kept.c_str(), suffix.c_str()) == 0) {
+        suffix = kept;
+    } else if (!kept.empty() && std::none_of(kept.begin(), kept.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+        for (char& c : suffix)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c | 0x20);
+    }
+    return std::string(chosen) + suffix;
+}
+
+int dlg_save_file(wxWindow* owner, int kind, char folder[DLG_PATH_SIZE], char name[DLG_PATH_SIZE],
+                  const char* suffix_like)
+{
+    // The toolkit's own question about a file that exists would see the name as typed, before
+    // the suffix is added: the question is asked here, about the file the save writes.
     Request r{};
-    r.style = wxFD_SAVE | wxFD_OVERWRITE_PROMPT;
+    r.style = wxFD_SAVE;
     r.filters = dlg_save_filters(kind, &r.title, &r.index);
-    r.folder = folder;
+    std::string at = folder;
     r.name = file_title(name);
     int state = g_settings.export_coordinate;
     r.check_state = &state;
     r.check_label = g_english_ui ? "Workpiece Coordinate"
                                  : "保存時はワーク座標系で処理(Ver2.39よりZEVも対象)";
     Answer a;
-    if (!run(owner, r, &a))
-        return 0;
+    for (;;) {
+        r.folder = at.c_str();
+        if (!run(owner, r, &a))
+            return 0;
+        const std::string typed = file_title(a.path.c_str());
+        const bool listed = a.index >= 0 && a.index < int(r.filters.size());
+        a.path = dlg_save_name(a.path.c_str(), listed ? r.filters[a.index].pattern : "", suffix_like);
+        if (!fits(a.path))
+            return 0;
+        if (!save_replaces(a.path) || replace_confirmed(a.path, r.title))
+            break;
+        // No: the dialog again, where the person was, on the name as typed and the filter chosen.
+        char chosen[DLG_PATH_SIZE];
+        ui_trim_path(a.path.c_str(), chosen);
+        at = chosen;
+        r.name = typed;
+        r.index = a.index;
+    }
     g_settings.export_coordinate = state;
     take_answer(a, folder, name);
     g_save_filter_index = a.index + 1;

@@ -36,10 +36,20 @@ struct DlgFilter {
 // shows the work-coordinate box while machine and work coordinates differ and takes its state
 // into g_work_coord_mode, and starts on name when a script gave it.
 int dlg_open_file(wxWindow* owner, int kind, char folder[DLG_PATH_SIZE], char name[DLG_PATH_SIZE]);
-// The save dialog of kind, proposing the file title of name; name receives the chosen path.
-// The work-coordinate box sets "EXPORT COORDINATE"; the chosen filter (counted from 1) goes to
-// g_save_filter_index.
-int dlg_save_file(wxWindow* owner, int kind, char folder[DLG_PATH_SIZE], char name[DLG_PATH_SIZE]);
+// The save dialog of kind, proposing the file title of name; name receives the path to write:
+// the chosen name, with the chosen filter's suffix when it has none (dlg_save_name, its case
+// following suffix_like, the file the work was read from, when one is given). A file of that
+// name that exists is replaced only when the person answers Yes to the question; No shows the
+// dialog again. The work-coordinate box sets "EXPORT COORDINATE"; the chosen filter (counted
+// from 1) goes to g_save_filter_index.
+int dlg_save_file(wxWindow* owner, int kind, char folder[DLG_PATH_SIZE], char name[DLG_PATH_SIZE],
+                  const char* suffix_like = nullptr);
+// The name a save writes for a chosen name: as it stands when its file title holds a '.', else
+// with the first suffix of the filter's pattern ("*.ZEV" -> ".ZEV", "*.abc;*.def" -> ".abc").
+// The suffix keeps the case of like's suffix when it is the same suffix ("stockA.Zev" gives
+// ".Zev"), else it is in lower case when like's suffix has no upper-case letter; like null or
+// without a suffix leaves the pattern's case.
+std::string dlg_save_name(const char* chosen, const std::string& pattern, const char* like);
 // The NC dialog: name is the user-specified pattern on entry ("Target_NCfile") and the chosen
 // path on return.
 int dlg_open_nc_file(wxWindow* owner, char folder[DLG_PATH_SIZE], char name[DLG_PATH_SIZE]);

@@ -8,7 +8,6 @@
 #include "defs/settings.h"
 #include "defs/cmdline_state.h"
 #include "ext/cmdline.h"
-#include "ext/plugin_state.h"
 #include "ext/script_state.h"
 #include "gui/gui_cmd.h"
 #include "gui/gui_frame.h"
@@ -20,31 +19,9 @@
 #include <wx/utils.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
-
-// The name with the suffix of the chosen save filter when it has none of its own.
-std::string with_suffix(const char* path, int index)
-{
-    std::string p = path;
-    const char* sep = plat_last_separator(path);
-    const char* title = sep ? sep + 1 : path;
-    if (std::strchr(title, '.'))
-        return p;
-    if (index == 1)
-        return p + ".ZEV";
-    if (index >= 2 && index <= 4)
-        return p + ".STL";
-    const int slot = index - 5;
-    if (slot >= 0 && slot < PLUGIN_SLOTS) {
-        // The saver's first suffix.
-        std::string list = g_plugin_save[slot].suffix;
-        return p + list.substr(0, list.find(';'));
-    }
-    return p;
-}
 
 // The chosen file goes to the shared handler as a script's name does.
 int dispatch_chosen(int id)
@@ -86,10 +63,10 @@ int save_work(int, intptr_t arg)
         title.erase(dot);
     char name[DLG_PATH_SIZE];
     std::snprintf(name, sizeof name, "%s", title.c_str());
-    if (!dlg_save_file(gui_main_window(), DLG_SAVE_WORK, g_dir_zev, name))
+    // A suffix the save adds follows the loaded file's, so that the proposed name is that file.
+    if (!dlg_save_file(gui_main_window(), DLG_SAVE_WORK, g_dir_zev, name, g_work_path))
         return GUI_CMD_NOT_DONE;
-    const std::string path = with_suffix(name, g_save_filter_index);
-    std::snprintf(g_save_path, sizeof g_save_path, "%s", path.c_str());
+    std::snprintf(g_save_path, sizeof g_save_path, "%s", name);
     wxBusyCursor wait;
     return cmd_work_save_as(g_save_path, g_save_filter_index) == CMD_DONE ? GUI_CMD_DONE
                                                                            : GUI_CMD_NOT_DONE;

@@ -118,15 +118,16 @@ public:
 void frame_drop_files(const std::vector<std::string>& dropped)
 {
     // Names as the program keeps them (cp932 where they convert); a name longer than a path
-    // buffer is refused, never cut into the name of another file.
+    // buffer is refused, never cut into the name of another file, the reason below the name as
+    // well as in the caption, which a window manager may shorten.
     std::vector<std::string> names;
     for (const std::string& utf8 : dropped) {
         std::string name;
         if (!enc_utf8_to_sjis(utf8.c_str(), &name))
             name = utf8;
         if (name.size() > 255) {
-            ui_message_box(name.c_str(), g_english_ui ? "The file name is too long."
-                                                      : enc_sjis("ファイル名が長すぎます"));
+            ui_alarm_box(name.c_str(), g_english_ui ? "The file name is too long."
+                                                    : enc_sjis("ファイル名が長すぎます"));
             continue;
         }
         names.push_back(name);

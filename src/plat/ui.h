@@ -12,9 +12,9 @@ extern const char* const g_ui_app_title;
 
 // A topmost message box with an OK button, owned by the main window.
 void ui_message_box(const char* text, const char* caption);
-// An alarm: a topmost message box captioned with the alarm text, the body (the NC file's path)
-// its text. The window shows the alarm below the body as well, since window managers shorten
-// a long caption; headless it is ui_message_box(body, alarm).
+// An alarm or another reason: a topmost message box captioned with it, the body (the NC file's
+// path, the file refused) its text. The window shows the reason below the body as well, since
+// window managers shorten a long caption; headless it is ui_message_box(body, alarm).
 void ui_alarm_box(const char* body, const char* alarm);
 // A topmost yes/no question; 1 for Yes, 0 for No.
 int ui_ask_yes_no(const char* text, const char* caption);

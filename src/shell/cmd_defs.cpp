@@ -30,8 +30,7 @@ bool check_read(int state, const char* path, UnreadKind kind)
 {
     if (state != -1)
         return true;
-    const UnreadFile file{kind, path, {plat_full_path(path)}, plat_is_special_file(path)};
-    job_fail(job_unread_text(file).c_str(), job_unread_caption(file));
+    job_fail_unread({kind, path, {plat_full_path(path)}, plat_is_special_file(path)});
     if (g_exit_when_done.load())
         g_exit_requested = 1;
     return false;

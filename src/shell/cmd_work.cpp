@@ -62,6 +62,9 @@ void release_current_work()
     g_work_path[0] = 0;
     dexel_remake_line_set(w);
     cmd_drop_basic_model(false);
+    // The panel says "undefined" at once: a load that fails after this leaves no work, and
+    // nothing else redraws the extents.
+    pane_draw_work_extents();
 }
 
 // A negative creation or reader result: the work is gone and the command ends. file: the stock

@@ -1,22 +1,53 @@
 #include "shell/job.h"
 
+#include "defs/ctl.h"
 #include "defs/lang.h"
 #include "defs/log.h"
+#include "defs/mtl.h"
+#include "defs/tool.h"
 #include "defs/util.h"
 #include "ext/script_state.h"
 #include "plat/enc.h"
 #include "plat/ui.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 std::atomic<int> g_job_failed{0};
 std::atomic<int> g_exit_requested{0};
 
+namespace {
+
+// A failure's caption is its reason, which a window manager may shorten: the window shows it
+// below the text (the file or program it concerns) as well. The program's title says nothing
+// more and stands in the caption alone.
+void say(const char* text, const char* caption)
+{
+    if (caption && std::strcmp(caption, g_ui_app_title) != 0)
+        ui_alarm_box(text, caption);
+    else
+        ui_message_box(text, caption);
+}
+
+// A definition file that could not be read has been said with its name and the places looked
+// for: the check on the window's activation, which would say it once more without them, leaves it.
+void mark_said(UnreadKind kind)
+{
+    int* state = kind == UNREAD_TOOLS ? &g_ttl_state
+                : kind == UNREAD_CONTROLLER ? &g_ctl_state
+                : kind == UNREAD_MACHINE ? &g_mtl_state
+                                         : nullptr;
+    if (state && *state == -1)
+        *state = 0;
+}
+
+}  // namespace
+
 void job_fail(const char* text, const char* caption)
 {
     g_job_failed++;
-    ui_message_box(text, caption);
+    say(text, caption);
 }
 
 void job_fail_file(const char* file, const char* text, const char* caption)
@@ -71,6 +102,12 @@ std::string job_unread_text(const UnreadFile& file)
     return util_looked_for(file.given, file.places);
 }
 
+void job_fail_unread(const UnreadFile& file)
+{
+    job_fail(job_unread_text(file).c_str(), job_unread_caption(file));
+    mark_said(file.kind);
+}
+
 bool job_is_conversion()
 {
     return !g_auto_select_nc && !g_script_pending;
@@ -80,11 +117,11 @@ int job_say_unread_files(bool conversion)
 {
     int failures = 0;
     for (const UnreadFile& f : ini_unread_files()) {
-        const std::string text = job_unread_text(f);
         if (conversion && f.kind >= UNREAD_TOOLS) {
-            ui_message_box(text.c_str(), job_unread_caption(f));
+            say(job_unread_text(f).c_str(), job_unread_caption(f));
+            mark_said(f.kind);
         } else {
-            job_fail(text.c_str(), job_unread_caption(f));
+            job_fail_unread(f);
             failures++;
         }
     }

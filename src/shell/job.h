@@ -16,7 +16,8 @@ extern std::atomic<int> g_job_failed;       // count of failures reported
 extern std::atomic<int> g_exit_requested;   // the program is to end after the current command
 
 // Reports text (cp932) as a message line with caption (stderr and the run log) and counts a
-// failure.
+// failure. The caption is the reason (unless it is the program's title) and text what it
+// concerns: the window shows the reason below the text as well (ui_alarm_box).
 void job_fail(const char* text, const char* caption);
 // The same for a file refused: the text names the file ("bad.zev - Data Destroyed!"), as every
 // refusal of a file does; a null file leaves the text alone.
@@ -33,6 +34,10 @@ void job_log_failure(const char* name, const char* tail);
 // places it was looked for ("absent.ctl (looked for: /a/absent.ctl, /b/absent.ctl)").
 const char* job_unread_caption(const UnreadFile& file);
 std::string job_unread_text(const UnreadFile& file);
+// Says such a file with that caption and text and counts a failure. A definition file said so is
+// not said again, without its name, by the check of changed definition files when the window is
+// activated.
+void job_fail_unread(const UnreadFile& file);
 
 // The job of the command line only converts stock files: no NC program and no script, so it
 // reads no definition.

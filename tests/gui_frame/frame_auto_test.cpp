@@ -83,7 +83,7 @@ TEST_F(FrameTest, ScriptRequestsFrameTheirCommands)
     const auto boxes = take_boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "The NC data does not exist.");
-    EXPECT_EQ(boxes[0].message, "missing.nc");
+    EXPECT_EQ(boxes[0].message, "missing.nc\n\nThe NC data does not exist.");
 }
 
 // A command-line job that names a settings, colour or definition file the program cannot read is

@@ -42,7 +42,7 @@ TEST_F(FrameTest, DroppedFilesTakeTheirPasses)
     const auto boxes = take_boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "ファイル名が長すぎます");
-    EXPECT_EQ(boxes[0].message, long_name);
+    EXPECT_EQ(boxes[0].message, long_name + "\n\nファイル名が長すぎます");
     EXPECT_EQ(caption(), "OGUMA VMC - second.nc(mine,mine,oguma) 干渉チェック-YOON");
 }
 

@@ -10,6 +10,7 @@
 #include "gui/gui_cmd.h"
 #include "gui_dlg/driver.h"
 #include "gui_dlg/fixture.h"
+#include "gui_chooser.h"
 #include "gui_env.h"
 #include "kin/kin_display.h"
 #include "plat/enc.h"
@@ -286,53 +287,72 @@ TEST_F(FileDialogs, WorkLoadAndSaveTakeTheChosenFilesAndRememberTheFilter)
     EXPECT_NE(current_work(), nullptr);
 }
 
-namespace {
-
-// The name in the Save dialog's name box as the toolkit's chooser holds it.
-std::string typed_name(wxDialog* d)
-{
-    using NameFn = char* (*)(void*);
-    using FreeFn = void (*)(void*);
-    auto current_name = reinterpret_cast<NameFn>(dlsym(RTLD_DEFAULT, "gtk_file_chooser_get_current_name"));
-    auto free_text = reinterpret_cast<FreeFn>(dlsym(RTLD_DEFAULT, "g_free"));
-    char* name = current_name && d->GetHandle() ? current_name(d->GetHandle()) : nullptr;
-    const std::string out = name ? name : "";
-    if (name && free_text)
-        free_text(name);
-    return out;
-}
-
-}  // namespace
-
 // After a stock file was loaded the Save dialog proposes its title without the extension, and
-// saving under that name as proposed writes the stock file of the chosen type.
+// saving under that name as proposed writes the file it came from, the suffix in its case, once
+// the question to replace it is answered Yes.
 TEST_F(FileDialogs, SaveProposesTheLoadedTitleWithoutItsExtension)
 {
     const double box[6] = {0, 0, -10, 20, 10, 0};
     ASSERT_TRUE(cmd_work_define_box(box));
     ASSERT_EQ(cmd_work_save_as(m_dir->file("stockA.zev").c_str(), 1), CMD_DONE);
     std::snprintf(g_dir_zev, sizeof g_dir_zev, "%s", m_dir->path().string().c_str());
+    answer_questions(wxID_YES);
     for (int english = 0; english <= 1; english++) {
         g_english_ui = english;
         drop_work();
         expect_dialogs(file_dialog(choose(m_dir->file("stockA.zev"), 0)));
         ASSERT_EQ(gui_cmd_run(ID_WORK_LOAD, 0), 1);
-        // The disk's names are matched without regard to case: the loaded file goes, so that the
-        // save makes a file of its own.
-        std::filesystem::remove(m_dir->file("stockA.zev"));
+        // The file changes when the save writes it.
+        {
+            std::ofstream(m_dir->file("stockA.zev"), std::ios::binary) << "KEEP";
+        }
         std::string proposed = "(no dialog)";
         expect_dialogs(file_dialog(when_modal([&proposed](wxDialog* d) {
             // The chooser takes the proposed name once it has read the folder.
-            gui_wait_for([d] { return !typed_name(d).empty(); }, 3000);
-            proposed = typed_name(d);
+            gui_wait_for([d] { return !gui_chooser_name(d).empty(); }, 3000);
+            proposed = gui_chooser_name(d);
             d->EndModal(wxID_OK);
         })));
         EXPECT_EQ(gui_cmd_run(ID_WORK_SAVE, 0), 1) << english;
         EXPECT_EQ(proposed, "stockA") << english;
-        EXPECT_TRUE(take_messages().empty()) << english;
-        EXPECT_TRUE(std::filesystem::exists(m_dir->file("stockA.ZEV"))) << english;
-        std::filesystem::rename(m_dir->file("stockA.ZEV"), m_dir->file("stockA.zev"));
+        const auto asked = take_messages();
+        ASSERT_EQ(asked.size(), 1u) << english;
+        EXPECT_EQ(asked[0].text.find(english ? "A file named “stockA.zev” already exists."
+                                             : "“stockA.zev”はすでに存在します。"),
+                  0u)
+            << asked[0].text;
+        EXPECT_GT(std::filesystem::file_size(m_dir->file("stockA.zev")), 100u) << english;
+        EXPECT_FALSE(std::filesystem::exists(m_dir->file("stockA.ZEV"))) << english;
     }
+    answer_questions(wxID_NO);
+}
+
+// The name a save writes: the chosen filter's first suffix is added to a name without one, in
+// the case of the suffix of the file the work was read from.
+TEST(FileDialogFilters, TheSaveNameTakesTheFiltersSuffixInTheLoadedFilesCase)
+{
+    const struct {
+        const char* chosen;
+        const char* pattern;
+        const char* like;
+        const char* written;
+    } cases[] = {
+        {"/d/stockA", "*.ZEV", nullptr, "/d/stockA.ZEV"},
+        {"/d/stockA", "*.ZEV", "", "/d/stockA.ZEV"},
+        {"/d/stockA", "*.ZEV", "/d/stockA.zev", "/d/stockA.zev"},
+        {"/d/stockA", "*.ZEV", "/d/stockA.Zev", "/d/stockA.Zev"},
+        {"/d/target", "*.STL", "/e/stockA.zev", "/d/target.stl"},
+        {"/d/target", "*.STL", "/e/stockA.ZEV", "/d/target.STL"},
+        {"/d/target", "*.STL", "/e/stockA.Zev", "/d/target.STL"},
+        {"/d/target", "*.STL", "/e/model", "/d/target.STL"},
+        {"/d/stockB.zev", "*.STL", "/e/stockA.ZEV", "/d/stockB.zev"},
+        {"/d/my.dir/name", "*.ZEV", nullptr, "/d/my.dir/name.ZEV"},
+        {"/d/part", "*.abc;*.def", nullptr, "/d/part.abc"},
+        {"/d/part", "*", nullptr, "/d/part"},
+        {"/d/part", "", nullptr, "/d/part"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dlg_save_name(c.chosen, c.pattern, c.like), c.written) << c.chosen << " " << c.pattern;
 }
 
 TEST_F(FileDialogs, BasicModelShowsTheCoordinateBoxOnlyWhereCoordinatesDiffer)

@@ -5,8 +5,6 @@
 
 #include "../gui_frame/dialogs.h"
 
-#include "defs/panel_cells.h"
-
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -30,27 +28,6 @@ bool above(const std::string& top, const std::vector<std::string>& below, std::s
             return false;
     }
     return true;
-}
-
-// The screen in the rectangle stays as it is when the windows over it paint themselves again.
-bool drawn_up_to_date(const wxRect& r, const std::function<void()>& repaint)
-{
-    const wxImage shown = gui_read_screen(r);
-    repaint();
-    gui_pump(300);
-    const wxImage fresh = gui_read_screen(r);
-    return shown.GetSize() == fresh.GetSize() &&
-           std::equal(fresh.GetData(), fresh.GetData() + 3 * fresh.GetWidth() * fresh.GetHeight(),
-                      shown.GetData());
-}
-
-// The panel's cells first to last on the screen.
-wxRect panel_cells(int first, int last)
-{
-    const wxPoint at = g_main_frame->client->GetScreenPosition();
-    const PanelCell& a = g_panel_cells[first];
-    const PanelCell& b = g_panel_cells[last];
-    return wxRect(at.x + a.left, at.y + a.top, b.right - a.left, b.bottom - a.top);
 }
 
 }  // namespace

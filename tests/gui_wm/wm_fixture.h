@@ -6,6 +6,7 @@
 #include "../gui_frame/frame_fixture.h"
 #include "wm_display.h"
 
+#include "defs/panel_cells.h"
 #include "gui/pane_cmd_menu.h"
 #include "gui/pane_tool.h"
 
@@ -13,6 +14,7 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <functional>
 
 // The whole screen as a picture for a person to look at, under the build folder.
@@ -40,16 +42,19 @@ inline bool panes_up()
 }
 
 // Takes a picture of the screen once a message box has been up for a moment, keeps its text
-// and caption (and whatever seen notes of it while it is up), then closes it.
+// and caption (and whatever seen notes of it while it is up), then answers it (its first
+// button, or answer) and counts it.
 class BoxShooter : public wxTimer {
 public:
-    explicit BoxShooter(std::string name, std::function<void(wxDialog*)> seen = {})
-        : name_(std::move(name)), seen_(std::move(seen))
+    explicit BoxShooter(std::string name, std::function<void(wxDialog*)> seen = {},
+                        int answer = wxID_OK)
+        : name_(std::move(name)), seen_(std::move(seen)), answer_(answer)
     {
         Start(20);
     }
     std::string message;
     std::string title;
+    int shown = 0;
     void Notify() override
     {
         for (wxWindow* w : wxTopLevelWindows) {
@@ -63,7 +68,8 @@ public:
             wm_shoot(name_);
             message = box->GetMessage().utf8_str().data();
             title = box->GetTitle().utf8_str().data();
-            box->EndModal(wxID_OK);
+            shown++;
+            box->EndModal(answer_);
             ticks_ = 0;
         }
     }
@@ -71,8 +77,30 @@ public:
 private:
     std::string name_;
     std::function<void(wxDialog*)> seen_;
+    int answer_;
     int ticks_ = 0;
 };
+
+// The panel's cells first to last on the screen.
+inline wxRect panel_cells(int first, int last)
+{
+    const wxPoint at = g_main_frame->client->GetScreenPosition();
+    const PanelCell& a = g_panel_cells[first];
+    const PanelCell& b = g_panel_cells[last];
+    return wxRect(at.x + a.left, at.y + a.top, b.right - a.left, b.bottom - a.top);
+}
+
+// The screen in the rectangle stays as it is when the windows over it paint themselves again.
+inline bool drawn_up_to_date(const wxRect& r, const std::function<void()>& repaint)
+{
+    const wxImage shown = gui_read_screen(r);
+    repaint();
+    gui_pump(300);
+    const wxImage fresh = gui_read_screen(r);
+    return shown.GetSize() == fresh.GetSize() &&
+           std::equal(fresh.GetData(), fresh.GetData() + 3 * fresh.GetWidth() * fresh.GetHeight(),
+                      shown.GetData());
+}
 
 class WmTest : public FrameTest {
 protected:
