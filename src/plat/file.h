@@ -1,7 +1,8 @@
 // Files: opening, folders, removal, renaming, safe replacement and last-write times.
 //
 // Every name goes through the lookup of plat/path.h, so the program's cp932 names with '\'
-// separators and the wrong case still find their files. Failures set errno: ENOENT means a
+// separators and the wrong case still find their files to read; a file written takes the name
+// given. Failures set errno: ENOENT means a
 // missing file or folder on the way (the caller may then create one folder level and retry).
 #pragma once
 

@@ -215,6 +215,47 @@ TEST(BatchFiles, WritesBeyondTheFileSizeLimitFailWithTheirNames)
     }
 }
 
+// A save, a report and the run log take the name given: a file whose name differs only in case
+// is another file, and stays byte for byte; the name given is written beside it.
+TEST(BatchFiles, AFileWhoseNameDiffersInCaseIsAnotherFile)
+{
+    const std::string run = "part.nc -X6 " + std::string(BOX);
+    const struct {
+        const char* there;    // the file that must stay
+        std::string args;
+        const char* settings;  // added to velmor.ini
+        const char* written;  // the file the job writes
+        const char* begins;   // what it begins with; {dir} the job's folder
+    } cases[] = {
+        {"X.ZEV", run + " -O x.zev", "", "x.zev", "V1.0"},
+        {"sub/Data.ZEV", run + " -O sub/data.zev", "", "sub/data.zev", "V1.0"},
+        {"Keep.stl", run + " -O keep.STL", "", "keep.STL", "solid\n"},
+        {"LENGTH.TXT", run, "\n[Define]\nARBOR CHECK=OUTPUT\n", "length.txt", "{dir}part.nc\n"},
+        {"VELMOR.LOG", run, "", "velmor.log", "20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        Job job;
+        job.write("part.nc", Job::read(DATA + "slot.nc"));
+        job.write("velmor.ini", job.file("velmor.ini") + c.settings);
+        mkdir((job.dir + "sub").c_str(), 0777);
+        job.write(c.there, "KEEP\n");
+        EXPECT_EQ(job.run(c.args), 0);
+        EXPECT_EQ(job.err, "");
+        EXPECT_EQ(job.file(c.there), "KEEP\n");
+        const std::string begins = expand(c.begins, job);
+        EXPECT_EQ(job.file(c.written).substr(0, begins.size()), begins) << job.err;
+    }
+    // A script's two saves whose names differ in case write two files.
+    Job job;
+    job.write("part.nc", Job::read(DATA + "slot.nc"));
+    job.write("job.mac", "SELECT_NCDATA part.nc\nCUT(REAL)\nSAVE_WORK a.stl\nSAVE_WORK A.STL\nEXIT\n");
+    EXPECT_EQ(job.run("job.mac " + std::string(BOX)), 0) << job.err;
+    EXPECT_EQ(job.err, "");
+    EXPECT_EQ(job.file("a.stl").substr(0, 6), "solid\n");
+    EXPECT_EQ(job.file("A.STL"), job.file("a.stl"));
+}
+
 // Saves and reports follow a link alike: the new file is written beside the link's target and
 // renamed over it, and the link stays.
 TEST(BatchFiles, SavesAndReportsWriteThroughTheirLinks)
