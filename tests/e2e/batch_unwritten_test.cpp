@@ -96,6 +96,43 @@ TEST(BatchUnwritten, EveryReportOfARunThatCannotBeWrittenFailsTheJobWithItsName)
     }
 }
 
+// A file that is there and cannot be opened for writing (mode 0444 in a folder the job may write
+// in) is refused as it always was, before anything is staged: said with its name (a report's as
+// "Write protect"), the job fails, and the file stays byte for byte with its mode.
+TEST(BatchUnwritten, AFileThatCannotBeOpenedForWritingIsKept)
+{
+    const std::string run = "p.nc -X6 " + std::string(BIG_BOX);
+    const struct {
+        const char* file;
+        std::string program;
+        std::string args;
+        const char* settings;  // added to velmor.ini
+        const char* said;      // stderr; {dir} the job's folder
+    } cases[] = {
+        {"o.zev", LONG_CUT, run + " -O o.zev", "", "The work could not be written.: {dir}o.zev\n"},
+        {"length.txt", LONG_CUT, run, "\n[Define]\nARBOR CHECK=OUTPUT\n", "length.txt: Write protect\n"},
+        {"verify.txt", LONG_CUT, "p.nc -V6", "", "verify.txt: Write protect\n"},
+        {"verify.txt", LONG_CUT, "p.nc -V6", "\n[OUTPUTdata]\nCREATE MODE(VERIFY)=APPEND\n",
+         "verify.txt: Write protect\n"},
+        {"interference.txt", plunges(), run, "\n[Define]\nINTERFERENCE=STOP\n", "interference.txt: Write protect\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + c.settings);
+        Job job;
+        job.write("p.nc", c.program);
+        job.write("velmor.ini", job.file("velmor.ini") + c.settings);
+        job.write(c.file, "what was there\n");
+        chmod((job.dir + c.file).c_str(), 0444);
+        EXPECT_EQ(job.run_limited(c.args, 60, true), 2);
+        EXPECT_EQ(job.err, expand(c.said, job));
+        EXPECT_TRUE(job.file(c.file) == "what was there\n");
+        struct stat st;
+        ASSERT_EQ(stat((job.dir + c.file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0444u);
+        EXPECT_FALSE(part_left(job.dir));
+    }
+}
+
 // A name a path cannot hold (255 bytes) because of the folder it is in, for a save, a report and
 // a file to read: said on stderr with the whole name and why, the job fails; the run log names
 // the path as it would be, with one separator between folder and name.
