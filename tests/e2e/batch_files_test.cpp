@@ -106,6 +106,52 @@ TEST(BatchFiles, RefusedStocksAreNamed)
     }
 }
 
+// A compressed stock is expanded, and one is saved, through a file in the temporary folder: when
+// that folder is missing, is a file, or cannot take the whole file (full, as under a file-size
+// limit), the job says so with the folder and fails, and calls no sound file damaged.
+TEST(BatchFiles, ATemporaryFolderThatCannotTakeTheFileIsNamed)
+{
+    const struct {
+        const char* what;
+        const char* args;
+        void (*make)(Job& job);
+        const char* said;  // {dir} the job's folder
+    } cases[] = {
+        {"a missing folder", "s.dmez -O s.stl", [](Job& job) { rmdir((job.dir + "tmp").c_str()); },
+         "Temporary file error: {dir}s.dmez - The file could not be expanded: no temporary file can be written in "
+         "{dir}tmp/\n"},
+        {"a file for a folder", "s.dmez -O s.stl",
+         [](Job& job) {
+             rmdir((job.dir + "tmp").c_str());
+             job.write("tmp", "a file\n");
+         },
+         "Temporary file error: {dir}s.dmez - The file could not be expanded: no temporary file can be written in "
+         "{dir}tmp/\n"},
+        {"a full folder", "s.dmez -O s.stl", [](Job& job) { job.before = "ulimit -f 40"; },
+         "Temporary file error: {dir}s.dmez - The file could not be expanded: no temporary file can be written in "
+         "{dir}tmp/\n"},
+        {"a save through a missing folder", "part.nc -X6 -D \"(0,0,-20,100,80,0)\" -O t.dmez",
+         [](Job& job) { rmdir((job.dir + "tmp").c_str()); },
+         "Temporary file error: {dir}t.dmez - The work could not be written: no temporary file can be written in "
+         "{dir}tmp/\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        job.write("part.nc", Job::read(DATA + "slot.nc"));
+        ASSERT_EQ(job.run("part.nc -X6 -D \"(0,0,-20,100,80,0)\" -O s.dmez"), 0) << job.err;
+        const std::string stock = job.file("s.dmez");
+        job.write("t.dmez", "what was there\n");
+        c.make(job);
+        EXPECT_EQ(job.run(c.args), 2);
+        EXPECT_EQ(job.err, expand(c.said, job));
+        EXPECT_TRUE(job.file("s.dmez") == stock);
+        EXPECT_EQ(job.file("t.dmez"), "what was there\n");
+        EXPECT_FALSE(job.exists("s.stl"));
+        EXPECT_FALSE(part_left(job.dir));
+    }
+}
+
 // A run log that cannot be written is said once, and what only it would hold, the findings in
 // the program's data, reaches stderr: each once, though the stock's sizing reads the program
 // before the run does.
