@@ -50,9 +50,9 @@ struct RefusalLines {
 };
 // Says every note not yet said, one message each in the language of the texts in use: the
 // caption tells why ("Data Destroyed!", "The file does not exist or cannot be read!", "The file is
-// not a regular file.", "The path is longer than 255 bytes.", "The file holds nothing this program reads: its defaults are used.",
-// "The file holds a size below zero or a number out of range.", "The settings hold a pitch that
-// cannot be used: another is used."), the text names the file as given and where it was looked
-// for, the file and the line of the value, or the pitch replaced. Headless on stderr and in the
-// run log.
+// not a regular file.", "The path is longer than 255 bytes.", "The file holds nothing this
+// program reads: its defaults are used.", "The file holds a size below zero or a number out of
+// range.", "The settings hold a pitch that cannot be used: another is used."), the text names
+// the file as given and where it was looked for, the file and the line of the value, or the pitch
+// replaced. Headless on stderr and in the run log.
 void refusal_say();
