@@ -145,6 +145,7 @@ TEST(BatchFiles, ATemporaryFolderThatCannotTakeTheFileIsNamed)
         c.make(job);
         EXPECT_EQ(job.run(c.args), 2);
         EXPECT_EQ(job.err, expand(c.said, job));
+        EXPECT_EQ(job.file("out.txt"), "");
         EXPECT_TRUE(job.file("s.dmez") == stock);
         EXPECT_EQ(job.file("t.dmez"), "what was there\n");
         EXPECT_FALSE(job.exists("s.stl"));
