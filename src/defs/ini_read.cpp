@@ -29,10 +29,12 @@ void (*g_ini_editor_exec_hook)(char* program, char* option) = nullptr;
 namespace {
 
 // Copies a path into a settings buffer; a path that does not fit becomes empty (it then
-// opens nothing) and the run log says so, so that it never names some other file.
+// opens nothing) and the run log says so, after the settings file that gave it when there is one
+// yet, so that it never names some other file.
 void set_path(char* dst, const std::string& path) {
     if (path.size() >= SETTINGS_PATH_SIZE) {
-        log_entry((std::string(g_ini_path) + lang_text(": path too long: ", ": パスが長すぎます: ") + path).c_str());
+        const std::string from = g_ini_path[0] ? std::string(g_ini_path) + ": " : std::string();
+        log_entry((from + lang_text("path too long: ", "パスが長すぎます: ") + path).c_str());
         dst[0] = '\0';
         return;
     }
@@ -64,18 +66,20 @@ bool has_folder(const char* name) {
 // The places a settings file name is looked for, in order. A name with a folder is that file
 // alone. A bare name: the start folder, the user's settings folder, the program folder; the
 // start folder only when it is not the program folder, whose file is the installation's default
-// and comes after the user's.
+// and comes after the user's. Each whole, though it may not fit in a path: the one taken is
+// refused then, and all are named when the file is said to be unread.
 std::vector<std::string> settings_places(const char* name) {
     if (has_folder(name)) return {plat_full_path(name)};
     std::vector<std::string> places;
-    if (!plat_same_entry(g_start_dir, g_prog_dir)) places.push_back(joined(g_start_dir, name));
+    if (!plat_same_entry(g_start_dir, g_prog_dir)) places.push_back(util_path_join_text(g_start_dir, name));
     const std::string user = plat_user_config_dir();
-    if (!user.empty()) places.push_back(joined(user.c_str(), name));
-    places.push_back(joined(g_prog_dir, name));
+    if (!user.empty()) places.push_back(util_path_join_text(user.c_str(), name));
+    places.push_back(util_path_join_text(g_prog_dir, name));
     return places;
 }
 
 void locate_settings_file() {
+    g_ini_path[0] = '\0';
     set_path(g_start_dir, plat_current_dir());
     std::string prog = plat_program_dir();
     set_path(g_prog_dir, prog.size() < 3 ? std::string(g_start_dir) : prog);

@@ -129,8 +129,11 @@ void log_open()
         return;
     }
     char path[UTIL_PATH_SIZE];
-    if (!util_path_join_fits(g_dir_log, k_log_name, path))
+    if (!util_path_join_fits(g_dir_log, k_log_name, path)) {
+        // Its folder makes the log's path too long: the log is lost as one that cannot be made.
+        say_unwritable(util_path_join_text(g_dir_log, k_log_name));
         return;
+    }
     t_opening = true;
     g_run_log = plat_fopen(path, "a");
     if (!g_run_log && errno == ENOENT && g_dir_log[0]) {

@@ -76,8 +76,10 @@ void mach_take_model_name(MachPart part, const char* value) {
         if (slot >= 0) G.names[slot][0] = 0;
         return;
     }
+    // Refused as an unreadable model is: the job must not run without the part it names.
     if (n >= size_t(MACH_MODEL_NAME_SIZE)) {
-        refuse(value, lang_text(" - The model file name is too long.", " - モデルのファイル名が長すぎます。"));
+        refusal_note(value, value);
+        refusal_say();
         return;
     }
     if (part == MACH_PART_BASIC || part == MACH_PART_VICE) {

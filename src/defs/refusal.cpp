@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ std::atomic<int> g_refusal_count{0};
 
 namespace {
 
-enum Why { WHY_DAMAGED, WHY_UNREAD, WHY_NOT_REGULAR, WHY_HOLDS_NOTHING, WHY_VALUE, WHY_PITCH };
+enum Why { WHY_DAMAGED, WHY_UNREAD, WHY_NOT_REGULAR, WHY_HOLDS_NOTHING, WHY_VALUE, WHY_PITCH, WHY_TOO_LONG };
 
 struct Note {
     Why why;
@@ -31,6 +32,9 @@ std::vector<Note> s_unsaid;
 
 Why why_refused(const char* path)
 {
+    // Never opened: no path of the program holds it, whether or not the disk has such a file.
+    if (std::strlen(path) >= UTIL_PATH_SIZE)
+        return WHY_TOO_LONG;
     if (plat_is_special_file(path))
         return WHY_NOT_REGULAR;
     FILE* f = util_fopen(path, "rb");
@@ -56,6 +60,8 @@ const char* caption(Why why)
     case WHY_PITCH:
         return lang_text("The settings hold a pitch that cannot be used: another is used.",
                          "設定のピッチが使えないので別の値を使います");
+    case WHY_TOO_LONG:
+        return util_path_too_long_text();
     default:
         return lang_text("Data Destroyed!", "データが壊れています");
     }

@@ -25,8 +25,8 @@
 extern std::atomic<int> g_refusal_count;
 
 // Notes the file the definitions name as `given`, which the reader opened (or tried) as `path`.
-// Why it is refused is taken from the file as it stands: no regular file, missing or unreadable,
-// else damaged.
+// Why it is refused is taken from the file as it stands: a path longer than a path can be (which
+// is never opened), no regular file, missing or unreadable, else damaged.
 void refusal_note(const char* given, const char* path);
 // Notes the definition file `given` (opened as `path`) that holds nothing its reader knows: a
 // warning, which g_refusal_count does not count.
@@ -50,9 +50,9 @@ struct RefusalLines {
 };
 // Says every note not yet said, one message each in the language of the texts in use: the
 // caption tells why ("Data Destroyed!", "The file does not exist or cannot be read!", "The file is
-// not a regular file.", "The file holds nothing this program reads: its defaults are used.",
-// "The file holds a size below zero or a number out of range.", "The settings hold a pitch that
-// cannot be used: another is used."), the text names the file as given and where it was looked
-// for, the file and the line of the value, or the pitch replaced. Headless on stderr and in the
-// run log.
+// not a regular file.", "The path is longer than 255 bytes.", "The file holds nothing this
+// program reads: its defaults are used.", "The file holds a size below zero or a number out of
+// range.", "The settings hold a pitch that cannot be used: another is used."), the text names
+// the file as given and where it was looked for, the file and the line of the value, or the pitch
+// replaced. Headless on stderr and in the run log.
 void refusal_say();

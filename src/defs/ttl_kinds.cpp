@@ -11,6 +11,7 @@
 #include "defs/tool.h"
 #include "defs/tool_select.h"
 #include "defs/ttl.h"
+#include "defs/util.h"
 #include "plat/enc.h"
 
 namespace {
@@ -112,7 +113,13 @@ void load_import(ToolDef& t) {
 
 void load_outline(TtlContext& ctx, int32_t n) {
     ToolDef& t = g_tools[n];
-    if (!t.file || std::strlen(t.file) >= 256) return;
+    if (!t.file) return;
+    // A name no path holds is refused as an outline that cannot be read, never cut as the
+    // default tool the line left.
+    if (std::strlen(t.file) >= UTIL_PATH_SIZE) {
+        refusal_note(t.file, t.file);
+        return;
+    }
     ctx.dxf_scratch.resize(DXF_MAX_SEGMENTS);
     int32_t count = 0;
     double box[2] = {t.outline_box[0], t.outline_box[1]};

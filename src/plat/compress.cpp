@@ -113,19 +113,19 @@ int cab_is_compressed(const char* path)
 int cab_compress_file(const char* source, const char* target)
 {
     if (cab_load() != 1)
-        return -1;
+        return CAB_NO_CODEC;
     FilePtr in(open_source(source));
     if (!in || std::fseek(in.get(), 0, SEEK_END) != 0)
-        return -2;
+        return CAB_SOURCE_FAILED;
     long long end = ftello(in.get());
     if (end < 0 || std::fseek(in.get(), 0, SEEK_SET) != 0)
-        return -2;
+        return CAB_SOURCE_FAILED;
     uint64_t total = uint64_t(end);
     uint64_t block = total < CAB_MAX_BLOCK ? (total ? total : 1) : CAB_MAX_BLOCK;
 
     Output out;
     if (!out.open(target))
-        return -2;
+        return CAB_TARGET_FAILED;
     uint8_t header[CAB_HEADER_SIZE] = {};
     std::memcpy(header, CAB_MAGIC, 4);
     put_le(header + 4, CAB_HEADER_SIZE, 2);
@@ -134,17 +134,17 @@ int cab_compress_file(const char* source, const char* target)
     put_le(header + 16, block, 4);
     header[6] = header_check(header);
     if (!write_exact(out.file(), header, sizeof header))
-        return -2;
+        return CAB_TARGET_FAILED;
 
     struct wimlib_compressor* c = nullptr;
     if (wimlib_create_compressor(WIMLIB_COMPRESSION_TYPE_LZMS, block, CAB_LEVEL, &c) != 0)
-        return -2;
+        return CAB_SOURCE_FAILED;
     std::vector<uint8_t> plain(block), packed(block);
-    bool ok = true;
-    for (uint64_t done = 0; ok && done < total; ) {
+    bool read = true, written = true;
+    for (uint64_t done = 0; read && written && done < total; ) {
         size_t n = size_t(total - done < block ? total - done : block);
-        ok = read_exact(in.get(), plain.data(), n);
-        if (!ok)
+        read = read_exact(in.get(), plain.data(), n);
+        if (!read)
             break;
         // A block that does not shrink is stored as it is.
         size_t m = wimlib_compress(plain.data(), n, packed.data(), n - 1, c);
@@ -152,44 +152,45 @@ int cab_compress_file(const char* source, const char* target)
         size_t size = m ? m : n;
         uint8_t len[4];
         put_le(len, size, 4);
-        ok = write_exact(out.file(), len, 4) && write_exact(out.file(), payload, size);
+        written = write_exact(out.file(), len, 4) && write_exact(out.file(), payload, size);
         done += n;
     }
     wimlib_free_compressor(c);
-    if (!ok || !out.commit())
-        return -2;
-    return 1;
+    if (!read)
+        return CAB_SOURCE_FAILED;
+    return written && out.commit() ? CAB_OK : CAB_TARGET_FAILED;
 }
 
 int cab_decompress_file(const char* source, const char* target)
 {
     if (cab_load() != 1)
-        return -1;
+        return CAB_NO_CODEC;
     FilePtr in(open_source(source));
     if (!in)
-        return -2;
+        return CAB_SOURCE_FAILED;
     uint8_t header[CAB_HEADER_SIZE];
     if (!read_exact(in.get(), header, sizeof header) || std::memcmp(header, CAB_MAGIC, 4) != 0 ||
         get_le(header + 4, 2) != CAB_HEADER_SIZE || header[6] != header_check(header) ||
         header[7] != CAB_ALGORITHM_LZMS) {
         std::printf("Cannot decompress data: %d.\n", 1);
-        return -2;
+        return CAB_SOURCE_FAILED;
     }
     uint64_t total = get_le(header + 8, 8);
     uint64_t block = get_le(header + 16, 4);
     if (block == 0 || block > CAB_MAX_BLOCK) {
         std::printf("Cannot decompress data: %d.\n", 2);
-        return -2;
+        return CAB_SOURCE_FAILED;
     }
     Output out;
     if (!out.open(target))
-        return -2;
+        return CAB_TARGET_FAILED;
     struct wimlib_decompressor* d = nullptr;
     if (wimlib_create_decompressor(WIMLIB_COMPRESSION_TYPE_LZMS, block, &d) != 0)
-        return -2;
+        return CAB_SOURCE_FAILED;
     std::vector<uint8_t> packed(block), plain(block);
-    bool ok = true;
-    for (uint64_t done = 0; ok && done < total; ) {
+    // A block that cannot be written (a full folder) says nothing of the source's data.
+    bool ok = true, written = true;
+    for (uint64_t done = 0; ok && written && done < total; ) {
         size_t n = size_t(total - done < block ? total - done : block);
         uint8_t len[4];
         ok = read_exact(in.get(), len, 4);
@@ -199,17 +200,27 @@ int cab_decompress_file(const char* source, const char* target)
             std::memcpy(plain.data(), packed.data(), n);
         else if (ok)
             ok = wimlib_decompress(packed.data(), size, plain.data(), n, d) == 0;
-        ok = ok && write_exact(out.file(), plain.data(), n);
+        written = !ok || write_exact(out.file(), plain.data(), n);
         done += n;
     }
-    // The last block ends the container: bytes after it were added to it.
-    ok = ok && std::fgetc(in.get()) == EOF;
     wimlib_free_decompressor(d);
-    if (!ok) {
+    if (!written)
+        return CAB_TARGET_FAILED;
+    // The last block ends the container: bytes after it were added to it.
+    if (!ok || std::fgetc(in.get()) != EOF) {
         std::printf("Cannot decompress data: %d.\n", 3);
-        return -2;
+        return CAB_SOURCE_FAILED;
     }
-    return out.commit() ? 1 : -2;
+    return out.commit() ? CAB_OK : CAB_TARGET_FAILED;
+}
+
+std::string cab_temp_folder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string dir = tmp && *tmp ? tmp : "/tmp";
+    if (dir.back() != '/')
+        dir += '/';
+    return dir;
 }
 
 bool cab_temp_file(const char* folder, const char* suffix, std::string* out)
@@ -219,8 +230,7 @@ bool cab_temp_file(const char* folder, const char* suffix, std::string* out)
         if (!plat_resolve_existing(folder, &dir))
             return false;
     } else {
-        const char* tmp = std::getenv("TMPDIR");
-        dir = tmp && *tmp ? tmp : "/tmp";
+        dir = cab_temp_folder();
     }
     if (!plat_sandbox_allows(dir.c_str()))
         return false;

@@ -26,12 +26,16 @@ int cab_load();
 int cab_is_compressed(const char* path);
 // Compresses (decompresses) the whole source file into target. The target is written under a
 // temporary name beside it and renamed over it only when complete, so a failure leaves an
-// existing target as it was. 1 on success, -1 when the codec is not available, -2 on any other
-// failure (source unreadable, target not writable, damaged or truncated container, bytes after
-// its last block).
+// existing target as it was. 1 on success, -1 when the codec is not available, -2 when the
+// source cannot be read or is damaged (a damaged or truncated container, bytes after its last
+// block), -3 when the target cannot be written (its folder missing or full): the source is not
+// at fault then.
+enum { CAB_OK = 1, CAB_NO_CODEC = -1, CAB_SOURCE_FAILED = -2, CAB_TARGET_FAILED = -3 };
 int cab_compress_file(const char* source, const char* target);
 int cab_decompress_file(const char* source, const char* target);
 
+// The system's temporary folder ($TMPDIR when set and not empty, else /tmp), ending in '/'.
+std::string cab_temp_folder();
 // A new, empty file with a name no other run uses, in folder (the program's form; empty: the
 // system's temporary folder), ending in suffix (e.g. ".zev"). The disk name goes to *out. The
 // caller removes it on every path. False when none can be made.

@@ -303,6 +303,11 @@ bool plat_stage_open(const char* name, bool keep_old, PlatStagedFile* staged)
         errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         return false;
     }
+    // A file that is there and cannot be opened for writing (no write permission, an immutable
+    // file) is refused as a write in place would refuse it: the rename would replace it all the
+    // same, as the folder allows. What the user can write, root included, stays writable.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT)
+        return false;
     std::string temp = target + ".part-XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0)

@@ -1,7 +1,8 @@
 // Files: opening, folders, removal, renaming, safe replacement and last-write times.
 //
 // Every name goes through the lookup of plat/path.h, so the program's cp932 names with '\'
-// separators and the wrong case still find their files. Failures set errno: ENOENT means a
+// separators and the wrong case still find their files to read; a file written takes the name
+// given. Failures set errno: ENOENT means a
 // missing file or folder on the way (the caller may then create one folder level and retry).
 #pragma once
 
@@ -60,7 +61,8 @@ struct PlatStagedFile {
 };
 // Starts a staged file for name. keep_old: the new file begins with what the old one holds, so
 // that what is written adds to it (an appending report). False with errno set: ENOENT a folder on
-// the way is missing, ENODEV or EISDIR a target that is no regular file, ELOOP a link loop.
+// the way is missing, ENODEV or EISDIR a target that is no regular file, ELOOP a link loop,
+// EACCES (EPERM, EROFS) a target that is there and cannot be opened for writing, which is kept.
 bool plat_stage_open(const char* name, bool keep_old, PlatStagedFile* staged);
 // Completes the file (flushed, synced, renamed over the target). False with errno set when any
 // step failed: the temporary file is gone and the target as it was.

@@ -2,6 +2,7 @@
 
 #include "plat/enc.h"
 #include "plat/file.h"
+#include "plat/path.h"
 
 #include <climits>
 #include <cstring>
@@ -302,7 +303,11 @@ bool plat_profile_write_string(const char* file, const char* section, const char
             out += eol;
         out += std::string("[") + section + "]" + eol + key + "=" + value + eol;
     }
-    if (!plat_replace_file(file, out.data(), out.size()))
+    // The key goes into the file it was read from, whatever the case of its name there: a write
+    // of a new file would take the name as given, beside the one read.
+    std::string read_from;
+    if (!plat_replace_file(plat_resolve_existing(file, &read_from) ? read_from.c_str() : file, out.data(),
+                           out.size()))
         return false;
     // A held file answers with what it now holds.
     std::lock_guard<std::mutex> lock(s_held_lock);

@@ -7,8 +7,9 @@
 // untouched (cp932); lines end at LF, CR LF or a CR alone. Writing changes only the value of the key
 // concerned and keeps every other byte (comments, order, line ends); a missing key is added at
 // the end of its section, a missing section at the end of the file, a missing file is created.
-// The file name goes through the platform's name lookup (plat/path.h). Called by the settings
-// readers and writers.
+// The file name goes through the platform's name lookup (plat/path.h); a key is written into
+// the file that reading finds, whatever the case of its name. Called by the settings readers and
+// writers.
 #pragma once
 
 // Longest value that the settings readers fetch (their buffer holds 1,024 bytes).

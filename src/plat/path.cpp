@@ -140,8 +140,10 @@ bool lookup_component(const std::string& dir, const std::string& comp, std::stri
     return true;
 }
 
-// Walks the name component by component. With for_write set the last component may be missing;
-// it is then taken in the disk's encoding (enc_name_to_utf8).
+// Walks the name component by component. With for_write set the last component is the file
+// to write: the entry of exactly that name when there is one, else the name in the disk's
+// encoding (enc_name_to_utf8). It is never looked up without regard to case: on this disk two
+// names that differ in case are two files, and a save must not take the other one.
 bool walk(const char* name, bool for_write, std::string* disk)
 {
     std::vector<std::string> comps = components(name);
@@ -152,14 +154,14 @@ bool walk(const char* name, bool for_write, std::string* disk)
             cur = join(cur, comp);
             continue;
         }
-        std::string found;
-        if (lookup_component(cur, comp, &found)) {
-            cur = join(cur, found);
+        if (for_write && k + 1 == comps.size()) {
+            cur = join(cur, exists(join(cur, comp)) ? comp : enc_name_to_utf8(comp.c_str()));
             continue;
         }
-        if (!(for_write && k + 1 == comps.size()))
+        std::string found;
+        if (!lookup_component(cur, comp, &found))
             return false;
-        cur = join(cur, enc_name_to_utf8(comp.c_str()));
+        cur = join(cur, found);
     }
     if (comps.empty() && cur.empty())
         return false;

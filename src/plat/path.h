@@ -6,7 +6,9 @@
 // A name is looked up component by component: as given, then in the disk's encoding (a component
 // that is valid UTF-8 stands as it is, any other is read as cp932), then without regard to ASCII
 // case (first match in sorted order; several matches are noted in
-// the run log). A name with a drive prefix ("C:...") is never found and never taken as relative.
+// the run log). A file to be written is the exception: its folders are looked up so, but the file
+// itself only as given or in the disk's encoding, since a name that differs in case is another
+// file. A name with a drive prefix ("C:...") is never found and never taken as relative.
 // plat/file.h opens files through this lookup; other modules call it for names they hand on.
 #pragma once
 
@@ -31,8 +33,9 @@ bool plat_is_absolute(const char* name);
 // The disk name of an existing file or folder. False when nothing matches.
 bool plat_resolve_existing(const char* name, std::string* disk);
 // The disk name to create or replace the file under: its folders must exist (they are looked up
-// as above); the last component is the existing entry that matches, else the name in the disk's
-// encoding. False when a folder on the way is missing or the name has a drive prefix.
+// as above); the last component is the entry of exactly that name when there is one, else the
+// name in the disk's encoding, never an entry whose name differs only in case. False when a
+// folder on the way is missing or the name has a drive prefix.
 bool plat_resolve_for_write(const char* name, std::string* disk);
 // The name to hand another program (a viewer, an editor, the desktop's opener), which knows
 // nothing of the program's names: the disk name of the file, or of the file to be written there;

@@ -237,6 +237,10 @@ int load_stock_file(const char* path)
             job_fail("Please run on Windows 8 or later.", height_field ? "Compressed DMF?" : "Compressed ZEV?");
             return CMD_FAILED;
         }
+        if (rc == DMEZ_NO_TEMP) {
+            job_fail_file(path, dmez_no_temp_text(false).c_str(), dmez_no_temp_caption());
+            return CMD_FAILED;
+        }
         if (rc != DMEZ_OK) {
             report_work_result(ZEV_DAMAGED, path);
             return CMD_FAILED;
@@ -477,6 +481,10 @@ int cmd_work_save(intptr_t lparam)
         int r = dmez_write(w, path, relocate, rotate, g_work_save_matrix, g_work_place_offset);
         if (r == DMEZ_NO_CODEC) {
             job_fail("Please run on Windows 8 or later.", "Compressed ZEV?");
+            return CMD_FAILED;
+        }
+        if (r == DMEZ_NO_TEMP) {
+            job_fail_file(path, dmez_no_temp_text(true).c_str(), dmez_no_temp_caption());
             return CMD_FAILED;
         }
         return write_result(r == DMEZ_OK ? ZEV_WRITE_OK : ZEV_WRITE_FAILED, path);

@@ -138,6 +138,20 @@ TEST(Compress, DamagedInputFailsAndLeavesTheTargetAsItWas)
     EXPECT_EQ(read_file(target), "old contents");
 }
 
+// A target that cannot be written (its folder missing) is told apart from a source that cannot
+// be used: the source is not at fault.
+TEST(Compress, ATargetThatCannotBeWrittenIsNoFaultOfTheSource)
+{
+    std::string src = temp_dir() + "t.zev", packed = temp_dir() + "t.dmez";
+    write_file(src, text_bytes(50000));
+    ASSERT_EQ(cab_compress_file(src.c_str(), packed.c_str()), CAB_OK);
+    const std::string nowhere = temp_dir() + "absent/";
+    EXPECT_EQ(cab_decompress_file(packed.c_str(), (nowhere + "back.zev").c_str()), CAB_TARGET_FAILED);
+    EXPECT_EQ(cab_compress_file(src.c_str(), (nowhere + "again.dmez").c_str()), CAB_TARGET_FAILED);
+    EXPECT_EQ(cab_decompress_file((temp_dir() + "absent.dmez").c_str(), (nowhere + "back.zev").c_str()),
+              CAB_SOURCE_FAILED);
+}
+
 TEST(Compress, TemporaryFilesAreUnique)
 {
     std::string a, b;

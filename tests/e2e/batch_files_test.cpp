@@ -106,6 +106,53 @@ TEST(BatchFiles, RefusedStocksAreNamed)
     }
 }
 
+// A compressed stock is expanded, and one is saved, through a file in the temporary folder: when
+// that folder is missing, is a file, or cannot take the whole file (full, as under a file-size
+// limit), the job says so with the folder and fails, and calls no sound file damaged.
+TEST(BatchFiles, ATemporaryFolderThatCannotTakeTheFileIsNamed)
+{
+    const struct {
+        const char* what;
+        const char* args;
+        void (*make)(Job& job);
+        const char* said;  // {dir} the job's folder
+    } cases[] = {
+        {"a missing folder", "s.dmez -O s.stl", [](Job& job) { rmdir((job.dir + "tmp").c_str()); },
+         "Temporary file error: {dir}s.dmez - The file could not be expanded: no temporary file can be written in "
+         "{dir}tmp/\n"},
+        {"a file for a folder", "s.dmez -O s.stl",
+         [](Job& job) {
+             rmdir((job.dir + "tmp").c_str());
+             job.write("tmp", "a file\n");
+         },
+         "Temporary file error: {dir}s.dmez - The file could not be expanded: no temporary file can be written in "
+         "{dir}tmp/\n"},
+        {"a full folder", "s.dmez -O s.stl", [](Job& job) { job.before = "ulimit -f 40"; },
+         "Temporary file error: {dir}s.dmez - The file could not be expanded: no temporary file can be written in "
+         "{dir}tmp/\n"},
+        {"a save through a missing folder", "part.nc -X6 -D \"(0,0,-20,100,80,0)\" -O t.dmez",
+         [](Job& job) { rmdir((job.dir + "tmp").c_str()); },
+         "Temporary file error: {dir}t.dmez - The work could not be written: no temporary file can be written in "
+         "{dir}tmp/\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        job.write("part.nc", Job::read(DATA + "slot.nc"));
+        ASSERT_EQ(job.run("part.nc -X6 -D \"(0,0,-20,100,80,0)\" -O s.dmez"), 0) << job.err;
+        const std::string stock = job.file("s.dmez");
+        job.write("t.dmez", "what was there\n");
+        c.make(job);
+        EXPECT_EQ(job.run(c.args), 2);
+        EXPECT_EQ(job.err, expand(c.said, job));
+        EXPECT_EQ(job.file("out.txt"), "");
+        EXPECT_TRUE(job.file("s.dmez") == stock);
+        EXPECT_EQ(job.file("t.dmez"), "what was there\n");
+        EXPECT_FALSE(job.exists("s.stl"));
+        EXPECT_FALSE(part_left(job.dir));
+    }
+}
+
 // A run log that cannot be written is said once, and what only it would hold, the findings in
 // the program's data, reaches stderr: each once, though the stock's sizing reads the program
 // before the run does.
@@ -213,6 +260,47 @@ TEST(BatchFiles, WritesBeyondTheFileSizeLimitFailWithTheirNames)
         EXPECT_FALSE(part_left(job.dir));
         EXPECT_TRUE(job.temp_folder_empty());
     }
+}
+
+// A save, a report and the run log take the name given: a file whose name differs only in case
+// is another file, and stays byte for byte; the name given is written beside it.
+TEST(BatchFiles, AFileWhoseNameDiffersInCaseIsAnotherFile)
+{
+    const std::string run = "part.nc -X6 " + std::string(BOX);
+    const struct {
+        const char* there;    // the file that must stay
+        std::string args;
+        const char* settings;  // added to velmor.ini
+        const char* written;  // the file the job writes
+        const char* begins;   // what it begins with; {dir} the job's folder
+    } cases[] = {
+        {"X.ZEV", run + " -O x.zev", "", "x.zev", "V1.0"},
+        {"sub/Data.ZEV", run + " -O sub/data.zev", "", "sub/data.zev", "V1.0"},
+        {"Keep.stl", run + " -O keep.STL", "", "keep.STL", "solid\n"},
+        {"LENGTH.TXT", run, "\n[Define]\nARBOR CHECK=OUTPUT\n", "length.txt", "{dir}part.nc\n"},
+        {"VELMOR.LOG", run, "", "velmor.log", "20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        Job job;
+        job.write("part.nc", Job::read(DATA + "slot.nc"));
+        job.write("velmor.ini", job.file("velmor.ini") + c.settings);
+        mkdir((job.dir + "sub").c_str(), 0777);
+        job.write(c.there, "KEEP\n");
+        EXPECT_EQ(job.run(c.args), 0);
+        EXPECT_EQ(job.err, "");
+        EXPECT_EQ(job.file(c.there), "KEEP\n");
+        const std::string begins = expand(c.begins, job);
+        EXPECT_EQ(job.file(c.written).substr(0, begins.size()), begins) << job.err;
+    }
+    // A script's two saves whose names differ in case write two files.
+    Job job;
+    job.write("part.nc", Job::read(DATA + "slot.nc"));
+    job.write("job.mac", "SELECT_NCDATA part.nc\nCUT(REAL)\nSAVE_WORK a.stl\nSAVE_WORK A.STL\nEXIT\n");
+    EXPECT_EQ(job.run("job.mac " + std::string(BOX)), 0) << job.err;
+    EXPECT_EQ(job.err, "");
+    EXPECT_EQ(job.file("a.stl").substr(0, 6), "solid\n");
+    EXPECT_EQ(job.file("A.STL"), job.file("a.stl"));
 }
 
 // Saves and reports follow a link alike: the new file is written beside the link's target and

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,8 +56,11 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
         std::string args;
         std::string script;  // job.mac when not empty
         int status;
+        void (*prepare)(JapaneseJob& job) = nullptr;
     };
     const std::string defs = defs_args();
+    // Names no path holds, and a folder that makes the run log's path too long.
+    const std::string v300(300, 'v'), i250(250, 'i');
     const Case cases[] = {
         {"unknown option", "-Q", "", 2},
         {"bad cylinder", "-DZ \"(0,0,0,0,1,0)\"", "", 2},
@@ -73,6 +78,14 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
         {"a pitch of the settings replaced", "-I nan.ini " + defs + "warn.nc -X6 " + BOX, "", 0},
         {"data error", defs + "-V6 arc.nc", "", 0},
         {"finding in the data", defs + "warn.nc -X6 " + BOX, "", 0},
+        {"a model name beyond the path limit", "-M long.mtl warn.nc -X6 " + std::string(BOX), "", 2},
+        {"a settings file beyond the path limit", "-I " + i250 + ".ini warn.nc -X6 " + BOX, "", 2},
+        {"a run log beyond the path limit", "-I log.ini " + defs + "warn.nc -X6 " + BOX, "", 0},
+        {"a missing temporary folder", "s.dmez -O s.stl", "", 2,
+         [](JapaneseJob& job) {
+             ASSERT_EQ(job.run_here(std::string(BOX) + " -O s.dmez"), 0) << job.err;
+             ASSERT_EQ(rmdir((job.dir + "tmp").c_str()), 0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -82,6 +95,14 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
         job.write("warn.nc", "%\nG90 G54\nT1 M06\nG00 X10. Y10. Z5.\nG01 Z-1. F-5\nX20. F100\nM30\n%\n");
         job.write("neg.ttl", "MAGAZINE 1 FLAT -10, 30\nLENGTH 80\nI 1\n");
         job.write("nan.ini", "[Define]\nPITCH(MOVE)=nan\n");
+        job.write("long.mtl", "VICE MODEL = " + v300 + ".stl\n");
+        job.write(i250 + ".ini", job.file("velmor.ini"));
+        job.write("log.ini", "[OUTPUTdata]\nTarget_LOGdir=" + i250 + "\n");
+        mkdir((job.dir + i250).c_str(), 0777);
+        if (c.prepare)
+            c.prepare(job);
+        if (::testing::Test::HasFatalFailure())
+            return;
         std::string args = c.args;
         if (!c.script.empty()) {
             job.write("job.mac", c.script);
@@ -92,7 +113,10 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
         const std::vector<std::string> names = {job.dir, "velmor-batch", "job.mac", "absent.zev", "absent.nc",
                                                 "absent.ttl", "arc.nc", "warn.nc", "o.zev", "o.stl",
                                                 "SAVE_WROK", "s1.zev", "tools.ttl", DATA, "neg.ttl",
-                                                "nan.ini [Define] PITCH(MOVE)=nan",
+                                                "nan.ini [Define] PITCH(MOVE)=nan", v300 + ".stl",
+                                                i250 + ".ini", i250 + "/velmor.log", "s.dmez",
+                                                std::string(std::getenv("XDG_CONFIG_HOME")) + "/velmor/", BIN,
+                                                "tmp/", "atc.ttl", "hanuc.ctl", "oguma.mtl",
                                                 // The alarm's Japanese text as it stands.
                                                 "G02/G03 IJK Error"};
         for (const std::string& line : lines_not_japanese(job.err, names))

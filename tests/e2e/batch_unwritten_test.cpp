@@ -96,6 +96,43 @@ TEST(BatchUnwritten, EveryReportOfARunThatCannotBeWrittenFailsTheJobWithItsName)
     }
 }
 
+// A file that is there and cannot be opened for writing (mode 0444 in a folder the job may write
+// in) is refused as it always was, before anything is staged: said with its name (a report's as
+// "Write protect"), the job fails, and the file stays byte for byte with its mode.
+TEST(BatchUnwritten, AFileThatCannotBeOpenedForWritingIsKept)
+{
+    const std::string run = "p.nc -X6 " + std::string(BIG_BOX);
+    const struct {
+        const char* file;
+        std::string program;
+        std::string args;
+        const char* settings;  // added to velmor.ini
+        const char* said;      // stderr; {dir} the job's folder
+    } cases[] = {
+        {"o.zev", LONG_CUT, run + " -O o.zev", "", "The work could not be written.: {dir}o.zev\n"},
+        {"length.txt", LONG_CUT, run, "\n[Define]\nARBOR CHECK=OUTPUT\n", "length.txt: Write protect\n"},
+        {"verify.txt", LONG_CUT, "p.nc -V6", "", "verify.txt: Write protect\n"},
+        {"verify.txt", LONG_CUT, "p.nc -V6", "\n[OUTPUTdata]\nCREATE MODE(VERIFY)=APPEND\n",
+         "verify.txt: Write protect\n"},
+        {"interference.txt", plunges(), run, "\n[Define]\nINTERFERENCE=STOP\n", "interference.txt: Write protect\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + c.settings);
+        Job job;
+        job.write("p.nc", c.program);
+        job.write("velmor.ini", job.file("velmor.ini") + c.settings);
+        job.write(c.file, "what was there\n");
+        chmod((job.dir + c.file).c_str(), 0444);
+        EXPECT_EQ(job.run_limited(c.args, 60, true), 2);
+        EXPECT_EQ(job.err, expand(c.said, job));
+        EXPECT_TRUE(job.file(c.file) == "what was there\n");
+        struct stat st;
+        ASSERT_EQ(stat((job.dir + c.file).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0444u);
+        EXPECT_FALSE(part_left(job.dir));
+    }
+}
+
 // A name a path cannot hold (255 bytes) because of the folder it is in, for a save, a report and
 // a file to read: said on stderr with the whole name and why, the job fails; the run log names
 // the path as it would be, with one separator between folder and name.
@@ -147,6 +184,65 @@ TEST(BatchUnwritten, NamesBeyondThePathLimitAreSaidWithTheirNames)
         EXPECT_NE(job.err.find(named(c.said)), std::string::npos) << named(c.said) << "\n" << job.err;
         EXPECT_EQ(job.file("velmor.log").find("//"), std::string::npos) << job.file("velmor.log");
     }
+}
+
+// A file the definitions name whose name a path cannot hold (255 bytes) is refused as a model or
+// an outline that cannot be read: said with its name and why, the job fails before anything is
+// cut or written.
+TEST(BatchUnwritten, FilesTheDefinitionsNameBeyondThePathLimitAreRefused)
+{
+    const std::string v300(300, 'v');
+    const struct {
+        const char* what;
+        const char* setup_name;
+        std::string setup;
+        const char* option;
+        std::string name;
+    } cases[] = {
+        {"a vice model", "m.mtl", "VICE MODEL = " + v300 + ".stl\n", "-M", v300 + ".stl"},
+        {"a tool outline", "t.ttl", "MAGAZINE 1 IMPORT-TOOL \"" + v300 + ".dxf\"\nLENGTH 80\nI 1\n", "-T", v300 + ".dxf"},
+        {"a tool model", "t.ttl", "MAGAZINE 1 IMPORT \"" + v300 + ".stl\", 0, 0, 0, 10\nLENGTH 80\nI 1\n", "-T",
+         v300 + ".stl"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        job.write("part.nc", Job::read(DATA + "slot.nc"));
+        job.write(c.setup_name, c.setup);
+        EXPECT_EQ(job.run(std::string(c.option) + " " + c.setup_name + " part.nc -X6 " + BOX + " -O o.zev"), 2);
+        EXPECT_EQ(job.err, "The path is longer than 255 bytes.: " + c.name + " (looked for: " + job.dir + c.name + ")\n");
+        EXPECT_FALSE(job.exists("o.zev"));
+        EXPECT_EQ(job.file("velmor.log").find("part.nc"), std::string::npos);
+    }
+}
+
+// A settings file that is there but whose path does not fit is said so, with every place it was
+// looked for, each said once in the run log; a run log whose folder makes its path too long is
+// said as one that cannot be written.
+TEST(BatchUnwritten, SettingsAndRunLogBeyondThePathLimitAreSaid)
+{
+    const std::string i250(250, 'i');
+    Job job;
+    job.write("part.nc", Job::read(DATA + "slot.nc"));
+    job.write(i250 + ".ini", job.file("velmor.ini"));
+    EXPECT_EQ(job.run("-I " + i250 + ".ini part.nc -X6 " + BOX + " -O o.zev"), 2);
+    EXPECT_EQ(job.err, expand("The path is longer than 255 bytes.: " + i250 + ".ini (looked for: {dir}" + i250 +
+                                  ".ini, {cfg}" + i250 + ".ini, {bin}" + i250 + ".ini)\n" +
+                                  "velmor-batch: a file the job needs cannot be read; nothing was done\n",
+                              job));
+    EXPECT_FALSE(job.exists("o.zev"));
+    const std::string log = job.file("velmor.log");
+    EXPECT_NE(log.find("\x81\x46path too long: " + job.dir + i250 + ".ini\n"), std::string::npos);
+    EXPECT_EQ(log.find("path too long"), log.rfind("path too long"));
+
+    Job logged;
+    logged.write("part.nc", Job::read(DATA + "slot.nc"));
+    logged.write("velmor.ini", logged.file("velmor.ini") + "\n[OUTPUTdata]\nTarget_LOGdir=" + i250 + "\n");
+    mkdir((logged.dir + i250).c_str(), 0777);
+    EXPECT_EQ(logged.run("part.nc -X6 " + std::string(BOX) + " -O o.zev"), 0);
+    EXPECT_EQ(logged.err, i250 + "/velmor.log: The run log cannot be written.\n");
+    EXPECT_TRUE(logged.exists("o.zev"));
+    EXPECT_FALSE(logged.exists("velmor.log"));
 }
 
 // A program that holds no move cuts nothing: the run says so, naming the program, and the job

@@ -433,20 +433,22 @@ TEST(ZevRead, LoadingIntoTheTableOfWorksReplacesTheCurrentWork)
     g_cur_work = saved_cur;
 }
 
-TEST(ZevWrite, SaveReplacesTheFileTheNameResolvesTo)
+// A save takes the name given: a file whose name differs only in case is another file and stays.
+TEST(ZevWrite, SaveTakesTheNameGivenBesideAFileOfAnotherCase)
 {
     WorkModel w;
     const double g[3] = {0, 0, 0};
     ASSERT_TRUE(fixture_make_work(&w, 2, 2, 2, 1.0, g, {}));
     fs::path dir = fs::path(zev_path("case_dir"));
+    fs::remove_all(dir);
     fs::create_directories(dir);
     write_bytes((dir / "STOCK.ZEV").string(), {9, 9});
     std::string given = (dir / "stock.zev").string();
     ASSERT_EQ(zev_write(&w, given.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
-    EXPECT_FALSE(fs::exists(dir / "stock.zev"));
-    EXPECT_EQ(fs::file_size(dir / "STOCK.ZEV"), 152u + 12 * (4 + 26));
-    // Nothing else is left beside it.
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+    EXPECT_EQ(fs::file_size(dir / "stock.zev"), 152u + 12 * (4 + 26));
+    EXPECT_EQ(file_bytes((dir / "STOCK.ZEV").string()), (std::vector<uint8_t>{9, 9}));
+    // Nothing else is left beside them.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
     fixture_free(&w);
 }
 

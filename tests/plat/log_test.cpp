@@ -75,13 +75,17 @@ TEST_F(RunLog, CreatesOneMissingFolder)
 
 TEST_F(RunLog, LogNamedTwiceIsOpenedOnce)
 {
-    // Two files match "velmor.log" without regard to case: the lookup's own note about that
-    // must not reopen the log it is opening.
-    put("VELMOR.LOG", "");
-    put("Velmor.Log", "");
+    // Two folders match the log's folder without regard to case: the lookup's own note about
+    // that must not reopen the log it is opening. Files whose names differ from the log's in
+    // case are other files.
+    put("LOGS/VELMOR.LOG", "");
+    put("Logs/Velmor.Log", "");
+    std::snprintf(g_dir_log, sizeof g_dir_log, "%s", at("logs").c_str());
     log_entry("x");
-    EXPECT_EQ(get("VELMOR.LOG"), "2024/03/05 09:07:03\x81\x46x\n");
-    EXPECT_EQ(get("Velmor.Log"), "");
+    EXPECT_EQ(get("LOGS/velmor.log"), "2024/03/05 09:07:03\x81\x46x\n");
+    EXPECT_EQ(get("LOGS/VELMOR.LOG"), "");
+    EXPECT_EQ(get("Logs/Velmor.Log"), "");
+    EXPECT_FALSE(fs::exists(dir_ / "Logs/velmor.log"));
 }
 
 TEST_F(RunLog, EntriesInsideAnOpenLogKeepItOpen)

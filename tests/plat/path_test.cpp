@@ -101,14 +101,18 @@ TEST_F(Names, SeveralCaseMatchesTakeTheFirstAndSaySo)
     EXPECT_NE(g_notes[0].find("A.TXT"), std::string::npos);
 }
 
-TEST_F(Names, WritesGoToTheResolvedName)
+// A write finds its folders as a read does, but its file only under the name given (or that
+// name in the disk's encoding): a file whose name differs in case is another file, and stays.
+TEST_F(Names, WritesTakeTheNameGivenInTheFolderFound)
 {
     put("Out/Report.TXT", "old");
     FILE* f = plat_fopen(at("out\\report.txt").c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("new", f);
     std::fclose(f);
-    EXPECT_EQ(get("Out/Report.TXT"), "new");
+    EXPECT_EQ(get("Out/report.txt"), "new");
+    EXPECT_EQ(get("Out/Report.TXT"), "old");
+    EXPECT_EQ(read_via(at("OUT/Report.TXT")), "old");
     // A new file in an existing folder gets its name in the disk's encoding.
     f = plat_fopen(at("OUT\\" + std::string(enc_sjis("結果.txt"))).c_str(), "w");
     ASSERT_NE(f, nullptr);
@@ -117,6 +121,49 @@ TEST_F(Names, WritesGoToTheResolvedName)
     errno = 0;
     EXPECT_EQ(plat_fopen(at("none/x.txt").c_str(), "w"), nullptr);
     EXPECT_EQ(errno, ENOENT);
+}
+
+// The file a write and a read take for a name, among files whose names differ only in case.
+TEST_F(Names, OnlyReadsIgnoreCase)
+{
+    for (const char* name : {"X.ZEV", "sub/Data.ZEV", "Keep.stl", "LENGTH.TXT", "VELMOR.LOG", "a.stl", "表.txt"})
+        put(name, name);
+    const struct {
+        std::string name;
+        const char* write;  // the disk name a write takes
+        const char* read;   // the disk name a read finds ("" none)
+    } cases[] = {
+        {"x.zev", "x.zev", "X.ZEV"},
+        {"X.ZEV", "X.ZEV", "X.ZEV"},
+        {"sub/data.zev", "sub/data.zev", "sub/Data.ZEV"},
+        {"SUB\\data.zev", "sub/data.zev", "sub/Data.ZEV"},
+        {"keep.STL", "keep.STL", "Keep.stl"},
+        {"length.txt", "length.txt", "LENGTH.TXT"},
+        {"velmor.log", "velmor.log", "VELMOR.LOG"},
+        {"A.STL", "A.STL", "a.stl"},
+        {enc_sjis("表.txt"), "表.txt", "表.txt"},
+        {enc_sjis("表.TXT"), "表.TXT", "表.txt"},
+        {"none.txt", "none.txt", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.write);
+        std::string disk;
+        ASSERT_TRUE(plat_resolve_for_write(at(c.name).c_str(), &disk));
+        EXPECT_EQ(disk, at(c.write));
+        disk.clear();
+        EXPECT_EQ(plat_resolve_existing(at(c.name).c_str(), &disk), c.read[0] != '\0');
+        EXPECT_EQ(disk, c.read[0] ? at(c.read) : "");
+    }
+    // Replaced through a staged file and made as a folder alike.
+    PlatStagedFile staged;
+    ASSERT_TRUE(plat_stage_open(at("x.zev").c_str(), false, &staged));
+    std::fputs("new", staged.file);
+    ASSERT_TRUE(plat_stage_commit(&staged));
+    EXPECT_EQ(get("x.zev"), "new");
+    EXPECT_EQ(get("X.ZEV"), "X.ZEV");
+    EXPECT_TRUE(plat_mkdir(at("SUB").c_str()));
+    EXPECT_TRUE(fs::is_directory(dir_ / "SUB"));
+    EXPECT_EQ(get("sub/Data.ZEV"), "sub/Data.ZEV");
 }
 
 // A name that is UTF-8 (the terminal's, a UTF-8 script's) names the file as it stands, whatever
@@ -298,7 +345,7 @@ TEST_F(Names, RemoveRenameReplace)
     EXPECT_FALSE(plat_remove(at("p.ctl.bak").c_str()));
 
     ::chmod(at("p.ctl").c_str(), 0640);
-    ASSERT_TRUE(plat_replace_file(at("P.ctl").c_str(), "whole", 5));
+    ASSERT_TRUE(plat_replace_file(at("p.ctl").c_str(), "whole", 5));
     EXPECT_EQ(get("p.ctl"), "whole");
     struct stat st;
     ASSERT_EQ(::stat(at("p.ctl").c_str(), &st), 0);

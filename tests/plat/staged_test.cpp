@@ -4,7 +4,11 @@
 #include "scratch_dir.h"
 #include "size_limit.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -118,6 +122,46 @@ TEST_F(Staged, TheOldFileStaysWhenTheNewOneCannotBeMade)
     struct stat st;
     ASSERT_EQ(::stat(at("old.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// Sets or clears the immutable flag of a file, which no one, root included, may open for
+// writing. False when the file system or the process's rights do not allow it.
+bool set_immutable(const std::string& path, bool on)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// A file that is there and cannot be opened for writing is refused before anything is staged
+// and stays as it was: made read-only (0444) for a user, immutable for root, who may write a
+// read-only file.
+TEST_F(Staged, AFileThatCannotBeOpenedForWritingIsKept)
+{
+    put("ro.txt", "old");
+    const std::string ro = at("ro.txt");
+    ::chmod(ro.c_str(), 0444);
+    const bool immutable = ::geteuid() == 0 && set_immutable(ro, true);
+    if (::geteuid() == 0 && !immutable)
+        GTEST_SKIP() << "root may write a read-only file, and this file system keeps no immutable flag";
+    for (const bool keep_old : {false, true}) {
+        PlatStagedFile staged;
+        errno = 0;
+        EXPECT_FALSE(plat_stage_open(ro.c_str(), keep_old, &staged));
+        EXPECT_TRUE(errno == EACCES || errno == EPERM) << errno;
+        EXPECT_EQ(staged.file, nullptr);
+    }
+    EXPECT_FALSE(plat_replace_file(ro.c_str(), "new", 3));
+    if (immutable)
+        set_immutable(ro, false);
+    EXPECT_EQ(get("ro.txt"), "old");
+    EXPECT_EQ(entries(), 1u);
 }
 
 }  // namespace
