@@ -206,14 +206,20 @@ void widen_scaled(const StlFacet& f, bool transformed, double min[3], double max
     stl_widen_box(tri, min, max);
 }
 
-// Whether the mesh, as it is cast, lies within the range of a program's positions.
+// Whether the mesh, as it is cast, lies within the range of a program's positions. Every vertex
+// is judged: a scale or a mirror plane that is no number makes vertices that no box widens to.
 bool mesh_in_range(const std::vector<StlFacet>& facets)
 {
-    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     const bool transformed = stl_import_scale_mirror_any();
-    for (const StlFacet& f : facets)
-        widen_scaled(f, transformed, lo, hi);
-    return work_coords_in_range(lo, 3) && work_coords_in_range(hi, 3);
+    for (const StlFacet& f : facets) {
+        double tri[9];
+        std::memcpy(tri, f.tri, sizeof tri);
+        for (int v = 0; v < 3 && transformed; ++v)
+            stl_import_scale_mirror_point(tri + 3 * v);
+        if (!work_coords_in_range(tri, 9))
+            return false;
+    }
+    return true;
 }
 
 int fail(WorkModel* w, int rc)

@@ -389,6 +389,10 @@ void difference(const char* line)
         if (!arg.empty() && arg.back() == '\n')
             arg.pop_back();
         const int rc = script_parse_diff_arg(arg.c_str());
+        if (rc == DIFF_ARG_NOT_FINITE) {
+            line_problem((std::string("DIFF: ") + script_diff_not_finite_text() + arg).c_str());
+            return;
+        }
         if (rc != 0) {
             line_problem(rc < 0 ? lang_text("DIFF: the margin must be followed by H or N",
                                             "DIFF: 余裕量の後には H か N が必要です")
