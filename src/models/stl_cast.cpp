@@ -581,6 +581,8 @@ int stl_stock_read(WorkModel* w, const char* path, const double placement[12], d
     w->nx = counts[0], w->ny = counts[1], w->nz = counts[2];
     w->pitch = pitch;
     std::memcpy(w->grid_min, corner, sizeof corner);
+    if (!work_stock_in_range(w))
+        return fail(w, WORK_OUT_OF_RANGE);
     work_init_grid(w);
     const int32_t rc = work_alloc(w);
     if (rc != 1)

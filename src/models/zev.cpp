@@ -128,24 +128,11 @@ bool read_family(StockReader* r, WorkModel* w, int axis, int32_t line_count, int
                          coords[0], &w->mat_min[axis], (char*)&w->face_flags[2 * axis]);
 }
 
-// A stock is held to the range of a box or an STL stock, judged before its grid is held. The grid
-// of one reaches up to a pitch beyond its material on either side: that much is no reach.
-bool grid_in_range(const double corner[3], const double last[3], double pitch)
-{
-    if (!(pitch < WORK_COORD_RANGE))
-        return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!(corner[i] + pitch > -WORK_COORD_RANGE) || !(last[i] - pitch < WORK_COORD_RANGE))
-            return false;
-    }
-    return true;
-}
-
 // Grid counts, pitch and corner from the 36 bytes that follow the placement; then allocation
 // and the three families, a stop request answered before each (a large stock reads for
-// seconds), which must end with the file. Returns 1, ZEV_DAMAGED, WORK_OUT_OF_RANGE (a grid
-// reaching WORK_COORD_RANGE), ZEV_STOPPED or the work_alloc code; on failure the work holds
-// nothing and nx is 0.
+// seconds), which must end with the file. Returns 1, ZEV_DAMAGED, WORK_OUT_OF_RANGE (the grid
+// with the work's placement beyond the range of stocks), ZEV_STOPPED or the work_alloc code; on
+// failure the work holds nothing and nx is 0.
 int read_grid_and_lines(StockReader* r, WorkModel* w)
 {
     uint8_t g[44];
@@ -167,11 +154,13 @@ int read_grid_and_lines(StockReader* r, WorkModel* w)
     double last[3] = {corner[0] + (nx - 1) * pitch, corner[1] + (ny - 1) * pitch, corner[2] + (nz - 1) * pitch};
     if (!all_finite(last, 3))
         return ZEV_DAMAGED;
-    if (!grid_in_range(corner, last, pitch))
-        return WORK_OUT_OF_RANGE;
     w->nx = nx, w->ny = ny, w->nz = nz;
     w->pitch = pitch;
     std::memcpy(w->grid_min, corner, sizeof corner);
+    if (!work_stock_in_range(w)) {
+        w->nx = 0;
+        return WORK_OUT_OF_RANGE;
+    }
     work_init_grid(w);
     int32_t rc = work_alloc(w);
     if (rc != 1) {

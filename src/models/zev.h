@@ -76,17 +76,17 @@ bool zev_read_rays(FILE* f, int64_t file_size, int32_t capacity, int32_t line_co
 // Reads a file with a placement letter into `work` (which must hold no arrays: freed and nx 0).
 // place != 0 combines the stored placement with the current work placement. 1 on success;
 // ZEV_DAMAGED for a missing, short or damaged file (grid counts below 2, a pitch or placement
-// that is not a finite number, line counts that are negative, odd or larger than the file, bytes
-// after the last line); WORK_OUT_OF_RANGE for a grid (more than a pitch past its ends) or a
-// stored placement reaching WORK_COORD_RANGE, as a box that far is refused; or the failure code
-// of work_alloc. On failure
-// nx is 0 and the work holds nothing.
+// that is not a finite number, an orientation that cannot be inverted (models/place.h), line
+// counts that are negative, odd or larger than the file, bytes after the last line);
+// WORK_OUT_OF_RANGE for a stored placement reaching WORK_COORD_RANGE, or a stock, as it would be
+// held, that work_stock_in_range refuses, as a box that far is refused; or the failure code of
+// work_alloc. On failure nx is 0 and the work holds nothing.
 int zev_read_placed(WorkModel* work, const char* path, int place);
 
 // The general loader: ".ZEV" with or without the "V1.0" header (placement cleaned), ".DMF" and
 // ".STL" stocks where their readers exist. `placement`, `pitch` and `direction` apply to height
-// field and STL stocks only. Any other suffix: ZEV_DAMAGED. A ".ZEV" or an STL stock reaching
-// beyond the range of stocks: WORK_OUT_OF_RANGE.
+// field and STL stocks only. Any other suffix: ZEV_DAMAGED. A stock of any kind reaching
+// beyond the range of stocks (work_stock_in_range): WORK_OUT_OF_RANGE.
 int zev_load_file(WorkModel* work, const char* path, const double placement[12], double pitch,
                   int direction);
 // zev_load_file with the identity placement.

@@ -716,6 +716,10 @@ int32_t work_offset_make(const WorkModel* src, double r, int32_t mode, WorkModel
     dst->nx = (int32_t)counts[0];
     dst->ny = (int32_t)counts[1];
     dst->nz = (int32_t)counts[2];
+    if (!work_stock_in_range(dst)) {
+        dst->nx = 0;
+        return WORK_OUT_OF_RANGE;
+    }
     dst->slot_count = src->slot_count;
     work_init_grid(dst);
     const int32_t alloc = work_alloc(dst);
