@@ -1,6 +1,7 @@
 #include "models/zev.h"
 
 #include "models/dmf.h"
+#include "models/place.h"
 #include "models/stl_cast.h"
 #include "models/stl_write.h"
 #include "kin/kin_display.h"
@@ -348,6 +349,8 @@ int zev_read_placed(WorkModel* w, const char* path, int place)
         return ZEV_DAMAGED;
     if (!work_coords_in_range(placement, 12))
         return WORK_OUT_OF_RANGE;
+    if (!work_orientation_invertible(placement))
+        return ZEV_DAMAGED;
     std::memcpy(w->orient, placement, 9 * sizeof(double));
     std::memcpy(w->origin, placement + 9, 3 * sizeof(double));
     if (place) {
@@ -397,6 +400,8 @@ int zev_load_file(WorkModel* w, const char* path, const double placement[12], do
             return ZEV_DAMAGED;
         if (!work_coords_in_range(raw, 12))
             return WORK_OUT_OF_RANGE;
+        if (!work_orientation_invertible(raw))
+            return ZEV_DAMAGED;
         work_clean_placement(raw, stored);
     }
     std::memcpy(w->orient, stored, 9 * sizeof(double));
