@@ -70,6 +70,9 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
         {"a pitch of the settings replaced", "-I nan.ini " + defs + "warn.nc -X6 " + BOX, "", 0},
         {"data error", defs + "-V6 arc.nc", "", 0},
         {"finding in the data", defs + "warn.nc -X6 " + BOX, "", 0},
+        {"a margin that is no number", "-K b.stl -XD +nanH -O o.zev", "", 2},
+        {"a mirror plane that is no number", "-K b.stl,MXnan -XD +0.1H -O o.zev", "", 2},
+        {"a move beyond the range", std::string(BOX) + " -XM \"(200000,0,0)\" -O o.zev", "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,7 +92,7 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
         const std::vector<std::string> names = {job.dir, "velmor-batch", "job.mac", "absent.zev", "absent.nc",
                                                 "absent.ttl", "arc.nc", "warn.nc", "o.zev", "o.stl",
                                                 "SAVE_WROK", "s1.zev", "tools.ttl", DATA, "neg.ttl",
-                                                "nan.ini [Define] PITCH(MOVE)=nan",
+                                                "nan.ini [Define] PITCH(MOVE)=nan", "+nanH", "MXnan",
                                                 // The alarm's Japanese text as it stands.
                                                 "G02/G03 IJK Error"};
         for (const std::string& line : lines_not_japanese(job.err, names))
