@@ -78,6 +78,10 @@ bool write_stock(FILE* f, const WorkModel* w, int relocate, int rotate, const do
     uint8_t head[kHeaderSize];
     double placement[12];
     char letter = zev_placement_letter(w, relocate, rotate, matrix, origin, placement);
+    // A placement relative to the given origin can reach where the work itself does not: a file
+    // that the readers would refuse is not written.
+    if (!work_coords_in_range(placement, 12) || !work_orientation_invertible(placement))
+        return false;
     std::memcpy(head, "V1.0M       ", 12);
     head[4] = (uint8_t)letter;
     for (int i = 0; i < 12; ++i)

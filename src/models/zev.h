@@ -44,7 +44,9 @@ enum { ZEV_WRITE_OK = 1, ZEV_WRITE_FAILED = 0, ZEV_WRITE_NOT_A_STOCK_NAME = -1 }
 // transform. The suffix is compared on the last four characters without regard to case; any
 // other name writes nothing and returns ZEV_WRITE_NOT_A_STOCK_NAME. The file is written under a
 // temporary name beside the target and renamed over it only when complete, so a failed save
-// (ZEV_WRITE_FAILED) leaves an existing file as it was.
+// (ZEV_WRITE_FAILED) leaves an existing file as it was. A stock file whose placement, as it
+// would be stored, the readers would refuse (beyond the range, or an orientation that cannot be
+// inverted) is not written: ZEV_WRITE_FAILED.
 int zev_write(const WorkModel* work, const char* path, int stl_mode, int relocate, int rotate,
               const double matrix[9], const double origin[3]);
 

@@ -451,6 +451,14 @@ TEST(ZevWrite, FailedOrForeignSavesWriteNothing)
     WorkModel empty{};
     EXPECT_EQ(zev_write(&empty, keep.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_FAILED);
     EXPECT_EQ(file_bytes(keep), (std::vector<uint8_t>{1, 2, 3}));
+    // A placement relative to a given origin that no reader would take back is not written: the
+    // work at 90000 saved relative to -90000 would be stored at 180000.
+    w.origin[0] = 90000;
+    const double far[3] = {-90000, 0, 0};
+    EXPECT_EQ(zev_write(&w, keep.c_str(), 0, 1, 0, kIdentity9, far), ZEV_WRITE_FAILED);
+    EXPECT_EQ(file_bytes(keep), (std::vector<uint8_t>{1, 2, 3}));
+    const double near[3] = {-9000, 0, 0};
+    EXPECT_EQ(zev_write(&w, keep.c_str(), 0, 1, 0, kIdentity9, near), ZEV_WRITE_OK);
     fixture_free(&w);
 }
 
