@@ -236,6 +236,18 @@ TEST(WorkLimit, ABasicModelLiesWithinTheRangeOfTheProgramsPositionsAsItIsCast)
     EXPECT_EQ(stl_import_target(&target, beyond.c_str(), &source, 0), 1);
     g_stl_read_options = saved;
     work_free(&target);
+
+    // A mirror plane that is no number casts every vertex nowhere: refused as damaged data too.
+    const double in_lo[3] = {1, 1, 1}, in_hi[3] = {8, 6, 5};
+    const std::string inside = write_ascii_stl("target_inside.stl", box_mesh(in_lo, in_hi));
+    for (double plane : {double(NAN), double(INFINITY), -1e308}) {
+        g_stl_read_options.mirror_on[1] = 1;
+        g_stl_read_options.mirror_plane[1] = plane;
+        target = WorkModel{};
+        EXPECT_EQ(stl_import_target(&target, inside.c_str(), &source, 0), ZEV_DAMAGED) << plane;
+        g_stl_read_options = saved;
+        expect_nothing_held(target, "mirrored about no number");
+    }
     work_free(&source);
 }
 
@@ -304,25 +316,4 @@ TEST(WorkLimit, TheRangeJudgesTheGridAndThePlacementOfEveryStock)
     EXPECT_EQ(work_offset_make(&w, 20.0, OFFSET_NORMAL, &grown), WORK_OUT_OF_RANGE);
     expect_nothing_held(grown, "grown past the range");
     work_free(&w);
-}
-
-// A mirror plane that is no number would cast every vertex nowhere: the basic model is refused as
-// damaged data.
-TEST(WorkLimit, ABasicModelMirroredAboutNoNumberIsRefused)
-{
-    WorkModel source{};
-    source.slot_count = 1;
-    ASSERT_EQ(work_create_box_identity(&source, kBox, 1.0), 1);
-    const double lo[3] = {1, 1, 1}, hi[3] = {8, 6, 5};
-    const std::string model = write_ascii_stl("mirrored.stl", box_mesh(lo, hi));
-    for (double plane : {double(NAN), double(INFINITY), -1e308}) {
-        const StlReadOptions saved = g_stl_read_options;
-        g_stl_read_options.mirror_on[1] = 1;
-        g_stl_read_options.mirror_plane[1] = plane;
-        WorkModel target{};
-        EXPECT_EQ(stl_import_target(&target, model.c_str(), &source, 0), ZEV_DAMAGED) << plane;
-        g_stl_read_options = saved;
-        expect_nothing_held(target, "mirrored about no number");
-    }
-    work_free(&source);
 }

@@ -30,6 +30,19 @@ void one_z_line(WorkModel* w)
     put_line(w, FAM_Z, 5 * w->nx + 5, {0, 10});
 }
 
+// Destination holds a copy of source on the 11 x 11 x 11 grid of pitch 1 that the sources here
+// have: the comparison model before its offset.
+void copy_on_grid(const WorkModel* source, WorkModel* d)
+{
+    d->pitch = 1;
+    d->nx = d->ny = d->nz = 11;
+    d->slot_count = 1;
+    d->orient[0] = d->orient[4] = d->orient[8] = 1;
+    work_init_grid(d);
+    ASSERT_EQ(work_alloc(d), 1);
+    ASSERT_TRUE(work_copy_into_larger(source, 0, d));
+}
+
 std::vector<double> gaps(std::vector<double> in, bool degenerate)
 {
     double coords[11];
@@ -176,13 +189,7 @@ TEST(OffsetForDifference, ClampedGrowthShrinkAndCopy)
     put_line(thin.get(), FAM_Z, 5 * thin->nx + 5, {2, 8});
     ScopedDest shrunk;
     WorkModel* s = shrunk.get();
-    s->pitch = 1;
-    s->nx = s->ny = s->nz = 11;
-    s->slot_count = 1;
-    s->orient[0] = s->orient[4] = s->orient[8] = 1;
-    work_init_grid(s);
-    ASSERT_EQ(work_alloc(s), 1);
-    ASSERT_TRUE(work_copy_into_larger(thin.get(), 0, s));
+    copy_on_grid(thin.get(), s);
     ASSERT_EQ(work_offset_for_difference(thin.get(), 1, -0.5, s), OFFSET_DONE);
     EXPECT_EQ(z_line(s, 5, 5), (std::vector<double>{2.5, 7.5}));
 }
@@ -196,15 +203,8 @@ TEST(OffsetForDifference, CountsAndMarginsBeyondTheGridStayOnIt)
     one_z_line(src.get());
     auto offset = [&](int32_t n, double r) {
         auto d = std::make_unique<ScopedDest>();
-        WorkModel* w = d->get();
-        w->pitch = 1;
-        w->nx = w->ny = w->nz = 11;
-        w->slot_count = 1;
-        w->orient[0] = w->orient[4] = w->orient[8] = 1;
-        work_init_grid(w);
-        EXPECT_EQ(work_alloc(w), 1);
-        EXPECT_TRUE(work_copy_into_larger(src.get(), 0, w));
-        EXPECT_EQ(work_offset_for_difference(src.get(), n, r, w), OFFSET_DONE) << n << " " << r;
+        copy_on_grid(src.get(), d->get());
+        EXPECT_EQ(work_offset_for_difference(src.get(), n, r, d->get()), OFFSET_DONE) << n << " " << r;
         return d;
     };
     const auto copy = offset(0, 0.0);
