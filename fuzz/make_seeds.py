@@ -164,6 +164,7 @@ put('stl', 'vertex_refused.stl',
 for name in ('basic.stl', 'head.stl', 'table1.stl', 'vice.stl'):
     put('stl', name, fixture('machine', name))
 put('stl', 'wedge.stl', fixture('tools', 'wedge.stl'))
+put('stl', 'cut_in_first_facet.stl', 'solid box\nfacet normal 0 0 0\nouter loop\nvertex 0 0 -')
 
 # ---- Stock files.
 for name in ('legacy.zev', 'placed_w.zev'):
@@ -173,6 +174,12 @@ far = bytearray(fixture('models', 'placed_w.zev'))
 far[128:136] = struct.pack('<d', 200000.0)
 far[84:92] = struct.pack('<d', 1e300)
 put('stock_zev', 'far.zev', bytes(far))
+# An orientation that cannot be inverted: all zeros, and one row of zeros.
+folded = bytearray(fixture('models', 'placed_w.zev'))
+folded[12:84] = bytes(72)
+put('stock_zev', 'orientation_zero.zev', bytes(folded))
+folded[12:84] = struct.pack('<9d', 0, 1, 0, -1, 0, 0, 0, 0, 0)
+put('stock_zev', 'orientation_flat.zev', bytes(folded))
 
 
 def dmf(nx, ny, heights, scale=0.0, k=0, single=False, pitch=1.0, base=-10.0):
@@ -195,6 +202,11 @@ def dmf(nx, ny, heights, scale=0.0, k=0, single=False, pitch=1.0, base=-10.0):
 put('stock_dmf', 'float.dmf', dmf(4, 3, [float(i % 4) - 2.0 for i in range(12)]))
 put('stock_dmf', 'scaled_ids.dmf', dmf(3, 3, [i * 100 for i in range(9)], scale=0.01, k=2, base=-5.0))
 put('stock_dmf', 'single.dmf', dmf(5, 4, [0.0], single=True, k=1))
+# Beyond the range of stocks: the lowest X at 200000, and 7 cells of 20000.
+far_dmf = bytearray(dmf(5, 4, [0.0], single=True, k=1))
+far_dmf[88:96] = struct.pack('<d', 200000.0)
+put('stock_dmf', 'far.dmf', bytes(far_dmf))
+put('stock_dmf', 'wide.dmf', dmf(7, 4, [0.0], single=True, k=1, pitch=20000.0))
 
 
 def stored_container(plain, block=65536):
@@ -231,6 +243,8 @@ put('script', 'stl_stock.mac', 'LOAD_WORK part.stl\nSELECT_NCDATA part.nc\nCUT(R
 put('script', 'lines_refused.mac',
     'CUT(REAL)\nSELECT_NCDATA part.nc\n\0CUT(REAL)\nSAVE_WORK a\0.zev\nKEYX foo\nKEY  Q\n'
     'SET_INTERFERENCE_CHECKX YYYY\nSAVE_WORK b.zev\nEXIT\n')
+put('script', 'diff_not_finite.mac', 'SELECT_BASIC_MODEL part.stl\nDIFF +nanH\nDIFF -1e400N\nDIFF +0.1H,inf\n'
+    'DIFF +1e308HP\nSAVE_WORK o.zev\n')
 put('command_line', 'cut.txt', 'part.nc -X6 -D "(0,0,-10,20,20,0)" -O out.zev')
 put('command_line', 'script.txt', 'job.mac -D "(0,0,-20,100,80,0)"')
 put('command_line', 'convert.txt', 'stock.zev -O stock.stl,b')
@@ -240,6 +254,8 @@ put('command_line', 'options.txt',
 put('command_line', 'cylinder.txt', 'part.nc -X5 -DZ (10,10,-10,10,10,4) -XR Z30 -XP P -O c.dmez')
 put('command_line', 'option_words.txt', 'part.nc -X6 -O -D(0,0,-10,20,20,0) -K -T -I -IC -C -M -D -O-x')
 put('command_line', 'stl_stock.txt', '-D "part.stl,MX10,S(1,1,1)(0,0,0)" -X6 part.nc -O o.stl,b2')
+put('command_line', 'not_finite.txt', 'stock.zev -K part.stl,MXnan,MY1e400 -XD +nanH5K,inf -O o.zev')
+put('command_line', 'moved_far.txt', 'stock.zev -XM (200000,0,-1e5) -O o.zev')
 
 # ---- Other files.
 put('messages', 'batch.mes', fixture('batch', 'velmor5000.mes'))
@@ -251,3 +267,6 @@ put('verify_form', 'every_word.def',
     '$WK $EXOFS $G5 $RF12 $E $W $NO $$ $\n')
 put('stl_matrix', 'identity.txt', '1\n0\n0\n0\n1\n0\n0\n0\n1\n0\n0\n0\n')
 put('stl_matrix', 'turned.txt', '0\n1\n0\n-1\n0\n0\n0\n0\n1\n10\n20\n-5\n')
+put('stl_matrix', 'scaled_mirrored.txt', '-2\n0\n0\n0\n1\n0\n0\n0\n0.5\n10\n20\n-5\n')
+put('stl_matrix', 'flat.txt', '1\n0\n0\n0\n1\n0\n0\n0\n1e-10\n0\n0\n0\n')
+put('stl_matrix', 'far.txt', '1\n0\n0\n0\n1\n0\n0\n0\n1\n200000\n0\n0\n')

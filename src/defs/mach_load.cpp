@@ -39,22 +39,19 @@ bool read_model(const char* path, const double offset[3], StlFacet** facets, int
                 double min[3], double max[3]) {
     *facets = nullptr;
     *count = 0;
-    StlType type = stl_get_type(path);
-    int n = stl_count_facets(type, path);
-    if (n <= 0) {
-        refuse(path);
-        return false;
-    }
-    StlFacet* f = (StlFacet*)std::malloc(sizeof(StlFacet) * size_t(n));
-    if (!f) {
+    std::vector<StlFacet> read;
+    const int n = stl_read_model(path, offset, false, &read, min, max);
+    StlFacet* f = n > 0 ? (StlFacet*)std::malloc(sizeof(StlFacet) * size_t(n)) : nullptr;
+    if (n < 0 || (n > 0 && !f)) {
         log_entry((std::string(path) + lang_text(" - Memory over!", " - メモリオーバー！")).c_str());
         return false;
     }
-    if (stl_read_facets(type, n, path, offset, min, max, f) != n || !stl_facets_in_range(f, n)) {
+    if (n == 0 || !stl_facets_in_range(read.data(), n)) {
         refuse(path);
         std::free(f);
         return false;
     }
+    std::memcpy(f, read.data(), sizeof(StlFacet) * size_t(n));
     *facets = f;
     *count = n;
     return true;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "defs/mach.h"
 #include "defs/mach_model.h"
@@ -467,4 +468,20 @@ int stl_read_facets(StlType type, int count, const char* path, const double offs
 int stl_read_facets_placed(StlType type, int count, const char* path, const double offset[3],
                            double min[3], double max[3], StlFacet* facets) {
     return read_facets(type, count, path, offset, min, max, facets, true);
+}
+
+int stl_read_model(const char* path, const double offset[3], bool placed, std::vector<StlFacet>* facets,
+                   double min[3], double max[3]) {
+    *facets = {};
+    const StlType type = stl_get_type(path);
+    const int count = stl_count_facets(type, path);
+    try {
+        facets->resize(size_t(count > 0 ? count : 0));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    if (count > 0 && read_facets(type, count, path, offset, min, max, facets->data(), placed) == count)
+        return count;
+    *facets = {};
+    return 0;
 }

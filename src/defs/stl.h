@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geom/stl_facet.h"
 
@@ -40,6 +41,14 @@ int stl_read_facets(StlType type, int count, const char* path, const double offs
 // (when it is active) before the box is taken.
 int stl_read_facets_placed(StlType type, int count, const char* path, const double offset[3],
                            double min[3], double max[3], StlFacet* facets);
+// A whole model, as every role takes one (stock, basic model, tool and holder, machine part): its
+// type, its facet count and every facet into facets (resized to the count), offset added and,
+// when placed, turned as stl_read_facets_placed turns them, with the box of their vertices. The
+// number of facets; 0 (facets emptied) for a file that is missing, no STL, holds no facet, is cut
+// short or malformed or holds a value that is not finite, so that no role takes a file another
+// refuses; -1 when the facets could not be held.
+int stl_read_model(const char* path, const double offset[3], bool placed, std::vector<StlFacet>* facets,
+                   double min[3], double max[3]);
 
 // Model values reach as far as a program's positions, 99999.9999 from the origin: a vertex at or
 // beyond this is damaged data, as it is in a stock. The stock and the basic model judge their

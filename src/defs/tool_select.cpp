@@ -72,23 +72,21 @@ bool tool_model_load(const char* path, const double offset[3], bool placed) {
     size_t len = path ? std::strlen(path) : size_t{TOOL_MODEL_PATH_SIZE};
     if (len < TOOL_MODEL_PATH_SIZE) std::memcpy(g_tool_model_path, path, len + 1);
     else g_tool_model_path[0] = 0;
-    StlType type = len < TOOL_MODEL_PATH_SIZE ? stl_get_type(g_tool_model_path) : STL_NONE;
-    int count = stl_count_facets(type, g_tool_model_path);
-    if (count > 0) {
-        auto* facets = static_cast<StlFacet*>(std::calloc(static_cast<size_t>(count), sizeof(StlFacet)));
-        double mn[3], mx[3];
-        // A truncated or malformed model is refused whole rather than half used.
-        if (facets && (placed ? stl_read_facets_placed(type, count, g_tool_model_path, offset, mn, mx, facets)
-                              : stl_read_facets(type, count, g_tool_model_path, offset, mn, mx, facets)) == count &&
-            stl_facets_in_range(facets, count)) {
-            g_tool_model.facets = facets;
-            g_tool_model.count = count;
-            std::copy(mn, mn + 3, g_tool_model.box_min);
-            std::copy(mx, mx + 3, g_tool_model.box_max);
-            util_box_corners(g_tool_model.box_min, g_tool_model.box_max, g_tool_model.corners);
-            return true;
-        }
-        std::free(facets);
+    std::vector<StlFacet> read;
+    double mn[3], mx[3];
+    // A truncated or malformed model is refused whole rather than half used.
+    const int count = len < TOOL_MODEL_PATH_SIZE ? stl_read_model(g_tool_model_path, offset, placed, &read, mn, mx) : 0;
+    auto* facets = count > 0 && stl_facets_in_range(read.data(), count)
+                       ? static_cast<StlFacet*>(std::malloc(read.size() * sizeof(StlFacet)))
+                       : nullptr;
+    if (facets) {
+        std::memcpy(facets, read.data(), read.size() * sizeof(StlFacet));
+        g_tool_model.facets = facets;
+        g_tool_model.count = count;
+        std::copy(mn, mn + 3, g_tool_model.box_min);
+        std::copy(mx, mx + 3, g_tool_model.box_max);
+        util_box_corners(g_tool_model.box_min, g_tool_model.box_max, g_tool_model.corners);
+        return true;
     }
     tool_model_clear_box();
     return false;

@@ -381,6 +381,10 @@ void parse_x(const char** p)
         while (**p && !is_blank(**p))
             arg += *(*p)++;
         const int rc = script_parse_diff_arg(arg.c_str());
+        if (rc == DIFF_ARG_NOT_FINITE) {
+            cmdline_problem(std::string("-XD: ") + script_diff_not_finite_text() + arg);
+            return;
+        }
         if (rc != 0) {
             cmdline_problem(rc < 0 ? lang_text("-XD: the margin must be followed by H or N",
                                                "-XD: 余裕量の後には H か N が必要です")
@@ -794,10 +798,19 @@ bool script_parse_work_arg(const char** cur, char* target, int kind)
             (*p)++;
             char a = char(std::toupper((unsigned char)**p));
             if (a == 'X' || a == 'Y' || a == 'Z') {
+                const char* item = *p - 1;
                 (*p)++;
                 char* end;
                 double v = std::strtod(*p, &end);
                 *p = end;
+                // A plane that is no number would cast every vertex of the model nowhere.
+                if (!std::isfinite(v)) {
+                    cmdline_problem(std::string(kind == 1 ? "-D" : "-K") +
+                                    lang_text(": a mirror plane must be a finite number: ",
+                                              ": ミラー面は有限の数値でなければなりません: ") +
+                                    std::string(item, *p));
+                    break;
+                }
                 g_stock_mirror[a - 'X'] = v;
                 g_stock_mirror_on[a - 'X'] = 1;
             } else {
@@ -919,6 +932,12 @@ bool script_parse_save_arg(const char** cur, char* target)
     return true;
 }
 
+const char* script_diff_not_finite_text()
+{
+    return lang_text("the margin and the offset must be finite numbers: ",
+                     "余裕量とオフセットは有限の数値でなければなりません: ");
+}
+
 int script_parse_diff_arg(const char* text)
 {
     const char* p = text;
@@ -956,6 +975,10 @@ int script_parse_diff_arg(const char* text)
         d.offset_given = 1;
         p = end;
     }
+    // The comparison model is grown by the margin and the painting reaches as far as the offset:
+    // neither can be a value that is no number or an infinite one.
+    if (!std::isfinite(d.margin) || (d.offset_given && !std::isfinite(d.offset)))
+        return DIFF_ARG_NOT_FINITE;
     d.given = 1;
     g_diff_request = d;
     return *p ? 1 : 0;

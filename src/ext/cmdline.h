@@ -34,8 +34,13 @@ bool script_parse_work_arg(const char** cur, char* target, int kind);
 // and g_save_coord_letter. False when the name does not fit.
 bool script_parse_save_arg(const char** cur, char* target);
 // A difference argument into g_diff_request: [+|-]margin H|N [P|pen][K][,offset]. Returns 1 when
-// text follows the parsed part, 0 when not, -1 when the H or N letter is missing.
+// text follows the parsed part, 0 when not, -1 when the H or N letter is missing,
+// DIFF_ARG_NOT_FINITE (g_diff_request unchanged) when the margin or the offset is no finite number
+// ("nan", "inf", "1e400"); the text saying so, to which the caller adds the argument, is
+// script_diff_not_finite_text.
+enum { DIFF_ARG_NOT_FINITE = -2 };
 int script_parse_diff_arg(const char* text);
+const char* script_diff_not_finite_text();
 // Puts the mirror and scale items of the last work arguments (MX, MY, MZ, S...) into the STL
 // read settings (g_stl_read_options) and clears them; called before an STL file is read as a
 // stock or basic model, when the controller's scale factors that "S" alone takes are known.

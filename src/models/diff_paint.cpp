@@ -7,6 +7,7 @@
 #include "work/paint.h"
 #include "work/work_offset.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -78,7 +79,7 @@ int32_t build_comparison(const WorkModel* work, const WorkModel* target, int32_t
         const int64_t lines = (int64_t)target->z_line_count + target->x_line_count + target->y_line_count;
         work_loop_prog_begin(1, (uint64_t)(3 * lines), "", 1.0, "Creating Difference",
                              enc_sjis("差分データ作成中"));
-        const int32_t n = (int32_t)std::ceil(std::fabs(margin) / work->pitch);
+        const int32_t n = work_offset_cells(margin, work->pitch, std::max({target->nx, target->ny, target->nz}));
         ok = work_offset_for_difference(target, n, area * margin, d) == OFFSET_DONE;
         work_loop_prog_end();
     }

@@ -150,6 +150,8 @@ int dmf_read(WorkModel* w, const char* path, const double placement[12])
     w->nx = nx, w->ny = ny, w->nz = nz;
     w->pitch = pitch;
     w->grid_min[0] = min_x, w->grid_min[1] = min_y, w->grid_min[2] = base;
+    if (!work_stock_in_range(w))
+        return fail(w, WORK_OUT_OF_RANGE);
     work_init_grid(w);
     int32_t rc = work_alloc(w);
     if (rc != 1)

@@ -35,6 +35,7 @@ struct WorkModel;
 // 1 on success, with the material corners in the work frame and every open-side flag set
 // except Z low; ZEV_DAMAGED (models/zev.h) for a missing, short or damaged file (nx or ny
 // below 2, a pitch or scale that is not a usable number, heights that are not finite, a
-// grid too large for 32-bit counts, bytes after the base); or the negative code of work_alloc. On failure nx is 0
-// and the work holds nothing.
+// grid too large for 32-bit counts, bytes after the base); WORK_OUT_OF_RANGE for a field or a
+// placement beyond the range of stocks (work_stock_in_range); or the negative code of
+// work_alloc. On failure nx is 0 and the work holds nothing.
 int dmf_read(WorkModel* work, const char* path, const double placement[12]);

@@ -60,6 +60,19 @@ void work_update_placement(WorkModel* w)
     refresh_inverse(w);
 }
 
+bool work_orientation_invertible(const double orient[9])
+{
+    double placement[12] = {};
+    std::memcpy(placement, orient, 9 * sizeof(double));
+    double cleaned[12], inverse[9];
+    work_clean_placement(placement, cleaned);
+    geom_mat3_invert(cleaned, inverse);
+    for (double v : inverse)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
 int work_read_place_matrix(double placement[12])
 {
     const char* name = g_settings.stl_matrix;
@@ -79,10 +92,7 @@ int work_read_place_matrix(double placement[12])
         ++n;
     }
     std::fclose(f);
-    double inv[9];
-    if (n == 12)
-        geom_mat3_invert(v, inv);
-    if (n < 12 || !std::isfinite(inv[0] + inv[1] + inv[2] + inv[3] + inv[4] + inv[5] + inv[6] + inv[7] + inv[8])) {
+    if (n < 12 || !work_orientation_invertible(v)) {
         char text[320];
         std::snprintf(text, sizeof text,
                       lang_text("STL MATRIX %s: twelve numbers of an invertible placement expected",

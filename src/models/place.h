@@ -42,10 +42,16 @@ extern int32_t g_work_coord_mode;
 // table turns (TABLE, MIX), then refreshes the inverse orientation and the negated origin (the
 // only effect on other machines). Turns again on every call.
 void work_update_placement(WorkModel* work);
+// Whether the orientation (nine values, row order), read as a stock file's placement is read
+// (work_clean_placement: values below 1e-9 become 0), can be inverted: its inverse is finite. A
+// scale or a mirror can; an orientation of zeros, or one whose rows are dependent, would fold the
+// stock onto a plane or a point. The matrix file of the STL stock and the stock files hold every
+// orientation to this, so that what the program places it reads back.
+bool work_orientation_invertible(const double orient[9]);
 // Overwrites placement with the twelve numbers (one per line, placement order) of the file
 // named by "STL MATRIX". 1 when read; 0 when the key is empty or the file does not open; -1
 // when the file holds fewer than twelve numbers, a value that is not finite or an orientation
-// that cannot be inverted (a run-log line says so). The placement changes only on 1.
+// that cannot be inverted (work_orientation_invertible; a run-log line says so). The placement changes only on 1.
 int work_read_place_matrix(double placement[12]);
 // Writes the twelve numbers to "matrix.txt" in the current folder ("%f" per line) when "CHECK
 // MATRIX" is "YES". false when the file could not be written.

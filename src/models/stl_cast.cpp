@@ -24,6 +24,8 @@ int32_t g_import_coord_choice = -1;
 
 namespace {
 
+const double kNoOffset[3] = {0.0, 0.0, 0.0};
+
 // A facet ready for casting: vertices in the grid frame and the normal that goes with them.
 struct CastFacet {
     double tri[9];
@@ -206,14 +208,20 @@ void widen_scaled(const StlFacet& f, bool transformed, double min[3], double max
     stl_widen_box(tri, min, max);
 }
 
-// Whether the mesh, as it is cast, lies within the range of a program's positions.
+// Whether the mesh, as it is cast, lies within the range of a program's positions. Every vertex
+// is judged: a scale or a mirror plane that is no number makes vertices that no box widens to.
 bool mesh_in_range(const std::vector<StlFacet>& facets)
 {
-    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
     const bool transformed = stl_import_scale_mirror_any();
-    for (const StlFacet& f : facets)
-        widen_scaled(f, transformed, lo, hi);
-    return work_coords_in_range(lo, 3) && work_coords_in_range(hi, 3);
+    for (const StlFacet& f : facets) {
+        double tri[9];
+        std::memcpy(tri, f.tri, sizeof tri);
+        for (int v = 0; v < 3 && transformed; ++v)
+            stl_import_scale_mirror_point(tri + 3 * v);
+        if (!work_coords_in_range(tri, 9))
+            return false;
+    }
+    return true;
 }
 
 int fail(WorkModel* w, int rc)
@@ -226,39 +234,17 @@ int fail(WorkModel* w, int rc)
 
 } // namespace
 
-bool stl_cast_read_mesh(const char* path, std::vector<StlFacet>* facets, double box_min[3], double box_max[3])
-{
-    const StlType type = stl_get_type(path);
-    if (type == STL_NONE)
-        return false;
-    const int count = stl_count_facets(type, path);
-    if (count < 0)
-        return false;
-    facets->assign((size_t)count, StlFacet{});
-    static const double no_offset[3] = {0, 0, 0};
-    const int got = count > 0 ? stl_read_facets(type, count, path, no_offset, box_min, box_max, facets->data()) : 0;
-    if (got != count)
-        return false;
-    for (const StlFacet& f : *facets)
-        for (double v : f.tri)
-            if (!std::isfinite(v))
-                return false;
-    return true;
-}
-
 int stl_read_bounds(StlType type, const char* path, double max[3], double min[3])
 {
     for (int a = 0; a < 3; ++a) {
         max[a] = -9999999.0;
         min[a] = 9999999.0;
     }
-    const int count = stl_count_facets(type, path);
-    if (count <= 0)
+    if (type == STL_NONE)
         return 0;
-    std::vector<StlFacet> facets(static_cast<size_t>(count));
-    static const double no_offset[3] = {0.0, 0.0, 0.0};
+    std::vector<StlFacet> facets;
     double lo[3], hi[3];
-    const int n = stl_read_facets(type, count, path, no_offset, lo, hi, facets.data());
+    const int n = stl_read_model(path, kNoOffset, false, &facets, lo, hi);
     const bool transformed = stl_import_scale_mirror_any();
     for (int k = 0; k < n; ++k) {
         widen_scaled(facets[size_t(k)], transformed, min, max);
@@ -498,7 +484,7 @@ int stl_import_target(WorkModel* t, const char* path, const WorkModel* w, int32_
     std::vector<StlFacet> facets;
     double box_min[3], box_max[3];
     // A model beyond the reach of a program's positions is damaged data, as a stock would be.
-    if (!stl_cast_read_mesh(path, &facets, box_min, box_max) || !mesh_in_range(facets))
+    if (stl_read_model(path, kNoOffset, false, &facets, box_min, box_max) <= 0 || !mesh_in_range(facets))
         return ZEV_DAMAGED;
 
     double grid_lo[3], grid_hi[3];
@@ -575,13 +561,15 @@ int stl_stock_read(WorkModel* w, const char* path, const double placement[12], d
     w->nx = counts[0], w->ny = counts[1], w->nz = counts[2];
     w->pitch = pitch;
     std::memcpy(w->grid_min, corner, sizeof corner);
+    if (!work_stock_in_range(w))
+        return fail(w, WORK_OUT_OF_RANGE);
     work_init_grid(w);
     const int32_t rc = work_alloc(w);
     if (rc != 1)
         return fail(w, rc);
     std::vector<StlFacet> facets;
     double raw_min[3], raw_max[3];
-    if (!stl_cast_read_mesh(path, &facets, raw_min, raw_max) || facets.empty())
+    if (stl_read_model(path, kNoOffset, false, &facets, raw_min, raw_max) <= 0)
         return fail(w, ZEV_DAMAGED);
 
     progress_begin(path, direction, facets.size());

@@ -38,13 +38,10 @@ struct StlCastPass {
 // 1 work coordinates, -1 none ("IMPORT COORDINATE" holds).
 extern int32_t g_import_coord_choice;
 
-// Reading the mesh: every facet of an STL file (types 2-4), vertices as stored. false for a
-// file that is no STL, cannot be read whole, or holds a value that is not finite.
-bool stl_cast_read_mesh(const char* path, std::vector<StlFacet>* facets, double box_min[3],
-                        double box_max[3]);
 // The box of every vertex of the file after the STL read settings' scale and mirror
 // (models/place.h), the box an STL stock's grid is sized from; seeded 9999999 (min) and
-// -9999999 (max). The result is the number of facets read as stl_read_facets counts them.
+// -9999999 (max). The result is the number of facets of the model as stl_read_model reads it:
+// 0 for a file that no role takes.
 int stl_read_bounds(StlType type, const char* path, double max[3], double min[3]);
 
 // Casting. Standard mode: every crossing of every line, unsorted, each with its crossing flag

@@ -1,6 +1,7 @@
 #include "models/zev.h"
 
 #include "models/dmf.h"
+#include "models/place.h"
 #include "models/stl_cast.h"
 #include "models/stl_write.h"
 #include "kin/kin_display.h"
@@ -77,6 +78,10 @@ bool write_stock(FILE* f, const WorkModel* w, int relocate, int rotate, const do
     uint8_t head[kHeaderSize];
     double placement[12];
     char letter = zev_placement_letter(w, relocate, rotate, matrix, origin, placement);
+    // A placement relative to the given origin can reach where the work itself does not: a file
+    // that the readers would refuse is not written.
+    if (!work_coords_in_range(placement, 12) || !work_orientation_invertible(placement))
+        return false;
     std::memcpy(head, "V1.0M       ", 12);
     head[4] = (uint8_t)letter;
     for (int i = 0; i < 12; ++i)
@@ -128,24 +133,11 @@ bool read_family(StockReader* r, WorkModel* w, int axis, int32_t line_count, int
                          coords[0], &w->mat_min[axis], (char*)&w->face_flags[2 * axis]);
 }
 
-// A stock is held to the range of a box or an STL stock, judged before its grid is held. The grid
-// of one reaches up to a pitch beyond its material on either side: that much is no reach.
-bool grid_in_range(const double corner[3], const double last[3], double pitch)
-{
-    if (!(pitch < WORK_COORD_RANGE))
-        return false;
-    for (int i = 0; i < 3; ++i) {
-        if (!(corner[i] + pitch > -WORK_COORD_RANGE) || !(last[i] - pitch < WORK_COORD_RANGE))
-            return false;
-    }
-    return true;
-}
-
 // Grid counts, pitch and corner from the 36 bytes that follow the placement; then allocation
 // and the three families, a stop request answered before each (a large stock reads for
-// seconds), which must end with the file. Returns 1, ZEV_DAMAGED, WORK_OUT_OF_RANGE (a grid
-// reaching WORK_COORD_RANGE), ZEV_STOPPED or the work_alloc code; on failure the work holds
-// nothing and nx is 0.
+// seconds), which must end with the file. Returns 1, ZEV_DAMAGED, WORK_OUT_OF_RANGE (the grid
+// with the work's placement beyond the range of stocks), ZEV_STOPPED or the work_alloc code; on
+// failure the work holds nothing and nx is 0.
 int read_grid_and_lines(StockReader* r, WorkModel* w)
 {
     uint8_t g[44];
@@ -167,11 +159,13 @@ int read_grid_and_lines(StockReader* r, WorkModel* w)
     double last[3] = {corner[0] + (nx - 1) * pitch, corner[1] + (ny - 1) * pitch, corner[2] + (nz - 1) * pitch};
     if (!all_finite(last, 3))
         return ZEV_DAMAGED;
-    if (!grid_in_range(corner, last, pitch))
-        return WORK_OUT_OF_RANGE;
     w->nx = nx, w->ny = ny, w->nz = nz;
     w->pitch = pitch;
     std::memcpy(w->grid_min, corner, sizeof corner);
+    if (!work_stock_in_range(w)) {
+        w->nx = 0;
+        return WORK_OUT_OF_RANGE;
+    }
     work_init_grid(w);
     int32_t rc = work_alloc(w);
     if (rc != 1) {
@@ -359,6 +353,8 @@ int zev_read_placed(WorkModel* w, const char* path, int place)
         return ZEV_DAMAGED;
     if (!work_coords_in_range(placement, 12))
         return WORK_OUT_OF_RANGE;
+    if (!work_orientation_invertible(placement))
+        return ZEV_DAMAGED;
     std::memcpy(w->orient, placement, 9 * sizeof(double));
     std::memcpy(w->origin, placement + 9, 3 * sizeof(double));
     if (place) {
@@ -408,6 +404,8 @@ int zev_load_file(WorkModel* w, const char* path, const double placement[12], do
             return ZEV_DAMAGED;
         if (!work_coords_in_range(raw, 12))
             return WORK_OUT_OF_RANGE;
+        if (!work_orientation_invertible(raw))
+            return ZEV_DAMAGED;
         work_clean_placement(raw, stored);
     }
     std::memcpy(w->orient, stored, 9 * sizeof(double));

@@ -44,7 +44,9 @@ enum { ZEV_WRITE_OK = 1, ZEV_WRITE_FAILED = 0, ZEV_WRITE_NOT_A_STOCK_NAME = -1 }
 // transform. The suffix is compared on the last four characters without regard to case; any
 // other name writes nothing and returns ZEV_WRITE_NOT_A_STOCK_NAME. The file is written under a
 // temporary name beside the target and renamed over it only when complete, so a failed save
-// (ZEV_WRITE_FAILED) leaves an existing file as it was.
+// (ZEV_WRITE_FAILED) leaves an existing file as it was. A stock file whose placement, as it
+// would be stored, the readers would refuse (beyond the range, or an orientation that cannot be
+// inverted) is not written: ZEV_WRITE_FAILED.
 int zev_write(const WorkModel* work, const char* path, int stl_mode, int relocate, int rotate,
               const double matrix[9], const double origin[3]);
 
@@ -76,17 +78,17 @@ bool zev_read_rays(FILE* f, int64_t file_size, int32_t capacity, int32_t line_co
 // Reads a file with a placement letter into `work` (which must hold no arrays: freed and nx 0).
 // place != 0 combines the stored placement with the current work placement. 1 on success;
 // ZEV_DAMAGED for a missing, short or damaged file (grid counts below 2, a pitch or placement
-// that is not a finite number, line counts that are negative, odd or larger than the file, bytes
-// after the last line); WORK_OUT_OF_RANGE for a grid (more than a pitch past its ends) or a
-// stored placement reaching WORK_COORD_RANGE, as a box that far is refused; or the failure code
-// of work_alloc. On failure
-// nx is 0 and the work holds nothing.
+// that is not a finite number, an orientation that cannot be inverted (models/place.h), line
+// counts that are negative, odd or larger than the file, bytes after the last line);
+// WORK_OUT_OF_RANGE for a stored placement reaching WORK_COORD_RANGE, or a stock, as it would be
+// held, that work_stock_in_range refuses, as a box that far is refused; or the failure code of
+// work_alloc. On failure nx is 0 and the work holds nothing.
 int zev_read_placed(WorkModel* work, const char* path, int place);
 
 // The general loader: ".ZEV" with or without the "V1.0" header (placement cleaned), ".DMF" and
 // ".STL" stocks where their readers exist. `placement`, `pitch` and `direction` apply to height
-// field and STL stocks only. Any other suffix: ZEV_DAMAGED. A ".ZEV" or an STL stock reaching
-// beyond the range of stocks: WORK_OUT_OF_RANGE.
+// field and STL stocks only. Any other suffix: ZEV_DAMAGED. A stock of any kind reaching
+// beyond the range of stocks (work_stock_in_range): WORK_OUT_OF_RANGE.
 int zev_load_file(WorkModel* work, const char* path, const double placement[12], double pitch,
                   int direction);
 // zev_load_file with the identity placement.

@@ -429,6 +429,10 @@ void difference(const char* line)
         if (!arg.empty() && arg.back() == '\n')
             arg.pop_back();
         const int rc = script_parse_diff_arg(arg.c_str());
+        if (rc == DIFF_ARG_NOT_FINITE) {
+            line_problem((std::string("DIFF: ") + script_diff_not_finite_text() + arg).c_str());
+            return;
+        }
         if (rc != 0) {
             line_problem(rc < 0 ? lang_text("DIFF: the margin must be followed by H or N",
                                             "DIFF: 余裕量の後には H か N が必要です")
@@ -881,24 +885,27 @@ int automation_sequence()
             stopped_between_steps())
             return end_program();
         g_auto_load_work = 0;
+        int done = CMD_DONE;
         if (g_auto_move) {
-            script_send(ID_WORK_MOVE, g_auto_move);
+            done = script_send(ID_WORK_MOVE, g_auto_move);
             g_auto_move = 0;
         } else if (g_auto_rotate) {
-            script_send(ID_WORK_ROTATE, g_auto_rotate);
+            done = script_send(ID_WORK_ROTATE, g_auto_rotate);
             g_auto_rotate = 0;
         } else if (g_auto_paint) {
-            script_send(g_auto_paint == 1 ? ID_WORK_PAINT : ID_WORK_PEEL, 0);
+            done = script_send(g_auto_paint == 1 ? ID_WORK_PAINT : ID_WORK_PEEL, 0);
             g_auto_paint = 0;
         } else if (g_auto_paint_pen) {
-            script_send(ID_WORK_PEN, g_auto_paint_pen);
+            done = script_send(ID_WORK_PEN, g_auto_paint_pen);
             g_auto_paint_pen = 0;
         } else if (g_auto_diff) {
-            // A basic model that cannot be read leaves no painting to save.
-            if (script_send(ID_DIFFERENCE, 0) == CMD_FAILED)
-                g_auto_save_work = 0;
+            done = script_send(ID_DIFFERENCE, 0);
             g_auto_diff = 0;
         }
+        // An operation that failed (a basic model that cannot be read, a move beyond the range)
+        // leaves no stock to save as it was asked for.
+        if (done == CMD_FAILED)
+            g_auto_save_work = 0;
         if (g_auto_save_work && !stopped_between_steps()) {
             script_send(ID_WORK_SAVE, g_auto_save_work);
             g_auto_save_work = 0;

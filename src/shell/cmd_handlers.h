@@ -46,11 +46,13 @@ int cmd_work_define(int id);
 // 32905: deletes the work when the choice (g_work_ignore) is 2, which then returns to 0.
 int cmd_work_enable();
 // 32827: moves the work by v (machine coordinates, or work coordinates with "INPUT COORDINATE"
-// WORK on a turned placement); a zero vector changes nothing.
-int cmd_work_move(const double v[3]);
+// WORK on a turned placement); a zero vector changes nothing. A move that would take the stock
+// beyond the range of stocks (work_stock_in_range) is refused and said, naming request (the
+// command line's "-XM (x,y,z)") when one is given.
+int cmd_work_move(const double v[3], const char* request = nullptr);
 // 32826: turns the work's placement about machine axis 0 X, 1 Y, 2 Z by angle degrees (about the
-// workpiece origin with "ROTATION COORDINATE" WORK).
-int cmd_work_rotate(int32_t axis, double angle);
+// workpiece origin with "ROTATION COORDINATE" WORK); refused as a move is beyond the range.
+int cmd_work_rotate(int32_t axis, double angle, const char* request = nullptr);
 // 32906: cuts the work by the box with the face flags and mode of work/cut_limits.h.
 int cmd_work_xyz_cut(const double box_min[3], const double box_max[3]);
 // 32893: paints the difference from the basic model by the difference settings.

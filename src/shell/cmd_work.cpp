@@ -151,8 +151,14 @@ bool finish_created(WorkModel* w, int32_t rc, bool follow_table)
             g_job_failed++;
         return false;
     }
-    if (follow_table && g_work_place_rotated)
+    if (follow_table && g_work_place_rotated) {
         work_update_placement(w);
+        if (!work_stock_in_range(w)) {
+            release_current_work();
+            report_work_result(WORK_OUT_OF_RANGE, nullptr);
+            return false;
+        }
+    }
     finish_new_work();
     return true;
 }

@@ -68,7 +68,30 @@ int move_work()
         job_needs_window(ID_WORK_MOVE);
         return CMD_REFUSED;
     }
-    return cmd_work_move(g_auto_move_vector);
+    const double* v = g_auto_move_vector;
+    char request[128];
+    std::snprintf(request, sizeof request, "-XM (%.10g,%.10g,%.10g)", v[0], v[1], v[2]);
+    return cmd_work_move(v, request);
+}
+
+// A stock is moved or turned only within the range of stocks, as one is made or read only there:
+// no stock is held that its own stock file would not bring back. The refusal names the request
+// that asked for it (the command line's option with its value), none from the window.
+bool placed_in_range(const WorkModel* w, const double orient[9], const double origin[3], const char* request,
+                     bool turned)
+{
+    WorkModel placed = *w;
+    std::memcpy(placed.orient, orient, sizeof placed.orient);
+    std::memcpy(placed.origin, origin, sizeof placed.origin);
+    if (work_stock_in_range(&placed))
+        return true;
+    job_fail_file(request,
+                  turned ? lang_text("The stock would reach beyond the range of 99999.9999: it is not turned.",
+                                     "被切削材が範囲(99999.9999)を越えるので回転しません")
+                         : lang_text("The stock would reach beyond the range of 99999.9999: it is not moved.",
+                                     "被切削材が範囲(99999.9999)を越えるので移動しません"),
+                  lang_text("Data size error", "データサイズエラー"));
+    return false;
 }
 
 // The material box in machine coordinates after the placement changed: the box of the material
@@ -108,12 +131,16 @@ int rotate_work()
         job_needs_window(ID_WORK_ROTATE);
         return CMD_REFUSED;
     }
-    return cmd_work_rotate(g_auto_rotate_axis, g_auto_rotate_angle);
+    const int32_t axis = g_auto_rotate_axis;
+    char request[64];
+    std::snprintf(request, sizeof request, "-XR %c%.10g", axis >= 0 && axis <= 2 ? char('X' + axis) : '?',
+                  g_auto_rotate_angle);
+    return cmd_work_rotate(g_auto_rotate_axis, g_auto_rotate_angle, request);
 }
 
 }  // namespace
 
-int cmd_work_move(const double vector[3])
+int cmd_work_move(const double vector[3], const char* request)
 {
     if (vector[0] == 0.0 && vector[1] == 0.0 && vector[2] == 0.0)
         return CMD_DONE;
@@ -124,13 +151,16 @@ int cmd_work_move(const double vector[3])
     // A vector given in work coordinates follows the turned table into machine coordinates.
     if (g_settings.input_coordinate && g_work_place_rotated)
         geom_mat3_mul_vec(g_work_place_matrix, vector, v);
+    const double moved[3] = {w->origin[0] + v[0], w->origin[1] + v[1], w->origin[2] + v[2]};
+    if (!placed_in_range(w, w->orient, moved, request, false))
+        return CMD_FAILED;
     work_move(w, v);
     cmd_drop_basic_model(true);
     dexel_setup_views(w);
     return CMD_DONE;
 }
 
-int cmd_work_rotate(int32_t axis, double angle)
+int cmd_work_rotate(int32_t axis, double angle, const char* request)
 {
     if (axis < 0 || axis > 2 || !std::isfinite(angle)) {
         job_fail(lang_text("The rotation needs an axis X, Y or Z and an angle in degrees.",
@@ -153,6 +183,8 @@ int cmd_work_rotate(int32_t axis, double angle)
     turn_about(placement + 9, axis, c, s, centre);
     double clean[12];
     work_clean_placement(placement, clean);
+    if (!placed_in_range(w, clean, clean + 9, request, true))
+        return CMD_FAILED;
     std::memcpy(w->orient, clean, sizeof w->orient);
     std::memcpy(w->origin, clean + 9, sizeof w->origin);
     geom_mat3_invert(w->orient, w->inv_orient);
@@ -195,6 +227,12 @@ int offset_work()
         job_fail(lang_text("The offset was stopped: the work is unchanged.",
                            "オフセットを中止しました（被切削材は元のままです）"),
                  g_ui_app_title);
+        return CMD_FAILED;
+    }
+    if (rc == WORK_OUT_OF_RANGE) {
+        job_fail(lang_text("The stock would reach beyond the range of 99999.9999: it is not offset.",
+                           "被切削材が範囲(99999.9999)を越えるのでオフセットしません"),
+                 lang_text("Data size error", "データサイズエラー"));
         return CMD_FAILED;
     }
     if (rc != OFFSET_DONE) {

@@ -142,10 +142,14 @@ int32_t work_create_box(WorkModel* work, const double corners[6], const double p
         return -1;
     }
     work->pitch = pitch;
-    work_init_grid(work);
     std::memcpy(work->orient, placement, 9 * sizeof(double));
     std::memcpy(work->origin, placement + 9, 3 * sizeof(double));
     std::memcpy(work->grid_min, mn, 3 * sizeof(double));
+    if (!work_stock_in_range(work)) {
+        work->nx = 0;
+        return WORK_OUT_OF_RANGE;
+    }
+    work_init_grid(work);
 
     const int32_t r = work_alloc(work);
     if (r != 1) {
@@ -230,11 +234,15 @@ int32_t work_create_cylinder(WorkModel* work, const double base[3], int32_t axis
     work->ny = n[1];
     work->nz = n[2];
     work->pitch = p;
-    work_init_grid(work);
     set_identity(work);
     work->grid_min[a] = base[a];
     work->grid_min[b] = base[b] - m * p;
     work->grid_min[d] = base[d] - m * p;
+    if (!work_stock_in_range(work)) {
+        work->nx = 0;
+        return WORK_OUT_OF_RANGE;
+    }
+    work_init_grid(work);
 
     const int32_t res = work_alloc(work);
     if (res < 0) {

@@ -17,8 +17,8 @@ void work_choose_pitch();
 
 // The record must hold no work (work_free it first) and have slot_count set.
 // corners: minimum X, Y, Z then maximum X, Y, Z in the work frame; placement: twelve doubles.
-// Returns 1, WORK_CREATE_REFUSED, WORK_OUT_OF_RANGE (a corner at or beyond WORK_COORD_RANGE), or
-// the negative code of work_alloc (nx is then 0).
+// Returns 1, WORK_CREATE_REFUSED, WORK_OUT_OF_RANGE (a corner at or beyond WORK_COORD_RANGE, or a
+// placement that work_stock_in_range refuses), or the negative code of work_alloc (nx is then 0).
 int32_t work_create_box(WorkModel* work, const double corners[6], const double placement[12],
                         double pitch);
 int32_t work_create_box_identity(WorkModel* work, const double corners[6], double pitch);

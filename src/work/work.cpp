@@ -193,6 +193,21 @@ bool work_coords_in_range(const double* v, int n)
     return true;
 }
 
+bool work_stock_in_range(const WorkModel* work)
+{
+    if (!work_coords_in_range(work->orient, 9) || !work_coords_in_range(work->origin, 3) ||
+        !work_coords_in_range(&work->pitch, 1))
+        return false;
+    const int32_t counts[3] = {work->nx, work->ny, work->nz};
+    for (int i = 0; i < 3; i++) {
+        const double first = work->grid_min[i] + work->pitch;
+        const double last = work->grid_min[i] + (counts[i] - 2.0) * work->pitch;
+        if (!(first > -WORK_COORD_RANGE) || !(last < WORK_COORD_RANGE))
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 // The failure code of the first family (Z, X, Y) whose values do not fit 32-bit indices, 0 when

@@ -52,6 +52,13 @@ constexpr double WORK_COORD_RANGE = 100000.0;
 enum { WORK_OUT_OF_RANGE = -10007 };
 // Whether each of the n values lies within WORK_COORD_RANGE (a value that is not finite does not).
 bool work_coords_in_range(const double* v, int n);
+// Whether the stock whose grid (counts nx, ny, nz, pitch, grid_min) and placement (orient,
+// origin) stand in work lies within the range: every placement value, the pitch, and the grid on
+// every axis but for the pitch by which a grid may pass its material at either end. The one judge
+// of every stock made, read, moved, turned or grown, before its grid is held: the stock readers
+// refuse what it refuses, so that no stock is held that its own stock file would not bring back.
+struct WorkModel;
+bool work_stock_in_range(const WorkModel* work);
 
 // The most bytes a grid may commit the program to (work_alloc_size): 16 GiB. A stray vertex
 // far from an STL stock, or a typing slip in a stock's corners, would otherwise make a grid of

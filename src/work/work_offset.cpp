@@ -51,6 +51,11 @@ const double* coords(const WorkModel* w, int32_t axis)
     return axis == AX ? w->coord_x : axis == AY ? w->coord_y : w->coord_z;
 }
 
+int32_t count_along(const WorkModel* w, int32_t axis)
+{
+    return axis == AX ? w->nx : axis == AY ? w->ny : w->nz;
+}
+
 // Destination lines are edited under striped locks: a kernel reads, changes and stores one
 // line at a time, so two rows never interleave their edits of one line.
 std::mutex g_line_locks[1024];
@@ -173,16 +178,57 @@ SrcLine src_line(const Fam& f, int32_t k)
     return {dexel_line_depths(k, f.stride, f.counts, f.depths), f.counts[k]};
 }
 
-int32_t level_lo(double v, double g, double p, int32_t last)
+// The first level from trunc(v / p) and the last to ceil(v / p), v measured from the grid
+// minimum, clamped to the levels 0 .. last in double before they become integers: a value beyond
+// the grid reaches its last level, one that is no number none (first above last).
+int32_t level_lo(double v, double p, int32_t last)
 {
-    const double k = std::trunc((v - g) / p);
-    return k < 0.0 ? 0 : k > (double)last ? last + 1 : (int32_t)k;
+    const double k = std::trunc(v / p);
+    if (std::isnan(k) || k > (double)last)
+        return last + 1;
+    return k < 0.0 ? 0 : (int32_t)k;
 }
 
-int32_t level_hi(double v, double g, double p, int32_t last)
+int32_t level_hi(double v, double p, int32_t last)
 {
-    const double k = std::ceil((v - g) / p);
-    return k > (double)last ? last : k < 0.0 ? -1 : (int32_t)k;
+    const double k = std::ceil(v / p);
+    if (std::isnan(k) || k < 0.0)
+        return -1;
+    return k > (double)last ? last : (int32_t)k;
+}
+
+// Calls reach(off, pos) for the offsets off from -n to n whose position pos = base + off lies on
+// a grid of count positions, base being the source position plus the margin. The bounds are taken
+// in 64 bits before they become integers, so that any count of cells a caller passes (beyond the
+// grid, or below zero: none) keeps to the grid's lines and costs no more than the grid.
+template <typename Reach>
+void for_reach(int64_t base, int32_t n, int32_t count, Reach reach)
+{
+    const int64_t lo = std::max<int64_t>(-(int64_t)n, -base);
+    const int64_t hi = std::min<int64_t>(n, count - 1 - base);
+    for (int64_t off = lo; off <= hi; off++)
+        reach((int32_t)off, (int32_t)(base + off));
+}
+
+// Whether a position, source position plus margin, lies on a grid of count positions.
+bool on_grid(int64_t pos, int32_t count)
+{
+    return pos >= 0 && pos < count;
+}
+
+// A count of cells taken in double (trunc or ceil of a margin over the pitch) as an integer,
+// clamped to 0 .. limit before the conversion: one that is no number reaches no cell.
+int32_t clamp_cells(double cells, int32_t limit)
+{
+    if (!(cells > 0.0))
+        return 0;
+    return cells < (double)limit ? (int32_t)cells : limit;
+}
+
+// A source value that is no number reaches nowhere.
+bool finite_pair(double a, double b)
+{
+    return std::isfinite(a) && std::isfinite(b);
 }
 
 // Ball growth of F into F (Normal) and its clamped form (m = 0, every written line clamped).
@@ -198,27 +244,22 @@ bool ball_same(const WorkModel* src, int32_t axis, int32_t n, double r, WorkMode
             const SrcLine line = src_line(s, j * s.nu + i);
             if (line.n < 2)
                 continue;
-            for (int32_t dv_off = -n; dv_off <= n; dv_off++) {
-                const int32_t jd = j + m + dv_off;
-                if (jd < 0 || jd >= d.nv)
-                    continue;
-                for (int32_t du_off = -n; du_off <= n; du_off++) {
-                    const int32_t id = i + m + du_off;
-                    if (id < 0 || id >= d.nu)
-                        continue;
+            for_reach((int64_t)j + m, n, d.nv, [&](int32_t dv_off, int32_t jd) {
+                for_reach((int64_t)i + m, n, d.nu, [&](int32_t du_off, int32_t id) {
                     const double du = du_off * p, dv = dv_off * p;
                     const double h2 = r * r - du * du - dv * dv;
                     if (!(h2 >= 0.0))
-                        continue;
+                        return;
                     const double h = std::sqrt(h2);
                     edit_line(d, jd * d.nu + id, [&](Edit& e) {
                         for (int32_t v = 0; v + 1 < line.n; v += 2)
-                            e.add(line.d[v] - h, line.d[v + 1] + h);
+                            if (finite_pair(line.d[v], line.d[v + 1]))
+                                e.add(line.d[v] - h, line.d[v + 1] + h);
                         if (clamped)
                             e.clamp(lo, hi);
                     });
-                }
-            }
+                });
+            });
         }
     });
 }
@@ -233,35 +274,36 @@ bool ball_cross(const WorkModel* src, int32_t axis, bool to_u, int32_t n, double
     const double p = src->pitch;
     const double* ct = coords(dst, s.t);
     const double gt = ct[0];
-    const int32_t last_t = (s.t == AX ? dst->nx : s.t == AY ? dst->ny : dst->nz) - 1;
+    const int32_t last_t = count_along(dst, s.t) - 1;
     const double* cg = coords(dst, g.t);
     const double lo = cg[0] - 0.1, hi = cg[g.nt - 1] + 0.1;
-    const double* cu = coords(dst, s.u);
-    const double* cv = coords(dst, s.v);
-    const int32_t n_pos = to_u ? (s.v == AX ? dst->nx : s.v == AY ? dst->ny : dst->nz)
-                               : (s.u == AX ? dst->nx : s.u == AY ? dst->ny : dst->nz);
+    const double* cw = coords(dst, to_u ? s.u : s.v);
+    const int32_t n_pos = count_along(dst, to_u ? s.v : s.u);
     return for_rows(s, [&](int32_t j) {
         for (int32_t i = 0; i < s.nu; i++) {
             const SrcLine line = src_line(s, j * s.nu + i);
-            const double c = to_u ? cu[i + m] : cv[j + m];
+            // The chord's centre: the source line's own coordinate along G's axis.
+            const int64_t at = (int64_t)(to_u ? i : j) + m;
+            if (!on_grid(at, count_along(dst, to_u ? s.u : s.v)))
+                continue;
+            const double c = cw[at];
             const int32_t own = to_u ? j : i;
             for (int32_t v = 0; v + 1 < line.n; v += 2) {
                 const double a = line.d[v], b = line.d[v + 1];
-                const int32_t k0 = level_lo(a - r - gt, 0.0, p, last_t);
-                const int32_t k1 = level_hi(b + r - gt, 0.0, p, last_t);
+                if (!finite_pair(a, b))
+                    continue;
+                const int32_t k0 = level_lo(a - r - gt, p, last_t);
+                const int32_t k1 = level_hi(b + r - gt, p, last_t);
                 for (int32_t k = k0; k <= k1; k++) {
                     const double zk = ct[k];
                     if (horizon && !(a <= zk && zk <= b))
                         continue;
                     const double dt = zk < a ? a - zk : zk > b ? zk - b : 0.0;
-                    for (int32_t off = -n; off <= n; off++) {
-                        const int32_t pos = own + m + off;
-                        if (pos < 0 || pos >= n_pos)
-                            continue;
+                    for_reach((int64_t)own + m, n, n_pos, [&](int32_t off, int32_t pos) {
                         const double dw = off * p;
                         const double h2 = horizon ? r * r - dw * dw : r * r - dw * dw - dt * dt;
                         if (!(h2 >= 0.0))
-                            continue;
+                            return;
                         const double h = std::sqrt(h2);
                         // u family line at (pos along v, level k); v family at (level k, pos).
                         const int32_t kg = to_u ? k * g.nu + pos : pos * g.nu + k;
@@ -270,7 +312,7 @@ bool ball_cross(const WorkModel* src, int32_t axis, bool to_u, int32_t n, double
                             if (clamped)
                                 e.clamp(lo, hi);
                         });
-                    }
+                    });
                 }
             }
         }
@@ -292,25 +334,20 @@ bool shrink(const WorkModel* src, int32_t axis, int32_t target, int32_t n, doubl
                 const SrcLine line = src_line(s, j * s.nu + i);
                 if (line.n < 1)
                     continue;
-                for (int32_t dv_off = -n; dv_off <= n; dv_off++) {
-                    const int32_t jd = j + dv_off;
-                    if (jd < 0 || jd >= d.nv)
-                        continue;
-                    for (int32_t du_off = -n; du_off <= n; du_off++) {
-                        const int32_t id = i + du_off;
-                        if (id < 0 || id >= d.nu)
-                            continue;
+                for_reach(j, n, d.nv, [&](int32_t dv_off, int32_t jd) {
+                    for_reach(i, n, d.nu, [&](int32_t du_off, int32_t id) {
                         const double du = du_off * p, dv = dv_off * p;
                         const double h2 = r * r - du * du - dv * dv;
                         if (!(h2 > 0.0))
-                            continue;
+                            return;
                         const double h = std::sqrt(h2);
                         edit_line(d, jd * d.nu + id, [&](Edit& e) {
                             for (int32_t v = 0; v < line.n && e.n > 0; v++)
-                                e.cut(line.d[v] - h, line.d[v] + h);
+                                if (std::isfinite(line.d[v]))
+                                    e.cut(line.d[v] - h, line.d[v] + h);
                         });
-                    }
-                }
+                    });
+                });
             }
         });
     }
@@ -318,36 +355,37 @@ bool shrink(const WorkModel* src, int32_t axis, int32_t target, int32_t n, doubl
     const Fam g = fam(dst, to_u ? s.u : s.v);
     const double* ct = coords(dst, s.t);
     const double gt = ct[0];
-    const int32_t last_t = (s.t == AX ? dst->nx : s.t == AY ? dst->ny : dst->nz) - 1;
-    const double* cu = coords(dst, s.u);
-    const double* cv = coords(dst, s.v);
-    const int32_t n_pos = to_u ? s.nv : s.nu;
+    const int32_t last_t = count_along(dst, s.t) - 1;
+    const double* cw = coords(dst, to_u ? s.u : s.v);
+    const int32_t n_pos = count_along(dst, to_u ? s.v : s.u);
     return for_rows(s, [&](int32_t j) {
         for (int32_t i = 0; i < s.nu; i++) {
             const SrcLine line = src_line(s, j * s.nu + i);
-            const double c = to_u ? cu[i] : cv[j];
+            const int32_t at = to_u ? i : j;
+            if (!on_grid(at, count_along(dst, to_u ? s.u : s.v)))
+                continue;
+            const double c = cw[at];
             const int32_t own = to_u ? j : i;
             for (int32_t v = 0; v < line.n; v++) {
                 const double dval = line.d[v];
-                const int32_t k0 = level_lo(dval - ar - gt, 0.0, p, last_t);
-                const int32_t k1 = level_hi(dval + ar - gt, 0.0, p, last_t);
+                if (!std::isfinite(dval))
+                    continue;
+                const int32_t k0 = level_lo(dval - ar - gt, p, last_t);
+                const int32_t k1 = level_hi(dval + ar - gt, p, last_t);
                 for (int32_t k = k0; k <= k1; k++) {
                     const double dz = ct[k] - dval;
-                    for (int32_t off = -n; off <= n; off++) {
-                        const int32_t pos = own + off;
-                        if (pos < 0 || pos >= n_pos)
-                            continue;
+                    for_reach(own, n, n_pos, [&](int32_t off, int32_t pos) {
                         const double dw = off * p;
                         const double h2 = r * r - dw * dw - dz * dz;
                         if (!(h2 > 0.0))
-                            continue;
+                            return;
                         const double h = std::sqrt(h2);
                         const int32_t kg = to_u ? k * g.nu + pos : pos * g.nu + k;
                         edit_line(g, kg, [&](Edit& e) {
                             if (e.n > 0)
                                 e.cut(c - h, c + h);
                         });
-                    }
+                    });
                 }
             }
         }
@@ -409,6 +447,8 @@ bool offset_z_same(const WorkModel* src, int32_t n, double r, WorkModel* dst)
             const SrcLine line = src_line(s, j * s.nu + i);
             if (line.n < 2)
                 continue;
+            if (!on_grid((int64_t)i + n, d.nu) || !on_grid((int64_t)j + n, d.nv))
+                continue;
             edit_line(d, (j + n) * d.nu + i + n, [&](Edit& e) {
                 for (int32_t v = 0; v + 1 < line.n; v += 2)
                     e.add(line.d[v] - r, line.d[v + 1] + r);
@@ -420,25 +460,25 @@ bool offset_z_same(const WorkModel* src, int32_t n, double r, WorkModel* dst)
 bool offset_z_copy(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst)
 {
     const Fam s = fam(src, family), d = fam(dst, family);
-    const int32_t q = (int32_t)std::trunc(r / src->pitch);
     const bool level_is_u = s.u == AZ;  // Y lines: (z, x); X lines: (y, z)
+    const int32_t levels = level_is_u ? d.nu : d.nv;
+    const int32_t q = clamp_cells(std::trunc(r / src->pitch), levels);
     return for_rows(s, [&](int32_t j) {
         for (int32_t i = 0; i < s.nu; i++) {
             const SrcLine line = src_line(s, j * s.nu + i);
-            if (line.n < 2)
+            const int64_t id0 = (int64_t)i + n, jd0 = (int64_t)j + n;
+            if (line.n < 2 || !(level_is_u ? on_grid(jd0, d.nv) : on_grid(id0, d.nu)))
                 continue;
-            for (int32_t dq = -q; dq <= q; dq++) {
+            for_reach(level_is_u ? id0 : jd0, q, levels, [&](int32_t dq, int32_t level) {
                 if (dq == 0)
-                    continue;
-                const int32_t id = i + n + (level_is_u ? dq : 0);
-                const int32_t jd = j + n + (level_is_u ? 0 : dq);
-                if (id < 0 || id >= d.nu || jd < 0 || jd >= d.nv)
-                    continue;
+                    return;
+                const int32_t id = level_is_u ? level : (int32_t)id0;
+                const int32_t jd = level_is_u ? (int32_t)jd0 : level;
                 edit_line(d, jd * d.nu + id, [&](Edit& e) {
                     for (int32_t v = 0; v + 1 < line.n; v += 2)
                         e.add(line.d[v], line.d[v + 1]);
                 });
-            }
+            });
         }
     });
 }
@@ -452,19 +492,17 @@ bool offset_horizon_same_z(const WorkModel* src, int32_t n, double r, WorkModel*
             const SrcLine line = src_line(s, j * s.nu + i);
             if (line.n < 2)
                 continue;
-            for (int32_t dv_off = -n; dv_off <= n; dv_off++)
-                for (int32_t du_off = -n; du_off <= n; du_off++) {
+            for_reach((int64_t)j + n, n, d.nv, [&](int32_t dv_off, int32_t jd) {
+                for_reach((int64_t)i + n, n, d.nu, [&](int32_t du_off, int32_t id) {
                     const double du = du_off * p, dv = dv_off * p;
                     if (!(du * du + dv * dv <= r * r))
-                        continue;
-                    const int32_t id = i + n + du_off, jd = j + n + dv_off;
-                    if (id < 0 || id >= d.nu || jd < 0 || jd >= d.nv)
-                        continue;
+                        return;
                     edit_line(d, jd * d.nu + id, [&](Edit& e) {
                         for (int32_t v = 0; v + 1 < line.n; v += 2)
                             e.add(line.d[v], line.d[v + 1]);
                     });
-                }
+                });
+            });
         }
     });
 }
@@ -487,21 +525,22 @@ bool offset_horizon_same_side(const WorkModel* src, int32_t family, int32_t n, d
             const SrcLine line = src_line(s, j * s.nu + i);
             if (line.n < 2)
                 continue;
-            for (int32_t off = -n; off <= n; off++) {
+            const int64_t id0 = (int64_t)i + n, jd0 = (int64_t)j + n;
+            if (!(horizontal_is_u ? on_grid(jd0, d.nv) : on_grid(id0, d.nu)))
+                continue;
+            for_reach(horizontal_is_u ? id0 : jd0, n, horizontal_is_u ? d.nu : d.nv, [&](int32_t off, int32_t pos) {
                 const double dw = off * p;
                 const double h2 = r * r - dw * dw;
                 if (!(h2 >= 0.0))
-                    continue;
+                    return;
                 const double h = std::sqrt(h2);
-                const int32_t id = i + n + (horizontal_is_u ? off : 0);
-                const int32_t jd = j + n + (horizontal_is_u ? 0 : off);
-                if (id < 0 || id >= d.nu || jd < 0 || jd >= d.nv)
-                    continue;
+                const int32_t id = horizontal_is_u ? pos : (int32_t)id0;
+                const int32_t jd = horizontal_is_u ? (int32_t)jd0 : pos;
                 edit_line(d, jd * d.nu + id, [&](Edit& e) {
                     for (int32_t v = 0; v + 1 < line.n; v += 2)
                         e.add(line.d[v] - h, line.d[v + 1] + h);
                 });
-            }
+            });
         }
     });
 }
@@ -516,18 +555,22 @@ bool offset_horizon_side_cross(const WorkModel* src, int32_t family, int32_t n, 
     const double p = src->pitch;
     const double* ct = coords(dst, family);
     const double gt = ct[0];
-    const int32_t last = (family == AX ? dst->nx : dst->ny) - 1;
+    const int32_t last = count_along(dst, family) - 1;
     const double* cc = coords(dst, to);
     return for_rows(s, [&](int32_t j) {
         for (int32_t i = 0; i < s.nu; i++) {
             const SrcLine line = src_line(s, j * s.nu + i);
             // X line: i = y, j = z; Y line: i = z, j = x.
-            const int32_t level = (family == AX ? j : i) + n;
-            const double c = family == AX ? cc[i + n] : cc[j + n];
+            const int64_t level64 = (int64_t)(family == AX ? j : i) + n;
+            const int64_t across = (int64_t)(family == AX ? i : j) + n;
+            if (!on_grid(level64, dst->nz) || !on_grid(across, family == AX ? dst->ny : dst->nx))
+                continue;
+            const int32_t level = (int32_t)level64;
+            const double c = cc[across];
             for (int32_t v = 0; v + 1 < line.n; v += 2) {
                 const double a = line.d[v], b = line.d[v + 1];
-                const int32_t k0 = level_lo(a - r - gt, 0.0, p, last);
-                const int32_t k1 = level_hi(b + r - gt, 0.0, p, last);
+                const int32_t k0 = level_lo(a - r - gt, p, last);
+                const int32_t k1 = level_hi(b + r - gt, p, last);
                 for (int32_t k = k0; k <= k1; k++) {
                     const double xk = ct[k];
                     double h = r;
@@ -641,6 +684,11 @@ int32_t work_offset_for_difference(const WorkModel* src, int32_t n, double r, Wo
     return g_store_failed ? OFFSET_NO_MEMORY : OFFSET_DONE;
 }
 
+int32_t work_offset_cells(double r, double pitch, int32_t limit)
+{
+    return clamp_cells(std::ceil(std::fabs(r) / pitch), limit);
+}
+
 int32_t work_offset_make(const WorkModel* src, double r, int32_t mode, WorkModel* dst)
 {
     if (r == 0.0 || src->nx <= 0)
@@ -668,6 +716,10 @@ int32_t work_offset_make(const WorkModel* src, double r, int32_t mode, WorkModel
     dst->nx = (int32_t)counts[0];
     dst->ny = (int32_t)counts[1];
     dst->nz = (int32_t)counts[2];
+    if (!work_stock_in_range(dst)) {
+        dst->nx = 0;
+        return WORK_OUT_OF_RANGE;
+    }
     dst->slot_count = src->slot_count;
     work_init_grid(dst);
     const int32_t alloc = work_alloc(dst);

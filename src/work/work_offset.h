@@ -46,10 +46,15 @@ int32_t work_offset(const WorkModel* source, int32_t n, int32_t mode, double r,
 // The offset command after its progress has been started (label "Offset", total 3 times the
 // source's line count): sizes the destination (an empty record) from the source's grid, pitch,
 // placement and undo slots, allocates it, copies and offsets. OFFSET_DONE, OFFSET_NOTHING,
-// OFFSET_STOPPED or OFFSET_NO_MEMORY (destination freed), or the negative code of work_alloc
-// (nothing held). The shell shows "Memory over!" for the memory codes.
+// OFFSET_STOPPED or OFFSET_NO_MEMORY (destination freed), WORK_OUT_OF_RANGE when the grown grid
+// would reach beyond the range of stocks (work_stock_in_range), or the negative code of
+// work_alloc (nothing held). The shell shows "Memory over!" for the memory codes.
 int32_t work_offset_make(const WorkModel* source, double r, int32_t mode,
                          WorkModel* destination);
+// The cells n a margin r reaches on a grid of the pitch: ceil(|r| / pitch), taken in double and
+// clamped to 0 .. limit before it becomes an integer. A margin wider than the grid (limit: its
+// largest count) reaches no farther than the grid; one that is no number reaches no cell.
+int32_t work_offset_cells(double r, double pitch, int32_t limit);
 // The comparison model of the difference painting: destination holds a copy of the product
 // model on the same grid (work_copy_into_larger with m = 0); r > 0 grows it by a ball with
 // every written line clamped to the grid range widened by 0.1, r <= 0 shrinks it as
@@ -58,7 +63,9 @@ int32_t work_offset_for_difference(const WorkModel* source, int32_t n, double r,
                                    WorkModel* destination);
 
 // The kernels (source family F given by its axis: 0 X lines, 1 Y lines, 2 Z lines). false
-// when stopped by the user.
+// when stopped by the user. Whatever n and r they are given, they touch only the destination's
+// lines and levels: positions and levels are clamped to its grid before they become indices, and
+// a source value that is no number reaches nowhere.
 bool offset_shrink_same(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst);
 bool offset_shrink_cross_u(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst);
 bool offset_shrink_cross_v(const WorkModel* src, int32_t family, int32_t n, double r, WorkModel* dst);

@@ -86,6 +86,9 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
              ASSERT_EQ(job.run_here(std::string(BOX) + " -O s.dmez"), 0) << job.err;
              ASSERT_EQ(rmdir((job.dir + "tmp").c_str()), 0);
          }},
+        {"a margin that is no number", "-K b.stl -XD +nanH -O o.zev", "", 2},
+        {"a mirror plane that is no number", "-K b.stl,MXnan -XD +0.1H -O o.zev", "", 2},
+        {"a move beyond the range", std::string(BOX) + " -XM \"(200000,0,0)\" -O o.zev", "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,7 +119,7 @@ TEST(BatchLanguage, EveryLineOnStderrIsJapaneseWithoutTheMessageFile)
                                                 "nan.ini [Define] PITCH(MOVE)=nan", v300 + ".stl",
                                                 i250 + ".ini", i250 + "/velmor.log", "s.dmez",
                                                 std::string(std::getenv("XDG_CONFIG_HOME")) + "/velmor/", BIN,
-                                                "tmp/", "atc.ttl", "hanuc.ctl", "oguma.mtl",
+                                                "tmp/", "atc.ttl", "hanuc.ctl", "oguma.mtl", "+nanH", "MXnan",
                                                 // The alarm's Japanese text as it stands.
                                                 "G02/G03 IJK Error"};
         for (const std::string& line : lines_not_japanese(job.err, names))

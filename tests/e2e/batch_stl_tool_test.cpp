@@ -12,28 +12,6 @@ namespace {
 
 const std::string RES = std::string(VELMOR_TEST_DATA) + "/../../res/";
 
-// A closed box (x0, y0, z0)..(x1, y1, z1) as ASCII STL, two triangles a face, turned outwards.
-std::string box_stl(const double lo[3], const double hi[3])
-{
-    const double c[8][3] = {{lo[0], lo[1], lo[2]}, {hi[0], lo[1], lo[2]}, {hi[0], hi[1], lo[2]},
-                            {lo[0], hi[1], lo[2]}, {lo[0], lo[1], hi[2]}, {hi[0], lo[1], hi[2]},
-                            {hi[0], hi[1], hi[2]}, {lo[0], hi[1], hi[2]}};
-    const int quads[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
-                             {2, 3, 7, 6}, {1, 2, 6, 5}, {0, 4, 7, 3}};
-    std::string s = "solid box\n";
-    for (const auto& q : quads) {
-        const int tris[2][3] = {{q[0], q[1], q[2]}, {q[0], q[2], q[3]}};
-        for (const auto& t : tris) {
-            s += "facet normal 0 0 0\nouter loop\n";
-            for (int v : t)
-                s += "vertex " + std::to_string(c[v][0]) + " " + std::to_string(c[v][1]) + " " +
-                     std::to_string(c[v][2]) + "\n";
-            s += "endloop\nendfacet\n";
-        }
-    }
-    return s + "endsolid box\n";
-}
-
 // A job in a folder holding the shipped settings and definitions, the shipped tool table with
 // pot 7 an 8 x 8 x 30 box imported from tool.stl.
 struct ImportToolJob : Job {

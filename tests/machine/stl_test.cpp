@@ -220,6 +220,52 @@ TEST(StlRead, AsciiFilesCutShortAnywhereAreRefused) {
     }
 }
 
+// Every role takes a model through one reading: the whole file, at least one facet, every value
+// a number; anything else is no model.
+TEST(StlRead, AModelIsReadWholeOrNotAtAll) {
+    ScratchDir dir;
+    const double offset[3] = {1, 2, 3};
+    const std::string text = ascii_of(FACETS);
+    std::string nan_binary = binary(FACETS, false, 3);
+    const float nan = NAN;
+    std::memcpy(nan_binary.data() + 84 + 50 + 4 * 5, &nan, 4);
+    const struct {
+        const char* what;
+        std::string bytes;
+        int count;
+    } cases[] = {
+        {"ASCII", text, 3},
+        {"binary", binary(FACETS, false, 3), 3},
+        {"binary, byte-swapped", binary(FACETS, true, 3), 3},
+        {"cut short inside its first facet", "solid box\nfacet normal 0 0 0\nouter loop\nvertex 0 0 -", 0},
+        {"cut short after its first facet", text.substr(0, text.find("endfacet") + 10), 0},
+        {"no facet before its end", "solid box\nfacet normal 0 0 1\nendsolid box\n", 0},
+        {"a facet of two vertices", "solid\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\n"
+                                    "endloop\nendfacet\nendsolid\n", 0},
+        {"binary of no facet", binary({}, false, 0), 0},
+        {"binary cut short", binary(FACETS, false, 3).substr(0, 84 + 50 * 2 + 10), 0},
+        {"binary with a NaN", nan_binary, 0},
+        {"empty", "", 0},
+        {"no STL", "nothing here", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write("model.stl", c.bytes);
+        std::vector<StlFacet> facets(1);
+        double min[3], max[3];
+        EXPECT_EQ(stl_read_model(path.c_str(), offset, false, &facets, min, max), c.count);
+        EXPECT_EQ(facets.size(), size_t(c.count));
+        if (c.count > 0) {
+            EXPECT_EQ(facets[1].tri[3], 2.0 + offset[0]);
+            EXPECT_EQ(min[2], 0.0 + offset[2]);
+            EXPECT_EQ(max[2], 7.0 + offset[2]);
+        }
+    }
+    std::vector<StlFacet> facets;
+    double min[3], max[3];
+    EXPECT_EQ(stl_read_model(dir.file("missing.stl").c_str(), offset, false, &facets, min, max), 0);
+}
+
 TEST(StlRead, PlacedReadingTurnsByTheAngleHead) {
     ScratchDir dir;
     std::string path = dir.write("p.stl", binary({{0, 0, 1, 1, 2, 3, 1, 2, 3, 1, 2, 3}}, false, 1));

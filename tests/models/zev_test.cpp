@@ -301,6 +301,16 @@ TEST(ZevRead, DamagedFilesAreRefusedWithNothingKept)
         {"count past the end", patched(152, 1000000)},
         {"descending values", patched_f64(156, 5.0)},
     };
+    // An orientation that cannot be inverted, as a saved one is read (values below 1e-9 read 0).
+    auto oriented = [&](std::initializer_list<double> m) {
+        std::vector<uint8_t> b = good;
+        std::copy(m.begin(), m.end(), reinterpret_cast<double*>(b.data() + 12));
+        return b;
+    };
+    cases.push_back({"orientation all zeros", oriented({0, 0, 0, 0, 0, 0, 0, 0, 0})});
+    cases.push_back({"orientation with a row of zeros", oriented({0, 1, 0, -1, 0, 0, 0, 0, 0})});
+    cases.push_back({"orientation with two equal rows", oriented({0, 1, 0, 0, 1, 0, 0, 0, 1})});
+    cases.push_back({"orientation read as zeros", oriented({1e-10, 0, 0, 0, 1e-10, 0, 0, 0, 1e-10})});
     for (size_t cut = 0; cut < good.size(); cut += 7)
         cases.push_back({"truncated", std::vector<uint8_t>(good.begin(), good.begin() + (long)cut)});
     // The content must end where its own counts say: bytes added at the end or put in anywhere
@@ -395,6 +405,36 @@ TEST(ZevRead, StocksReachingBeyondTheRangeAreRefused)
     EXPECT_EQ(s.nx, 0);
 }
 
+// A placement that scales or mirrors, as "STL MATRIX" gives one, is the program's own: it is
+// written and read back as it was.
+TEST(ZevRead, ScaledAndMirroredPlacementsReadBack)
+{
+    const double orients[][9] = {{2, 0, 0, 0, 1, 0, 0, 0, 1},
+                                 {-1, 0, 0, 0, 1, 0, 0, 0, 1},
+                                 {1000, 0, 0, 0, 1, 0, 0, 0, 1},
+                                 {0, 0.001, 0, -0.001, 0, 0, 0, 0, 0.001}};
+    for (const auto& orient : orients) {
+        WorkModel w;
+        const double g[3] = {0, 0, 0};
+        ASSERT_TRUE(fixture_make_work(&w, 3, 3, 3, 1.0, g, {}));
+        std::memcpy(w.orient, orient, sizeof w.orient);
+        work_update_placed(&w);
+        const std::string path = zev_path("scaled.zev");
+        ASSERT_EQ(zev_write(&w, path.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_OK);
+        fixture_free(&w);
+        for (int placed : {0, 1}) {
+            WorkModel r{};
+            r.slot_count = 1;
+            EXPECT_EQ(placed ? zev_read_placed(&r, path.c_str(), 0) : zev_load_file_identity(&r, path.c_str(), 1.0, 0), 1)
+                << orient[0] << " " << placed;
+            for (int i = 0; i < 9; ++i)
+                EXPECT_EQ(r.orient[i], orient[i]) << i;
+            if (r.nx > 0)
+                fixture_free(&r);
+        }
+    }
+}
+
 TEST(ZevWrite, FailedOrForeignSavesWriteNothing)
 {
     WorkModel w;
@@ -411,6 +451,14 @@ TEST(ZevWrite, FailedOrForeignSavesWriteNothing)
     WorkModel empty{};
     EXPECT_EQ(zev_write(&empty, keep.c_str(), 0, 0, 0, kIdentity9, kZero3), ZEV_WRITE_FAILED);
     EXPECT_EQ(file_bytes(keep), (std::vector<uint8_t>{1, 2, 3}));
+    // A placement relative to a given origin that no reader would take back is not written: the
+    // work at 90000 saved relative to -90000 would be stored at 180000.
+    w.origin[0] = 90000;
+    const double far[3] = {-90000, 0, 0};
+    EXPECT_EQ(zev_write(&w, keep.c_str(), 0, 1, 0, kIdentity9, far), ZEV_WRITE_FAILED);
+    EXPECT_EQ(file_bytes(keep), (std::vector<uint8_t>{1, 2, 3}));
+    const double near[3] = {-9000, 0, 0};
+    EXPECT_EQ(zev_write(&w, keep.c_str(), 0, 1, 0, kIdentity9, near), ZEV_WRITE_OK);
     fixture_free(&w);
 }
 

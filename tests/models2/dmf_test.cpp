@@ -291,6 +291,41 @@ TEST(DmfRead, DamagedFilesAreRefusedWithNoWork)
     EXPECT_EQ(l.rc, 1);
 }
 
+// A height field reaching 99999.9999 from the origin is refused for its range, as a box or a
+// stock file that far is, before anything is held: a stock that is taken saves into a file that
+// reads back.
+TEST(DmfRead, GridsBeyondTheRangeAreRefusedWithNoWork)
+{
+    DmfFields good;
+    good.heights = {1, 2, 3, 4};
+    const double far_origin[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 200000, 0, 0};
+    struct Case {
+        const char* what;
+        void (*change)(DmfFields&);
+        const double* placement;
+        int rc;
+    };
+    const Case cases[] = {
+        {"lowest X 200000", [](DmfFields& s) { s.d[9] = 200000; }, kIdentity12, WORK_OUT_OF_RANGE},
+        {"lowest X 1e300", [](DmfFields& s) { s.d[9] = 1e300; }, kIdentity12, WORK_OUT_OF_RANGE},
+        {"lowest Y -200000 of a turned field", [](DmfFields& s) { s.d[0] = 0, s.d[7] = -200000; }, kIdentity12,
+         WORK_OUT_OF_RANGE},
+        {"7 cells of 20000", [](DmfFields& s) { s.nx = 7, s.pitch = 20000, s.heights.resize(14, 1.0); }, kIdentity12,
+         WORK_OUT_OF_RANGE},
+        {"a column 200000 high", [](DmfFields& s) { s.heights[1] = 200000; }, kIdentity12, WORK_OUT_OF_RANGE},
+        {"placed at 200000", [](DmfFields&) {}, far_origin, WORK_OUT_OF_RANGE},
+        {"lowest X 99000", [](DmfFields& s) { s.d[9] = 99000; }, kIdentity12, 1},
+    };
+    for (const Case& c : cases) {
+        DmfFields s = good;
+        c.change(s);
+        Loaded l(write_dmf("far.DMF", dmf_bytes(s)), c.placement);
+        EXPECT_EQ(l.rc, c.rc) << c.what;
+        EXPECT_EQ(l.w.nx > 0, c.rc == 1) << c.what;
+        EXPECT_EQ(l.w.z_counts == nullptr, c.rc != 1) << c.what;
+    }
+}
+
 TEST(DmfRead, AGridAboveTheSizeLimitIsRefusedWithNoWork)
 {
     DmfFields s;

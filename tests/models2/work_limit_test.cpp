@@ -1,5 +1,6 @@
 // The size limit of a new grid: what a grid counts, and every maker of a work refusing a grid
 // above the limit with WORK_ALLOC_TOO_LARGE, holding nothing afterwards.
+#include "defs/settings.h"
 #include "models/diff_paint.h"
 #include "models/place.h"
 #include "models/stl_cast.h"
@@ -10,6 +11,10 @@
 #include "work/work_offset.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
 
 namespace {
 
@@ -231,5 +236,84 @@ TEST(WorkLimit, ABasicModelLiesWithinTheRangeOfTheProgramsPositionsAsItIsCast)
     EXPECT_EQ(stl_import_target(&target, beyond.c_str(), &source, 0), 1);
     g_stl_read_options = saved;
     work_free(&target);
+
+    // A mirror plane that is no number casts every vertex nowhere: refused as damaged data too.
+    const double in_lo[3] = {1, 1, 1}, in_hi[3] = {8, 6, 5};
+    const std::string inside = write_ascii_stl("target_inside.stl", box_mesh(in_lo, in_hi));
+    for (double plane : {double(NAN), double(INFINITY), -1e308}) {
+        g_stl_read_options.mirror_on[1] = 1;
+        g_stl_read_options.mirror_plane[1] = plane;
+        target = WorkModel{};
+        EXPECT_EQ(stl_import_target(&target, inside.c_str(), &source, 0), ZEV_DAMAGED) << plane;
+        g_stl_read_options = saved;
+        expect_nothing_held(target, "mirrored about no number");
+    }
     work_free(&source);
+}
+
+// The range is one judge for every stock made, loaded, moved, turned or grown: its placement, and
+// its grid but for the pitch the grid may reach past its material. What it passes, a stock file
+// brings back.
+TEST(WorkLimit, TheRangeJudgesTheGridAndThePlacementOfEveryStock)
+{
+    struct Case {
+        const char* what;
+        double corner[3];
+        int32_t counts[3];
+        double pitch;
+        double placement[12];
+        bool in_range;
+    };
+    const Case cases[] = {
+        {"a box", {0, 0, -10}, {51, 41, 11}, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, true},
+        {"placed at 99999", {0, 0, -10}, {51, 41, 11}, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 99999, 0, 0}, true},
+        {"placed at 100000", {0, 0, -10}, {51, 41, 11}, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 100000, 0, 0}, false},
+        {"placed at -1e300", {0, 0, -10}, {51, 41, 11}, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, -1e300, 0}, false},
+        {"placed at nan", {0, 0, -10}, {51, 41, 11}, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, NAN}, false},
+        {"scaled by 1e5", {0, 0, -10}, {51, 41, 11}, 1, {1e5, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, false},
+        {"from 200000", {200000, 0, 0}, {5, 4, 2}, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, false},
+        {"7 cells of 20000", {0, 0, 0}, {7, 4, 2}, 20000, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, false},
+        {"a pitch past its material", {-100000.5, 0, 0}, {3, 2, 2}, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, true},
+        {"two pitches past", {99998.5, 0, 0}, {4, 2, 2}, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, false},
+        {"a pitch of 1e5", {0, 0, 0}, {2, 2, 2}, 1e5, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}, false},
+        {"counts beyond 2^31 coordinates", {0, 0, 0}, {INT32_MAX, 2, 2}, 1, {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
+         false},
+    };
+    for (const Case& c : cases) {
+        WorkModel w{};
+        std::memcpy(w.grid_min, c.corner, sizeof c.corner);
+        w.nx = c.counts[0], w.ny = c.counts[1], w.nz = c.counts[2];
+        w.pitch = c.pitch;
+        std::memcpy(w.orient, c.placement, sizeof w.orient);
+        std::memcpy(w.origin, c.placement + 9, sizeof w.origin);
+        EXPECT_EQ(work_stock_in_range(&w), c.in_range) << c.what;
+    }
+
+    // A box given a placement beyond the range, an STL stock placed there by "STL MATRIX" and an
+    // offset that grows the stock's grid past it are refused before anything is held.
+    WorkModel w{};
+    w.slot_count = 1;
+    const double far[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 200000, 0, 0};
+    EXPECT_EQ(work_create_box(&w, kBox, far, 1.0), WORK_OUT_OF_RANGE);
+    expect_nothing_held(w, "box placed far");
+
+    const double lo[3] = {0, 0, 0}, hi[3] = {10, 8, 6};
+    const std::string stock = write_ascii_stl("placed.stl", box_mesh(lo, hi));
+    const std::string matrix = models2_temp("far_matrix.txt");
+    std::ofstream(matrix) << "1\n0\n0\n0\n1\n0\n0\n0\n1\n200000\n0\n0\n";
+    std::snprintf(g_settings.stl_matrix, sizeof g_settings.stl_matrix, "%s", matrix.c_str());
+    g_work_coord_mode = 0;
+    EXPECT_EQ(zev_load_file_identity(&w, stock.c_str(), 1.0, 0), WORK_OUT_OF_RANGE);
+    g_settings.stl_matrix[0] = 0;
+    expect_nothing_held(w, "STL stock placed far");
+
+    const double near_edge[6] = {99980, 0, 0, 99990, 8, 6};
+    ASSERT_EQ(work_create_box_identity(&w, near_edge, 1.0), 1);
+    WorkModel grown{};
+    EXPECT_EQ(work_offset_make(&w, 5.0, OFFSET_NORMAL, &grown), 1);
+    work_free(&grown);
+    grown = WorkModel{};
+    EXPECT_EQ(work_offset_make(&w, 20.0, OFFSET_NORMAL, &grown), WORK_OUT_OF_RANGE);
+    expect_nothing_held(grown, "grown past the range");
+    work_free(&w);
 }

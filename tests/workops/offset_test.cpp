@@ -8,6 +8,7 @@
 #include "work/work_offset_trim.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -27,6 +28,19 @@ void one_z_line(WorkModel* w)
     ASSERT_EQ(make_box(w, 10, 10, 10, 1), 1);
     empty_all(w);
     put_line(w, FAM_Z, 5 * w->nx + 5, {0, 10});
+}
+
+// Destination holds a copy of source on the 11 x 11 x 11 grid of pitch 1 that the sources here
+// have: the comparison model before its offset.
+void copy_on_grid(const WorkModel* source, WorkModel* d)
+{
+    d->pitch = 1;
+    d->nx = d->ny = d->nz = 11;
+    d->slot_count = 1;
+    d->orient[0] = d->orient[4] = d->orient[8] = 1;
+    work_init_grid(d);
+    ASSERT_EQ(work_alloc(d), 1);
+    ASSERT_TRUE(work_copy_into_larger(source, 0, d));
 }
 
 std::vector<double> gaps(std::vector<double> in, bool degenerate)
@@ -175,15 +189,69 @@ TEST(OffsetForDifference, ClampedGrowthShrinkAndCopy)
     put_line(thin.get(), FAM_Z, 5 * thin->nx + 5, {2, 8});
     ScopedDest shrunk;
     WorkModel* s = shrunk.get();
-    s->pitch = 1;
-    s->nx = s->ny = s->nz = 11;
-    s->slot_count = 1;
-    s->orient[0] = s->orient[4] = s->orient[8] = 1;
-    work_init_grid(s);
-    ASSERT_EQ(work_alloc(s), 1);
-    ASSERT_TRUE(work_copy_into_larger(thin.get(), 0, s));
+    copy_on_grid(thin.get(), s);
     ASSERT_EQ(work_offset_for_difference(thin.get(), 1, -0.5, s), OFFSET_DONE);
     EXPECT_EQ(z_line(s, 5, 5), (std::vector<double>{2.5, 7.5}));
+}
+
+// A cell count or a margin beyond the grid reaches no farther than the grid: any count, negative
+// or past what a margin can mean, and any margin, infinite or no number, keep every kernel on the
+// grid's lines; growing by more than the grid's diagonal fills every line to the widened range.
+TEST(OffsetForDifference, CountsAndMarginsBeyondTheGridStayOnIt)
+{
+    ScopedWork src;
+    one_z_line(src.get());
+    auto offset = [&](int32_t n, double r) {
+        auto d = std::make_unique<ScopedDest>();
+        copy_on_grid(src.get(), d->get());
+        EXPECT_EQ(work_offset_for_difference(src.get(), n, r, d->get()), OFFSET_DONE) << n << " " << r;
+        return d;
+    };
+    const auto copy = offset(0, 0.0);
+    const auto grid_wide = offset(11, 100.0);
+    const auto emptied = offset(11, -100.0);
+    EXPECT_EQ(z_line(grid_wide->get(), 0, 10), (std::vector<double>{-0.1, 10.1}));
+    EXPECT_EQ(x_line(grid_wide->get(), 0, 0), (std::vector<double>{-0.1, 10.1}));
+    EXPECT_TRUE(z_line(emptied->get(), 5, 5).empty());
+    const struct {
+        int32_t n;
+        double r;
+        ScopedDest* same_as;
+    } cases[] = {
+        {INT32_MAX, 1e308, grid_wide.get()},  {INT32_MIN, 1e308, copy.get()},
+        {1000000000, INFINITY, grid_wide.get()}, {INT32_MAX, -1e308, emptied.get()},
+        {INT32_MAX, -INFINITY, emptied.get()}, {-1, 1e308, copy.get()},
+        {INT32_MAX, NAN, copy.get()},          {11, -NAN, copy.get()},
+    };
+    for (const auto& c : cases) {
+        const auto d = offset(c.n, c.r);
+        EXPECT_EQ(all_lines(d->get()), all_lines(c.same_as->get())) << c.n << " " << c.r;
+    }
+    // A source value that is no number reaches nowhere: the lines around it stay as they were.
+    put_line(src.get(), FAM_Z, 2 * src->nx + 2, {NAN, NAN});
+    put_line(src.get(), FAM_X, 0, {NAN, 4.0});
+    for (double r : {2.0, -2.0}) {
+        const auto d = offset(3, r);
+        EXPECT_TRUE(z_line(d->get(), 3, 2).empty()) << r;
+        EXPECT_TRUE(z_line(d->get(), 1, 1).empty()) << r;
+        EXPECT_TRUE(y_line(d->get(), 0, 2).empty()) << r;
+        EXPECT_TRUE(x_line(d->get(), 1, 0).empty()) << r;
+    }
+}
+
+// The reach of a margin in cells, computed before it becomes an integer.
+TEST(OffsetForDifference, CellsOfAMargin)
+{
+    const struct {
+        double r, pitch;
+        int32_t limit, cells;
+    } cases[] = {
+        {2.5, 1.0, 60, 3},  {-2.5, 0.5, 60, 5}, {0.0, 1.0, 60, 0},       {1e308, 1.0, 60, 60},
+        {-1e308, 1e-300, 60, 60}, {INFINITY, 1.0, 60, 60}, {NAN, 1.0, 60, 0}, {3.0, NAN, 60, 0},
+        {1e9, 1.0, INT32_MAX, 1000000000},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(work_offset_cells(c.r, c.pitch, c.limit), c.cells) << c.r << " " << c.pitch;
 }
 
 TEST(OffsetTrim, GapPasses)
