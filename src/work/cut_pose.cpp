@@ -6,6 +6,7 @@
 #include "work/alarm_flags.h"
 #include "work/cut_shank.h"
 #include "work/cut_deep.h"
+#include "work/cut_reach.h"
 #include "work/cut_state.h"
 #include "work/cut_touch.h"
 #include "work/cut_stl.h"
@@ -467,10 +468,12 @@ double reach_in_grid(const WorkModel* work, const double t[3], const double u[3]
 // - A recipe of more than convex parts is cut at the sub-steps' poses, swept only along the
 //   lines of the move: a side of radius r (the cutter's) keeps crests of c^2 / (8 r) between
 //   poses c apart, and a turn its crests as above.
-// A step that would need more than SUB_STEPS_MOST is cut in that many: a half turn of a long tool
-// in one step.
+// Points higher up the axis than `top` (work/cut_reach.h) cannot meet material: no bound needs
+// them. A step that would need more than SUB_STEPS_MOST is cut in that many: a half turn of a
+// long tool in one step.
 int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
-                  const double u0[3], const double u1[3], bool tip_moves, double* pivot)
+                  const double u0[3], const double u1[3], bool tip_moves, double top,
+                  double* pivot)
 {
     const double move[3] = {t1[0] - t0[0], t1[1] - t0[1], t1[2] - t0[2]};
     const ToolState& st = g_cur_tool_state;
@@ -484,19 +487,20 @@ int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
         return std::ceil(turn * h / std::sqrt(8.0 * std::max(r, work->pitch) * SUB_STEP_TOLERANCE));
     };
     double reach = length, radius = cutter;
-    double n = crests(length + cutter, cutter);
+    double n = crests(std::min(length + cutter, top), cutter);
     for (int i = 0; i < 12; i++) {
         reach = std::max(reach, st.stack_z[i]);
         radius = std::max(radius, st.stack_r[i]);
         if (st.stack_z[i] > 0.0)
-            n = std::max(n, crests(st.stack_z[i] + st.stack_r[i], st.stack_r[i]));
+            n = std::max(n, crests(std::min(st.stack_z[i] + st.stack_r[i], top), st.stack_r[i]));
     }
-    double span = turn * (reach + radius);
+    double span = turn * (std::min(reach, top) + radius);
     // The arbor removes material only when its passes cut; the tool's body runs on up its axis.
     const double far = g_check_switches.arbor_check_mode >= 2 ? radius
                                                                : std::max(cutter, st.stack_r[0]);
-    const double in_grid = std::max(reach_in_grid(work, t0, u0, far, SHANK_REACH),
-                                    reach_in_grid(work, t1, u1, far, SHANK_REACH));
+    const double in_grid = std::min(std::max(reach_in_grid(work, t0, u0, far, SHANK_REACH),
+                                             reach_in_grid(work, t1, u1, far, SHANK_REACH)),
+                                    top);
     *pivot = std::max(in_grid, 0.0) / 2.0;
     if (in_grid >= 0.0)
         n = std::max(n, std::ceil(turn * (in_grid / 2.0 + far) / SUB_STEP_TOLERANCE));
@@ -507,6 +511,32 @@ int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
     }
     n = std::max(n, std::ceil(span / work->pitch));
     return std::isfinite(n) ? (int32_t)std::clamp(n, 1.0, (double)SUB_STEPS_MOST) : 1;
+}
+
+// How far up its axis the tool can meet material through a turn from (t0, u0) to (t1, u1), the
+// work's own frame; -1 when nowhere. Every part of the tool and its holder counts, whether it cuts
+// or is only checked.
+double turn_reach(const WorkModel* work, const double t0[3], const double t1[3],
+                  const double u0[3], const double u1[3])
+{
+    const ToolState& st = g_cur_tool_state;
+    double radius = std::max(cutter_radius(), 0.0);
+    for (int i = 0; i < 12; i++)
+        radius = std::max(radius, (double)st.stack_r[i]);
+    double a0[3], a1[3];
+    for (int k = 0; k < 3; k++) {
+        a0[k] = u0[k];
+        a1[k] = u1[k];
+    }
+    const double l0 = vec_length(a0), l1 = vec_length(a1);
+    if (!(l0 > 0.0) || !(l1 > 0.0))
+        return HUGE_VAL;
+    for (int k = 0; k < 3; k++) {
+        a0[k] /= l0;
+        a1[k] /= l1;
+    }
+    const double turn = std::hypot(a1[0] - a0[0], a1[1] - a0[1], a1[2] - a0[2]);
+    return work_turn_material_reach(work, t0, a0, t1, a1, radius, turn);
 }
 
 // The sub-steps of a step, the tip's path swept exactly. A convex recipe's sub-step is swept on
@@ -588,7 +618,8 @@ void cut_stl_turning(WorkModel* work, const CutFrom& from)
     to_local(work, t0, u0, lt0, lu0);
     to_local(work, t1, u1, lt1, lu1);
     double pivot = 0.0;
-    const int32_t n = sub_steps(work, lt0, lt1, lu0, lu1, true, &pivot);
+    // The machine's own path bends away from the blend of its end poses: no reach is known.
+    const int32_t n = sub_steps(work, lt0, lt1, lu0, lu1, true, HUGE_VAL, &pivot);
     for (int32_t i = 1; i <= n; i++) {
         for (int k = 0; k < 5; k++)
             g_mach_pos[k] = i == n ? end[k] : from.mach[k] + (end[k] - from.mach[k]) * i / n;
@@ -640,6 +671,12 @@ void cut_swept(WorkModel* work, const CutFrom* from, const double tip[3], const 
     // along each sub-step's move are still swept exactly. The sub-steps take the material in
     // slices, each thinner than the crash depth: where a rapid's depth counts, the pose the step
     // ends at is cut alone first, into the material as the step found it.
+    const double top = turns ? turn_reach(work, t0, t1, u0, u1) : HUGE_VAL;
+    if (top < 0.0) {
+        // Nothing the turn sweeps comes near material: the pose it ends at stands for it.
+        cut_once(work, tip, axis, nullptr);
+        return;
+    }
     double ahead = 0.0;
     if (turns && g_cut_deep_check) {
         g_step_volume = 0.0;
@@ -647,7 +684,7 @@ void cut_swept(WorkModel* work, const CutFrom* from, const double tip[3], const 
         ahead = g_step_volume;
     }
     double pivot = 0.0;
-    const int32_t n = sub_steps(work, t0, t1, u0, u1, !exact, &pivot);
+    const int32_t n = sub_steps(work, t0, t1, u0, u1, !exact, top, &pivot);
     cut_in_sub_steps(work, *from, tip, axis, n, pivot);
     g_step_volume += ahead;
 }
