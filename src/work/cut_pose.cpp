@@ -520,9 +520,23 @@ double turn_reach(const WorkModel* work, const double t0[3], const double t1[3],
                   const double u0[3], const double u1[3])
 {
     const ToolState& st = g_cur_tool_state;
-    double radius = std::max(cutter_radius(), 0.0);
-    for (int i = 0; i < 12; i++)
-        radius = std::max(radius, (double)st.stack_r[i]);
+    const double cutter = std::max(cutter_radius(), 0.0);
+    // The cutter up to its flutes (or the tool's length, if set shorter), then the body, then the
+    // holder's steps; a cutter set shorter than its flutes may reach past the body: its radius
+    // counts all the way up.
+    TurnProfile tool{};
+    const double flute = std::max((double)g_cur_tool.flute_length, 0.0);
+    const double body = st.stack_z[0] > 0.0 ? std::min(flute, st.stack_z[0]) : flute;
+    tool.height[0] = body;
+    tool.radius[0] = cutter;
+    tool.height[1] = std::max(body, st.stack_z[0]);
+    tool.radius[1] = std::max({cutter, st.body_r, st.neck_r, st.stack_r[0]});
+    tool.count = 2;
+    for (int i = 0; i + 1 < 12 && st.stack_z[i + 1] > st.stack_z[i]; i++) {
+        tool.height[tool.count] = st.stack_z[i + 1];
+        tool.radius[tool.count] = std::max(cutter, st.stack_r[i + 1]);
+        tool.count++;
+    }
     double a0[3], a1[3];
     for (int k = 0; k < 3; k++) {
         a0[k] = u0[k];
@@ -536,7 +550,7 @@ double turn_reach(const WorkModel* work, const double t0[3], const double t1[3],
         a1[k] /= l1;
     }
     const double turn = std::hypot(a1[0] - a0[0], a1[1] - a0[1], a1[2] - a0[2]);
-    return work_turn_material_reach(work, t0, a0, t1, a1, radius, turn);
+    return work_turn_material_reach(work, t0, a0, t1, a1, tool, turn);
 }
 
 // The sub-steps of a step, the tip's path swept exactly. A convex recipe's sub-step is swept on

@@ -55,35 +55,42 @@ double farthest_in_grid(const WorkModel* w, const double p[3])
 
 } // namespace
 
+namespace {
+
+// The largest radius of the tool between heights ha and hb up its axis.
+double radius_over(const TurnProfile& tool, double ha, double hb)
+{
+    double r = 0.0, below = 0.0, most = 0.0;
+    for (int32_t i = 0; i < tool.count; i++) {
+        most = std::max(most, tool.radius[i]);
+        if (hb >= below && ha <= tool.height[i])
+            r = std::max(r, tool.radius[i]);
+        below = tool.height[i];
+    }
+    return hb > below ? most : r;
+}
+
+} // namespace
+
 double work_turn_material_reach(const WorkModel* work, const double t0[3], const double u0[3],
-                                const double t1[3], const double u1[3], double radius,
+                                const double t1[3], const double u1[3], const TurnProfile& tool,
                                 double stray)
 {
+    const double widest = radius_over(tool, 0.0, HUGE_VAL);
     // Beyond this height from the tip no point of the tool is in the grid at any pose between:
     // the tips between lie on the segment that joins them.
-    const double whole = std::max(farthest_in_grid(work, t0), farthest_in_grid(work, t1)) + radius;
+    const double whole = std::max(farthest_in_grid(work, t0), farthest_in_grid(work, t1)) + widest;
     const double chord = std::hypot(u1[0] - u0[0], u1[1] - u0[1], u1[2] - u0[2]);
     // The axis between the poses runs along the normalised blend of the two: a point at height h
     // lies within the box of its two end places grown by h (1 / cos(half turn) - 1).
     const double half_cos = std::sqrt(std::max(0.0, 1.0 - 0.25 * chord * chord));
-    if (!(half_cos >= 0.5) || !std::isfinite(whole) || !std::isfinite(radius) ||
-        !std::isfinite(stray))
-        return std::isfinite(whole) ? whole : 1e300;
+    if (!(half_cos >= 0.5) || !std::isfinite(whole) || !std::isfinite(stray))
+        return std::isfinite(whole) ? whole : HUGE_VAL;
     const double sag = 1.0 / half_cos - 1.0;
-    // Stretches of the axis: short ones keep each box close to the tool; a limited number keeps
-    // a long reach through a fine grid quick.
-    constexpr int32_t STRETCHES_MOST = 4096;
-    double len = std::max({2.0 * radius, 8.0 * work->pitch, 2.0});
-    int32_t count = (int32_t)std::ceil(whole / len);
-    if (count > STRETCHES_MOST) {
-        count = STRETCHES_MOST;
-        len = whole / count;
-    }
-    // From the top down: the stretches above the work's material are quickly left, and the
-    // first that meets it is the reach.
-    for (int32_t s = count - 1; s >= 0; s--) {
-        const double ha = s * len, hb = std::min((s + 1) * len, whole);
-        const double pad = radius + hb * sag + stray * (hb + radius) + work->pitch * 1e-6;
+    // Whether what the tool's stretch from height ha to hb sweeps comes near material.
+    auto holds = [&](double ha, double hb) {
+        const double r = radius_over(tool, ha, hb);
+        const double pad = r + hb * sag + stray * (hb + r) + work->pitch * 1e-6;
         double lo[3], hi[3];
         for (int k = 0; k < 3; k++) {
             const double c[4] = {t0[k] + ha * u0[k], t0[k] + hb * u0[k], t1[k] + ha * u1[k],
@@ -93,7 +100,33 @@ double work_turn_material_reach(const WorkModel* work, const double t0[3], const
         }
         for (const DexelView& v : g_dexel_views)
             if (view_holds(v, lo, hi))
-                return hb;
+                return true;
+        return false;
+    };
+    // Stretches of the axis: short ones keep each box close to the tool; a limited number keeps
+    // a long reach through a fine grid quick.
+    constexpr int32_t STRETCHES_MOST = 4096;
+    double len = std::max({2.0 * widest, 8.0 * work->pitch, 2.0});
+    int32_t count = (int32_t)std::ceil(whole / len);
+    if (count > STRETCHES_MOST) {
+        count = STRETCHES_MOST;
+        len = whole / count;
+    }
+    // From the top down: the stretches above the work's material are quickly left, and the
+    // first that meets it holds the reach, which halving it then finds closely.
+    constexpr double FINE = 0.05;
+    for (int32_t s = count - 1; s >= 0; s--) {
+        double ha = s * len, hb = std::min((s + 1) * len, whole);
+        if (!holds(ha, hb))
+            continue;
+        while (hb - ha > FINE) {
+            const double mid = 0.5 * (ha + hb);
+            if (holds(mid, hb))
+                ha = mid;
+            else
+                hb = mid;
+        }
+        return hb;
     }
     return -1.0;
 }

@@ -7,12 +7,21 @@
 
 #include "work/work.h"
 
-// How far up its axis a tool turning from tip t0 on unit axis u0 to tip t1 on unit axis u1 (the
-// work's own frame) can meet material, when every point of it lies within `radius` of its axis
-// and a point at height h strays by up to `stray` (h + radius) from its true path in the cut's
-// sub-steps: the top of the highest stretch of the axis whose sweep comes within that of a
-// line's material, -1 when none does. A turn too wide to bound gives the tool's whole reach in
-// the grid (a large number).
+// How far the tool reaches about its axis: up to height[i] (from height[i - 1], from the tip for
+// i = 0) within radius[i] of it; above the last height within the largest radius.
+enum { TURN_PROFILE_MOST = 16 };
+struct TurnProfile {
+    int32_t count;
+    double height[TURN_PROFILE_MOST];
+    double radius[TURN_PROFILE_MOST];
+};
+
+// How far up its axis a tool of that profile turning from tip t0 on unit axis u0 to tip t1 on unit
+// axis u1 (the work's own frame) can meet material, when a point at height h strays by up to
+// `stray` (h + its radius) from its true path in the cut's sub-steps: about the highest point of
+// the axis whose sweep comes within that of a line's material (found to within a twentieth of a
+// millimetre or the work pitch, upwards), -1 when none does. A turn too wide to bound gives the
+// tool's whole reach in the grid (a large number).
 double work_turn_material_reach(const WorkModel* work, const double t0[3], const double u0[3],
-                                const double t1[3], const double u1[3], double radius,
+                                const double t1[3], const double u1[3], const TurnProfile& tool,
                                 double stray);

@@ -507,4 +507,80 @@ TEST_F(CutSweep, AStepThatTurnsTheToolLeavesNoMoreThanItsCrests)
     EXPECT_LT(over, 0.5);
 }
 
+// A ball turning about its centre is the same solid: a turning step whose material the ball
+// alone meets, or the ball and the cylinder of its radius above it, leaves every vertical line's
+// floor within 0.0005 mm of the tool's true sweep, above it or below it: measured square to the
+// sweep, as the distance from the floor's point to the nearest of thousands of poses along the
+// turn.
+TEST_F(CutSweep, ABallTurningInTheMaterialLeavesTheFloorOfItsTrueSweep)
+{
+    tool(1, TOOL_BALL, 6, 3, 20);
+    select(1);
+    struct Case {
+        const char* what;
+        double z;       // the tip's height; the block's top is 12
+        double tilt;    // the turn towards X, radians
+    };
+    const Case cases[] = {
+        {"the ball 0.5 in", 11.5, 0.1},
+        {"the ball and its side 6 in", 6.0, 0.1},
+        {"a steep turn 2 in", 10.0, 0.4},
+    };
+    constexpr int POSES = 2000;
+    for (const Case& c : cases) {
+        const double from[3] = {6.13, 8.07, c.z}, to[3] = {8.13, 8.07, c.z - 0.3};
+        const double a1[3] = {std::sin(c.tilt), 0.0, std::cos(c.tilt)};
+        auto pose = [&](int j, double tip[3], double u[3]) {
+            const double t = (double)j / POSES;
+            for (int k = 0; k < 3; k++) {
+                tip[k] = from[k] + t * (to[k] - from[k]);
+                u[k] = (k == 2 ? 1.0 - t : 0.0) + t * a1[k];
+            }
+            const double n = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+            for (int k = 0; k < 3; k++)
+                u[k] /= n;
+        };
+        // How far q lies outside the ball and the cylinder above it at pose j (inside: < 0).
+        auto outside = [&](const double q[3], int j) {
+            double tip[3], u[3];
+            pose(j, tip, u);
+            double w[3], h = 0.0;
+            for (int k = 0; k < 3; k++) {
+                w[k] = q[k] - tip[k] - 3.0 * u[k];
+                h += w[k] * u[k];
+            }
+            h = std::max(h, 0.0);
+            return std::sqrt(std::pow(w[0] - h * u[0], 2) + std::pow(w[1] - h * u[1], 2) +
+                             std::pow(w[2] - h * u[2], 2)) - 3.0;
+        };
+        WorkModel* w = box(20, 16, 12, 0.25);
+        CutFrom f{};
+        std::copy(from, from + 3, f.tip);
+        f.axis[2] = 1;
+        work_cut_swept(w, &f, to, a1);
+        dexel_setup_views(w);
+        const DexelView& v = g_dexel_views[DEXEL_VIEW_Z];
+        double left = 0.0, over = 0.0;
+        for (int32_t j = 0; j < v.n_b; j++)
+            for (int32_t i = 0; i < v.n_a; i++) {
+                const int32_t k = j * v.n_a + i;
+                const double* d = dexel_line_depths(k, v.stride, v.counts, v.depths);
+                // Lines farther from the path than the tool's reach keep the block's top.
+                if (v.counts[k] == 0 || std::fabs(v.coord_a[i] - 7.5) > 6.0 ||
+                    std::fabs(v.coord_b[j] - 8.07) > 3.5)
+                    continue;
+                const double q[3] = {v.coord_a[i], v.coord_b[j], d[v.counts[k] - 1]};
+                double nearest = HUGE_VAL;
+                for (int p = 0; p <= POSES; p++)
+                    nearest = std::min(nearest, outside(q, p));
+                // A floor the cut made lies on the sweep; an untouched top lies outside it.
+                if (q[2] < 12.0)
+                    over = std::max(over, nearest);
+                left = std::max(left, -nearest);
+            }
+        EXPECT_LT(left, 0.0005) << c.what;
+        EXPECT_LT(over, 0.0005) << c.what;
+    }
+}
+
 } // namespace

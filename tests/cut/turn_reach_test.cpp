@@ -14,25 +14,35 @@ TEST_F(CutReach, TheReachIsWhereTheSweepFirstComesNearMaterial)
     const double up[3] = {0, 0, 1};
     const double s = std::sin(0.1), c = std::cos(0.1);
     const double leaning[3] = {s, 0, c};
+    // A cutter of radius 2.5 with 30 mm of flutes, and the same under a holder of radius 20.
+    const TurnProfile cutter{1, {30}, {2.5}}, held{2, {30, 80}, {2.5, 20}};
     struct Case {
         const char* what;
         double t0[3], t1[3];
-        double radius;
+        const TurnProfile* tool;
         double lo, hi;  // the reach lies in [lo, hi]; lo < 0: none
     };
     const Case cases[] = {
         // The tip 5 over the top, the tool 5 wide: nothing comes within reach.
-        {"above the block", {50, 50, 25}, {51, 50, 25}, 2.5, -1, -1},
+        {"above the block", {50, 50, 25}, {51, 50, 25}, &cutter, -1, -1},
         // Just over the top, the turn's stray reaching 0.002 further down than the radius.
-        {"grazing the top", {50, 50, 22.49}, {51, 50, 22.49}, 2.5, 0, 10},
-        {"in the block", {50, 50, 15}, {51, 50, 15}, 2.5, 0, 10},
+        {"grazing the top", {50, 50, 22.49}, {51, 50, 22.49}, &cutter, 0, 0.5},
+        // 0.3 into the top: the sweep comes near it up to where the axis rises past the top by
+        // the radius and the stray there.
+        {"just into the top", {50, 50, 19.7}, {51, 50, 19.7}, &cutter, 2.5, 3.6},
+        {"in the block", {50, 50, 15}, {51, 50, 15}, &cutter, 5, 10},
         // Beside the block and below its top: only what stands within the radius counts.
-        {"beside the block", {-10, 50, 10}, {-10.1, 50, 10}, 2.5, -1, -1},
-        // Under the block, pointing up through it: the tool's body meets it up to 50 up.
-        {"under the block", {50, 50, -30}, {50, 50, -30}, 2.5, 50, 62},
+        {"beside the block", {-10, 50, 10}, {-10.1, 50, 10}, &cutter, -1, -1},
+        // Beside and below it, the cutter stays clear and the holder's radius reaches in, up to
+        // where its box, grown by the turn's stray there, passes over the top.
+        {"cutter below beside", {-20, 50, -25}, {-20.1, 50, -25}, &cutter, -1, -1},
+        {"holder below beside", {-20, 50, -25}, {-20.1, 50, -25}, &held, 30, 80},
+        // Under the block, pointing up through it: the tool's body meets it 50 up, and its
+        // stray a little higher.
+        {"under the block", {50, 50, -30}, {50, 50, -30}, &cutter, 50, 60},
     };
     for (const Case& k : cases) {
-        const double r = work_turn_material_reach(w, k.t0, up, k.t1, leaning, k.radius,
+        const double r = work_turn_material_reach(w, k.t0, up, k.t1, leaning, *k.tool,
                                                   std::hypot(s, 1.0 - c));
         if (k.lo < 0.0) {
             EXPECT_LT(r, 0.0) << k.what;
@@ -44,8 +54,8 @@ TEST_F(CutReach, TheReachIsWhereTheSweepFirstComesNearMaterial)
     // A turn that cannot be bounded reaches through the whole grid, and a pose that is no
     // number everywhere.
     const double down[3] = {0, 0, -1}, nan3[3] = {NAN, 50, 25}, t[3] = {50, 50, 25};
-    EXPECT_GE(work_turn_material_reach(w, t, up, t, down, 2.5, 2.0), std::hypot(50, 50, 25));
-    EXPECT_GT(work_turn_material_reach(w, nan3, up, t, up, 2.5, 0.0), 1e100);
+    EXPECT_GE(work_turn_material_reach(w, t, up, t, down, cutter, 2.0), std::hypot(50, 50, 25));
+    EXPECT_GT(work_turn_material_reach(w, nan3, up, t, up, cutter, 0.0), 1e100);
 }
 
 // A turn made in the air above the block removes nothing and tells no cut, and the same turn
