@@ -22,8 +22,8 @@
 // about the machine's origin, no strokes) and the run the shipped pitches, PITCH(WORK) 0.5 and
 // PITCH(MOVE) 1.0, as a five-axis post-processor's program has them:
 // - `fiveaxis`: the hub finish of an impeller of 7 twisted blades in a 100 x 100 x 30 mm block,
-//   ball 6: A and C turn in every cutting block (A 23 to 61 degrees, C over a blade's sweep and
-//   more a pass, a turn and more over the run), 728 lines: two streamlines a channel, at the foot
+//   ball 6: A and C turn in every cutting block (A 17 to 61 degrees, C over a blade's sweep and
+//   more a pass, a turn and more over the run), 889 lines: two streamlines a channel, at the foot
 //   of either blade, about 1 mm a block. So few because every step that turns the table costs
 //   today tens of times what it did: a run with 1 thread takes about 3 minutes, with 8 about
 //   45 s, the whole table 6 to 7. PASSES 8 gives the whole hub, 2,870 lines, four times as long.
@@ -210,11 +210,12 @@ Pose lifted(Pose p, double d)
 
 // The hub finish of every channel: PASSES streamlines from blade to blade, zig-zag from inlet
 // to outlet and back, STEPS blocks a streamline (about a millimetre each); between passes the
-// tool lifts 1 mm along its axis, between channels it leaves to Z100, turns there and comes
-// down again to 5 mm above the block's top. A and C turn in every cutting block. Two passes, at
-// the foot of either blade, keep a run at today's pace of turning steps within minutes; 8 make
-// the whole hub (2,870 blocks, four times as long).
-constexpr int PASSES = 2, STEPS = 48;
+// tool moves on 1 mm over the hub, LINK_STEPS blocks to the channel's width (a straight block
+// turning the table that far would dip into the hub), between channels it leaves to Z100, turns there
+// and comes down again to 5 mm above the block's top. A and C turn in every cutting block. Two
+// passes, at the foot of either blade, keep a run at today's pace of turning steps within
+// minutes; 8 make the whole hub, four times as long.
+constexpr int PASSES = 2, STEPS = 48, LINK_STEPS = 24;
 
 std::string impeller_program()
 {
@@ -234,13 +235,18 @@ std::string impeller_program()
                     block(nc, "G00", lifted(p, (5.0 - tip.z) / axis.z));
                     block(nc, "G01", p, " F600.");
                 } else if (i == 0) {
-                    block(nc, "G01", lifted(p, 1.0), " F1500.");
                     block(nc, "G01", p, " F600.");
                 } else {
                     block(nc, "G01", p, i == 1 ? " F1500." : "");
                 }
+                const int links = LINK_STEPS / (PASSES - 1);
                 if (i == STEPS && j + 1 < PASSES)
-                    block(nc, "G01", lifted(p, 1.0));
+                    for (int l = 0; l <= links; l++) {
+                        hub_point(k, s, u + double(l) / links / (PASSES - 1), &tip, &axis);
+                        const Pose q = table_pose(tip, axis, c);
+                        c = q.c;
+                        block(nc, "G01", lifted(q, 1.0));
+                    }
             }
         }
         nc += "G00 Z100.\n";
