@@ -520,15 +520,18 @@ TEST_F(CutSweep, ABallTurningInTheMaterialLeavesTheFloorOfItsTrueSweep)
         const char* what;
         double z;       // the tip's height; the block's top is 12
         double tilt;    // the turn towards X, radians
+        double dy;      // the move across the turn's plane, besides 2 along X
     };
     const Case cases[] = {
-        {"the ball 0.5 in", 11.5, 0.1},
-        {"the ball and its side 6 in", 6.0, 0.1},
-        {"a steep turn 2 in", 10.0, 0.4},
+        {"the ball 0.5 in", 11.5, 0.1, 0.0},
+        {"the ball and its side 6 in", 6.0, 0.1, 0.0},
+        {"a steep turn 2 in", 10.0, 0.4, 0.0},
+        // The tool twists: it moves across the plane it turns in.
+        {"a twist 6 in", 6.0, 0.1, 1.5},
     };
     constexpr int POSES = 2000;
     for (const Case& c : cases) {
-        const double from[3] = {6.13, 8.07, c.z}, to[3] = {8.13, 8.07, c.z - 0.3};
+        const double from[3] = {6.13, 8.07, c.z}, to[3] = {8.13, 8.07 + c.dy, c.z - 0.3};
         const double a1[3] = {std::sin(c.tilt), 0.0, std::cos(c.tilt)};
         auto pose = [&](int j, double tip[3], double u[3]) {
             const double t = (double)j / POSES;
@@ -567,7 +570,7 @@ TEST_F(CutSweep, ABallTurningInTheMaterialLeavesTheFloorOfItsTrueSweep)
                 const double* d = dexel_line_depths(k, v.stride, v.counts, v.depths);
                 // Lines farther from the path than the tool's reach keep the block's top.
                 if (v.counts[k] == 0 || std::fabs(v.coord_a[i] - 7.5) > 6.0 ||
-                    std::fabs(v.coord_b[j] - 8.07) > 3.5)
+                    std::fabs(v.coord_b[j] - 8.8) > 4.5)
                     continue;
                 const double q[3] = {v.coord_a[i], v.coord_b[j], d[v.counts[k] - 1]};
                 double nearest = HUGE_VAL;
