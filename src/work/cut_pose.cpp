@@ -514,7 +514,7 @@ int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
 }
 
 // How far up its axis the tool can meet material through a turn from (t0, u0) to (t1, u1), the
-// work's own frame; -1 when nowhere. Every part of the tool and its holder counts, whether it cuts
+// work's own frame, unit axes; -1 when nowhere. Every part of the tool and its holder counts, whether it cuts
 // or is only checked.
 double turn_reach(const WorkModel* work, const double t0[3], const double t1[3],
                   const double u0[3], const double u1[3])
@@ -537,20 +537,8 @@ double turn_reach(const WorkModel* work, const double t0[3], const double t1[3],
         tool.radius[tool.count] = std::max(cutter, st.stack_r[i + 1]);
         tool.count++;
     }
-    double a0[3], a1[3];
-    for (int k = 0; k < 3; k++) {
-        a0[k] = u0[k];
-        a1[k] = u1[k];
-    }
-    const double l0 = vec_length(a0), l1 = vec_length(a1);
-    if (!(l0 > 0.0) || !(l1 > 0.0))
-        return HUGE_VAL;
-    for (int k = 0; k < 3; k++) {
-        a0[k] /= l0;
-        a1[k] /= l1;
-    }
-    const double turn = std::hypot(a1[0] - a0[0], a1[1] - a0[1], a1[2] - a0[2]);
-    return work_turn_material_reach(work, t0, a0, t1, a1, tool, turn);
+    const double d[3] = {u1[0] - u0[0], u1[1] - u0[1], u1[2] - u0[2]};
+    return work_turn_material_reach(work, t0, u0, t1, u1, tool, vec_length(d));
 }
 
 // The sub-steps of a step, the tip's path swept exactly. A convex recipe's sub-step is swept on

@@ -1,6 +1,5 @@
 #include "work/cut_reach.h"
 
-#include "geom/geom.h"
 #include "work/dexel.h"
 #include "work/dexel_view.h"
 
@@ -52,10 +51,6 @@ double farthest_in_grid(const WorkModel* w, const double p[3])
     }
     return std::sqrt(sq);
 }
-
-} // namespace
-
-namespace {
 
 // The largest radius of the tool between heights ha and hb up its axis.
 double radius_over(const TurnProfile& tool, double ha, double hb)

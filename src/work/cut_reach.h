@@ -20,7 +20,7 @@ struct TurnProfile {
 // axis u1 (the work's own frame) can meet material, when a point at height h strays by up to
 // `stray` (h + its radius) from its true path in the cut's sub-steps: about the highest point of
 // the axis whose sweep comes within that of a line's material (found to within a twentieth of a
-// millimetre or the work pitch, upwards), -1 when none does. A turn too wide to bound gives the
+// millimetre, upwards), -1 when none does. A turn too wide to bound gives the
 // tool's whole reach in the grid (a large number).
 double work_turn_material_reach(const WorkModel* work, const double t0[3], const double u0[3],
                                 const double t1[3], const double u1[3], const TurnProfile& tool,
