@@ -69,7 +69,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // The part's free-form top surface, within the block, at least 2 mm under its top.
 double surface(double x, double y)
 {
