@@ -353,24 +353,69 @@ int spinning_poses(int a)
     return std::max(by_pitch, (int)std::min(want, (double)SPIN_POSES_MOST));
 }
 
-// A step on spinning work cuts a whole turn of the spinning axis at the step's point, each
-// angle swept from the same angle where the step began.
+// The step at spinning angle `angle`: the pose it leaves into *from, its own into tip and axis.
+void spin_pose(int a, double angle, CutFrom* from, double tip[3], double axis[3])
+{
+    double mach[5];
+    std::copy(g_mach_pos, g_mach_pos + 5, mach);
+    *from = s_from;
+    mach[3 + a] = from->mach[3 + a] = angle;
+    kin_tool_pose(mach, tip, axis);
+    kin_tool_pose(from->mach, from->tip, from->axis);
+}
+
+// The turned solid of the step, cut whole where the tool stands along the spinning axis at both
+// ends (work_cut_spin); false where it does not.
+bool cut_turned(int a, bool* holder_clear)
+{
+    CutFrom from, half_from;
+    double tip[3], axis[3], half_tip[3], half_axis[3];
+    spin_pose(a, 90.0, &half_from, half_tip, half_axis);
+    spin_pose(a, 0.0, &from, tip, axis);
+    for (int k = 0; k < 3; k++)
+        if (std::fabs(half_axis[k] - axis[k]) > 1e-12 ||
+            std::fabs(half_from.axis[k] - from.axis[k]) > 1e-12)
+            return false;
+    // Half a turn takes the tip to the far side of the spinning axis: midway lies the axis.
+    spin_pose(a, 180.0, &half_from, half_tip, half_axis);
+    double centre[3];
+    for (int k = 0; k < 3; k++)
+        centre[k] = (tip[k] + half_tip[k]) / 2.0;
+    g_step_volume = 0.0;
+    return work_cut_spin(&g_works[g_cur_work], from, tip, axis, centre, holder_clear);
+}
+
+// A step on spinning work cuts a whole turn of the spinning axis at the step's point: the turned
+// solid where it can be cut whole, else each angle swept from the same angle where the step
+// began. The holder passes run at every angle.
 void cut_spinning_turn(int a)
 {
     const int k = spinning_poses(a);
-    double mach[5];
-    CutFrom from = s_from;
-    for (int i = 0; i < 5; i++)
-        mach[i] = g_mach_pos[i];
-    double volume = 0.0;
-    int32_t cut = 0;
+    bool holder_clear = false;
+    const bool turned = cut_turned(a, &holder_clear);
+    double volume = turned ? g_step_volume : 0.0;
+    int32_t cut = turned ? g_chk_cut_done : 0;
+    if (turned && (holder_clear || !work_cut_holder_passes_run())) {
+        g_chk_cut_done = cut;
+        return;
+    }
     for (int j = 0; j < k; j++) {
-        mach[3 + a] = from.mach[3 + a] = j * 360.0 / k;
+        CutFrom from;
         double tip[3], axis[3];
-        kin_tool_pose(mach, tip, axis);
-        kin_tool_pose(from.mach, from.tip, from.axis);
+        spin_pose(a, j * 360.0 / k, &from, tip, axis);
         g_step_volume = 0.0;
-        work_cut_swept(&g_works[g_cur_work], &from, tip, axis);
+        if (turned) {
+            PoseStep step{};
+            std::copy(tip, tip + 3, step.tip);
+            std::copy(axis, axis + 3, step.axis);
+            step.swept = true;
+            step.from = from;
+            std::copy(g_cut_end_colours, g_cut_end_colours + 2, step.end_colours);
+            std::copy(g_cut_end_ids, g_cut_end_ids + 2, step.end_ids);
+            work_cut_holder_at(&g_works[g_cur_work], step);
+        } else {
+            work_cut_swept(&g_works[g_cur_work], &from, tip, axis);
+        }
         volume += g_step_volume;
         cut = cut || g_chk_cut_done;
     }

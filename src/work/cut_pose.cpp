@@ -7,6 +7,7 @@
 #include "work/cut_shank.h"
 #include "work/cut_deep.h"
 #include "work/cut_reach.h"
+#include "work/cut_spin.h"
 #include "work/cut_state.h"
 #include "work/cut_touch.h"
 #include "work/cut_stl.h"
@@ -838,6 +839,72 @@ void work_cut_swept(WorkModel* work, const CutFrom* from, const double tip[3],
     work_touch_frame_begin(t, u, move);
     cut_swept(work, from, tip, axis);
     work_touch_frame_end();
+}
+
+bool work_cut_spin(WorkModel* work, const CutFrom& from, const double tip[3],
+                   const double axis[3], const double centre[3], bool* holder_clear)
+{
+    if (!cutting_on(work) || g_cur_tool.type == TOOL_STL || !sweep_tool_exact() ||
+        work_touch_sink())
+        return false;
+    dexel_setup_views(work);
+    double t0[3], u0[3], t1[3], u1[3], c[3], w[3];
+    to_local(work, from.tip, from.axis, t0, u0);
+    to_local(work, tip, axis, t1, u1);
+    to_local(work, centre, axis, c, w);
+    geom_snap_axis(u0);
+    geom_snap_axis(u1);
+    int32_t k = -1;
+    for (int i = 0; i < 3; i++)
+        if (std::fabs(u1[i]) == 1.0)
+            k = i;
+    if (k < 0 || std::memcmp(u0, u1, sizeof u0) != 0)
+        return false;
+    // The tips' heights along the axis and their offsets across it, which must lie on one line
+    // through the axis.
+    const double sign = u1[k];
+    double q0[3], q1[3];
+    for (int i = 0; i < 3; i++) {
+        q0[i] = i == k ? 0.0 : t0[i] - c[i];
+        q1[i] = i == k ? 0.0 : t1[i] - c[i];
+    }
+    const double l0 = vec_length(q0), l1 = vec_length(q1);
+    double e[3] = {0.0, 0.0, 0.0};
+    const double* far = l1 >= l0 ? q1 : q0;
+    const double lf = std::max(l0, l1);
+    if (lf > 0.0)
+        for (int i = 0; i < 3; i++)
+            e[i] = far[i] / lf;
+    const double a0 = vec_dot(q0, e), a1 = vec_dot(q1, e);
+    for (int i = 0; i < 3; i++)
+        if (std::fabs(q0[i] - a0 * e[i]) > 1e-9 || std::fabs(q1[i] - a1 * e[i]) > 1e-9)
+            return false;
+    // Holder passes that only measure find nothing where every stage they test starts beyond
+    // the grid's last line along the axis at both ends, whatever the angle.
+    std::vector<HolderStage> stages;
+    *holder_clear = work_holder_probe_stages(&stages);
+    const int32_t lines[3] = {work->nx, work->ny, work->nz};
+    const double last = sign > 0.0 ? work->grid_min[k] + (lines[k] - 1) * work->pitch
+                                   : -work->grid_min[k];
+    for (const HolderStage& s : stages)
+        *holder_clear = *holder_clear && sign * t0[k] + s.start > last &&
+                        sign * t1[k] + s.start > last;
+    set_cut_state(work, tip, axis, t0);
+    g_cut_radius = cutter_radius();
+    g_cut_radius_sq = g_cut_radius * g_cut_radius;
+    ToolOutline o;
+    work_tool_outline(g_dexel_views[0], g_cut_radius, &o);
+    SpinPlan plan;
+    if (o.n == 0 || !work_spin_plan(o, a0, (t0[k] - c[k]) * sign, a1, (t1[k] - c[k]) * sign,
+                                    &plan))
+        return false;
+    const bool deep = work_spin_cut(plan, k, sign, c, g_cut_deep_check);
+    step_volume(g_dexel_views, &g_step_volume, &g_chk_cut_done);
+    if (deep)
+        g_chk_cut_deep = 1;
+    // Every angle's pose was cut: none is the pose the next step leaves.
+    g_last_cut.valid = false;
+    return true;
 }
 
 bool work_cut_batchable()

@@ -44,6 +44,15 @@ struct CutArc {
 // it, its holder passes through the poses.
 void work_cut_path(WorkModel* work, const CutFrom& from, const CutFrom* via, int32_t n,
                    const CutArc* arc, const double tip[3], const double axis[3]);
+// The cut of a step on spinning work, a whole turn of what the tool sweeps from `from` to the
+// pose, where the tool stands along the spinning axis at both ends and its tip steps in a plane
+// through that axis (work/cut_spin.h): `centre` is a point of the spinning axis, in the frame of
+// the tips. False, and nothing cut, where it does not apply (another tool or path, a cut that
+// keeps the points the tool met). Sets g_step_volume and g_chk_cut_done as work_cut_swept does,
+// without the holder passes; *holder_clear tells whether those would find nothing and change
+// nothing at any angle.
+bool work_cut_spin(WorkModel* work, const CutFrom& from, const double tip[3],
+                   const double axis[3], const double centre[3], bool* holder_clear);
 // Whether the cut sweeps a step on the arc along the arc itself: a tool of convex parts whose
 // axis stays along the arc's, which runs along an axis of the work's grid; the step in one plane,
 // at one distance from the centre, turning by no more than a right angle.

@@ -14,11 +14,11 @@ class TurningBoundTest : public SimRunTest {
 protected:
     // The shipped checks and pitches, the tools above, a machine of a rotary table with the
     // lines `rotary`.
-    void load_turning(const std::string& rotary)
+    void load_turning(const std::string& rotary, const char* tools = TURNING_TOOLS)
     {
         SimDefs d;
         d.define = SHIPPED_CHECKS;
-        d.ttl = TURNING_TOOLS;
+        d.ttl = tools;
         d.mtl = "NAME=LATHE\nROTARY TYPE = TABLE\nTABLE POSITION = 0,0,0\nTABLE OFFSET = 0,0,0\n" +
                 rotary;
         load(d);
@@ -58,6 +58,50 @@ TEST_F(TurningBoundTest, ASpinningTableLeavesNoRibsBetweenItsAngles)
         g_work_defined = 1;
         const RunOutcome r = run(std::string("T1 M6\nG90 G54 G0 X24. Y0. Z5. C0 A0\n") +
                                  c.turn + "M30\n");
+        if (c.crash_line)
+            expect_rapid_alarm(r, c.crash_line);
+        else
+            expect_clean(r);
+    }
+}
+
+// A pointed tool's point leaves no ribs either: a drill (point angle 31) turns a floor at Z-3 from
+// X8 to X30 across a bar of radius 30; a rapid back down onto that floor, anywhere across it, is
+// clean, and one 0.002 mm into it is a crash. The exact turned floor takes one cut a step where
+// the angles took thousands.
+TEST_F(TurningBoundTest, APointedToolTurnsAFloorWithoutRibs)
+{
+    struct Case {
+        const char* name;
+        const char* tool;
+        const char* x;
+        const char* z;
+        int crash_line;
+    };
+    const Case cases[] = {
+        {"drill near the axis", "T5", "11.3", "-3.", 0},
+        {"drill far out", "T5", "24.9", "-3.", 0},
+        {"drill at the floor's end", "T5", "30.", "-3.", 0},
+        {"drill into the floor", "T5", "11.3", "-3.002", 7},
+        {"flat end into the floor", "T1", "24.9", "-3.002", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        load_turning("ROTARY AXIS1 = C\nROTARY AXIS2 = A\nTABLE1 TYPE = LATHE\n"
+                     "STROKE RANGE(C) = -99999, 99999\nSTROKE RANGE(A) = -120, 120\n",
+                     "ARBOR 40, 50, 60, 30\nMAGAZINE 1 FLAT 10, 30\nLENGTH 80\n"
+                     "MAGAZINE 5 DRILL 8, 31, 40\nLENGTH 90\n");
+        work_free(&g_works[0]);
+        g_works[0] = WorkModel{};
+        g_works[0].slot_count = 1;
+        const double base[3] = {0, 0, -30};
+        ASSERT_EQ(work_create_cylinder(&g_works[0], base, 2, 30, 30, 0, 0.5), 1);
+        g_cur_work = 0;
+        g_work_defined = 1;
+        const RunOutcome r = run(std::string(c.tool) + " M6\nG90 G54 G0 X8. Y0. Z5. C0 A0\n" +
+                                 "G1 Z-3. F1000\nG1 X30.\nG0 Z5.\nG0 X" + c.x + "\nG0 Z" +
+                                 c.z + "\nG0 Z5.\nM30\n");
         if (c.crash_line)
             expect_rapid_alarm(r, c.crash_line);
         else
