@@ -16,6 +16,7 @@
 #include "work/sweep.h"
 #include "kin/kin_pose.h"
 #include "work/dexel_view.h"
+#include "work/holder_probe.h"
 #include "geom/geom.h"
 #include "work/work_enable.h"
 
@@ -542,6 +543,10 @@ double turn_reach(const WorkModel* work, const double t0[3], const double t1[3],
     return work_turn_material_reach(work, t0, u0, t1, u1, tool, vec_length(d));
 }
 
+// The recorded sweeps of a step's sub-steps and their poses, kept for the next step.
+std::vector<PoseCut> g_sub_step_poses;
+std::vector<PoseStep> g_sub_step_steps;
+
 // The sub-steps of a step, the tip's path swept exactly. A convex recipe's sub-step is swept on
 // the axis it leaves and on the axis it turns to, each along the move of the point `pivot` up
 // the axis, so that both keep that point on its path: the turning tool stands between them all
@@ -551,21 +556,56 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
 {
     double volume = 0.0;
     int32_t done = g_chk_cut_done;
-    auto add = [&](const double t[3], const double u[3], const double* from_local) {
+    const bool both = sweep_tool_exact();
+    // The sweeps of a step are cut in one job where nothing but the cutter's lines is asked of
+    // them: in order, as one after the other would take them, without the team meeting between.
+    // Holder passes that only measure run where the holder may meet the work (work/holder_probe.h).
+    const bool holder = work_cut_holder_passes_run();
+    const bool batch = both && !g_cut_deep_check && !work_touch_sink() && dexel_cut_batchable() &&
+                       (!holder || work_holder_passes_measure_only());
+    std::vector<PoseCut>& poses = g_sub_step_poses;
+    std::vector<PoseStep>& steps = g_sub_step_steps;
+    poses.clear();
+    steps.clear();
+    // Sweeps on the axis u from the tip `left` (the caller's frame; local: from_local) to t.
+    auto add = [&](const double t[3], const double u[3], const double left[3],
+                   const double* from_local) {
+        if (batch) {
+            PoseStep step{};
+            std::copy(t, t + 3, step.tip);
+            std::copy(u, u + 3, step.axis);
+            step.swept = true;
+            std::copy(left, left + 3, step.from.tip);
+            std::copy(u, u + 3, step.from.axis);
+            std::copy(g_cut_end_colours, g_cut_end_colours + 2, step.end_colours);
+            std::copy(g_cut_end_ids, g_cut_end_ids + 2, step.end_ids);
+            poses.emplace_back();
+            const bool hit = set_up_pose(work, t, u, from_local);
+            dexel_cut_capture(&poses.back());
+            // A pose that cuts nothing has an empty box and nothing removed in every view.
+            if (!hit)
+                for (DexelView& view : poses.back().views) {
+                    view.box_a_hi = view.box_a_lo - 1;
+                    view.removed_volume = 0.0;
+                    view.removed_ends = 0;
+                }
+            steps.push_back(step);
+            remember_cut(work);
+            return;
+        }
         g_step_volume = 0.0;
         g_chk_cut_done = 0;
         cut_once(work, t, u, from_local);
         volume += g_step_volume;
         done = done || g_chk_cut_done;
     };
-    const bool both = sweep_tool_exact();
     // The pose left, on its own axis, unless the cut before took it (the first sub-step's sweep
     // on that axis takes it too).
     double t0[3], u0[3];
     to_local(work, from.tip, from.axis, t0, u0);
     geom_snap_axis(u0);
     if (!both && !was_cut(work, t0, u0))
-        add(from.tip, from.axis, nullptr);
+        add(from.tip, from.axis, from.tip, nullptr);
     double prev[3] = {from.tip[0], from.tip[1], from.tip[2]};
     double prev_u[3] = {from.axis[0], from.axis[1], from.axis[2]};
     for (int32_t i = 1; i <= n; i++) {
@@ -583,22 +623,47 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
         }
         double lp[3], pu[3];
         to_local(work, prev, u, lp, pu);
+        double left[3] = {prev[0], prev[1], prev[2]};
         if (both) {
             // The pivot's move, and the tips that keep it on its path on the other axis.
-            double left_end[3], turned_start[3];
+            double left_end[3];
             for (int k = 0; k < 3; k++) {
                 const double d = t[k] + pivot * u[k] - prev[k] - pivot * prev_u[k];
                 left_end[k] = prev[k] + d;
-                turned_start[k] = t[k] - d;
+                left[k] = t[k] - d;
             }
-            add(left_end, prev_u, lp);
-            to_local(work, turned_start, u, lp, pu);
+            add(left_end, prev_u, prev, lp);
+            to_local(work, left, u, lp, pu);
         }
-        add(t, u, lp);
+        add(t, u, left, lp);
         for (int k = 0; k < 3; k++) {
             prev[k] = t[k];
             prev_u[k] = u[k];
         }
+    }
+    // The recorded sweeps in order: together up to the first whose holder may meet the work,
+    // that one alone with its holder passes.
+    const int32_t count = (int32_t)poses.size();
+    for (int32_t i = 0; i < count;) {
+        const int32_t first = holder ? i + work_holder_first_meeting(work, &steps[i], count - i)
+                                     : count;
+        const int32_t end = std::max(first, i + 1);
+        dexel_cut_poses(&poses[i], end - i, dexel_cut_team());
+        for (int32_t q = i; q < end; q++) {
+            double v = 0.0;
+            step_volume(poses[q].views, &v, &done);
+            volume += v;
+        }
+        for (int k = 0; k < 3; k++)
+            g_dexel_views[k] = poses[end - 1].views[k];
+        if (first < end) {
+            g_step_volume = 0.0;
+            g_chk_cut_done = 0;
+            work_cut_holder_at(work, steps[first]);
+            volume += g_step_volume;
+            done = done || g_chk_cut_done;
+        }
+        i = end;
     }
     g_step_volume = volume;
     g_chk_cut_done = done;
