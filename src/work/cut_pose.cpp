@@ -12,6 +12,7 @@
 #include "work/cut_touch.h"
 #include "work/cut_stl.h"
 #include "work/cut_job.h"
+#include "work/dexel_cut.h"
 #include "work/dexel_cut_pool.h"
 #include "work/sweep.h"
 #include "kin/kin_pose.h"
@@ -256,12 +257,14 @@ void arc_view(const LocalArc& a, const double* from, int32_t v, DexelView* view)
 // Cut state of the pose: frame, plane, reach and section points, copied into the views, and
 // the move from the pose the step leaves, whose tip `from` is given in the work's own frame
 // (null: the pose alone). The holder passes sweep across every view; the cutter where its
-// recipe can (work/cut_job.h).
+// recipe can (work/cut_job.h). An axis all but along the grid's is snapped onto it, unless
+// `snap` is false (a sub-step's own axis, which the cut's bound follows).
 void set_cut_state(WorkModel* work, const double tip[3], const double axis[3],
-                   const double* from, const LocalArc* arc = nullptr)
+                   const double* from, const LocalArc* arc = nullptr, bool snap = true)
 {
     to_local(work, tip, axis, g_cut_tip, g_cut_axis);
-    geom_snap_axis(g_cut_axis);
+    if (snap)
+        geom_snap_axis(g_cut_axis);
     const bool left_cut = from && left_was_cut(work, from);
     const double* t = g_cut_tip;
     const double* u = g_cut_axis;
@@ -364,9 +367,9 @@ bool cutting_on(const WorkModel* work)
 // The cut state and view boxes of the pose; false when the cutter cannot reach the grid (the
 // views then report nothing).
 bool set_up_pose(WorkModel* work, const double tip[3], const double axis[3], const double* from,
-                 const LocalArc* arc = nullptr)
+                 const LocalArc* arc = nullptr, bool snap = true)
 {
-    set_cut_state(work, tip, axis, from, arc);
+    set_cut_state(work, tip, axis, from, arc, snap);
     const double R = cutter_radius();
     g_cut_radius = R;
     int32_t lo[3], hi[3];
@@ -403,9 +406,10 @@ void touch_outline()
     work_touch_outline(o);
 }
 
-void cut_once(WorkModel* work, const double tip[3], const double axis[3], const double* from)
+void cut_once(WorkModel* work, const double tip[3], const double axis[3], const double* from,
+              bool snap = true)
 {
-    if (set_up_pose(work, tip, axis, from)) {
+    if (set_up_pose(work, tip, axis, from, nullptr, snap)) {
         touch_outline();
         DexelView* v = g_dexel_views;
         if (g_cur_tool.type != TOOL_STL) {
@@ -484,17 +488,11 @@ int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
     const double cutter = std::max(cutter_radius(), 0.0);
     const double d[3] = {u1[0] - u0[0], u1[1] - u0[1], u1[2] - u0[2]};
     const double turn = vec_length(d);
-    // The crests of a turn at height h on a side of radius r.
-    auto crests = [&](double h, double r) {
-        return std::ceil(turn * h / std::sqrt(8.0 * std::max(r, work->pitch) * SUB_STEP_TOLERANCE));
-    };
+    const double angle = 2.0 * std::asin(std::min(1.0, turn / 2.0));
     double reach = length, radius = cutter;
-    double n = crests(std::min(length + cutter, top), cutter);
     for (int i = 0; i < 12; i++) {
         reach = std::max(reach, st.stack_z[i]);
         radius = std::max(radius, st.stack_r[i]);
-        if (st.stack_z[i] > 0.0)
-            n = std::max(n, crests(std::min(st.stack_z[i] + st.stack_r[i], top), st.stack_r[i]));
     }
     double span = turn * (std::min(reach, top) + radius);
     // The arbor removes material only when its passes cut; the tool's body runs on up its axis.
@@ -503,9 +501,37 @@ int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
     const double in_grid = std::min(std::max(reach_in_grid(work, t0, u0, far, SHANK_REACH),
                                              reach_in_grid(work, t1, u1, far, SHANK_REACH)),
                                     top);
-    *pivot = std::max(in_grid, 0.0) / 2.0;
-    if (in_grid >= 0.0)
-        n = std::max(n, std::ceil(turn * (in_grid / 2.0 + far) / SUB_STEP_TOLERANCE));
+    // A ball on its open shank, nothing wider cutting above it, is the balls of its radius
+    // centred up its axis from the ball's centre: turned about the pivot, each stays within its
+    // centre's move of where it stood, and only centres up to where the axis can meet material
+    // count. The pivot halfway between those centres, or halfway up what of the axis can.
+    const bool balls = !tip_moves && g_cur_tool.type == TOOL_BALL && dexel_upper_is_shank() &&
+                       !st.has_neck && far <= cutter;
+    const double centres = std::max(cutter, in_grid);
+    *pivot = balls ? (cutter + centres) / 2.0 : std::max(in_grid, 0.0) / 2.0;
+    const double p = *pivot;
+    // The pivot's path sags from the chord its sub-step's sweeps follow by p a^2 / 8 for a turn
+    // of a: the true tool stands that much farther from them, beyond its crests and stray.
+    const double sag = p * angle * angle / 8.0;
+    // The crests of a turn at height h (from the tip; the pivot lies no farther from any point
+    // below it than h or the pivot's own height) on a side of radius r, with the sag.
+    auto crests = [&](double h, double r) {
+        const double lever = std::max(h, p);
+        return std::ceil(std::sqrt((lever * lever * turn * turn / (8.0 * std::max(r, work->pitch)) +
+                                    sag) /
+                                   SUB_STEP_TOLERANCE));
+    };
+    double n = crests(std::min(length + cutter, top), cutter);
+    for (int i = 0; i < 12; i++)
+        if (st.stack_z[i] > 0.0)
+            n = std::max(n, crests(std::min(st.stack_z[i] + st.stack_r[i], top), st.stack_r[i]));
+    if (in_grid >= 0.0) {
+        const double stray = balls ? turn * (centres - cutter) / 2.0
+                                   : turn * (std::max(p, in_grid - p) + far);
+        // stray / n + sag / n^2 within the tolerance.
+        n = std::max(n, std::ceil((stray + std::sqrt(stray * stray + 4.0 * SUB_STEP_TOLERANCE * sag)) /
+                                  (2.0 * SUB_STEP_TOLERANCE)));
+    }
     if (tip_moves) {
         span += vec_length(move);
         const double side = std::max((double)g_cur_tool.diameter / 2.0, SUB_STEP_TOLERANCE);
@@ -568,8 +594,16 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
     poses.clear();
     steps.clear();
     // Sweeps on the axis u from the tip `left` (the caller's frame; local: from_local) to t.
+    // The sub-steps' own axes are cut as they are: snapped onto the grid's axis about the tip,
+    // a tool turning away from it would leave the bound's path by up to its length times the
+    // snap. The step's own poses are cut as every pose is.
+    auto snaps = [&](const double u[3]) {
+        return !both || std::memcmp(u, from.axis, sizeof from.axis) == 0 ||
+               std::memcmp(u, axis, 3 * sizeof(double)) == 0;
+    };
     auto add = [&](const double t[3], const double u[3], const double left[3],
                    const double* from_local) {
+        const bool snap = snaps(u);
         if (batch) {
             PoseStep step{};
             std::copy(t, t + 3, step.tip);
@@ -580,7 +614,7 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
             std::copy(g_cut_end_colours, g_cut_end_colours + 2, step.end_colours);
             std::copy(g_cut_end_ids, g_cut_end_ids + 2, step.end_ids);
             poses.emplace_back();
-            const bool hit = set_up_pose(work, t, u, from_local);
+            const bool hit = set_up_pose(work, t, u, from_local, nullptr, snap);
             dexel_cut_capture(&poses.back());
             // A pose that cuts nothing has an empty box and nothing removed in every view.
             if (!hit)
@@ -595,7 +629,7 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
         }
         g_step_volume = 0.0;
         g_chk_cut_done = 0;
-        cut_once(work, t, u, from_local);
+        cut_once(work, t, u, from_local, snap);
         volume += g_step_volume;
         done = done || g_chk_cut_done;
     };
@@ -659,7 +693,11 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
         if (first < end) {
             g_step_volume = 0.0;
             g_chk_cut_done = 0;
-            work_cut_holder_at(work, steps[first]);
+            const PoseStep& at = steps[first];
+            double left[3], unused[3];
+            to_local(work, at.from.tip, at.from.axis, left, unused);
+            set_up_pose(work, at.tip, at.axis, left, nullptr, snaps(at.axis));
+            work_cut_holder_passes();
             volume += g_step_volume;
             done = done || g_chk_cut_done;
         }

@@ -521,13 +521,21 @@ TEST_F(CutSweep, ABallTurningInTheMaterialLeavesTheFloorOfItsTrueSweep)
         double z;       // the tip's height; the block's top is 12
         double tilt;    // the turn towards X, radians
         double dy;      // the move across the turn's plane, besides 2 along X
+        double most;    // how far the floor may lie from the true sweep
     };
+    // A turn too steep for the sub-steps a step takes at most keeps within the balls' stray
+    // over them: the tilt times half the axis's reach in the material beyond the ball's centre,
+    // over 1,024.
+    const double beyond = 0.4 * (5.75 - 3.0) / 2.0 / (double)SUB_STEPS_MOST;
     const Case cases[] = {
-        {"the ball 0.5 in", 11.5, 0.1, 0.0},
-        {"the ball and its side 6 in", 6.0, 0.1, 0.0},
-        {"a steep turn 2 in", 10.0, 0.4, 0.0},
+        {"the ball 0.5 in", 11.5, 0.1, 0.0, 0.0005},
+        {"the ball and its side 6 in", 6.0, 0.1, 0.0, 0.0005},
+        {"a steep turn 2 in", 10.0, 0.35, 0.0, 0.0005},
+        {"a turn too steep for the sub-steps, 2 in", 10.0, 0.4, 0.0, beyond},
         // The tool twists: it moves across the plane it turns in.
-        {"a twist 6 in", 6.0, 0.1, 1.5},
+        {"a twist 6 in", 6.0, 0.1, 1.5, 0.0005},
+        {"a twist 10 in", 2.0, 0.09, 1.5, 0.0005},
+        {"a steeper twist 6 in", 6.0, 0.15, -2.0, 0.0005},
     };
     constexpr int POSES = 2000;
     for (const Case& c : cases) {
@@ -581,8 +589,8 @@ TEST_F(CutSweep, ABallTurningInTheMaterialLeavesTheFloorOfItsTrueSweep)
                     over = std::max(over, nearest);
                 left = std::max(left, -nearest);
             }
-        EXPECT_LT(left, 0.0005) << c.what;
-        EXPECT_LT(over, 0.0005) << c.what;
+        EXPECT_LT(left, c.most) << c.what;
+        EXPECT_LT(over, c.most) << c.what;
     }
 }
 

@@ -4,7 +4,9 @@
 // fingerprints are kept below); their STL files, whose surface is walked on as many threads,
 // are equal byte for byte too (one thread against eight) and to the files kept by fingerprint.
 // (The bull's raster steps in planes that hold its axis take the material their torus sweeps
-// off the lines square to those planes, which the files before left standing.)
+// off the lines square to those planes, which the files before left standing. The ball turning
+// on the rotary table is cut in the sub-steps its balls' stray asks for, about a pivot between
+// their centres, its sub-steps' axes as they are: within the same bound of the true sweep.)
 #include "sim_fixture.h"
 
 #include "models/zev.h"
@@ -112,7 +114,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
          "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n",
          "T1 M6\nS8000 M3\nG00 Z20.\nG01 X5. Y15. A20. C10. F3000.\nG01 Z-2. F600.\n"
          "G01 X35. Y12. Z-3. A-15. C25.\nG01 X20. Y5. Z-1. A25. C-20.\nG01 Z20. F3000.\nM30\n",
-         0x7ecde4c27a1c3e6aull, 0x90dac094f591d8d3ull},
+         0xb1d7afc95590cb86ull, 0xb63d528bcf3a849cull},
     };
     for (const Program& p : programs) {
         // Its turning steps take up to a thousand sub-steps each: minutes under the sanitizers,
