@@ -66,8 +66,8 @@ TEST_F(TurningBoundTest, ASpinningTableLeavesNoRibsBetweenItsAngles)
 }
 
 // A pointed tool's point leaves no ribs either: a drill (point angle 31) turns a floor at Z-3 from
-// X8 to X30 across a bar of radius 30; a rapid back down onto that floor, anywhere across it, is
-// clean, and one 0.002 mm into it is a crash. The exact turned floor takes one cut a step where
+// X8 to X30 across a bar of radius 30; a rapid back down onto that floor, anywhere across it, or
+// 0.0005 mm into it, is clean, and one 0.002 mm into it is a crash. The exact turned floor takes one cut a step where
 // the angles took thousands.
 TEST_F(TurningBoundTest, APointedToolTurnsAFloorWithoutRibs)
 {
@@ -82,6 +82,7 @@ TEST_F(TurningBoundTest, APointedToolTurnsAFloorWithoutRibs)
         {"drill near the axis", "T5", "11.3", "-3.", 0},
         {"drill far out", "T5", "24.9", "-3.", 0},
         {"drill at the floor's end", "T5", "30.", "-3.", 0},
+        {"drill within the crash depth", "T5", "11.3", "-3.0005", 0},
         {"drill into the floor", "T5", "11.3", "-3.002", 7},
         {"flat end into the floor", "T1", "24.9", "-3.002", 7},
     };
