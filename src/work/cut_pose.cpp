@@ -799,6 +799,26 @@ void cut_swept(WorkModel* work, const CutFrom* from, const double tip[3], const 
 
 namespace {
 
+// The poses a step leaves and reaches in the work's own frame, their axes snapped as the cut
+// snaps them.
+void local_step(const WorkModel* work, const CutFrom& from, const double tip[3],
+                const double axis[3], double t0[3], double u0[3], double t1[3], double u1[3])
+{
+    to_local(work, from.tip, from.axis, t0, u0);
+    to_local(work, tip, axis, t1, u1);
+    geom_snap_axis(u0);
+    geom_snap_axis(u1);
+}
+
+// The grid axis a snapped unit vector runs along, -1 for none.
+int32_t grid_axis(const double v[3])
+{
+    for (int32_t i = 0; i < 3; i++)
+        if (std::fabs(v[i]) == 1.0)
+            return i;
+    return -1;
+}
+
 // Whether a step from `from` to (tip, axis) on the arc is one the cut sweeps along the arc
 // itself: the tool of convex parts, its axis kept and along the arc's, which runs along a grid
 // axis of the work; the step in one plane across it, at one distance from its centre, turning
@@ -809,16 +829,10 @@ bool local_arc(const WorkModel* work, const CutFrom& from, const CutArc& arc, co
     if (g_cur_tool.type == TOOL_STL || !sweep_tool_exact() || g_cut_deep_check)
         return false;
     double t0[3], u0[3], t1[3], u1[3], c[3], n[3];
-    to_local(work, from.tip, from.axis, t0, u0);
-    to_local(work, tip, axis, t1, u1);
+    local_step(work, from, tip, axis, t0, u0, t1, u1);
     to_local(work, arc.centre, arc.axis, c, n);
-    geom_snap_axis(u0);
-    geom_snap_axis(u1);
     geom_snap_axis(n);
-    int32_t k = -1;
-    for (int i = 0; i < 3; i++)
-        if (std::fabs(n[i]) == 1.0)
-            k = i;
+    const int32_t k = grid_axis(n);
     if (k < 0 || u0[0] != u1[0] || u0[1] != u1[1] || u0[2] != u1[2] || std::fabs(u1[k]) != 1.0)
         return false;
     double r0 = 0.0, r1 = 0.0, dot = 0.0;
@@ -952,15 +966,9 @@ bool work_cut_spin(WorkModel* work, const CutFrom& from, const double tip[3],
         return false;
     dexel_setup_views(work);
     double t0[3], u0[3], t1[3], u1[3], c[3], w[3];
-    to_local(work, from.tip, from.axis, t0, u0);
-    to_local(work, tip, axis, t1, u1);
+    local_step(work, from, tip, axis, t0, u0, t1, u1);
     to_local(work, centre, axis, c, w);
-    geom_snap_axis(u0);
-    geom_snap_axis(u1);
-    int32_t k = -1;
-    for (int i = 0; i < 3; i++)
-        if (std::fabs(u1[i]) == 1.0)
-            k = i;
+    const int32_t k = grid_axis(u1);
     if (k < 0 || std::memcmp(u0, u1, sizeof u0) != 0)
         return false;
     // The tips' heights along the axis and their offsets across it, which must lie on one line

@@ -23,6 +23,22 @@ protected:
                 rotary;
         load(d);
     }
+    // A fresh run on the lathe (a table spinning about Z) with the tools, and a bar of the radius
+    // along Z from Z-30 to Z0 as its work.
+    void lathe_bar(double radius, const char* tools = TURNING_TOOLS)
+    {
+        SetUp();
+        load_turning("ROTARY AXIS1 = C\nROTARY AXIS2 = A\nTABLE1 TYPE = LATHE\n"
+                     "STROKE RANGE(C) = -99999, 99999\nSTROKE RANGE(A) = -120, 120\n",
+                     tools);
+        work_free(&g_works[0]);
+        g_works[0] = WorkModel{};
+        g_works[0].slot_count = 1;
+        const double base[3] = {0, 0, -30};
+        ASSERT_EQ(work_create_cylinder(&g_works[0], base, 2, 30, radius, 0, 0.5), 1);
+        g_cur_work = 0;
+        g_work_defined = 1;
+    }
 };
 
 // A lathe table spinning about Z: a bar of radius 20, turned by T1 at X24 down to Z-10 (its side
@@ -46,16 +62,7 @@ TEST_F(TurningBoundTest, ASpinningTableLeavesNoRibsBetweenItsAngles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        load_turning("ROTARY AXIS1 = C\nROTARY AXIS2 = A\nTABLE1 TYPE = LATHE\n"
-                     "STROKE RANGE(C) = -99999, 99999\nSTROKE RANGE(A) = -120, 120\n");
-        work_free(&g_works[0]);
-        g_works[0] = WorkModel{};
-        g_works[0].slot_count = 1;
-        const double base[3] = {0, 0, -30};
-        ASSERT_EQ(work_create_cylinder(&g_works[0], base, 2, 30, 20, 0, 0.5), 1);
-        g_cur_work = 0;
-        g_work_defined = 1;
+        lathe_bar(20);
         const RunOutcome r = run(std::string("T1 M6\nG90 G54 G0 X24. Y0. Z5. C0 A0\n") +
                                  c.turn + "M30\n");
         if (c.crash_line)
@@ -67,8 +74,8 @@ TEST_F(TurningBoundTest, ASpinningTableLeavesNoRibsBetweenItsAngles)
 
 // A pointed tool's point leaves no ribs either: a drill (point angle 31) turns a floor at Z-3 from
 // X8 to X30 across a bar of radius 30; a rapid back down onto that floor, anywhere across it, or
-// 0.0005 mm into it, is clean, and one 0.002 mm into it is a crash. The exact turned floor takes one cut a step where
-// the angles took thousands.
+// 0.0005 mm into it, is clean, and one 0.002 mm into it is a crash. The exact turned floor takes
+// one cut a step where the angles took thousands.
 TEST_F(TurningBoundTest, APointedToolTurnsAFloorWithoutRibs)
 {
     struct Case {
@@ -88,18 +95,8 @@ TEST_F(TurningBoundTest, APointedToolTurnsAFloorWithoutRibs)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        load_turning("ROTARY AXIS1 = C\nROTARY AXIS2 = A\nTABLE1 TYPE = LATHE\n"
-                     "STROKE RANGE(C) = -99999, 99999\nSTROKE RANGE(A) = -120, 120\n",
-                     "ARBOR 40, 50, 60, 30\nMAGAZINE 1 FLAT 10, 30\nLENGTH 80\n"
-                     "MAGAZINE 5 DRILL 8, 31, 40\nLENGTH 90\n");
-        work_free(&g_works[0]);
-        g_works[0] = WorkModel{};
-        g_works[0].slot_count = 1;
-        const double base[3] = {0, 0, -30};
-        ASSERT_EQ(work_create_cylinder(&g_works[0], base, 2, 30, 30, 0, 0.5), 1);
-        g_cur_work = 0;
-        g_work_defined = 1;
+        lathe_bar(30, "ARBOR 40, 50, 60, 30\nMAGAZINE 1 FLAT 10, 30\nLENGTH 80\n"
+                      "MAGAZINE 5 DRILL 8, 31, 40\nLENGTH 90\n");
         const RunOutcome r = run(std::string(c.tool) + " M6\nG90 G54 G0 X8. Y0. Z5. C0 A0\n" +
                                  "G1 Z-3. F1000\nG1 X30.\nG0 Z5.\nG0 X" + c.x + "\nG0 Z" +
                                  c.z + "\nG0 Z5.\nM30\n");
