@@ -210,8 +210,8 @@ Pose lifted(Pose p, double d)
 // The hub finish of every channel: PASSES streamlines from blade to blade, zig-zag from inlet
 // to outlet and back, STEPS blocks a streamline (about a millimetre each); between passes the
 // tool moves on 1 mm over the hub, LINK_STEPS blocks to the channel's width (a straight block
-// turning the table that far would dip into the hub), between channels it leaves to Z100, turns there
-// and comes down again to 5 mm above the block's top. A and C turn in every cutting block. Two
+// turning the table that far would dip into the hub), between channels it leaves to Z100, turns
+// there and comes down again to 5 mm above the block's top. A and C turn in every cutting block. Two
 // passes, at the foot of either blade, keep a run at today's pace of turning steps within
 // minutes; 8 make the whole hub, four times as long.
 constexpr int PASSES = 2, STEPS = 48, LINK_STEPS = 24;

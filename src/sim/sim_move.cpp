@@ -405,14 +405,7 @@ void cut_spinning_turn(int a)
         spin_pose(a, j * 360.0 / k, &from, tip, axis);
         g_step_volume = 0.0;
         if (turned) {
-            PoseStep step{};
-            std::copy(tip, tip + 3, step.tip);
-            std::copy(axis, axis + 3, step.axis);
-            step.swept = true;
-            step.from = from;
-            std::copy(g_cut_end_colours, g_cut_end_colours + 2, step.end_colours);
-            std::copy(g_cut_end_ids, g_cut_end_ids + 2, step.end_ids);
-            work_cut_holder_at(&g_works[g_cur_work], step);
+            work_cut_holder_at(&g_works[g_cur_work], work_cut_pose_step(from, tip, axis));
         } else {
             work_cut_swept(&g_works[g_cur_work], &from, tip, axis);
         }
@@ -786,18 +779,9 @@ bool wait_step(int i, Position position, bool rapid, double step_len)
     w.poses = 0;
     for (int j = 0; j <= s_via_n; j++) {
         PoseStep& s = s_wait_steps[w.first + j];
-        const double* tip = j < s_via_n ? s_via[j].tip : g_tool_tip;
-        const double* axis = j < s_via_n ? s_via[j].axis : g_tool_axis;
-        for (int k = 0; k < 3; k++) {
-            s.tip[k] = tip[k];
-            s.axis[k] = axis[k];
-        }
-        for (int k = 0; k < 2; k++) {
-            s.end_colours[k] = g_cut_end_colours[k];
-            s.end_ids[k] = g_cut_end_ids[k];
-        }
-        s.swept = true;
-        s.from = j == 0 ? s_from : s_via[j - 1];
+        s = work_cut_pose_step(j == 0 ? s_from : s_via[j - 1],
+                               j < s_via_n ? s_via[j].tip : g_tool_tip,
+                               j < s_via_n ? s_via[j].axis : g_tool_axis);
         s.on_arc = s_arc_ok && s_via_n == 0;
         s.arc = s_arc;
         if (!work_cut_record(&g_works[g_cur_work], s, &s_wait_poses[w.first + j])) {

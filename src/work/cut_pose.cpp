@@ -605,14 +605,13 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
                    const double* from_local) {
         const bool snap = snaps(u);
         if (batch) {
-            PoseStep step{};
-            std::copy(t, t + 3, step.tip);
-            std::copy(u, u + 3, step.axis);
-            step.swept = true;
-            std::copy(left, left + 3, step.from.tip);
-            std::copy(u, u + 3, step.from.axis);
-            std::copy(g_cut_end_colours, g_cut_end_colours + 2, step.end_colours);
-            std::copy(g_cut_end_ids, g_cut_end_ids + 2, step.end_ids);
+            // The holder probe and passes take the sweep as a step.
+            if (holder) {
+                CutFrom f{};
+                std::copy(left, left + 3, f.tip);
+                std::copy(u, u + 3, f.axis);
+                steps.push_back(work_cut_pose_step(f, t, u));
+            }
             poses.emplace_back();
             const bool hit = set_up_pose(work, t, u, from_local, nullptr, snap);
             dexel_cut_capture(&poses.back());
@@ -623,7 +622,6 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
                     view.removed_volume = 0.0;
                     view.removed_ends = 0;
                 }
-            steps.push_back(step);
             remember_cut(work);
             return;
         }
@@ -1016,6 +1014,18 @@ bool work_cut_spin(WorkModel* work, const CutFrom& from, const double tip[3],
     // Every angle's pose was cut: none is the pose the next step leaves.
     g_last_cut.valid = false;
     return true;
+}
+
+PoseStep work_cut_pose_step(const CutFrom& from, const double tip[3], const double axis[3])
+{
+    PoseStep step{};
+    std::copy(tip, tip + 3, step.tip);
+    std::copy(axis, axis + 3, step.axis);
+    step.swept = true;
+    step.from = from;
+    std::copy(g_cut_end_colours, g_cut_end_colours + 2, step.end_colours);
+    std::copy(g_cut_end_ids, g_cut_end_ids + 2, step.end_ids);
+    return step;
 }
 
 bool work_cut_batchable()

@@ -74,6 +74,10 @@ struct PoseStep {
     int32_t cut_done;
 };
 
+// The swept step from `from` to (tip, axis) with the end colours and ids the caller prepared
+// (g_cut_end_colours, g_cut_end_ids), not on an arc.
+PoseStep work_cut_pose_step(const CutFrom& from, const double tip[3], const double axis[3]);
+
 // A run begins (true) or ends (false). While a run cuts, only cutting changes the work, so a
 // step whose sweep begins at the last pose cut need not cut that pose again; outside a run
 // every cut takes both of its poses.

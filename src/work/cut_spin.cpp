@@ -368,17 +368,14 @@ bool work_spin_cut(const SpinPlan& p, int32_t k, double sign, const double centr
                 const double x = view.coord_a[i];
                 // The solid on the line, as depths along it; and the smaller tool's, asked for
                 // only once the line lost something.
-                double list[24];
-                int32_t n = 0;
                 auto solid = [&](const SpinShape* shapes, const SpinShape* test, double* out) {
                     if (along) {
                         const int32_t m =
                             work_spin_along(p, shapes, test, std::hypot(x - oa, y - ob), out);
                         for (int32_t r = 0; r < m; r++)
                             out[r] = centre[k] + sign * out[r];
-                        if (sign < 0.0) {
+                        if (sign < 0.0)
                             std::reverse(out, out + m);
-                        }
                         return m;
                     }
                     SpinRing own[6];
@@ -398,7 +395,8 @@ bool work_spin_cut(const SpinPlan& p, int32_t k, double sign, const double centr
                         out[r] += ol;
                     return m;
                 };
-                n = solid(p.whole, p.inner, list);
+                double list[24];
+                const int32_t n = solid(p.whole, p.inner, list);
                 if (n == 0)
                     continue;
                 CutLine line;
