@@ -462,21 +462,30 @@ double reach_in_grid(const WorkModel* work, const double t[3], const double u[3]
 // t0 and t1, unit axes u0 and u1): the turn moves a point at height h and radius r about the axis
 // by up to |u1 - u0| (h + r).
 // - No point of the tool and its holder crosses more than the work pitch between two of them.
-// - A sub-step sweeps the tool on a fixed axis along the move of a pivot on its axis, so a point
-//   at height h and radius r strays from its true path by up to its move about the pivot,
-//   t (|h - pivot| + r) for a turn t between two sub-steps: beyond the true sweep where that point
-//   meets the work. Kept within SUB_STEP_TOLERANCE for every point that can lie in the work's
-//   grid, the pivot halfway up what of the axis can (into *pivot).
-// - A sub-step of a convex recipe is swept on both axes it turns between (cut_in_sub_steps):
-//   where the turning tool stands between two of its poses, it lies within the two poses but
-//   for the crests between them, (h t)^2 / (8 r) deep for a turn t at height h on a side of
-//   radius r, kept within SUB_STEP_TOLERANCE for the cutter and every step of its holder.
+// - A convex recipe is swept on the axis of each sub-step's pose along the move of a pivot on
+//   the axis, over the stretch of the step nearer that pose than any other (cut_in_sub_steps).
+//   The true tool anywhere on that stretch is the swept one turned about the pivot by at most
+//   half a sub-step's turn: each point, at a distance d from the pivot, lies within that turn
+//   times d of where it truly stands, on either side of the true sweep; and the pivot's chord
+//   sags from its path by p a^2 / 8 for a turn of a. Kept within SUB_STEP_TOLERANCE for every
+//   point that can lie in the work's grid, the pivot halfway up what of the axis can (into
+//   *pivot).
 // - A recipe of more than convex parts is cut at the sub-steps' poses, swept only along the
-//   lines of the move: a side of radius r (the cutter's) keeps crests of c^2 / (8 r) between
-//   poses c apart, and a turn its crests as above.
+//   lines of the move from the pose before on the pose's own axis, so a point strays by up to
+//   t (|h - pivot| + r) for a turn t between two of them; a side of radius r (the cutter's)
+//   keeps crests of c^2 / (8 r) between poses c apart, and a turn (h t)^2 / (8 r) for a turn t
+//   at height h, kept within SUB_STEP_TOLERANCE for the cutter and every step of its holder.
 // Points higher up the axis than `top` (work/cut_reach.h) cannot meet material: no bound needs
 // them. A step that would need more than SUB_STEPS_MOST is cut in that many: a half turn of a
 // long tool in one step.
+
+// The sub-steps n that keep stray / n + sag / n^2 within SUB_STEP_TOLERANCE.
+double pieces(double stray, double sag)
+{
+    return std::ceil((stray + std::sqrt(stray * stray + 4.0 * SUB_STEP_TOLERANCE * sag)) /
+                     (2.0 * SUB_STEP_TOLERANCE));
+}
+
 int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
                   const double u0[3], const double u1[3], bool tip_moves, double top,
                   double* pivot)
@@ -510,27 +519,33 @@ int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
     const double centres = std::max(cutter, in_grid);
     *pivot = balls ? (cutter + centres) / 2.0 : std::max(in_grid, 0.0) / 2.0;
     const double p = *pivot;
-    // The pivot's path sags from the chord its sub-step's sweeps follow by p a^2 / 8 for a turn
-    // of a: the true tool stands that much farther from them, beyond its crests and stray.
-    const double sag = p * angle * angle / 8.0;
-    // The crests of a turn at height h (from the tip; the pivot lies no farther from any point
-    // below it than h or the pivot's own height) on a side of radius r, with the sag.
-    auto crests = [&](double h, double r) {
-        const double lever = std::max(h, p);
-        return std::ceil(std::sqrt((lever * lever * turn * turn / (8.0 * std::max(r, work->pitch)) +
-                                    sag) /
-                                   SUB_STEP_TOLERANCE));
-    };
-    double n = crests(std::min(length + cutter, top), cutter);
-    for (int i = 0; i < 12; i++)
-        if (st.stack_z[i] > 0.0)
-            n = std::max(n, crests(std::min(st.stack_z[i] + st.stack_r[i], top), st.stack_r[i]));
-    if (in_grid >= 0.0) {
-        const double stray = balls ? turn * (centres - cutter) / 2.0
-                                   : turn * (std::max(p, in_grid - p) + far);
-        // stray / n + sag / n^2 within the tolerance.
-        n = std::max(n, std::ceil((stray + std::sqrt(stray * stray + 4.0 * SUB_STEP_TOLERANCE * sag)) /
-                                  (2.0 * SUB_STEP_TOLERANCE)));
+    double n = 1.0;
+    if (tip_moves) {
+        // The pivot's path sags from the chord the poses follow by p a^2 / 8 for a turn of a.
+        const double sag = p * angle * angle / 8.0;
+        // The crests of a turn at height h (from the tip; the pivot lies no farther from any
+        // point below it than h or the pivot's own height) on a side of radius r, with the sag.
+        auto crests = [&](double h, double r) {
+            const double lever = std::max(h, p);
+            return std::ceil(std::sqrt((lever * lever * turn * turn /
+                                            (8.0 * std::max(r, work->pitch)) +
+                                        sag) /
+                                       SUB_STEP_TOLERANCE));
+        };
+        n = crests(std::min(length + cutter, top), cutter);
+        for (int i = 0; i < 12; i++)
+            if (st.stack_z[i] > 0.0)
+                n = std::max(n, crests(std::min(st.stack_z[i] + st.stack_r[i], top), st.stack_r[i]));
+        if (in_grid >= 0.0)
+            n = std::max(n, pieces(turn * (std::max(p, in_grid - p) + far), sag));
+    } else if (in_grid >= 0.0) {
+        // The axis turns fastest halfway, at 2 tan(a / 2) over the step; a sub-step's pose stands
+        // within half of its share of that from the stretch it is swept over. A turn all but
+        // about takes the most sub-steps there are.
+        const double speed = angle < 3.0 ? 2.0 * std::tan(angle / 2.0) : 1e9;
+        const double lever = balls ? (centres - cutter) / 2.0
+                                   : std::hypot(std::max(p, in_grid - p), far);
+        n = pieces(speed * lever / 2.0, p * speed * speed / 8.0);
     }
     if (tip_moves) {
         span += vec_length(move);
@@ -538,7 +553,7 @@ int32_t sub_steps(const WorkModel* work, const double t0[3], const double t1[3],
         n = std::max(n, std::ceil(vec_length(move) / std::sqrt(8.0 * side * SUB_STEP_TOLERANCE)));
     }
     n = std::max(n, std::ceil(span / work->pitch));
-    return std::isfinite(n) ? (int32_t)std::clamp(n, 1.0, (double)SUB_STEPS_MOST) : 1;
+    return std::isnan(n) ? 1 : (int32_t)std::clamp(n, 1.0, (double)SUB_STEPS_MOST);
 }
 
 // How far up its axis the tool can meet material through a turn from (t0, u0) to (t1, u1), the
@@ -573,10 +588,10 @@ double turn_reach(const WorkModel* work, const double t0[3], const double t1[3],
 std::vector<PoseCut> g_sub_step_poses;
 std::vector<PoseStep> g_sub_step_steps;
 
-// The sub-steps of a step, the tip's path swept exactly. A convex recipe's sub-step is swept on
-// the axis it leaves and on the axis it turns to, each along the move of the point `pivot` up
-// the axis, so that both keep that point on its path: the turning tool stands between them all
-// along. A recipe of more than convex parts is cut at the sub-steps' poses.
+// The n sub-steps of a step, the tip's path swept exactly. A convex recipe is swept on the axis
+// of each of the n + 1 poses they join, along the chord of the point `pivot` up the axis over
+// the stretch nearest that pose: the true tool there is that one turned about the pivot by half
+// a sub-step's turn at most. A recipe of more than convex parts is cut at the sub-steps' poses.
 void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
                       const double axis[3], int32_t n, double pivot)
 {
@@ -631,46 +646,55 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
         volume += g_step_volume;
         done = done || g_chk_cut_done;
     };
-    // The pose left, on its own axis, unless the cut before took it (the first sub-step's sweep
-    // on that axis takes it too).
-    double t0[3], u0[3];
-    to_local(work, from.tip, from.axis, t0, u0);
-    geom_snap_axis(u0);
-    if (!both && !was_cut(work, t0, u0))
-        add(from.tip, from.axis, from.tip, nullptr);
-    double prev[3] = {from.tip[0], from.tip[1], from.tip[2]};
-    double prev_u[3] = {from.axis[0], from.axis[1], from.axis[2]};
-    for (int32_t i = 1; i <= n; i++) {
-        const double f = (double)i / n;
-        double t[3], u[3];
-        for (int k = 0; k < 3; k++) {
-            t[k] = i == n ? tip[k] : from.tip[k] + (tip[k] - from.tip[k]) * f;
-            u[k] = i == n ? axis[k] : from.axis[k] + (axis[k] - from.axis[k]) * f;
-        }
-        if (i < n) {
-            const double len = vec_length(u);
-            if (len > 0.0)
-                for (double& c : u)
-                    c /= len;
-        }
-        double lp[3], pu[3];
-        to_local(work, prev, u, lp, pu);
-        double left[3] = {prev[0], prev[1], prev[2]};
-        if (both) {
-            // The pivot's move, and the tips that keep it on its path on the other axis.
-            double left_end[3];
+    // The axis at the step's fraction f: the blend of its ends, with the ends as they are.
+    auto axis_at = [&](double f, double u[3]) {
+        for (int k = 0; k < 3; k++)
+            u[k] = f == 1.0 ? axis[k] : from.axis[k] + (axis[k] - from.axis[k]) * f;
+        const double len = vec_length(u);
+        if (f > 0.0 && f < 1.0 && len > 0.0)
+            for (int k = 0; k < 3; k++)
+                u[k] /= len;
+    };
+    if (both) {
+        // Sub-step k's pose, at k / n, swept on its axis along the pivot's chord over the stretch
+        // of the step nearer it than any other pose; the first starts at the pose left and the
+        // last ends at the step's pose.
+        auto pivot_at = [&](double f, double q[3]) {
+            double u[3];
+            axis_at(f, u);
+            for (int k = 0; k < 3; k++)
+                q[k] = from.tip[k] + (tip[k] - from.tip[k]) * f + pivot * u[k];
+        };
+        for (int32_t i = 0; i <= n; i++) {
+            double u[3], a[3], b[3], left[3], end[3];
+            axis_at((double)i / n, u);
+            pivot_at(std::max(0.0, (i - 0.5) / n), a);
+            pivot_at(std::min(1.0, (i + 0.5) / n), b);
             for (int k = 0; k < 3; k++) {
-                const double d = t[k] + pivot * u[k] - prev[k] - pivot * prev_u[k];
-                left_end[k] = prev[k] + d;
-                left[k] = t[k] - d;
+                left[k] = i == 0 ? from.tip[k] : a[k] - pivot * u[k];
+                end[k] = i == n ? tip[k] : b[k] - pivot * u[k];
             }
-            add(left_end, prev_u, prev, lp);
+            double lp[3], pu[3];
             to_local(work, left, u, lp, pu);
+            add(end, u, left, lp);
         }
-        add(t, u, left, lp);
-        for (int k = 0; k < 3; k++) {
-            prev[k] = t[k];
-            prev_u[k] = u[k];
+    } else {
+        // The pose left, on its own axis, unless the cut before took it.
+        double t0[3], u0[3];
+        to_local(work, from.tip, from.axis, t0, u0);
+        geom_snap_axis(u0);
+        if (!was_cut(work, t0, u0))
+            add(from.tip, from.axis, from.tip, nullptr);
+        double prev[3] = {from.tip[0], from.tip[1], from.tip[2]};
+        for (int32_t i = 1; i <= n; i++) {
+            double t[3], u[3];
+            for (int k = 0; k < 3; k++)
+                t[k] = i == n ? tip[k] : from.tip[k] + (tip[k] - from.tip[k]) * i / n;
+            axis_at((double)i / n, u);
+            double lp[3], pu[3];
+            to_local(work, prev, u, lp, pu);
+            add(t, u, prev, lp);
+            std::copy(t, t + 3, prev);
         }
     }
     // The recorded sweeps in order: together up to the first whose holder may meet the work,

@@ -457,9 +457,9 @@ TEST_F(CutSweep, ACutterOfMoreThanConvexPartsIsCutAtPosesAPitchApart)
     EXPECT_FALSE(wall_left());
 }
 
-// A step that turns the tool is cut in sub-steps, each swept on the two axes it turns between:
-// against the same turn cut as hundreds of poses, it leaves on no line more than the crests
-// between two axes, and takes less than the work pitch beyond them.
+// A step that turns the tool is cut in sub-steps, each pose swept on its own axis over the
+// stretch nearest it: against the same turn cut as thousands of poses, it leaves on no line
+// more than the crests between two of them, and takes less than the work pitch beyond them.
 TEST_F(CutSweep, AStepThatTurnsTheToolLeavesNoMoreThanItsCrests)
 {
     tool(1, TOOL_FLAT, 4, 0, 8);
@@ -501,41 +501,46 @@ TEST_F(CutSweep, AStepThatTurnsTheToolLeavesNoMoreThanItsCrests)
         left = std::max(left, length(swept[k]) - length(poses[k]));
         over = std::max(over, length(poses[k]) - length(swept[k]));
     }
-    // The turn within a sub-step strays from the true sweep by the crests between two axes, and
-    // takes no more than the work pitch beyond it.
+    // The turn within a sub-step strays from the true sweep by no more than the crests between
+    // two poses, and takes no more than the work pitch beyond it.
     EXPECT_LT(left, 0.001);
     EXPECT_LT(over, 0.5);
 }
 
-// A ball turning about its centre is the same solid: a turning step whose material the ball
-// alone meets, or the ball and the cylinder of its radius above it, leaves every vertical line's
-// floor within 0.0005 mm of the tool's true sweep, above it or below it: measured square to the
-// sweep, as the distance from the floor's point to the nearest of thousands of poses along the
-// turn.
+// A turning step of a ball, or of a flat end whose rim tilts as it turns, leaves every vertical
+// line's floor within 0.0005 mm of the tool's true sweep, above it or below it: measured square
+// to the sweep, as the distance from the floor's point to the nearest of thousands of poses
+// along the turn. The material meets the end alone, or the end and the cylinder of its radius
+// above it.
 TEST_F(CutSweep, ABallTurningInTheMaterialLeavesTheFloorOfItsTrueSweep)
 {
-    tool(1, TOOL_BALL, 6, 3, 20);
-    select(1);
     struct Case {
         const char* what;
+        bool flat;
         double z;       // the tip's height; the block's top is 12
         double tilt;    // the turn towards X, radians
         double dy;      // the move across the turn's plane, besides 2 along X
         double most;    // how far the floor may lie from the true sweep
     };
     // A turn too steep for the sub-steps a step takes at most keeps within the balls' stray
-    // over them: the tilt times half the axis's reach in the material beyond the ball's centre,
-    // over 1,024.
-    const double beyond = 0.4 * (5.75 - 3.0) / 2.0 / (double)SUB_STEPS_MOST;
+    // over them: the axis's fastest turn, 2 tan(tilt / 2), times half its reach in the grid
+    // beyond the ball's centre, over twice 1,024. Tilted 0.8 from the tip at 9.7, the axis
+    // leaves the grid widened by the radius (up to 15) 7.61 up.
+    const double beyond = 2.0 * std::tan(0.4) * (7.61 - 3.0) / 2.0 / (2.0 * SUB_STEPS_MOST);
     const Case cases[] = {
-        {"the ball 0.5 in", 11.5, 0.1, 0.0, 0.0005},
-        {"the ball and its side 6 in", 6.0, 0.1, 0.0, 0.0005},
-        {"a steep turn 2 in", 10.0, 0.35, 0.0, 0.0005},
-        {"a turn too steep for the sub-steps, 2 in", 10.0, 0.4, 0.0, beyond},
+        {"the ball 0.5 in", false, 11.5, 0.1, 0.0, 0.0005},
+        {"the ball and its side 6 in", false, 6.0, 0.1, 0.0, 0.0005},
+        {"a steep turn 2 in", false, 10.0, 0.35, 0.0, 0.0005},
+        {"a steeper turn 2 in", false, 10.0, 0.4, 0.0, 0.0005},
+        {"a turn too steep for the sub-steps, 2 in", false, 10.0, 0.8, 0.0, beyond},
         // The tool twists: it moves across the plane it turns in.
-        {"a twist 6 in", 6.0, 0.1, 1.5, 0.0005},
-        {"a twist 10 in", 2.0, 0.09, 1.5, 0.0005},
-        {"a steeper twist 6 in", 6.0, 0.15, -2.0, 0.0005},
+        {"a twist 6 in", false, 6.0, 0.1, 1.5, 0.0005},
+        {"a twist 10 in", false, 2.0, 0.09, 1.5, 0.0005},
+        {"a steeper twist 6 in", false, 6.0, 0.15, -2.0, 0.0005},
+        {"a flat end 0.5 in", true, 11.5, 0.1, 0.0, 0.0005},
+        {"a flat end and its side 6 in", true, 6.0, 0.1, 0.0, 0.0005},
+        {"a flat end twisting 6 in", true, 6.0, 0.1, 1.5, 0.0005},
+        {"a flat end twisting steeper 4 in", true, 8.0, 0.2, -2.0, 0.0005},
     };
     constexpr int POSES = 2000;
     for (const Case& c : cases) {
@@ -551,19 +556,28 @@ TEST_F(CutSweep, ABallTurningInTheMaterialLeavesTheFloorOfItsTrueSweep)
             for (int k = 0; k < 3; k++)
                 u[k] /= n;
         };
-        // How far q lies outside the ball and the cylinder above it at pose j (inside: < 0).
+        // How far q lies outside the tool at pose j (inside: < 0), the end's centre `end` up
+        // from the tip: the ball and the cylinder above it, or the flat end's cylinder.
+        const double end = c.flat ? 0.0 : 3.0;
         auto outside = [&](const double q[3], int j) {
             double tip[3], u[3];
             pose(j, tip, u);
             double w[3], h = 0.0;
             for (int k = 0; k < 3; k++) {
-                w[k] = q[k] - tip[k] - 3.0 * u[k];
+                w[k] = q[k] - tip[k] - end * u[k];
                 h += w[k] * u[k];
             }
-            h = std::max(h, 0.0);
-            return std::sqrt(std::pow(w[0] - h * u[0], 2) + std::pow(w[1] - h * u[1], 2) +
-                             std::pow(w[2] - h * u[2], 2)) - 3.0;
+            const double across = std::sqrt(std::pow(w[0] - h * u[0], 2) +
+                                            std::pow(w[1] - h * u[1], 2) +
+                                            std::pow(w[2] - h * u[2], 2));
+            if (!c.flat)
+                return h >= 0.0 ? across - 3.0 : std::sqrt(across * across + h * h) - 3.0;
+            if (h >= 0.0)
+                return across > 3.0 ? across - 3.0 : -std::min(3.0 - across, h);
+            return std::hypot(std::max(across - 3.0, 0.0), h);
         };
+        tool(1, c.flat ? TOOL_FLAT : TOOL_BALL, 6, c.flat ? 0 : 3, 20);
+        select(1);
         WorkModel* w = box(20, 16, 12, 0.25);
         CutFrom f{};
         std::copy(from, from + 3, f.tip);

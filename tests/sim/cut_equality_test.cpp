@@ -114,7 +114,7 @@ TEST_F(CutEquality, StockFilesAreTheSameWhateverTheThreadCountAndPath)
          "ROTARY TYPE = TABLE\nROTARY AXIS1 = A\nROTARY AXIS2 = C\n",
          "T1 M6\nS8000 M3\nG00 Z20.\nG01 X5. Y15. A20. C10. F3000.\nG01 Z-2. F600.\n"
          "G01 X35. Y12. Z-3. A-15. C25.\nG01 X20. Y5. Z-1. A25. C-20.\nG01 Z20. F3000.\nM30\n",
-         0xb1d7afc95590cb86ull, 0xb63d528bcf3a849cull},
+         0xe84d242830e84079ull, 0x0b26bbe59136c9e5ull},
     };
     for (const Program& p : programs) {
         // Its turning steps take up to a thousand sub-steps each: minutes under the sanitizers,
