@@ -25,8 +25,8 @@
 //   ball 6: A and C turn in every cutting block (A 17 to 61 degrees, C over a blade's sweep and
 //   more a pass, a turn and more over the run), 889 lines: two streamlines a channel, at the foot
 //   of either blade, about 1 mm a block. So few because every step that turns the table costs
-//   today tens of times what it did: a run with 1 thread takes about 2 minutes, with 6 about
-//   26 s. PASSES 8 gives the whole hub, 2,870 lines, four times as long.
+//   today several times what it did: a run with 1 thread takes about 37 s, with 6 about 8 s.
+//   PASSES 8 gives the whole hub, 2,870 lines, four times as long.
 // - `tilted`: the free-form surface of the raster finish under a 80 x 80 x 20 mm block, cut
 //   with a ball 6 tilted by the table at A30 C0, the same zig-zag (0.4 mm stepover, a point every
 //   millimetre, about 17,000 blocks), the ball touching the surface.

@@ -614,7 +614,7 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
     // snap. The step's own poses are cut as every pose is.
     auto snaps = [&](const double u[3]) {
         return !both || std::memcmp(u, from.axis, sizeof from.axis) == 0 ||
-               std::memcmp(u, axis, 3 * sizeof(double)) == 0;
+               std::memcmp(u, axis, sizeof from.axis) == 0;
     };
     auto add = [&](const double t[3], const double u[3], const double left[3],
                    const double* from_local) {
@@ -665,10 +665,12 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
             for (int k = 0; k < 3; k++)
                 q[k] = from.tip[k] + (tip[k] - from.tip[k]) * f + pivot * u[k];
         };
+        // The pivot where the stretch begins: where the one before ended.
+        double a[3];
+        pivot_at(0.0, a);
         for (int32_t i = 0; i <= n; i++) {
-            double u[3], a[3], b[3], left[3], end[3];
+            double u[3], b[3], left[3], end[3];
             axis_at((double)i / n, u);
-            pivot_at(std::max(0.0, (i - 0.5) / n), a);
             pivot_at(std::min(1.0, (i + 0.5) / n), b);
             for (int k = 0; k < 3; k++) {
                 left[k] = i == 0 ? from.tip[k] : a[k] - pivot * u[k];
@@ -677,6 +679,7 @@ void cut_in_sub_steps(WorkModel* work, const CutFrom& from, const double tip[3],
             double lp[3], pu[3];
             to_local(work, left, u, lp, pu);
             add(end, u, left, lp);
+            std::copy(b, b + 3, a);
         }
     } else {
         // The pose left, on its own axis, unless the cut before took it.
